@@ -1,0 +1,32 @@
+#include "Vellumark/pages/AppServices.h"
+
+namespace vm {
+
+AppServices::~AppServices() {
+    // Stores flush before the queue and clock they use go away.
+    diagnostics.reset();
+    ownedPreferences.reset();
+    environment.reset();
+}
+
+std::unique_ptr<AppServices> AppServices::make(std::unique_ptr<Clock> clock, std::unique_ptr<MainQueue> queue,
+                                               ProcessContext context, std::unique_ptr<PreferenceStore> preferences) {
+    auto s = std::make_unique<AppServices>();
+    s->clock = std::move(clock);
+    s->mainQueue = std::move(queue);
+    s->environment = std::make_unique<AppEnvironment>(std::move(context), s->mainQueue.get());
+    if (preferences) {
+        s->ownedPreferences = std::move(preferences);
+        s->preferences = s->ownedPreferences.get();
+    } else {
+        s->preferences = &s->environment->defaults();
+    }
+    s->diagnostics = std::make_unique<DiagnosticsStore>(*s->clock);
+    return s;
+}
+
+std::unique_ptr<AppServices> AppServices::forProgram(const QStringList& arguments) {
+    return make(std::make_unique<SystemClock>(), std::make_unique<QtMainQueue>(), ProcessContext::current(arguments));
+}
+
+}  // namespace vm

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QStringList>
+#include <memory>
+
+#include "Vellumark/pages/AppEnvironment.h"
+#include "Vellumark/pages/DiagnosticsStore.h"
+#include "platform/core/MainQueue.h"
+#include "platform/core/PreferenceStore.h"
+
+namespace vm {
+
+// The services every part of the program is handed instead of reaching for process-wide
+// singletons. The program builds one in its entry; each test builds its own.
+struct AppServices {
+    std::unique_ptr<Clock> clock;
+    std::unique_ptr<MainQueue> mainQueue;
+    std::unique_ptr<AppEnvironment> environment;
+    // The store every preference reader and writer uses: the environment's, unless a test
+    // handed in its own.
+    PreferenceStore* preferences = nullptr;
+    std::unique_ptr<PreferenceStore> ownedPreferences;
+    std::unique_ptr<DiagnosticsStore> diagnostics;
+
+    AppServices() = default;
+    AppServices(const AppServices&) = delete;
+    AppServices& operator=(const AppServices&) = delete;
+    ~AppServices();
+
+    // The real program's services, over the process's environment and the Qt event loop.
+    static std::unique_ptr<AppServices> forProgram(const QStringList& arguments);
+    // Services over the given parts. With `preferences` null the environment's store is used.
+    static std::unique_ptr<AppServices> make(std::unique_ptr<Clock> clock, std::unique_ptr<MainQueue> queue,
+                                             ProcessContext context,
+                                             std::unique_ptr<PreferenceStore> preferences = nullptr);
+};
+
+}  // namespace vm

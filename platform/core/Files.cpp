@@ -1,0 +1,179 @@
+#include "platform/core/Files.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vm {
+
+QString FileError::description() const {
+    switch (kind) {
+        case Kind::NotFound: return QStringLiteral("file not found: %1").arg(path);
+        case Kind::NotRegularFile: return QStringLiteral("not a regular file: %1").arg(path);
+        case Kind::TooLarge: return QStringLiteral("file too large: %1").arg(path);
+        case Kind::PermissionDenied: return QStringLiteral("permission denied: %1").arg(path);
+        case Kind::IsLink: return QStringLiteral("symbolic link refused: %1").arg(path);
+        case Kind::IOError: break;
+    }
+    return QStringLiteral("I/O error on %1: %2").arg(path, detail);
+}
+
+namespace Files {
+
+namespace {
+FileError errnoError(const QString& path, int err) {
+    FileError e;
+    e.path = path;
+    e.detail = QString::fromLocal8Bit(std::strerror(err));
+    if (err == ENOENT || err == ENOTDIR) e.kind = FileError::Kind::NotFound;
+    else if (err == EACCES || err == EPERM) e.kind = FileError::Kind::PermissionDenied;
+    else if (err == ELOOP) e.kind = FileError::Kind::IsLink;
+    else e.kind = FileError::Kind::IOError;
+    return e;
+}
+
+FileKind kindFromMode(mode_t m) {
+    if (S_ISREG(m)) return FileKind::Regular;
+    if (S_ISDIR(m)) return FileKind::Directory;
+    if (S_ISLNK(m)) return FileKind::SymbolicLink;
+    return FileKind::Other;
+}
+}  // namespace
+
+std::expected<QByteArray, FileError> readRegularFile(const QString& path, qint64 maxBytes, bool followLinks) {
+    const QByteArray native = QFile::encodeName(path);
+    int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;  // O_NONBLOCK: opening a FIFO must not hang
+    if (!followLinks) flags |= O_NOFOLLOW;
+    const int fd = ::open(native.constData(), flags);
+    if (fd < 0) return std::unexpected(errnoError(path, errno));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int err = errno;
+        ::close(fd);
+        return std::unexpected(errnoError(path, err));
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return std::unexpected(FileError{FileError::Kind::NotRegularFile, path, {}});
+    }
+    if (st.st_size > maxBytes) {
+        ::close(fd);
+        return std::unexpected(FileError{FileError::Kind::TooLarge, path, {}});
+    }
+    QByteArray out;
+    out.reserve(static_cast<qsizetype>(std::min<qint64>(st.st_size, maxBytes)) + 1);
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const int err = errno;
+            ::close(fd);
+            return std::unexpected(errnoError(path, err));
+        }
+        if (n == 0) break;
+        out.append(buffer, n);
+        if (out.size() > maxBytes) {  // the file grew while we read it
+            ::close(fd);
+            return std::unexpected(FileError{FileError::Kind::TooLarge, path, {}});
+        }
+    }
+    ::close(fd);
+    return out;
+}
+
+std::expected<void, FileError> writeAtomically(const QString& path, const QByteArray& bytes, int mode) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return std::unexpected(FileError{FileError::Kind::IOError, path, file.errorString()});
+    }
+    // Permissions are set on the temporary file before it takes the name.
+    QFileDevice::Permissions perms;
+    if (mode & 0400) perms |= QFileDevice::ReadOwner;
+    if (mode & 0200) perms |= QFileDevice::WriteOwner;
+    if (mode & 0040) perms |= QFileDevice::ReadGroup;
+    if (mode & 0020) perms |= QFileDevice::WriteGroup;
+    if (mode & 0004) perms |= QFileDevice::ReadOther;
+    if (mode & 0002) perms |= QFileDevice::WriteOther;
+    file.setPermissions(perms);
+    if (file.write(bytes) != bytes.size() || !file.commit()) {
+        return std::unexpected(FileError{FileError::Kind::IOError, path, file.errorString()});
+    }
+    return {};
+}
+
+FileKind kindOf(const QString& path) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return FileKind::None;
+    return kindFromMode(st.st_mode);
+}
+
+FileKind kindFollowingLinks(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return FileKind::None;
+    return kindFromMode(st.st_mode);
+}
+
+qint64 sizeOf(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return -1;
+    return st.st_size;
+}
+
+QString standardized(const QString& path) {
+    if (path.isEmpty()) return path;
+    return QDir::cleanPath(path);
+}
+
+QString resolvingLinks(const QString& input) {
+    QString path = standardized(input);
+    if (path.isEmpty()) return path;
+    // Find the longest prefix that exists, resolve it, and append the rest unchanged.
+    QStringList rest;
+    QString prefix = path;
+    for (;;) {
+        char resolved[PATH_MAX];
+        if (::realpath(QFile::encodeName(prefix).constData(), resolved)) {
+            QString out = QFile::decodeName(resolved);
+            for (auto it = rest.crbegin(); it != rest.crend(); ++it) {
+                if (!out.endsWith(QLatin1Char('/'))) out += QLatin1Char('/');
+                out += *it;
+            }
+            return out;
+        }
+        const int slash = prefix.lastIndexOf(QLatin1Char('/'));
+        if (slash < 0) return path;  // relative and nothing exists
+        rest.append(prefix.mid(slash + 1));
+        prefix = slash == 0 ? QStringLiteral("/") : prefix.left(slash);
+        if (prefix == QLatin1String("/") && rest.last().isEmpty()) return path;
+    }
+}
+
+std::expected<void, FileError> createPrivateDirectory(const QString& path) {
+    const QString clean = standardized(QDir(path).absolutePath());
+    if (kindFollowingLinks(clean) == FileKind::Directory) return {};
+    const QStringList parts = clean.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString current;
+    for (const QString& part : parts) {
+        current += QLatin1Char('/') + part;
+        const FileKind kind = kindFollowingLinks(current);
+        if (kind == FileKind::Directory) continue;
+        if (kind != FileKind::None) {
+            return std::unexpected(FileError{FileError::Kind::IOError, current, QStringLiteral("not a folder")});
+        }
+        if (::mkdir(QFile::encodeName(current).constData(), kPrivateDirectoryMode) != 0 && errno != EEXIST) {
+            return std::unexpected(errnoError(current, errno));
+        }
+    }
+    return {};
+}
+
+}  // namespace Files
+}  // namespace vm

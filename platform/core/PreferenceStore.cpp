@@ -1,0 +1,277 @@
+#include "platform/core/PreferenceStore.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTimer>
+#include <cmath>
+
+#include "platform/core/Files.h"
+#include "platform/core/MainQueue.h"
+
+namespace vm {
+
+namespace {
+
+constexpr qint64 kMaxPreferenceFileBytes = 64LL * 1024 * 1024;
+
+QJsonValue encodeValue(const QVariant& v) {
+    QJsonObject o;
+    switch (v.typeId()) {
+        case QMetaType::Bool:
+            o[QStringLiteral("bool")] = v.toBool();
+            break;
+        case QMetaType::LongLong:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+            // Kept as text so 64-bit values survive JSON's doubles.
+            o[QStringLiteral("integer")] = QString::number(v.toLongLong());
+            break;
+        case QMetaType::Double:
+            o[QStringLiteral("double")] = v.toDouble();
+            break;
+        case QMetaType::QString:
+            o[QStringLiteral("string")] = v.toString();
+            break;
+        case QMetaType::QByteArray:
+            o[QStringLiteral("data")] = QString::fromLatin1(v.toByteArray().toBase64());
+            break;
+        case QMetaType::QVariantList: {
+            QJsonArray a;
+            for (const auto& e : v.toList()) a.append(encodeValue(e));
+            o[QStringLiteral("array")] = a;
+            break;
+        }
+        case QMetaType::QVariantMap: {
+            QJsonObject d;
+            const auto m = v.toMap();
+            for (auto it = m.begin(); it != m.end(); ++it) d[it.key()] = encodeValue(it.value());
+            o[QStringLiteral("dictionary")] = d;
+            break;
+        }
+        default:
+            break;
+    }
+    return o;
+}
+
+std::optional<QVariant> decodeValue(const QJsonValue& j) {
+    if (!j.isObject()) return std::nullopt;
+    const QJsonObject o = j.toObject();
+    if (o.size() != 1) return std::nullopt;
+    const QString tag = o.begin().key();
+    const QJsonValue v = o.begin().value();
+    if (tag == QLatin1String("bool") && v.isBool()) return QVariant(v.toBool());
+    if (tag == QLatin1String("integer") && v.isString()) {
+        bool ok = false;
+        const qlonglong n = v.toString().toLongLong(&ok);
+        if (!ok) return std::nullopt;
+        return QVariant(n);
+    }
+    if (tag == QLatin1String("double") && v.isDouble()) return QVariant(v.toDouble());
+    if (tag == QLatin1String("string") && v.isString()) return QVariant(v.toString());
+    if (tag == QLatin1String("data") && v.isString()) {
+        auto r = QByteArray::fromBase64Encoding(v.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        if (!r) return std::nullopt;
+        return QVariant(*r);
+    }
+    if (tag == QLatin1String("array") && v.isArray()) {
+        QVariantList list;
+        for (const auto& e : v.toArray()) {
+            auto d = decodeValue(e);
+            if (!d) return std::nullopt;
+            list.append(*d);
+        }
+        return QVariant(list);
+    }
+    if (tag == QLatin1String("dictionary") && v.isObject()) {
+        QVariantMap map;
+        const auto d = v.toObject();
+        for (auto it = d.begin(); it != d.end(); ++it) {
+            auto e = decodeValue(it.value());
+            if (!e) return std::nullopt;
+            map.insert(it.key(), *e);
+        }
+        return QVariant(map);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+PreferenceStore::PreferenceStore(QString filePath, MainQueue* queue, Mode mode, QObject* parent)
+    : QObject(parent), m_filePath(std::move(filePath)), m_queue(queue), m_mode(mode) {
+    load();
+}
+
+PreferenceStore::~PreferenceStore() {
+    *m_alive = false;
+    if (m_dirty) flush();
+}
+
+std::unique_ptr<PreferenceStore> PreferenceStore::inMemory(MainQueue* queue) {
+    return std::make_unique<PreferenceStore>(QString(), queue);
+}
+
+std::unique_ptr<PreferenceStore> PreferenceStore::openReadOnly(const QString& filePath) {
+    return std::make_unique<PreferenceStore>(filePath, nullptr, Mode::ReadOnly);
+}
+
+QString PreferenceStore::fileForDomain(const QString& configFolder, const QString& domain) {
+    return QDir(configFolder).filePath(domain + QStringLiteral(".json"));
+}
+
+void PreferenceStore::load() {
+    if (m_filePath.isEmpty()) return;
+    auto bytes = Files::readRegularFile(m_filePath, kMaxPreferenceFileBytes);
+    if (!bytes) {
+        // A missing file is an empty store; an unreadable one is reported through loadFailed().
+        m_loadFailed = bytes.error().kind != FileError::Kind::NotFound;
+        return;
+    }
+    QJsonParseError err{};
+    const auto doc = QJsonDocument::fromJson(*bytes, &err);
+    if (err.error != QJsonParseError::NoError || !doc.isObject()) {
+        m_loadFailed = true;
+        return;
+    }
+    const auto root = doc.object();
+    for (auto it = root.begin(); it != root.end(); ++it) {
+        // A value we cannot read is dropped alone; the rest of the preferences stay.
+        if (auto v = decodeValue(it.value())) m_values.insert(it.key(), *v);
+    }
+}
+
+bool PreferenceStore::isSupportedValue(const QVariant& value) {
+    switch (value.typeId()) {
+        case QMetaType::Bool:
+        case QMetaType::LongLong:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Double:
+        case QMetaType::QString:
+        case QMetaType::QByteArray:
+            return true;
+        case QMetaType::QVariantList: {
+            const auto list = value.toList();
+            return std::all_of(list.begin(), list.end(), [](const QVariant& e) { return isSupportedValue(e); });
+        }
+        case QMetaType::QVariantMap: {
+            const auto map = value.toMap();
+            return std::all_of(map.begin(), map.end(), [](const QVariant& e) { return isSupportedValue(e); });
+        }
+        default:
+            return false;
+    }
+}
+
+namespace {
+QVariant normalised(const QVariant& v) {
+    if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::UInt) return QVariant(v.toLongLong());
+    if (v.typeId() == QMetaType::QVariantList) {
+        QVariantList out;
+        for (const auto& e : v.toList()) out.append(normalised(e));
+        return out;
+    }
+    if (v.typeId() == QMetaType::QVariantMap) {
+        QVariantMap out;
+        const auto m = v.toMap();
+        for (auto it = m.begin(); it != m.end(); ++it) out.insert(it.key(), normalised(it.value()));
+        return out;
+    }
+    return v;
+}
+}  // namespace
+
+bool PreferenceStore::set(const QString& key, const QVariant& value) {
+    if (m_mode == Mode::ReadOnly || !isSupportedValue(value)) return false;
+    const QVariant v = normalised(value);
+    auto it = m_values.find(key);
+    if (it != m_values.end() && it->typeId() == v.typeId() && *it == v) return true;
+    m_values.insert(key, v);
+    scheduleWrite();
+    Q_EMIT changed(key);
+    return true;
+}
+
+void PreferenceStore::remove(const QString& key) {
+    if (m_mode == Mode::ReadOnly) return;
+    if (m_values.remove(key) == 0) return;
+    scheduleWrite();
+    Q_EMIT changed(key);
+}
+
+std::optional<bool> PreferenceStore::boolValue(const QString& key) const {
+    auto it = m_values.find(key);
+    if (it == m_values.end() || it->typeId() != QMetaType::Bool) return std::nullopt;
+    return it->toBool();
+}
+std::optional<qint64> PreferenceStore::integerValue(const QString& key) const {
+    auto it = m_values.find(key);
+    if (it == m_values.end() || it->typeId() != QMetaType::LongLong) return std::nullopt;
+    return it->toLongLong();
+}
+std::optional<double> PreferenceStore::doubleValue(const QString& key) const {
+    auto it = m_values.find(key);
+    if (it == m_values.end()) return std::nullopt;
+    if (it->typeId() == QMetaType::Double) return it->toDouble();
+    return std::nullopt;
+}
+std::optional<QString> PreferenceStore::stringValue(const QString& key) const {
+    auto it = m_values.find(key);
+    if (it == m_values.end() || it->typeId() != QMetaType::QString) return std::nullopt;
+    return it->toString();
+}
+std::optional<QByteArray> PreferenceStore::dataValue(const QString& key) const {
+    auto it = m_values.find(key);
+    if (it == m_values.end() || it->typeId() != QMetaType::QByteArray) return std::nullopt;
+    return it->toByteArray();
+}
+std::optional<QVariantList> PreferenceStore::arrayValue(const QString& key) const {
+    auto it = m_values.find(key);
+    if (it == m_values.end() || it->typeId() != QMetaType::QVariantList) return std::nullopt;
+    return it->toList();
+}
+std::optional<QVariantMap> PreferenceStore::dictionaryValue(const QString& key) const {
+    auto it = m_values.find(key);
+    if (it == m_values.end() || it->typeId() != QMetaType::QVariantMap) return std::nullopt;
+    return it->toMap();
+}
+
+void PreferenceStore::scheduleWrite() {
+    if (m_filePath.isEmpty()) return;
+    m_dirty = true;
+    if (m_writeScheduled) return;
+    m_writeScheduled = true;
+    auto alive = m_alive;
+    auto task = [this, alive] {
+        if (!*alive) return;
+        m_writeScheduled = false;
+        if (m_dirty && !flush()) Q_EMIT writeFailed();
+    };
+    if (m_queue) {
+        m_queue->post(task);
+    } else {
+        QTimer::singleShot(0, this, task);
+    }
+}
+
+bool PreferenceStore::flush() {
+    if (m_filePath.isEmpty() || m_mode == Mode::ReadOnly) {
+        m_dirty = false;
+        return true;
+    }
+    if (!m_dirty) return m_lastWriteOK;
+    QJsonObject root;
+    for (auto it = m_values.begin(); it != m_values.end(); ++it) root[it.key()] = encodeValue(it.value());
+    const QByteArray bytes = QJsonDocument(root).toJson(QJsonDocument::Indented);
+    const QString folder = QFileInfo(m_filePath).absolutePath();
+    m_lastWriteOK = Files::createPrivateDirectory(folder).has_value() &&
+                    Files::writeAtomically(m_filePath, bytes, Files::kPrivateFileMode).has_value();
+    m_dirty = false;  // after a failure the next change schedules a fresh attempt
+    return m_lastWriteOK;
+}
+
+}  // namespace vm

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <optional>
+
+namespace vm {
+
+class MainQueue;
+
+// Typed key-value preferences, like the original's user defaults. Values are bool,
+// 64-bit integer, double, string, data, array or dictionary (arrays and dictionaries
+// hold the same kinds). The file is JSON with each value tagged by its type, mode
+// 0600, replaced atomically. Changes of one main-loop turn are written together;
+// a pending write is flushed when the store is destroyed.
+class PreferenceStore : public QObject {
+    Q_OBJECT
+public:
+    enum class Mode { ReadWrite, ReadOnly };
+
+    // A store backed by `filePath`. An empty path gives a store that lives in memory.
+    PreferenceStore(QString filePath, MainQueue* queue, Mode mode = Mode::ReadWrite, QObject* parent = nullptr);
+    ~PreferenceStore() override;
+
+    static std::unique_ptr<PreferenceStore> inMemory(MainQueue* queue = nullptr);
+    // Another domain's file, opened for reading only (writes are refused).
+    static std::unique_ptr<PreferenceStore> openReadOnly(const QString& filePath);
+    // The file of a named domain below a configuration folder.
+    static QString fileForDomain(const QString& configFolder, const QString& domain);
+
+    QString filePath() const { return m_filePath; }
+    bool isReadOnly() const { return m_mode == Mode::ReadOnly; }
+    // True when the file existed but could not be read as a preference file.
+    bool loadFailed() const { return m_loadFailed; }
+
+    bool contains(const QString& key) const { return m_values.contains(key); }
+    QStringList keys() const { return m_values.keys(); }
+
+    // Typed reads: a missing key or a value of another type gives nothing.
+    std::optional<bool> boolValue(const QString& key) const;
+    std::optional<qint64> integerValue(const QString& key) const;
+    std::optional<double> doubleValue(const QString& key) const;
+    std::optional<QString> stringValue(const QString& key) const;
+    std::optional<QByteArray> dataValue(const QString& key) const;
+    std::optional<QVariantList> arrayValue(const QString& key) const;
+    std::optional<QVariantMap> dictionaryValue(const QString& key) const;
+    // Reads with a default; never creates the key.
+    bool boolValue(const QString& key, bool fallback) const { return boolValue(key).value_or(fallback); }
+    qint64 integerValue(const QString& key, qint64 fallback) const { return integerValue(key).value_or(fallback); }
+    double doubleValue(const QString& key, double fallback) const { return doubleValue(key).value_or(fallback); }
+    QString stringValue(const QString& key, const QString& fallback) const {
+        return stringValue(key).value_or(fallback);
+    }
+    // The raw stored value (bool, qlonglong, double, QString, QByteArray, QVariantList, QVariantMap).
+    QVariant value(const QString& key) const { return m_values.value(key); }
+
+    void setBool(const QString& key, bool value) { set(key, QVariant(value)); }
+    void setInteger(const QString& key, qint64 value) { set(key, QVariant(static_cast<qlonglong>(value))); }
+    void setDouble(const QString& key, double value) { set(key, QVariant(value)); }
+    void setString(const QString& key, const QString& value) { set(key, QVariant(value)); }
+    void setData(const QString& key, const QByteArray& value) { set(key, QVariant(value)); }
+    void setArray(const QString& key, const QVariantList& value) { set(key, QVariant(value)); }
+    void setDictionary(const QString& key, const QVariantMap& value) { set(key, QVariant(value)); }
+    // Stores any supported value; returns false for an unsupported type or a read-only store.
+    bool set(const QString& key, const QVariant& value);
+    void remove(const QString& key);
+
+    // Writes a pending change now. False when the file could not be written.
+    bool flush();
+    // The outcome of the last write to disk.
+    bool lastWriteSucceeded() const { return m_lastWriteOK; }
+
+    static bool isSupportedValue(const QVariant& value);
+
+Q_SIGNALS:
+    void changed(const QString& key);
+    // Emitted when a scheduled write fails.
+    void writeFailed();
+
+private:
+    void load();
+    void scheduleWrite();
+
+    QString m_filePath;
+    MainQueue* m_queue;
+    Mode m_mode;
+    QVariantMap m_values;
+    bool m_dirty = false;
+    bool m_writeScheduled = false;
+    bool m_loadFailed = false;
+    bool m_lastWriteOK = true;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+}  // namespace vm

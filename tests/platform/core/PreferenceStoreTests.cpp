@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <sys/stat.h>
+
+#include "platform/core/MainQueue.h"
+#include "platform/core/PreferenceStore.h"
+
+using namespace vm;
+
+class PreferenceStoreTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    ManualMainQueue queue;
+    QString file() const { return dir.filePath(QStringLiteral("prefs/Vellumark.json")); }
+};
+
+TEST_F(PreferenceStoreTest, TypedValuesSurviveAReopen) {
+    const QVariantMap dict{{QStringLiteral("k"), QVariant(qlonglong(1))}, {QStringLiteral("s"), QStringLiteral("값")}};
+    {
+        PreferenceStore store(file(), &queue);
+        store.setBool(QStringLiteral("b"), true);
+        store.setInteger(QStringLiteral("i"), 9007199254740993LL);  // beyond a double's exact range
+        store.setDouble(QStringLiteral("d"), 0.45);
+        store.setString(QStringLiteral("s"), QStringLiteral("수정 도구"));
+        store.setData(QStringLiteral("data"), QByteArray("\x00\xff", 2));
+        store.setArray(QStringLiteral("a"), {QStringLiteral("x"), QVariant(true)});
+        store.setDictionary(QStringLiteral("m"), dict);
+        EXPECT_FALSE(QFile::exists(file()));  // written on the next turn, together
+        queue.runPending();
+        EXPECT_TRUE(QFile::exists(file()));
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(file()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    PreferenceStore store(file(), &queue);
+    EXPECT_EQ(store.boolValue(QStringLiteral("b")), true);
+    EXPECT_EQ(store.integerValue(QStringLiteral("i")), 9007199254740993LL);
+    EXPECT_EQ(store.doubleValue(QStringLiteral("d")), 0.45);
+    EXPECT_EQ(store.stringValue(QStringLiteral("s")), QStringLiteral("수정 도구"));
+    EXPECT_EQ(store.dataValue(QStringLiteral("data")), QByteArray("\x00\xff", 2));
+    EXPECT_EQ(store.arrayValue(QStringLiteral("a")), (QVariantList{QStringLiteral("x"), QVariant(true)}));
+    EXPECT_EQ(store.dictionaryValue(QStringLiteral("m")), dict);
+}
+
+TEST_F(PreferenceStoreTest, WrongTypeReadsAreAbsentAndReadsNeverCreateKeys) {
+    auto store = PreferenceStore::inMemory(&queue);
+    store->setString(QStringLiteral("k"), QStringLiteral("1"));
+    EXPECT_EQ(store->integerValue(QStringLiteral("k")), std::nullopt);
+    EXPECT_EQ(store->boolValue(QStringLiteral("k")), std::nullopt);
+    EXPECT_EQ(store->integerValue(QStringLiteral("k"), 7), 7);
+    EXPECT_EQ(store->boolValue(QStringLiteral("missing"), true), true);
+    EXPECT_FALSE(store->contains(QStringLiteral("missing")));
+    EXPECT_FALSE(store->set(QStringLiteral("bad"), QVariant::fromValue(QDateTime())));
+}
+
+TEST_F(PreferenceStoreTest, EmitsOneChangeSignalPerKeyAndOnlyOnChange) {
+    auto store = PreferenceStore::inMemory(&queue);
+    QSignalSpy spy(store.get(), &PreferenceStore::changed);
+    store->setInteger(QStringLiteral("a"), 1);
+    store->setInteger(QStringLiteral("a"), 1);
+    store->setDouble(QStringLiteral("a"), 1.0);  // same number, other type: a change
+    store->remove(QStringLiteral("a"));
+    store->remove(QStringLiteral("a"));
+    ASSERT_EQ(spy.size(), 3);
+    EXPECT_EQ(spy[0][0].toString(), QStringLiteral("a"));
+}
+
+TEST_F(PreferenceStoreTest, PendingWriteIsFlushedOnDestructionAndReadOnlyStoresRefuseWrites) {
+    {
+        PreferenceStore store(file(), &queue);
+        store.setString(QStringLiteral("k"), QStringLiteral("v"));
+    }
+    auto other = PreferenceStore::openReadOnly(file());
+    EXPECT_EQ(other->stringValue(QStringLiteral("k")), QStringLiteral("v"));
+    EXPECT_FALSE(other->set(QStringLiteral("k"), QStringLiteral("w")));
+    EXPECT_EQ(other->stringValue(QStringLiteral("k")), QStringLiteral("v"));
+}
