@@ -6,6 +6,7 @@ if(VELLUMARK_CCACHE)
   set(CMAKE_CXX_COMPILER_LAUNCHER
       ${CMAKE_COMMAND} -E env
       "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime"
+      "CCACHE_BASEDIR=${PROJECT_SOURCE_DIR}"
       ${VELLUMARK_CCACHE})
 endif()
 
@@ -62,4 +63,80 @@ function(vellumark_test)
   set_tests_properties(${A_NAME} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;VELLUMARK_SOURCE_DIR=${PROJECT_SOURCE_DIR};ASAN_OPTIONS=detect_leaks=0"
     TIMEOUT 300)
+endfunction()
+
+# vellumark_folder_library(NAME name DEPENDS ... [OPTIONAL_DEPENDS ...] [SANITIZE])
+# A library of every .h/.cpp in the calling folder (not its subfolders). Several pieces of
+# work add files to one folder, so folders list their sources by pattern. Nothing is made
+# while the folder has no source yet.
+function(vellumark_folder_library)
+  cmake_parse_arguments(A "SANITIZE" "NAME" "DEPENDS;OPTIONAL_DEPENDS" ${ARGN})
+  file(GLOB _sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+  if(NOT _sources)
+    return()
+  endif()
+  set(_deps ${A_DEPENDS})
+  foreach(dep IN LISTS A_OPTIONAL_DEPENDS)
+    if(TARGET ${dep})
+      list(APPEND _deps ${dep})
+    endif()
+  endforeach()
+  if(A_SANITIZE)
+    vellumark_library(NAME ${A_NAME} SOURCES ${_sources} DEPENDS ${_deps} SANITIZE)
+  else()
+    vellumark_library(NAME ${A_NAME} SOURCES ${_sources} DEPENDS ${_deps})
+  endif()
+endfunction()
+
+# vellumark_folder_test(NAME name DEPENDS ... [GUI] [SANITIZE])
+# One test executable of every .cpp in the calling test folder; fixtures beside them.
+function(vellumark_folder_test)
+  cmake_parse_arguments(A "GUI;SANITIZE" "NAME" "DEPENDS" ${ARGN})
+  file(GLOB _sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+  if(NOT _sources)
+    return()
+  endif()
+  set(_flags)
+  if(A_GUI)
+    list(APPEND _flags GUI)
+  endif()
+  if(A_SANITIZE)
+    list(APPEND _flags SANITIZE)
+  endif()
+  vellumark_test(NAME ${A_NAME} SOURCES ${_sources} DEPENDS ${A_DEPENDS} ${_flags})
+endfunction()
+
+# vellumark_fuzz(NAME name SOURCES ... DEPENDS ... CORPUS dir)
+# A fuzz entry point (LLVMFuzzerTestOneInput) built with g++ as a corpus-replay executable;
+# CTest replays the seed corpus through it.
+function(vellumark_fuzz)
+  cmake_parse_arguments(A "" "NAME;CORPUS" "SOURCES;DEPENDS" ${ARGN})
+  add_executable(${A_NAME} ${A_SOURCES} "${PROJECT_SOURCE_DIR}/fuzz/replay_main.cpp")
+  target_link_libraries(${A_NAME} PRIVATE ${A_DEPENDS})
+  target_include_directories(${A_NAME} PRIVATE "${PROJECT_SOURCE_DIR}")
+  vellumark_common_options(${A_NAME})
+  vellumark_sanitize(${A_NAME})
+  if(VELLUMARK_BUILD_TESTS)
+    add_test(NAME ${A_NAME}_replay COMMAND ${A_NAME} "${A_CORPUS}")
+    set_tests_properties(${A_NAME}_replay PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0" TIMEOUT 300)
+  endif()
+endfunction()
+
+# vellumark_bench(NAME name SOURCES ... DEPENDS ...): built by CI, run by hand.
+function(vellumark_bench)
+  cmake_parse_arguments(A "" "NAME" "SOURCES;DEPENDS" ${ARGN})
+  add_executable(${A_NAME} ${A_SOURCES})
+  target_link_libraries(${A_NAME} PRIVATE ${A_DEPENDS} benchmark::benchmark benchmark::benchmark_main)
+  target_include_directories(${A_NAME} PRIVATE "${PROJECT_SOURCE_DIR}")
+  vellumark_common_options(${A_NAME})
+endfunction()
+
+# Adds every subfolder of the calling folder that has a CMakeLists.txt.
+function(vellumark_add_subfolders)
+  file(GLOB _entries LIST_DIRECTORIES true "${CMAKE_CURRENT_SOURCE_DIR}/*")
+  foreach(entry IN LISTS _entries)
+    if(IS_DIRECTORY "${entry}" AND EXISTS "${entry}/CMakeLists.txt")
+      add_subdirectory("${entry}")
+    endif()
+  endforeach()
 endfunction()
