@@ -4,13 +4,14 @@
 #include <QVBoxLayout>
 
 #include "Vellumark/pages/AppServices.h"
+#include "platform/desktop/DesktopServices.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vellumark"));
     QApplication::setOrganizationName(QStringLiteral("Vellumark"));
 
-    auto services = vm::AppServices::forProgram(QApplication::arguments());
+    auto services = vm::AppServices::forProgram(QApplication::arguments(), vm::DesktopServices{});
 
     // Until the main view lands, the window says only what it is.
     QMainWindow window;
