@@ -69,20 +69,17 @@ void checkReadiness(std::shared_ptr<const Functions<Window, Snapshot>> f, Window
         return;
     }
     if (!f->isFrontmost()) {
-        if (attemptsRemaining > 1)
-            return again();
+        if (attemptsRemaining > 1) return again();
         f->completion(std::unexpected(f->failure(Failure::of(Failure::Kind::notFrontmost))));
         return;
     }
     const Attribute<Window> focused = f->activeFocusedWindow();
     if (!focused.value || !f->sameWindow(w, *focused.value)) {
-        if (attemptsRemaining > 1)
-            return again();
+        if (attemptsRemaining > 1) return again();
         f->completion(std::unexpected(f->failure(Failure::activeWindowChanged(focused.errorCode))));
         return;
     }
-    if (attemptsRemaining > 1 && !f->isEditorReady(w))
-        return again();
+    if (attemptsRemaining > 1 && !f->isEditorReady(w)) return again();
     f->completion(f->capture(w));
 }
 }  // namespace detail

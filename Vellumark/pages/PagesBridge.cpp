@@ -39,16 +39,14 @@ bool identicalUtf16(const QString& a, const QString& b) {
 
 std::optional<QUuid> PagesOperationGate::begin() {
     std::lock_guard guard(m_lock);
-    if (m_activeToken)
-        return std::nullopt;
+    if (m_activeToken) return std::nullopt;
     m_activeToken = QUuid::createUuid();
     return m_activeToken;
 }
 
 bool PagesOperationGate::finish(const QUuid& token) {
     std::lock_guard guard(m_lock);
-    if (m_activeToken != token)
-        return false;
+    if (m_activeToken != token) return false;
     m_activeToken.reset();
     return true;
 }
@@ -108,18 +106,15 @@ PagesBridge::PagesBridge(const AppEnvironment& environment, MainQueue& queue, Di
 VoidResult PagesBridge::write(const OperationPtr& operation, const QList<StoredPasteboardItem>& items) {
     Pasteboard& pasteboard = *m_desktop.pasteboard;
     const qint64 expected = operation->ownedChangeCount.value_or(operation->initialChangeCount);
-    if (pasteboard.changeCount() != expected)
-        return failWith<void>(PagesMessages::clipboardChanged);
+    if (pasteboard.changeCount() != expected) return failWith<void>(PagesMessages::clipboardChanged);
     const bool written = restorePasteboard(items);
     operation->ownedChangeCount = pasteboard.changeCount();
-    if (!written)
-        return failWith<void>(PagesMessages::clipboardWriteFailed);
+    if (!written) return failWith<void>(PagesMessages::clipboardWriteFailed);
     return {};
 }
 
 bool PagesBridge::finishCommon(const OperationPtr& operation, bool success) {
-    if (!m_gate.finish(operation->token))
-        return false;
+    if (!m_gate.finish(operation->token)) return false;
     m_diagnostics.record(DiagnosticsStore::Category::pages,
                          success ? DiagnosticsStore::Code::success : DiagnosticsStore::Code::failure);
     if (operation->ownedChangeCount && *operation->ownedChangeCount == m_desktop.pasteboard->changeCount()) {
@@ -133,8 +128,7 @@ QList<StoredPasteboardItem> PagesBridge::capturePasteboard() const {
     for (const PasteboardItem& item : m_desktop.pasteboard->items()) {
         StoredPasteboardItem stored;
         for (const auto& [type, bytes] : item.types) {
-            if (bytes)
-                stored.dataByType.insert(type, *bytes);
+            if (bytes) stored.dataByType.insert(type, *bytes);
         }
         out.append(stored);
     }
@@ -144,8 +138,7 @@ QList<StoredPasteboardItem> PagesBridge::capturePasteboard() const {
 bool PagesBridge::restorePasteboard(const QList<StoredPasteboardItem>& items) {
     Pasteboard& pasteboard = *m_desktop.pasteboard;
     pasteboard.clearContents();
-    if (items.isEmpty())
-        return true;
+    if (items.isEmpty()) return true;
     QList<QMap<QString, QByteArray>> maps;
     for (const auto& item : items) maps.append(item.dataByType);
     return pasteboard.writeItems(maps);
@@ -156,22 +149,18 @@ bool PagesBridge::restorePasteboard(const QList<StoredPasteboardItem>& items) {
 Result<RunningApplication> PagesBridge::pagesApplication() const {
     QList<RunningApplication> kept;
     for (const auto& app : m_desktop.workspace->runningApplications()) {
-        if (app.bundleIdentifier && kPagesBundleIdentifiers.contains(*app.bundleIdentifier))
-            kept.append(app);
+        if (app.bundleIdentifier && kPagesBundleIdentifiers.contains(*app.bundleIdentifier)) kept.append(app);
     }
     for (const auto& app : kept) {
-        if (app.isActive)
-            return app;
+        if (app.isActive) return app;
     }
-    if (kept.size() == 1)
-        return kept.first();
+    if (kept.size() == 1) return kept.first();
     return failWith<RunningApplication>(kept.isEmpty() ? PagesMessages::pagesNotRunning
                                                        : PagesMessages::pagesTwoVersions);
 }
 
 Result<RunningApplication> PagesBridge::requireAccess() const {
-    if (m_environment.isTesting())
-        return failWith<RunningApplication>(PagesMessages::testModeAccess);
+    if (m_environment.isTesting()) return failWith<RunningApplication>(PagesMessages::testModeAccess);
     if (!m_desktop.accessibility->isProcessTrusted()) {
         return failWith<RunningApplication>(PagesMessages::accessibilityRequired);
     }
@@ -182,10 +171,8 @@ std::pair<std::optional<AXElement>, AXError> PagesBridge::elementAttributeResult
     const QString& attribute, const AXElement& element) const {
     AXAttributeValue value;
     const AXError error = m_desktop.accessibility->copyAttributeValue(element, attribute, value);
-    if (error != kAXErrorSuccess)
-        return {std::nullopt, error};
-    if (const auto* e = std::get_if<AXElement>(&value))
-        return {*e, kAXErrorSuccess};
+    if (error != kAXErrorSuccess) return {std::nullopt, error};
+    if (const auto* e = std::get_if<AXElement>(&value)) return {*e, kAXErrorSuccess};
     return {std::nullopt, kAXErrorIllegalArgument};
 }
 
@@ -193,10 +180,8 @@ std::pair<std::optional<QString>, AXError> PagesBridge::stringAttributeResult(
     const QString& attribute, const AXElement& element) const {
     AXAttributeValue value;
     const AXError error = m_desktop.accessibility->copyAttributeValue(element, attribute, value);
-    if (error != kAXErrorSuccess)
-        return {std::nullopt, error};
-    if (const auto* s = std::get_if<QString>(&value))
-        return {*s, kAXErrorSuccess};
+    if (error != kAXErrorSuccess) return {std::nullopt, error};
+    if (const auto* s = std::get_if<QString>(&value)) return {*s, kAXErrorSuccess};
     return {std::nullopt, kAXErrorIllegalArgument};
 }
 
@@ -204,51 +189,39 @@ std::pair<std::optional<TextRange>, AXError> PagesBridge::selectedTextRangeResul
     const AXElement& element) const {
     AXAttributeValue value;
     const AXError error = m_desktop.accessibility->copyAttributeValue(element, kAXSelectedTextRange, value);
-    if (error != kAXErrorSuccess)
-        return {std::nullopt, error};
+    if (error != kAXErrorSuccess) return {std::nullopt, error};
     const auto* box = std::get_if<AXValueBox>(&value);
-    if (!box || box->kind != AXValueBox::Kind::range)
-        return {std::nullopt, kAXErrorIllegalArgument};
-    if (!box->location || !box->length)
-        return {std::nullopt, kAXErrorCannotComplete};
+    if (!box || box->kind != AXValueBox::Kind::range) return {std::nullopt, kAXErrorIllegalArgument};
+    if (!box->location || !box->length) return {std::nullopt, kAXErrorCannotComplete};
     return {TextRange{*box->location, *box->length}, kAXErrorSuccess};
 }
 
 std::optional<AXElement> PagesBridge::focusedPagesEditor(const AXElement& root,
                                                          const AXElement& window) const {
     const auto [rootRole, rootRoleError] = stringAttributeResult(kAXRole, root);
-    if (!rootRole || !kPagesCanvasRoles.contains(*rootRole))
-        return std::nullopt;
+    if (!rootRole || !kPagesCanvasRoles.contains(*rootRole)) return std::nullopt;
     const auto [rootWindow, rootWindowError] = elementAttributeResult(kAXWindow, root);
-    if (!rootWindow || !(*rootWindow == window))
-        return std::nullopt;
+    if (!rootWindow || !(*rootWindow == window)) return std::nullopt;
 
     QList<std::pair<AXElement, int>> stack{{root, 0}};
     QList<AXElement> matches;
     int visits = 0;
     while (!stack.isEmpty()) {
         const auto [element, depth] = stack.takeLast();
-        if (++visits > kEditorSearchVisitLimit)
-            return std::nullopt;
+        if (++visits > kEditorSearchVisitLimit) return std::nullopt;
         const auto [role, roleError] = stringAttributeResult(kAXRole, element);
-        if (!role)
-            continue;
+        if (!role) continue;
         if (*role == kAXTextArea) {
             AXAttributeValue focused;
             const AXError focusedError =
                 m_desktop.accessibility->copyAttributeValue(element, kAXFocused, focused);
             const auto* isFocused = std::get_if<bool>(&focused);
-            if (focusedError != kAXErrorSuccess || !isFocused || !*isFocused)
-                continue;
-            if (!selectedTextRangeResult(element).first)
-                continue;
+            if (focusedError != kAXErrorSuccess || !isFocused || !*isFocused) continue;
+            if (!selectedTextRangeResult(element).first) continue;
             const auto [elementWindow, windowError] = elementAttributeResult(kAXWindow, element);
-            if (!elementWindow || !(*elementWindow == window))
-                continue;
-            if (!matches.contains(element))
-                matches.append(element);
-            if (matches.size() > 1)
-                return std::nullopt;
+            if (!elementWindow || !(*elementWindow == window)) continue;
+            if (!matches.contains(element)) matches.append(element);
+            if (matches.size() > 1) return std::nullopt;
             continue;
         }
         if (depth <= kEditorSearchMaxOpenDepth && kPagesCanvasRoles.contains(*role)) {
@@ -261,8 +234,7 @@ std::optional<AXElement> PagesBridge::focusedPagesEditor(const AXElement& root,
             }
         }
     }
-    if (matches.size() == 1)
-        return matches.first();
+    if (matches.size() == 1) return matches.first();
     return std::nullopt;
 }
 
@@ -283,13 +255,11 @@ Result<PagesBridge::SelectionSnapshot> PagesBridge::captureSelection(
     };
     const AXElement application = m_desktop.accessibility->applicationElement(pages.processIdentifier);
     const auto [window, windowError] = elementAttributeResult(kAXFocusedWindow, application);
-    if (!window)
-        return fail(Stage::focusedWindow, windowError);
+    if (!window) return fail(Stage::focusedWindow, windowError);
     if (expectedWindow && !(*expectedWindow == *window))
         return fail(Stage::activationWindowChanged, kAXErrorCannotComplete);
     const auto [focused, focusedError] = elementAttributeResult(kAXFocusedUIElement, application);
-    if (!focused)
-        return fail(Stage::focusedElement, focusedError);
+    if (!focused) return fail(Stage::focusedElement, focusedError);
 
     const auto [role, roleError] = stringAttributeResult(kAXRole, *focused);
     std::optional<AXElement> editor;
@@ -302,25 +272,19 @@ Result<PagesBridge::SelectionSnapshot> PagesBridge::captureSelection(
                         roleError != kAXErrorSuccess ? roleError : kAXErrorNoValue);
     }
     const auto [editorWindow, editorWindowError] = elementAttributeResult(kAXWindow, *editor);
-    if (!editorWindow)
-        return fail(Stage::focusedElementWindow, editorWindowError);
-    if (!(*editorWindow == *window))
-        return fail(Stage::matchingWindow, kAXErrorCannotComplete);
+    if (!editorWindow) return fail(Stage::focusedElementWindow, editorWindowError);
+    if (!(*editorWindow == *window)) return fail(Stage::matchingWindow, kAXErrorCannotComplete);
     const auto [title, titleError] = stringAttributeResult(kAXTitle, *window);
-    if (!title)
-        return fail(Stage::windowTitle, titleError);
+    if (!title) return fail(Stage::windowTitle, titleError);
     const auto [text, textError] = stringAttributeResult(kAXValue, *editor);
-    if (!text)
-        return fail(Stage::documentValue, textError);
+    if (!text) return fail(Stage::documentValue, textError);
     const auto [range, rangeError] = selectedTextRangeResult(*editor);
-    if (!range)
-        return fail(Stage::selectedRange, rangeError);
+    if (!range) return fail(Stage::selectedRange, rangeError);
     const auto [location, locationError] = stringAttributeResult(kAXDocument, *window);
 
     SelectionSnapshot snapshot{
         *window, *editor, PagesSelectionState{{pages.processIdentifier, *title, location}, *range, *text}};
-    if (!snapshot.state.selectedText())
-        return fail(Stage::selectedText, kAXErrorIllegalArgument);
+    if (!snapshot.state.selectedText()) return fail(Stage::selectedText, kAXErrorIllegalArgument);
     return snapshot;
 }
 
@@ -396,13 +360,10 @@ void PagesBridge::captureSelectionAfterActivatingPages(const RunningApplication&
     f.sameWindow = [](const AXElement& a, const AXElement& b) { return a == b; };
     f.isEditorReady = [this, application](const AXElement& w) {
         const auto [focused, focusedError] = elementAttributeResult(kAXFocusedUIElement, application);
-        if (!focused)
-            return false;
+        if (!focused) return false;
         const auto [role, roleError] = stringAttributeResult(kAXRole, *focused);
-        if (!role)
-            return false;
-        if (kPagesCanvasRoles.contains(*role))
-            return focusedPagesEditor(*focused, w).has_value();
+        if (!role) return false;
+        if (kPagesCanvasRoles.contains(*role)) return focusedPagesEditor(*focused, w).has_value();
         return true;
     };
     f.capture = [this, pages](const AXElement& w) { return captureSelection(pages, w); };
@@ -426,15 +387,13 @@ bool PagesBridge::isUnchangedSelection(const SelectionSnapshot& expected, const 
 VoidResult PagesBridge::validate(const SelectionSnapshot& expected, const RunningApplication& pages,
                                  bool requireFrontmost) const {
     auto current = captureSelection(pages, std::nullopt);
-    if (!current)
-        return std::unexpected(current.error());
+    if (!current) return std::unexpected(current.error());
     bool ok = isUnchangedSelection(expected, *current);
     if (ok && requireFrontmost) {
         const auto front = m_desktop.workspace->frontmostApplication();
         ok = front && front->processIdentifier == pages.processIdentifier;
     }
-    if (!ok)
-        return failWith<void>(PagesMessages::selectionChanged);
+    if (!ok) return failWith<void>(PagesMessages::selectionChanged);
     return {};
 }
 
@@ -443,8 +402,7 @@ Result<PagesBridge::SelectionSnapshot> PagesBridge::selectRecordedText(const Sel
                                                                        const RunningApplication& pages,
                                                                        bool allowEmpty) {
     auto current = captureSelection(pages, std::nullopt);
-    if (!current)
-        return std::unexpected(current.error());
+    if (!current) return std::unexpected(current.error());
     if (!sameTarget(recorded, *current) ||
         !identicalUtf16(current->state.documentText, recorded.state.documentText)) {
         return failWith<SelectionSnapshot>(PagesMessages::recordedChanged);
@@ -457,16 +415,14 @@ Result<PagesBridge::SelectionSnapshot> PagesBridge::selectRecordedText(const Sel
     } else {
         range = PagesOperationSafety::uniqueExactRange(text, current->state.documentText, saved);
     }
-    if (!range)
-        return failWith<SelectionSnapshot>(PagesMessages::recordedChanged);
+    if (!range) return failWith<SelectionSnapshot>(PagesMessages::recordedChanged);
     if (m_desktop.accessibility->setAttributeValue(recorded.element, kAXSelectedTextRange,
                                                    AXValueBox::range(range->location, range->length)) !=
         kAXErrorSuccess) {
         return failWith<SelectionSnapshot>(PagesMessages::rangeSelectFailed);
     }
     auto reread = captureSelection(pages, std::nullopt);
-    if (!reread)
-        return std::unexpected(reread.error());
+    if (!reread) return std::unexpected(reread.error());
     SelectionSnapshot expected = recorded;
     expected.state.range = *range;
     if (!isUnchangedSelection(expected, *reread))
@@ -478,16 +434,14 @@ Result<PagesBridge::SelectionSnapshot> PagesBridge::selectRecordedText(const Sel
 
 bool PagesBridge::sendCommandKeyToPages(quint16 virtualKey, const RunningApplication& pages) {
     const auto front = m_desktop.workspace->frontmostApplication();
-    if (!front || front->processIdentifier != pages.processIdentifier)
-        return false;
+    if (!front || front->processIdentifier != pages.processIdentifier) return false;
     return m_desktop.keyEvents->postCommandKey(pages.processIdentifier, virtualKey);
 }
 
 std::optional<QString> PagesBridge::decodedPlainText(const QList<StoredPasteboardItem>& items) const {
     for (const auto& item : items) {
         auto it = item.dataByType.find(PasteboardType::plainText);
-        if (it != item.dataByType.end())
-            return QString::fromUtf8(*it);
+        if (it != item.dataByType.end()) return QString::fromUtf8(*it);
     }
     return std::nullopt;
 }
@@ -501,8 +455,7 @@ void PagesBridge::copyStep(const SelectionSnapshot& s, const OperationPtr& opera
                            const RunningApplication& pages, Completion<SnapshotCopyResult> completion) {
     m_desktop.workspace->activate(pages.processIdentifier);
     m_queue.postAfter(kActivationDelay, [this, s, operation, pages, completion = std::move(completion)] {
-        if (auto valid = validate(s, pages, true); !valid)
-            return completion(std::unexpected(valid.error()));
+        if (auto valid = validate(s, pages, true); !valid) return completion(std::unexpected(valid.error()));
         const QString sentinel = QStringLiteral("VELLUMARK_") + newUuidString();
         StoredPasteboardItem item;
         item.dataByType.insert(PasteboardType::plainText, sentinel.toUtf8());
@@ -521,8 +474,7 @@ void PagesBridge::copyStep(const SelectionSnapshot& s, const OperationPtr& opera
 void PagesBridge::pollCopy(const SelectionSnapshot& s, const OperationPtr& operation,
                            const RunningApplication& pages, int attempts,
                            Completion<SnapshotCopyResult> completion) {
-    if (auto valid = validate(s, pages, true); !valid)
-        return completion(std::unexpected(valid.error()));
+    if (auto valid = validate(s, pages, true); !valid) return completion(std::unexpected(valid.error()));
     Pasteboard& pasteboard = *m_desktop.pasteboard;
     const qint64 c = pasteboard.changeCount();
     const bool arrived = !operation->ownedChangeCount || c != *operation->ownedChangeCount;
@@ -538,13 +490,11 @@ void PagesBridge::pollCopy(const SelectionSnapshot& s, const OperationPtr& opera
     const qint64 c2 = pasteboard.changeCount();
     const QList<StoredPasteboardItem> items = capturePasteboard();
     std::optional<QString> copied = pasteboard.string();
-    if (!copied)
-        copied = decodedPlainText(items);
+    if (!copied) copied = decodedPlainText(items);
     const QString selected = s.state.selectedText().value_or(QString());
     const bool accepted =
         copied && identicalUtf16(*copied, selected) && !items.isEmpty() && pasteboard.changeCount() == c2;
-    if (!accepted)
-        return completion(failWith<SnapshotCopyResult>(PagesMessages::copyMismatch));
+    if (!accepted) return completion(failWith<SnapshotCopyResult>(PagesMessages::copyMismatch));
     operation->ownedChangeCount = c2;
     m_desktop.workspace->activateCurrentApplication();
     completion(SnapshotCopyResult{*copied, items, s});
@@ -581,8 +531,7 @@ void PagesBridge::runCopyOperation(const std::optional<SelectionSnapshot>& expec
 
 void PagesBridge::copySelection(Completion<CopyResult> completion) {
     runCopyOperation(std::nullopt, false, [completion = std::move(completion)](Result<SnapshotCopyResult> r) {
-        if (!r)
-            return completion(std::unexpected(r.error()));
+        if (!r) return completion(std::unexpected(r.error()));
         completion(CopyResult{r->text, r->items});
     });
 }
@@ -605,8 +554,7 @@ PagesWriteOrchestration::CallbackResult PagesWriteOrchestration::receive(const P
                                                                          bool targetMatches,
                                                                          int attemptsRemaining) {
     using K = CallbackResult::Kind;
-    if (m_phase != Phase::pending)
-        return {K::ignored, {}};
+    if (m_phase != Phase::pending) return {K::ignored, {}};
     if (!targetMatches) {
         m_phase = Phase::completed;
         return {K::failed, PagesMessages::pasteTargetChanged};
@@ -615,15 +563,13 @@ PagesWriteOrchestration::CallbackResult PagesWriteOrchestration::receive(const P
         m_phase = Phase::completed;
         return {K::verified, {}};
     }
-    if (attemptsRemaining > 0)
-        return {K::keepPolling, {}};
+    if (attemptsRemaining > 0) return {K::keepPolling, {}};
     m_phase = Phase::completed;
     return {K::failed, PagesMessages::pasteUnconfirmed};
 }
 
 Error PagesBridge::postWriteVerificationError(const Error& error) {
-    if (clearAIRecords)
-        clearAIRecords();
+    if (clearAIRecords) clearAIRecords();
     return PagesPostWriteVerificationError(PagesMessages::formattingUnconfirmedPrefix + error.description());
 }
 
@@ -639,12 +585,9 @@ struct InsertionCheck {
 void PagesBridge::pasteStep(const QList<StoredPasteboardItem>& items, const SelectionSnapshot& s,
                             const OperationPtr& operation, const RunningApplication& pages,
                             double restoreDelay, Completion<SelectionSnapshot> completion) {
-    if (auto valid = validate(s, pages, true); !valid)
-        return completion(std::unexpected(valid.error()));
-    if (auto written = write(operation, items); !written)
-        return completion(std::unexpected(written.error()));
-    if (auto valid = validate(s, pages, true); !valid)
-        return completion(std::unexpected(valid.error()));
+    if (auto valid = validate(s, pages, true); !valid) return completion(std::unexpected(valid.error()));
+    if (auto written = write(operation, items); !written) return completion(std::unexpected(written.error()));
+    if (auto valid = validate(s, pages, true); !valid) return completion(std::unexpected(valid.error()));
     if (operation->ownedChangeCount != m_desktop.pasteboard->changeCount() ||
         !sendCommandKeyToPages(kVirtualKeyV, pages)) {
         return completion(failWith<SelectionSnapshot>(PagesMessages::pasteCommandFailed));
@@ -704,14 +647,12 @@ void PagesBridge::pasteStep(const QList<StoredPasteboardItem>& items, const Sele
     auto poll = std::make_shared<std::function<void(int)>>();
     std::weak_ptr<std::function<void(int)>> weakPoll = poll;
     *poll = [this, runCheck, weakPoll](int attempts) {
-        if (!(*runCheck)(attempts - 2))
-            return;
+        if (!(*runCheck)(attempts - 2)) return;
         auto self = weakPoll.lock();
         m_queue.postAfter(kPollInterval, [self, attempts] { (*self)(attempts - 1); });
     };
     m_queue.postAfter(wait, [this, runCheck, poll] {
-        if (!(*runCheck)(kPasteChecks - 1))
-            return;
+        if (!(*runCheck)(kPasteChecks - 1)) return;
         m_queue.postAfter(kPollInterval, [poll] { (*poll)(kPasteChecks); });
     });
 }
@@ -722,16 +663,14 @@ void PagesBridge::paste(const QList<StoredPasteboardItem>& items, double restore
     performOperation<void>(completion, [this, items, restoreDelay, expectedSelection, completion](
                                            const OperationPtr& operation, const RunningApplication& pages) {
         captureSelectionAfterActivatingPages(pages, [=, this](Result<SelectionSnapshot> current) {
-            if (!current)
-                return finish<void>(operation, std::unexpected(current.error()), completion);
+            if (!current) return finish<void>(operation, std::unexpected(current.error()), completion);
             if (expectedSelection && !isUnchangedSelection(*expectedSelection, *current)) {
                 return finish<void>(operation, failWith<void>(PagesMessages::selectionChanged), completion);
             }
             if (items.isEmpty())
                 return finish<void>(operation, failWith<void>(PagesMessages::nothingToPaste), completion);
             auto second = captureSelection(pages, std::nullopt);
-            if (!second)
-                return finish<void>(operation, std::unexpected(second.error()), completion);
+            if (!second) return finish<void>(operation, std::unexpected(second.error()), completion);
             if (!isUnchangedSelection(*current, *second)) {
                 return finish<void>(operation, failWith<void>(PagesMessages::selectionChanged), completion);
             }

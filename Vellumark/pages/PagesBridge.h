@@ -246,8 +246,7 @@ void PagesBridge::performOperation(Completion<T> completion, Body body) {
 
 template <class T>
 void PagesBridge::finish(const OperationPtr& operation, Result<T> result, const Completion<T>& completion) {
-    if (!finishCommon(operation, result.has_value()))
-        return;
+    if (!finishCommon(operation, result.has_value())) return;
     completion(std::move(result));
 }
 

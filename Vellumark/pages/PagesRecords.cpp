@@ -20,14 +20,12 @@ json::JsonResult<StoredPasteboardItem> StoredPasteboardItem::fromJson(const QJso
     const QString key =
         reader.has(QStringLiteral("dataByType")) ? QStringLiteral("dataByType") : QStringLiteral("data");
     auto types = reader.requiredObject(key);
-    if (!types)
-        return std::unexpected(types.error());
+    if (!types) return std::unexpected(types.error());
     StoredPasteboardItem item;
     for (auto it = types->begin(); it != types->end(); ++it) {
         const QString itemPath = reader.pathOf(key) + QLatin1Char('.') + it.key();
         auto text = json::toString(it.value(), itemPath);
-        if (!text)
-            return std::unexpected(text.error());
+        if (!text) return std::unexpected(text.error());
         auto bytes = base64DecodeStrict(*text);
         if (!bytes) {
             return std::unexpected(json::JsonError{json::JsonError::Kind::Invalid, itemPath,
@@ -47,12 +45,9 @@ size_t qHash(const StoredPasteboardItem& item, size_t seed) {
 }
 
 bool PagesDocumentIdentity::operator==(const PagesDocumentIdentity& other) const {
-    if (processIdentifier != other.processIdentifier)
-        return false;
-    if (!unicode::canonicallyEqual(windowTitle, other.windowTitle))
-        return false;
-    if (documentURL.has_value() != other.documentURL.has_value())
-        return false;
+    if (processIdentifier != other.processIdentifier) return false;
+    if (!unicode::canonicallyEqual(windowTitle, other.windowTitle)) return false;
+    if (documentURL.has_value() != other.documentURL.has_value()) return false;
     return !documentURL || unicode::canonicallyEqual(*documentURL, *other.documentURL);
 }
 

@@ -5,8 +5,7 @@ namespace vm {
 std::optional<QString> Pasteboard::string() const {
     for (const PasteboardItem& item : items()) {
         for (const auto& [type, bytes] : item.types) {
-            if (type == PasteboardType::plainText && bytes)
-                return QString::fromUtf8(*bytes);
+            if (type == PasteboardType::plainText && bytes) return QString::fromUtf8(*bytes);
         }
     }
     return std::nullopt;

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
 
 #include "platform/desktop/Accessibility.h"
@@ -56,6 +58,8 @@ public:
     void setRefusesActivation(qint32 processIdentifier, bool refuses);
     // An accepted activation takes effect this many seconds later (0: at once).
     void setActivationDelay(double seconds) { m_activationDelay = seconds; }
+    // Called when an activation of the process takes effect (the stand-in's window raises itself).
+    void setActivationHandler(qint32 processIdentifier, std::function<void()> handler);
     // Key events cannot be made.
     void setKeyEventsFail(bool fail) { m_keyEventsFail = fail; }
     int postedKeyCount() const { return m_postedKeys; }
@@ -65,7 +69,7 @@ public:
     std::optional<RunningApplication> frontmostApplication() const override;
     qint32 currentProcessIdentifier() const override { return m_ownPid; }
     bool activate(qint32 processIdentifier) override;
-    void activateCurrentApplication() override { m_frontmost = m_ownPid; }
+    void activateCurrentApplication() override;
 
     // Accessibility
     bool isProcessTrusted() const override { return m_trusted; }
@@ -83,6 +87,7 @@ private:
     qint32 m_ownPid;
     QList<SimulatedApplication*> m_applications;
     QList<qint32> m_refusing;
+    QHash<qint32, std::function<void()>> m_activationHandlers;
     std::optional<qint32> m_frontmost;
     bool m_trusted = true;
     bool m_keyEventsFail = false;

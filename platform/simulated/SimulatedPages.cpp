@@ -36,8 +36,7 @@ SimulatedPages::Format SimulatedPages::Format::plainText() {
     f.paste = [](const QList<PasteboardItem>& items) -> std::optional<QString> {
         for (const auto& item : items) {
             for (const auto& [type, bytes] : item.types) {
-                if (type == PasteboardType::plainText && bytes)
-                    return QString::fromUtf8(*bytes);
+                if (type == PasteboardType::plainText && bytes) return QString::fromUtf8(*bytes);
             }
         }
         return std::nullopt;
@@ -56,10 +55,8 @@ SimulatedPages::SimulatedPages(MainQueue& queue, Pasteboard& pasteboard, qint32 
 int SimulatedPages::addWindow(Window window) {
     m_windows.append(std::move(window));
     const int index = m_windows.size() - 1;
-    if (!m_focusedWindow)
-        m_focusedWindow = index;
-    if (!m_mainWindow)
-        m_mainWindow = index;
+    if (!m_focusedWindow) m_focusedWindow = index;
+    if (!m_mainWindow) m_mainWindow = index;
     return index;
 }
 
@@ -111,8 +108,7 @@ AXElement SimulatedPages::canvasElement(int index, int depth) const {
 AXError SimulatedPages::copyAttributeValue(quint64 id, const QString& attribute,
                                            AXAttributeValue& value) const {
     value = std::monostate{};
-    if (auto it = m_failingAttributes.find(attribute); it != m_failingAttributes.end())
-        return *it;
+    if (auto it = m_failingAttributes.find(attribute); it != m_failingAttributes.end()) return *it;
 
     if (id == 0) {  // the application element
         if (attribute == QLatin1String("AXRole")) {
@@ -121,14 +117,12 @@ AXError SimulatedPages::copyAttributeValue(quint64 id, const QString& attribute,
         }
         if (attribute == QLatin1String("AXFocusedWindow") || attribute == QLatin1String("AXMainWindow")) {
             const auto index = attribute == QLatin1String("AXFocusedWindow") ? m_focusedWindow : m_mainWindow;
-            if (!index || *index >= m_windows.size())
-                return kAXErrorNoValue;
+            if (!index || *index >= m_windows.size()) return kAXErrorNoValue;
             value = windowElement(*index);
             return kAXErrorSuccess;
         }
         if (attribute == QLatin1String("AXFocusedUIElement")) {
-            if (!m_focusedWindow || m_windows.isEmpty())
-                return kAXErrorNoValue;
+            if (!m_focusedWindow || m_windows.isEmpty()) return kAXErrorNoValue;
             const int w = *m_focusedWindow;
             switch (m_focus) {
                 case Focus::textArea:
@@ -149,8 +143,7 @@ AXError SimulatedPages::copyAttributeValue(quint64 id, const QString& attribute,
     }
 
     const int w = windowOf(id);
-    if (w < 0 || w >= m_windows.size())
-        return kAXErrorInvalidUIElement;
+    if (w < 0 || w >= m_windows.size()) return kAXErrorInvalidUIElement;
     const Window& win = m_windows[w];
     const quint64 local = localOf(id);
     const AXElement windowElem = windowElement(w);
@@ -161,8 +154,7 @@ AXError SimulatedPages::copyAttributeValue(quint64 id, const QString& attribute,
         else if (attribute == QLatin1String("AXTitle"))
             value = win.title;
         else if (attribute == QLatin1String("AXDocument")) {
-            if (!win.documentURL)
-                return kAXErrorNoValue;
+            if (!win.documentURL) return kAXErrorNoValue;
             value = *win.documentURL;
         } else if (attribute == QLatin1String("AXChildren")) {
             value = QList<AXElement>{canvasElement(w, 0)};
@@ -239,10 +231,8 @@ AXError SimulatedPages::setAttributeValue(quint64 id, const QString& attribute,
         return kAXErrorAttributeUnsupported;
     }
     const int w = windowOf(id);
-    if (w < 0 || w >= m_windows.size())
-        return kAXErrorInvalidUIElement;
-    if (m_refusesRangeWrite)
-        return kAXErrorCannotComplete;
+    if (w < 0 || w >= m_windows.size()) return kAXErrorInvalidUIElement;
+    if (m_refusesRangeWrite) return kAXErrorCannotComplete;
     const auto* box = std::get_if<AXValueBox>(&value);
     if (!box || box->kind != AXValueBox::Kind::range || !box->location || !box->length)
         return kAXErrorIllegalArgument;
@@ -269,26 +259,21 @@ void SimulatedPages::receiveCommandKey(quint16 virtualKey) {
 }
 
 void SimulatedPages::handleCopy() {
-    if (m_windows.isEmpty())
-        return;
+    if (m_windows.isEmpty()) return;
     const Window& w = m_windows[current()];
-    if (w.selection.length <= 0)
-        return;  // a caret copies nothing
+    if (w.selection.length <= 0) return;  // a caret copies nothing
     ++m_copies;
     m_pasteboard.clearContents();
     m_pasteboard.writeItems(m_format.copy(w.text, w.selection));
 }
 
 void SimulatedPages::handlePaste() {
-    if (m_windows.isEmpty())
-        return;
+    if (m_windows.isEmpty()) return;
     auto text = m_format.paste(m_pasteboard.items());
-    if (!text)
-        return;
+    if (!text) return;
     ++m_pastes;
     QString inserted = *text;
-    if (m_pastesPartly)
-        inserted = inserted.left(inserted.size() / 2);
+    if (m_pastesPartly) inserted = inserted.left(inserted.size() / 2);
     replaceText(m_windows[current()].selection, inserted);
 }
 

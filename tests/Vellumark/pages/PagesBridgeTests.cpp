@@ -138,8 +138,7 @@ TEST(PagesApplication, ChoosesByBundleAndActivity) {
         for (int i = 0; i < c.apps.size(); ++i) {
             apps.push_back(std::make_unique<SimulatedOtherApplication>(500 + i, c.apps[i].first));
             s.desktop().addApplication(apps.back().get());
-            if (c.apps[i].second)
-                s.desktop().setFrontmost(500 + i);
+            if (c.apps[i].second) s.desktop().setFrontmost(500 + i);
         }
         auto app = s.services().pagesBridge->pagesApplication();
         if (c.chosen) {
@@ -388,8 +387,7 @@ TEST_F(CopyTest, CopyScenarios) {
     for (const auto& c : cases) {
         TestServices s;
         openSermon(s);
-        if (c.arrange)
-            c.arrange(s);
+        if (c.arrange) c.arrange(s);
         int calls = 0;
         std::optional<QString> message;
         QString clipboardAtEnd;
@@ -399,8 +397,7 @@ TEST_F(CopyTest, CopyScenarios) {
             clipboardAtEnd = s.pasteboard().string().value_or(QStringLiteral("<empty>"));
         });
         s.queue().advance(1.2);
-        if (c.during)
-            c.during(s);
+        if (c.during) c.during(s);
         s.queue().runUntilIdle();
         EXPECT_EQ(calls, 1) << c.name;
         EXPECT_EQ(message, c.message) << c.name;
@@ -509,8 +506,7 @@ TEST_F(PasteTest, PasteScenarios) {
     for (const auto& c : cases) {
         TestServices s;
         openSermon(s);
-        if (c.arrange)
-            c.arrange(s);
+        if (c.arrange) c.arrange(s);
         QString replacement = QStringLiteral("가나");
         if (QLatin1String(c.name) == QLatin1String("same text never verifies"))
             replacement = QStringLiteral("가나다");
@@ -526,8 +522,7 @@ TEST_F(PasteTest, PasteScenarios) {
             documentAtEnd = s.pages().text();
         });
         s.queue().advance(0.45 + 0.45 + 0.3);
-        if (c.during)
-            c.during(s);
+        if (c.during) c.during(s);
         s.queue().runUntilIdle();
         ASSERT_EQ(calls, 1) << c.name;
         if (c.message.isEmpty()) {
