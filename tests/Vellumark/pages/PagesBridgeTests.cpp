@@ -606,3 +606,16 @@ TEST_F(PagesBridgeFixture, SameTargetComparesDocumentLocationAndElements) {
     b.element = t.pages().canvasElement(0, 0);
     EXPECT_FALSE(PagesBridge::sameTarget(a, b));
 }
+
+TEST_F(PasteTest, SelectionMovedBetweenCaptureAndPasteIsRefusedBeforeWriting) {
+    Outcome<void> outcome;
+    bridge().replaceSelection(QStringLiteral("AB"), std::nullopt, into(outcome));
+    t.queue().advance(0.5);  // the selection was read at 0.45; the write waits until 0.9
+    const qint64 count = t.pasteboard().changeCount();
+    t.pages().setSelection({1, 2});
+    t.queue().runUntilIdle();
+    EXPECT_EQ(outcome.message(), M::selectionChanged);
+    EXPECT_FALSE(outcome.unconfirmed());
+    EXPECT_EQ(t.pasteboard().changeCount(), count);
+    EXPECT_EQ(t.pages().text(), QStringLiteral("가나다라"));
+}
