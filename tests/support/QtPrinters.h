@@ -4,10 +4,6 @@
 #include <QString>
 #include <ostream>
 
-// Readable Qt values in test failure messages.
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
-inline void PrintTo(const QByteArray& b, std::ostream* os) {
-    *os << "bytes \"" << b.toStdString() << '"';
-}
+// Lets GoogleTest print Qt values readably in failure messages.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QByteArray& bytes, std::ostream* os) { *os << "bytes \"" << bytes.toStdString() << '"'; }
