@@ -24,6 +24,7 @@ public:
         QHash<QString, QString> environment;  // process variables, e.g. to turn test mode on
     };
     TestServices() : TestServices(Options{}) {}
+    explicit TestServices(bool inMemoryPreferences) : TestServices(Options{inMemoryPreferences, {}}) {}
     explicit TestServices(Options options);
 
     AppServices& services() { return *m_services; }
