@@ -30,4 +30,16 @@ inline void PrintTo(const CCCalendarError& e, std::ostream* os) {
         *os << "(" << e.message.toStdString() << ")";
 }
 
+// The tests' tables of cases live in unnamed namespaces; this one is the same namespace in each
+// file that includes it, so a failing case prints its name.
+namespace {
+template <class Case>
+requires requires(const Case& c) {
+    std::string(c.name);
+}
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
+}  // namespace
+
 }  // namespace vm
