@@ -336,7 +336,8 @@ SizeEstimate estimateSize(const QList<TemplateFolder>& folders) {
             }
         }
     }
-    return {base64, std::min<qint64>(size + base64, TemplateLibraryLimits::kMaxLibraryBytes + 1)};
+    // Some room past the limit too: a file just over it is refused without regrowing first.
+    return {base64, std::min<qint64>(size + base64, TemplateLibraryLimits::kMaxLibraryBytes + 1024 * 1024)};
 }
 
 void writeItem(Writer& w, const StoredPasteboardItem& item) {

@@ -73,6 +73,12 @@ namespace TemplateLibraryEditor {
 
 namespace {
 
+// Both point the person to the rename policy, which never fails on a collision.
+const QString kAmbiguousFolder = QStringLiteral(
+    "가져올 폴더의 이름과 ID가 서로 다른 기존 폴더를 가리킵니다. 이름 변경 방식으로 가져와 주세요.");
+const QString kEntangledFolder = QStringLiteral(
+    "가져올 폴더의 하위 템플릿 ID가 다른 기존 폴더와 겹칩니다. 이름 변경 방식으로 가져와 주세요.");
+
 TemplateLibraryError invalid(const QString& message) {
     return TemplateLibraryError::invalid(message);
 }
@@ -128,9 +134,7 @@ TemplateLibraryResult<TemplateImportOutcome> planReplace(const TemplateFolder& i
         }
     }
     if (matches.size() > 1) {
-        return std::unexpected(
-            invalid(QStringLiteral("가져올 폴더의 이름과 ID가 서로 다른 기존 폴더를 가리킵니다. 이름 변경 "
-                                   "방식으로 가져와 주세요.")));
+        return std::unexpected(invalid(kAmbiguousFolder));
     }
     const qsizetype target = matches.isEmpty() ? -1 : matches.first();
 
@@ -143,8 +147,7 @@ TemplateLibraryResult<TemplateImportOutcome> planReplace(const TemplateFolder& i
     }
     const QSet<QUuid> incomingTemplateIDs = templateIDs(incoming);
     if (otherIDs.contains(incoming.id) || otherIDs.intersects(incomingTemplateIDs)) {
-        return std::unexpected(invalid(QStringLiteral(
-            "가져올 폴더의 하위 템플릿 ID가 다른 기존 폴더와 겹칩니다. 이름 변경 방식으로 가져와 주세요.")));
+        return std::unexpected(invalid(kEntangledFolder));
     }
 
     if (target < 0) {

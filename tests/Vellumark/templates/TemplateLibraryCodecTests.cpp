@@ -477,9 +477,10 @@ TEST(TemplateLibraryCodec, ReadingAcceptsEitherCaseAndValidatesWhatItRead) {
 }
 
 TEST(TemplateLibraryCodec, InputIsBoundedAtSixtyFourMebibytes) {
-    // Malformed from the first byte: at the bound the parser runs (and fails at once), past it
-    // nothing is parsed.
-    static const QByteArray buffer(64 * kMiB + 1, 'x');
+    // Malformed from the first byte: at the bound the parser runs and stops there, past it nothing
+    // is parsed. Only the first byte is ever read, so the rest is left unwritten (and untouched).
+    QByteArray buffer(64 * kMiB + 1, Qt::Uninitialized);
+    buffer[0] = 'x';
     const auto atBound = TemplateLibraryCodec::decode(QByteArray::fromRawData(buffer.constData(), 64 * kMiB));
     ASSERT_FALSE(atBound.has_value());
     EXPECT_TRUE(atBound.error().is<PlatformError>());
