@@ -1,7 +1,6 @@
 // One search over a synthetic corpus of 5,000 units (about 3 MB of text as UTF-8).
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
 #include <random>
 
 #include "doctrinecore/DoctrineSearchEngine.h"
@@ -106,10 +105,13 @@ BENCHMARK(BM_SearchRareQuery)->Unit(benchmark::kMillisecond);
 // A query in mixed case that hits often, with a large limit.
 void BM_SearchCommonQuery(benchmark::State& state) {
     const DoctrineSearchEngine& e = engine();
+    qsizetype results = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(
-            e.search(QStringLiteral("ARTICLE 5"), EditionID(QStringLiteral("e")), 100000));
+        const auto found = e.search(QStringLiteral("ARTICLE 5"), EditionID(QStringLiteral("e")), 100000);
+        results = found.size();
+        benchmark::DoNotOptimize(found);
     }
+    state.counters["results"] = static_cast<double>(results);
 }
 BENCHMARK(BM_SearchCommonQuery)->Unit(benchmark::kMillisecond);
 

@@ -4,9 +4,17 @@
 
 #include <QJsonDocument>
 #include <optional>
+#include <ostream>
 
 #include "doctrinecore/DoctrineCorpus.h"
 #include "doctrinecore/DoctrineSearchEngine.h"
+
+namespace vm {
+// Readable ranges in test failures.
+inline void PrintTo(const TextOffsetRange& range, std::ostream* out) {
+    *out << "{" << range.location << ", " << range.length << "}";
+}
+}  // namespace vm
 
 namespace vm::fixtures {
 
