@@ -35,12 +35,15 @@ public:
         return out;
     }
 
-    quint64 addRaw(QByteArray encoded) {
-        m_objects.append(std::move(encoded));
+    // An encoded object; `payload` is kept shared, so large data is never copied.
+    quint64 addRaw(QByteArray encoded, QByteArray payload = {}) {
+        m_objects.append({std::move(encoded), std::move(payload)});
         return static_cast<quint64>(m_objects.size() - 1);
     }
     QByteArray reference(quint64 index) const { return bigEndian(index, m_referenceSize); }
 
+    // Encodes a value and everything in it. Data objects that share one buffer are written
+    // once and referred to from every place, as writers do for equal values.
     quint64 add(const PropertyListValue& value) {
         using T = PropertyListValue::Type;
         switch (value.type()) {
@@ -68,8 +71,14 @@ public:
                 return addRaw(QByteArray(1, '\x23') + doubleBytes(*value.as<double>()));
             case T::Boolean:
                 return addRaw(QByteArray(1, *value.as<bool>() ? '\x09' : '\x08'));
-            case T::Data:
-                return addRaw(marker(0x4, value.as<QByteArray>()->size()) + *value.as<QByteArray>());
+            case T::Data: {
+                const QByteArray& data = *value.as<QByteArray>();
+                for (qsizetype i = 0; i < m_objects.size(); ++i) {
+                    if (!data.isEmpty() && m_objects[i].payload.constData() == data.constData())
+                        return i;
+                }
+                return addRaw(marker(0x4, data.size()), data);
+            }
             case T::Date:
                 return addRaw(QByteArray(1, '\x33') +
                               doubleBytes(value.as<PropertyListValue::Date>()->secondsSinceReferenceDate));
@@ -78,7 +87,7 @@ public:
                 QByteArray out = marker(0xA, value.as<PropertyListValue::Array>()->size());
                 for (const auto& element : *value.as<PropertyListValue::Array>())
                     out.append(reference(add(element)));
-                m_objects[static_cast<qsizetype>(index)] = out;
+                m_objects[static_cast<qsizetype>(index)].head = out;
                 return index;
             }
             case T::Dictionary: {
@@ -89,7 +98,8 @@ public:
                     keys.append(reference(add(PropertyListValue::string(it.key()))));
                     values.append(reference(add(it.value())));
                 }
-                m_objects[static_cast<qsizetype>(index)] = marker(0xD, dictionary.size()) + keys + values;
+                m_objects[static_cast<qsizetype>(index)].head =
+                    marker(0xD, dictionary.size()) + keys + values;
                 return index;
             }
         }
@@ -104,31 +114,45 @@ public:
         std::optional<quint64> tableOffset;
     };
 
-    // The whole file. With a `gap`, the objects are placed as if `gap` zero bytes followed
-    // the header, and the result leaves out the header and the gap: the caller writes
-    // "bplist00", a hole of `gap` bytes and then the result.
-    QByteArray build(quint64 top, qint64 gap = 0, const Trailer& trailer = {}) const {
-        QByteArray body;
+    // Streams the document to `out`. With a `gap`, the objects are placed as if `gap` zero
+    // bytes followed the header, and the header and the gap are not written: the caller
+    // writes "bplist00" and a hole of `gap` bytes first.
+    template <class Sink>
+    void write(Sink&& out, quint64 top, qint64 gap = 0, const Trailer& trailer = {}) const {
+        if (gap == 0)
+            out(QByteArray("bplist00"));
         QList<quint64> offsets;
         quint64 position = 8 + static_cast<quint64>(gap);
-        for (const QByteArray& object : m_objects) {
+        for (const Object& object : m_objects) {
             offsets.append(position);
-            body.append(object);
-            position += static_cast<quint64>(object.size());
+            out(object.head);
+            if (!object.payload.isEmpty())
+                out(object.payload);
+            position += static_cast<quint64>(object.head.size() + object.payload.size());
         }
         const quint64 tableOffset = position;
         const int offsetSize = trailer.offsetSize.value_or(tableOffset <= 0xFF          ? 1
                                                            : tableOffset <= 0xFFFF      ? 2
                                                            : tableOffset <= 0xFFFFFFFFu ? 4
                                                                                         : 8);
-        for (const quint64 offset : offsets) body.append(bigEndian(offset, offsetSize));
-        body.append(QByteArray(6, '\0'));
-        body.append(static_cast<char>(offsetSize));
-        body.append(static_cast<char>(trailer.referenceSize.value_or(m_referenceSize)));
-        body.append(bigEndian(trailer.objectCount.value_or(static_cast<quint64>(m_objects.size())), 8));
-        body.append(bigEndian(top, 8));
-        body.append(bigEndian(trailer.tableOffset.value_or(tableOffset), 8));
-        return gap == 0 ? QByteArray("bplist00") + body : body;
+        QByteArray tail;
+        for (const quint64 offset : offsets) tail.append(bigEndian(offset, offsetSize));
+        tail.append(QByteArray(6, '\0'));
+        tail.append(static_cast<char>(offsetSize));
+        tail.append(static_cast<char>(trailer.referenceSize.value_or(m_referenceSize)));
+        tail.append(bigEndian(trailer.objectCount.value_or(static_cast<quint64>(m_objects.size())), 8));
+        tail.append(bigEndian(top, 8));
+        tail.append(bigEndian(trailer.tableOffset.value_or(tableOffset), 8));
+        out(tail);
+    }
+
+    QByteArray build(quint64 top, qint64 gap = 0, const Trailer& trailer = {}) const {
+        qsizetype size = 8 + 32 + 8 * m_objects.size();
+        for (const Object& object : m_objects) size += object.head.size() + object.payload.size();
+        QByteArray result;
+        result.reserve(size);
+        write([&](const QByteArray& piece) { result.append(piece); }, top, gap, trailer);
+        return result;
     }
 
 private:
@@ -138,8 +162,12 @@ private:
         return bigEndian(bits, 8);
     }
 
+    struct Object {
+        QByteArray head;
+        QByteArray payload;
+    };
     int m_referenceSize;
-    QList<QByteArray> m_objects;
+    QList<Object> m_objects;
 };
 
 inline QByteArray binaryPlist(const PropertyListValue& value) {
