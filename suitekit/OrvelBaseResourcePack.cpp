@@ -80,6 +80,10 @@ Error posixError(int err, const QString& path) {
                          QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(err))));
 }
 
+Error fileError(const FileError& error) {
+    return PlatformError(QStringLiteral("Files"), static_cast<int>(error.kind), error.description());
+}
+
 std::optional<struct stat> linkStatus(const QString& path, int* err = nullptr) {
     struct stat st {};
     if (::lstat(QFile::encodeName(path).constData(), &st) != 0) {
@@ -267,12 +271,10 @@ private:
         pack.m_version = fields.required<qint64>(QStringLiteral("version"));
         for (const V& element : fields.required<V::Array>(QStringLiteral("bindings"))) {
             Fields binding(element);
-            const QString app = binding.required<QString>(QStringLiteral("app"));
             Pack::Binding b;
-            if (app == QLatin1String("Brackenfold")) {
-                b.app = Pack::OrvelBaseResourceAppName::Brackenfold;
-            } else if (app == QLatin1String("Vellumark")) {
-                b.app = Pack::OrvelBaseResourceAppName::Vellumark;
+            if (const auto app =
+                    orvelBaseResourceAppFromRawValue(binding.required<QString>(QStringLiteral("app")))) {
+                b.app = *app;
             } else {
                 binding.fail();
             }
@@ -343,9 +345,7 @@ Result<OrvelBaseResourcePack> OrvelBaseResourcePack::read(const QString& path) {
             case FileError::Kind::IsLink:
                 return std::unexpected(invalid());
             default:
-                return std::unexpected(PlatformError(QStringLiteral("Files"),
-                                                     static_cast<int>(bytes.error().kind),
-                                                     bytes.error().description()));
+                return std::unexpected(fileError(bytes.error()));
         }
     }
     return decode(*bytes);
@@ -400,13 +400,9 @@ VoidResult OrvelBaseResourcePack::writeInto(OrvelBaseResourceApp app, const QStr
         m_blobs.size() > kMaximumBlobCount) {
         return std::unexpected(invalid());
     }
-    const auto appRaw = [](OrvelBaseResourceAppName name) {
-        return name == OrvelBaseResourceAppName::Brackenfold ? QStringLiteral("Brackenfold")
-                                                             : QStringLiteral("Vellumark");
-    };
     QSet<QString> keys, boundDigests;
     for (const Binding& b : m_bindings) {
-        keys.insert(bindingKey(appRaw(b.app), b.path));
+        keys.insert(bindingKey(rawValue(b.app), b.path));
         boundDigests.insert(b.sha256);
     }
     if (keys != expected)
@@ -435,7 +431,7 @@ VoidResult OrvelBaseResourcePack::writeInto(OrvelBaseResourceApp app, const QStr
     const QDir folder(directory);
     for (const ResourceRow& row : paths(app)) {
         const auto binding = std::find_if(m_bindings.cbegin(), m_bindings.cend(), [&](const Binding& b) {
-            return appRaw(b.app) == rawValue(app) && b.path == row.path;
+            return b.app == app && b.path == row.path;
         });
         if (binding == m_bindings.cend() || !dataByDigest.contains(binding->sha256))
             return std::unexpected(invalid());
@@ -459,10 +455,8 @@ VoidResult OrvelBaseResourcePack::install(const QString& packPath, OrvelBaseReso
     const auto pack = read(packPath);
     if (!pack)
         return std::unexpected(pack.error());
-    if (const auto made = Files::createPrivateDirectory(root); !made) {
-        return std::unexpected(PlatformError(QStringLiteral("Files"), static_cast<int>(made.error().kind),
-                                             made.error().description()));
-    }
+    if (const auto made = Files::createPrivateDirectory(root); !made)
+        return std::unexpected(fileError(made.error()));
     int err = 0;
     const auto st = linkStatus(root, &err);
     if (!st)

@@ -82,10 +82,9 @@ public:
     const QMap<QString, Blob>& optionalPagesBible() const { return m_optionalPagesBible; }
 
 private:
-    // The application as a binding writes it; matched to OrvelBaseResourceApp by raw value.
-    enum class OrvelBaseResourceAppName { Brackenfold, Vellumark };
+    // A binding names its program by the raw value: "Brackenfold" or "Vellumark".
     struct Binding {
-        OrvelBaseResourceAppName app = OrvelBaseResourceAppName::Vellumark;
+        OrvelBaseResourceApp app = OrvelBaseResourceApp::pages;
         QString path;
         QString sha256;
     };

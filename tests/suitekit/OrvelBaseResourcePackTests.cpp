@@ -323,7 +323,7 @@ TEST_F(BasePackTest, LimitsTheSizesOfOptionalFiles) {
         TestPack pack = TestPack::valid();
         for (qsizetype i = 0; i < c.sizes.size(); ++i) pack.files.append(file(names[i], c.sizes[i]));
         // An ignored file counts towards nothing.
-        pack.files.append(file(QStringLiteral("Extra"), kMiB));
+        pack.files.append(file(QStringLiteral("Extra"), 1024));
         const auto read = Pack::decode(pack.binary());
         EXPECT_EQ(read.has_value(), c.accepted) << c.what;
         if (!read) {
