@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QHashFunctions>
 #include <QList>
 #include <QMap>
 #include <QSet>
@@ -45,6 +46,9 @@ public:
         QString errorDescription() const;
         QString description() const override { return errorDescription(); }
         bool operator==(const ImportError& other) const { return value == other.value; }
+        friend size_t qHash(const ImportError& error, size_t seed = 0) {
+            return ::qHash(int(error.value), seed);
+        }
     };
 
     struct Blob {

@@ -416,6 +416,32 @@ TEST_F(BasePackTest, ASecondInstallationReplacesTheFirst) {
               expected);
 }
 
+// The previous folder is removed with everything in it and the pointer is replaced, but
+// never through a link put in their place: that could reach anything outside the root.
+TEST_F(BasePackTest, NeverRemovesOrWritesThroughALink) {
+    ASSERT_TRUE(install(TestPack::valid()));
+    const QString previous = activeFolder();
+    const QString outside = path(QStringLiteral("outside"));
+    ASSERT_TRUE(QDir().rename(previous, outside));
+    ASSERT_TRUE(QFile::link(outside, previous));
+    const auto kept = tree(outside);
+    ASSERT_EQ(kept.size(), 6);
+
+    ASSERT_TRUE(install(TestPack::valid()));
+    EXPECT_NE(activeFolder(), previous);
+    EXPECT_EQ(tree(outside), kept);
+
+    const QString active = QDir(root()).filePath(QStringLiteral("active"));
+    const QString note = path(QStringLiteral("note"));
+    writeFile(note, "keep me");
+    ASSERT_TRUE(QFile::remove(active));
+    ASSERT_TRUE(QFile::link(note, active));
+    ASSERT_TRUE(install(TestPack::valid()));
+    EXPECT_EQ(contents(note), QByteArray("keep me"));
+    EXPECT_FALSE(QFileInfo(active).isSymLink());
+    EXPECT_TRUE(activeFolder().size() > 0);
+}
+
 namespace {
 // Makes writes beyond `bytes` fail with EFBIG for as long as it lives: a disk that fills
 // up in the middle of an installation.
