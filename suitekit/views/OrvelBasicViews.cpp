@@ -55,8 +55,14 @@ OrvelEmptyState::OrvelEmptyState(const QString& title, const QString& detail, co
     layout->addWidget(titleLabel, 0, Qt::AlignHCenter);
     auto* detailLabel = orvel::secondaryLabel(detail, TextStyle::callout);
     detailLabel->setAlignment(Qt::AlignCenter);
+    // Wraps within its maximum width, as a column centred in the space beside it.
     detailLabel->setMaximumWidth(kDetailMaximumWidth);
-    layout->addWidget(detailLabel, 0, Qt::AlignHCenter);
+    detailLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto* detailRow = new QHBoxLayout;
+    detailRow->addStretch();
+    detailRow->addWidget(detailLabel, 1);
+    detailRow->addStretch();
+    layout->addLayout(detailRow);
     layout->addStretch();
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setAccessibleName(title + QStringLiteral(". ") + detail);
