@@ -6,16 +6,20 @@ namespace vm {
 
 namespace {
 
-// The size a slot takes for a proposed width (absent: its ideal size) and any height: the
-// width within the item's own bounds, and the height that width needs.
+// The size a slot takes for a proposed width (absent: its ideal size) and any height. A slot
+// that expands takes the width offered; any other takes no more than its ideal width; both stay
+// within the item's bounds. The height is the one that width needs.
 QSizeF measure(const QLayoutItem* item, std::optional<qreal> width) {
     if (!item || item->isEmpty())
         return {0, 0};
     const QSize hint = item->sizeHint();
     if (!width)
         return hint;
-    const int w = std::clamp(int(std::floor(std::max<qreal>(*width, 0))), item->minimumSize().width(),
-                             std::max(item->minimumSize().width(), item->maximumSize().width()));
+    const int offered = int(std::floor(std::max<qreal>(*width, 0)));
+    const int wanted =
+        item->expandingDirections() & Qt::Horizontal ? offered : std::min(offered, hint.width());
+    const int minimum = item->minimumSize().width();
+    const int w = std::clamp(wanted, minimum, std::max(minimum, item->maximumSize().width()));
     return QSizeF(w, item->hasHeightForWidth() ? item->heightForWidth(w) : hint.height());
 }
 
@@ -64,8 +68,8 @@ void ResponsiveHeaderLayout::setGeometry(const QRect& rect) {
 }
 
 OrvelAppHeaderLayout::OrvelAppHeaderLayout(QWidget* identity, QWidget* upcomingSunday, QWidget* navigation,
-                                           QWidget* reading, QWidget* parent)
-    : QWidget(parent), m_layout(new ResponsiveHeaderLayout(this)) {
+                                           QWidget* reading)
+    : m_layout(new ResponsiveHeaderLayout(this)) {
     m_layout->addWidget(identity);
     // The second place is always filled: an absent badge is an empty item of no size.
     if (upcomingSunday) {

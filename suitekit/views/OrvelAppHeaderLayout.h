@@ -29,14 +29,14 @@ public:
 };
 
 // The header at the top of an application window. Takes ownership of the slot widgets; the
-// upcoming-Sunday slot may be absent (null), and then it is empty.
+// upcoming-Sunday slot may be absent (null), and then it is empty. It gets its parent when it
+// is put in a layout (a parent argument would make the two forms ambiguous).
 class OrvelAppHeaderLayout : public QWidget {
     Q_OBJECT
 public:
-    OrvelAppHeaderLayout(QWidget* identity, QWidget* upcomingSunday, QWidget* navigation, QWidget* reading,
-                         QWidget* parent = nullptr);
-    OrvelAppHeaderLayout(QWidget* identity, QWidget* navigation, QWidget* reading, QWidget* parent = nullptr)
-        : OrvelAppHeaderLayout(identity, nullptr, navigation, reading, parent) {}
+    OrvelAppHeaderLayout(QWidget* identity, QWidget* upcomingSunday, QWidget* navigation, QWidget* reading);
+    OrvelAppHeaderLayout(QWidget* identity, QWidget* navigation, QWidget* reading)
+        : OrvelAppHeaderLayout(identity, nullptr, navigation, reading) {}
 
     ResponsiveHeaderLayout* headerLayout() const { return m_layout; }
 

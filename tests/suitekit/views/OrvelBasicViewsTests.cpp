@@ -16,11 +16,13 @@ namespace {
 // The colour of a tint of `alpha` over `base`, as the panel painting gives it.
 QColor over(const QColor& base, const QColor& tint, float alpha) {
     const auto mix = [alpha](int b, int t) { return qRound(b * (1 - alpha) + t * alpha); };
-    return QColor(mix(base.red(), tint.red()), mix(base.green(), tint.green()), mix(base.blue(), tint.blue()));
+    return QColor(mix(base.red(), tint.red()), mix(base.green(), tint.green()),
+                  mix(base.blue(), tint.blue()));
 }
 
 void expectNear(const QColor& actual, const QColor& expected) {
-    EXPECT_NEAR(actual.red(), expected.red(), 2) << actual.name().toStdString() << " vs " << expected.name().toStdString();
+    EXPECT_NEAR(actual.red(), expected.red(), 2)
+        << actual.name().toStdString() << " vs " << expected.name().toStdString();
     EXPECT_NEAR(actual.green(), expected.green(), 2);
     EXPECT_NEAR(actual.blue(), expected.blue(), 2);
 }
@@ -36,7 +38,8 @@ TEST(OrvelSectionHeader, TitleAloneOrWithAWrappingSubtitle) {
     EXPECT_EQ(title->font().weight(), QFont::Bold);
     EXPECT_EQ(QAccessible::queryAccessibleInterface(title)->role(), QAccessible::Heading);
 
-    const QString longSubtitle = QStringList(12, QStringLiteral("자주 쓰는 서식을 모아 둡니다.")).join(QLatin1Char(' '));
+    const QString longSubtitle =
+        QStringList(12, QStringLiteral("자주 쓰는 서식을 모아 둡니다.")).join(QLatin1Char(' '));
     OrvelSectionHeader header(QStringLiteral("템플릿"), longSubtitle);
     EXPECT_EQ(visibleTexts(&header), (QStringList{QStringLiteral("템플릿"), longSubtitle}));
     header.resize(240, header.heightForWidth(240));
@@ -49,7 +52,8 @@ TEST(OrvelSectionHeader, TitleAloneOrWithAWrappingSubtitle) {
 }
 
 TEST(OrvelEmptyState, CentredWithALabelOfTitleAndDetail) {
-    const QString detail = QStringList(10, QStringLiteral("왼쪽 목록에서 템플릿을 고르면 여기에 보입니다.")).join(QLatin1Char(' '));
+    const QString detail = QStringList(10, QStringLiteral("왼쪽 목록에서 템플릿을 고르면 여기에 보입니다."))
+                               .join(QLatin1Char(' '));
     OrvelEmptyState empty(QStringLiteral("템플릿이 없습니다"), detail, QStringLiteral("book.closed"));
     EXPECT_EQ(empty.accessibilityLabel(), QStringLiteral("템플릿이 없습니다. ") + detail);
     empty.resize(900, 600);
@@ -115,18 +119,40 @@ TEST(OrvelOperationStatusView, ShowsEachStatusAndOnlyAsksToCancel) {
         QStringList texts;
         bool cancelButton;
     } cases[] = {
-        {S::progress(QStringLiteral("복사하는 중"), false), true, true, {QStringLiteral("복사하는 중")}, false},
-        {S::progress(QStringLiteral("복사하는 중"), true), false, true, {QStringLiteral("복사하는 중")}, false},
+        {S::progress(QStringLiteral("복사하는 중"), false),
+         true,
+         true,
+         {QStringLiteral("복사하는 중")},
+         false},
+        {S::progress(QStringLiteral("복사하는 중"), true),
+         false,
+         true,
+         {QStringLiteral("복사하는 중")},
+         false},
         {S::progress(QStringLiteral("복사하는 중"), true), true, true, {QStringLiteral("복사하는 중")}, true},
         {S::cancelling(), true, true, {QStringLiteral("취소하는 중…")}, false},
-        {S::cancelled(), true, false, {QStringLiteral("작업을 취소했습니다"), QStringLiteral("작업을 취소했습니다.")}, false},
+        {S::cancelled(),
+         true,
+         false,
+         {QStringLiteral("작업을 취소했습니다"), QStringLiteral("작업을 취소했습니다.")},
+         false},
         {S::idle(), true, false, {QStringLiteral("준비됨")}, false},
-        {S::sentUnconfirmed(QStringLiteral("보냈습니다"), QString()), true, false, {QStringLiteral("보냈습니다")}, false},
+        {S::sentUnconfirmed(QStringLiteral("보냈습니다"), QString()),
+         true,
+         false,
+         {QStringLiteral("보냈습니다")},
+         false},
         {S::error(QStringLiteral("실패"), QString()), true, false, {QStringLiteral("실패")}, false},
-        {S::error(QStringLiteral("실패"), QStringLiteral("Pages를 찾지 못했습니다.")), true, false,
-         {QStringLiteral("실패"), QStringLiteral("Pages를 찾지 못했습니다.")}, false},
-        {S::success(QStringLiteral("완료"), OrvelCompletionEvidence::hostConfirmed), true, false,
-         {QStringLiteral("완료")}, false},
+        {S::error(QStringLiteral("실패"), QStringLiteral("Pages를 찾지 못했습니다.")),
+         true,
+         false,
+         {QStringLiteral("실패"), QStringLiteral("Pages를 찾지 못했습니다.")},
+         false},
+        {S::success(QStringLiteral("완료"), OrvelCompletionEvidence::hostConfirmed),
+         true,
+         false,
+         {QStringLiteral("완료")},
+         false},
     };
     int cancelRequests = 0;
     const std::function<void()> requestCancel = [&] { ++cancelRequests; };
@@ -135,7 +161,8 @@ TEST(OrvelOperationStatusView, ShowsEachStatusAndOnlyAsksToCancel) {
     reused.show();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.status.headline().toStdString());
-        OrvelOperationStatusView fresh(c.status, c.withCancelAction ? requestCancel : std::function<void()>{});
+        OrvelOperationStatusView fresh(c.status,
+                                       c.withCancelAction ? requestCancel : std::function<void()>{});
         QWidget* views[] = {&fresh, &reused};
         reused.setStatus(c.status);
         for (QWidget* view : c.withCancelAction ? std::span(views) : std::span(views, 1)) {
@@ -151,6 +178,7 @@ TEST(OrvelOperationStatusView, ShowsEachStatusAndOnlyAsksToCancel) {
         }
         EXPECT_EQ(fresh.status(), c.status);
         EXPECT_EQ(reused.status(), c.status);
-        if (c.cancelButton) snapshot(&reused, QStringLiteral("operation-status-cancellable"));
+        if (c.cancelButton)
+            snapshot(&reused, QStringLiteral("operation-status-cancellable"));
     }
 }
