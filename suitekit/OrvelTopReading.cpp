@@ -16,9 +16,6 @@ bool OrvelReadingSizeMode::operator==(const OrvelReadingSizeMode& other) const {
     return *pointSize() == *other.pointSize();
 }
 
-const OrvelReadingSettingsAdapter OrvelReadingSettingsAdapter::newInstallation{
-    OrvelReadingSizeMode::points(18), 12, 40};
-
 bool OrvelTopReadingContent::operator==(const OrvelTopReadingContent& o) const {
     using orvel::sameText;
     return sameText(translationID, o.translationID) && sameText(title, o.title) &&

@@ -14,8 +14,8 @@ public:
     };
     struct System {};
 
-    static OrvelReadingSizeMode points(double value) { return OrvelReadingSizeMode(Points{value}); }
-    static OrvelReadingSizeMode system() { return OrvelReadingSizeMode(System{}); }
+    static constexpr OrvelReadingSizeMode points(double value) { return OrvelReadingSizeMode(Points{value}); }
+    static constexpr OrvelReadingSizeMode system() { return OrvelReadingSizeMode(System{}); }
 
     bool isSystem() const { return std::holds_alternative<System>(m_value); }
     // The explicit size, absent for `system`.
@@ -25,7 +25,7 @@ public:
     bool operator==(const OrvelReadingSizeMode& other) const;
 
 private:
-    explicit OrvelReadingSizeMode(std::variant<Points, System> value) : m_value(value) {}
+    constexpr explicit OrvelReadingSizeMode(std::variant<Points, System> value) : m_value(value) {}
     std::variant<Points, System> m_value;
 };
 
@@ -42,6 +42,10 @@ struct OrvelReadingSettingsAdapter {
 
     bool operator==(const OrvelReadingSettingsAdapter&) const = default;
 };
+
+// Built at compile time, so no other static data can see it unset.
+inline constexpr OrvelReadingSettingsAdapter OrvelReadingSettingsAdapter::newInstallation{
+    OrvelReadingSizeMode::points(18), 12, 40};
 
 // A passage ready for the banner. The identifiers are opaque to the kit.
 struct OrvelTopReadingContent {
