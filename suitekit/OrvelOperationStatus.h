@@ -62,22 +62,27 @@ public:
     using Value = std::variant<Progress, Success, SentUnconfirmed, Failure, Idle, Cancelling, Cancelled>;
 
     OrvelOperationStatus(Value value = Idle{}) : m_value(std::move(value)) {}
+    // Builds the case in place.
+    template <class Case, class... Args>
+    explicit OrvelOperationStatus(std::in_place_type_t<Case> c, Args&&... args)
+        : m_value(c, std::forward<Args>(args)...) {}
 
     static OrvelOperationStatus progress(QString headline, bool cancellable) {
-        return OrvelOperationStatus(Progress{std::move(headline), cancellable});
+        return OrvelOperationStatus(std::in_place_type<Progress>, std::move(headline), cancellable);
     }
     static OrvelOperationStatus success(QString headline, OrvelCompletionEvidence evidence) {
-        return OrvelOperationStatus(Success{std::move(headline), evidence});
+        return OrvelOperationStatus(std::in_place_type<Success>, std::move(headline), evidence);
     }
     static OrvelOperationStatus sentUnconfirmed(QString headline, QString message) {
-        return OrvelOperationStatus(SentUnconfirmed{std::move(headline), std::move(message)});
+        return OrvelOperationStatus(std::in_place_type<SentUnconfirmed>, std::move(headline),
+                                    std::move(message));
     }
     static OrvelOperationStatus error(QString headline, QString message) {
-        return OrvelOperationStatus(Failure{std::move(headline), std::move(message)});
+        return OrvelOperationStatus(std::in_place_type<Failure>, std::move(headline), std::move(message));
     }
-    static OrvelOperationStatus idle() { return OrvelOperationStatus(Idle{}); }
-    static OrvelOperationStatus cancelling() { return OrvelOperationStatus(Cancelling{}); }
-    static OrvelOperationStatus cancelled() { return OrvelOperationStatus(Cancelled{}); }
+    static OrvelOperationStatus idle() { return OrvelOperationStatus(std::in_place_type<Idle>); }
+    static OrvelOperationStatus cancelling() { return OrvelOperationStatus(std::in_place_type<Cancelling>); }
+    static OrvelOperationStatus cancelled() { return OrvelOperationStatus(std::in_place_type<Cancelled>); }
 
     const Value& value() const { return m_value; }
 

@@ -76,10 +76,18 @@ public:
     struct Preparing {};
     using Value = std::variant<Unavailable, OrvelTopReadingContent, Failed, Preparing>;
 
-    static OrvelTopReadingSnapshot unavailable(QString reason) { return {Unavailable{std::move(reason)}}; }
-    static OrvelTopReadingSnapshot ready(OrvelTopReadingContent content) { return {std::move(content)}; }
-    static OrvelTopReadingSnapshot failed(QString message) { return {Failed{std::move(message)}}; }
-    static OrvelTopReadingSnapshot preparing() { return {Preparing{}}; }
+    static OrvelTopReadingSnapshot unavailable(QString reason) {
+        return OrvelTopReadingSnapshot(std::in_place_type<Unavailable>, std::move(reason));
+    }
+    static OrvelTopReadingSnapshot ready(OrvelTopReadingContent content) {
+        return OrvelTopReadingSnapshot(std::in_place_type<OrvelTopReadingContent>, std::move(content));
+    }
+    static OrvelTopReadingSnapshot failed(QString message) {
+        return OrvelTopReadingSnapshot(std::in_place_type<Failed>, std::move(message));
+    }
+    static OrvelTopReadingSnapshot preparing() {
+        return OrvelTopReadingSnapshot(std::in_place_type<Preparing>);
+    }
 
     const Value& value() const { return m_value; }
     // The content of a `ready` snapshot, else null.
@@ -88,7 +96,10 @@ public:
     bool operator==(const OrvelTopReadingSnapshot& other) const;
 
 private:
-    OrvelTopReadingSnapshot(Value value) : m_value(std::move(value)) {}
+    // Builds the case in place.
+    template <class Case, class... Args>
+    explicit OrvelTopReadingSnapshot(std::in_place_type_t<Case> c, Args&&... args)
+        : m_value(c, std::forward<Args>(args)...) {}
     Value m_value;
 };
 
