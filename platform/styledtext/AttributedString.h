@@ -14,7 +14,8 @@ namespace vm {
 template <class T>
 const T* attributeValue(const Attributes& attributes, const QString& key) {
     auto it = attributes.constFind(key);
-    if (it == attributes.constEnd()) return nullptr;
+    if (it == attributes.constEnd())
+        return nullptr;
     return std::get_if<T>(&it.value());
 }
 

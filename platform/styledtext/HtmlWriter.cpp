@@ -142,6 +142,23 @@ QString paragraphCss(const ParagraphStyle& s) {
     return css.join(u';');
 }
 
+// Paragraphs as HTML reads them back: every element ends in a line feed. A carriage return
+// or paragraph separator stays inside the element as a character, so the text reads back
+// code unit for code unit.
+QList<TextRange> lineFeedParagraphs(const QString& text) {
+    QList<TextRange> out;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) == u'\n') {
+            out.append(TextRange{start, i + 1 - start});
+            start = i + 1;
+        }
+    }
+    if (start < text.size())
+        out.append(TextRange{start, text.size() - start});
+    return out;
+}
+
 class Writer {
 public:
     explicit Writer(const AttributedString& text) : m_source(text), m_text(text.string()) {}
@@ -205,13 +222,14 @@ QByteArray Writer::write() {
     m_out.reserve(m_text.size() * 8 + 256);
     m_out += QLatin1String(
         "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"></head><body style=\"white-space:pre-wrap\">");
-    const QList<TextRange> paragraphs = paragraphRanges(m_text);
+    const QList<TextRange> paragraphs = lineFeedParagraphs(m_text);
     for (const TextRange& paragraph : paragraphs) {
         const AttributeValue* value = m_source.attributeAt(attr::paragraphStyle, paragraph.location);
         const ParagraphStyle style = value && std::holds_alternative<ParagraphStyle>(*value)
                                          ? std::get<ParagraphStyle>(*value)
                                          : ParagraphStyle();
-        const TextRange content{paragraph.location, paragraph.length - terminatorLength(m_text, paragraph)};
+        const bool terminated = m_text.at(paragraph.end() - 1) == u'\n';
+        const TextRange content{paragraph.location, paragraph.length - (terminated ? 1 : 0)};
         const QString css = escaped(paragraphCss(style), true);
         // Lists: keep the open lists this paragraph shares, open the rest.
         qsizetype common = 0;
