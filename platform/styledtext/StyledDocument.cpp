@@ -1,5 +1,6 @@
 #include "platform/styledtext/StyledDocument.h"
 
+#include <QStringDecoder>
 #include <charconv>
 
 namespace vm::styled {
@@ -49,6 +50,15 @@ qsizetype terminatorLength(const QString& text, TextRange range) {
     if (c == u'\r' || c == u'\u2029')
         return 1;
     return 0;
+}
+
+std::optional<QString> strictUtf8(const QByteArray& bytes) {
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QString text = utf8.decode(bytes);
+    if (utf8.hasError())
+        return std::nullopt;
+    return text;
 }
 
 Font defaultRTFFont(const FontIndex& fonts) {

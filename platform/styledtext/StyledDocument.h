@@ -44,6 +44,10 @@ QList<TextRange> paragraphRanges(const QString& text);
 // The length of the terminator that ends the paragraph `range` (0, 1 or 2).
 qsizetype terminatorLength(const QString& text, TextRange range);
 
+// Bytes as UTF-8, or nothing when they are not valid UTF-8. A byte order mark is kept as
+// the character it is.
+std::optional<QString> strictUtf8(const QByteArray& bytes);
+
 // The font a styled text shows where it has none, as RTF readers assume it.
 Font defaultRTFFont(const FontIndex& fonts = FontIndex::shared());
 // Shortest decimal that reads back to the same double.
