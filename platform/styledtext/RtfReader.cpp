@@ -4,6 +4,7 @@
 #include <QStringDecoder>
 #include <cstring>
 #include <memory>
+#include <string_view>
 
 #include "platform/styledtext/RtfShared.h"
 #include "platform/styledtext/StyledDocument.h"
@@ -118,12 +119,12 @@ private:
     void pushGroup();
     void popGroup();
     void finishDest(Group& group);
-    void controlWord(const QByteArray& word, bool hasParam, int param);
+    void controlWord(std::string_view word, bool hasParam, int param);
     void controlSymbol(char c);
     void textBytes(const char* begin, const char* end);
-    void appendText(const QString& text);
+    void appendText(QStringView text);
     void appendBody(QStringView text, const Attributes* attributes);
-    void appendChar(char16_t c) { appendText(QString(QChar(c))); }
+    void appendChar(char16_t c) { appendText(QStringView(&c, 1)); }
     void flushBytes();
     int currentCodePage() const;
     void paragraphEnd() {
@@ -169,6 +170,7 @@ private:
 
     // Destination text (font names, markers, field instructions, picture data).
     QString m_collector;
+    QString m_scratch;
     QByteArray m_pictureHex;
     int m_ucSkip = 0;
     QByteArray m_pendingBytes;
@@ -183,7 +185,7 @@ private:
     bool m_paraDirty = true;
     Attributes m_currentAttributes;
     int m_currentPara = -1;
-    QHash<QString, Font> m_fontCache;
+    QHash<quint64, Font> m_fontCache;
     std::vector<std::unique_ptr<QStringDecoder>> m_decoders;
     QHash<int, QStringDecoder*> m_decoderByPage;
 };
@@ -396,8 +398,9 @@ std::optional<Color> Reader::colorAt(int index) const {
 
 Font Reader::fontFor(const CharState& ch) {
     const int number = ch.font >= 0 ? ch.font : m_defaultFont;
-    const QString key = QString::number(number) + u'|' + QString::number(ch.halfPoints) + u'|' +
-                        QLatin1Char(ch.bold ? 'b' : '-') + QLatin1Char(ch.italic ? 'i' : '-');
+    const quint64 key = (quint64(quint32(number)) << 32) |
+                        (quint64(quint32(ch.halfPoints) & 0x3FFFFFFF) << 2) | (ch.bold ? 2u : 0u) |
+                        (ch.italic ? 1u : 0u);
     if (auto it = m_fontCache.constFind(key); it != m_fontCache.constEnd())
         return it.value();
     const double size = ch.halfPoints / 2.0;
@@ -506,7 +509,7 @@ ParagraphStyle Reader::currentParagraphStyle() {
     return s;
 }
 
-void Reader::appendText(const QString& text) {
+void Reader::appendText(QStringView text) {
     if (text.isEmpty())
         return;
     switch (g().dest) {
@@ -521,7 +524,7 @@ void Reader::appendText(const QString& text) {
         default:
             return;
     }
-    QStringView view(text);
+    QStringView view = text;
     if (m_dropNextNotSign) {
         m_dropNextNotSign = false;
         if (view.front() == u'\u00AC')
@@ -539,6 +542,7 @@ void Reader::appendBody(QStringView text, const Attributes* attributes) {
             m_paraStyles.push_back(std::move(style));
             m_currentPara = int(m_paraStyles.size()) - 1;
             m_paraRuns.emplace_back(m_text.size(), m_currentPara);
+            m_charDirty = true;
         }
         m_paraDirty = false;
     }
@@ -607,7 +611,9 @@ void Reader::textBytes(const char* begin, const char* end) {
             // A ';' outside the font table is text.
             ++q;
         }
-        appendText(QString::fromLatin1(run, q - run));
+        m_scratch.resize(q - run);
+        for (qsizetype i = 0; i < q - run; ++i) m_scratch[i] = QLatin1Char(run[i]);
+        appendText(m_scratch);
     }
 }
 
@@ -657,7 +663,7 @@ void Reader::controlSymbol(char c) {
                 --m_ucSkip;
                 return;
             }
-            appendText(QString(QLatin1Char(c)));
+            appendChar(char16_t(uchar(c)));
             return;
         case '~':
             appendChar(u'\u00A0');
@@ -681,10 +687,17 @@ void Reader::controlSymbol(char c) {
     }
 }
 
-void Reader::controlWord(const QByteArray& word, bool hasParam, int param) {
+void Reader::controlWord(std::string_view word, bool hasParam, int param) {
     Group& group = g();
+    if (word == "u" && group.dest == Dest::text) {
+        // The commonest word of all: a character outside ASCII.
+        flushBytes();
+        appendChar(char16_t(param < 0 ? param + 65536 : param));
+        m_ucSkip = group.uc;
+        return;
+    }
     const int value = hasParam ? param : 1;
-    auto is = [&](const char* w) { return word == w; };
+    auto is = [&](std::string_view w) { return word == w; };
 
     // Destinations.
     if (is("fonttbl"))
@@ -1128,7 +1141,7 @@ Result<AttributedString> Reader::run() {
             if (std::isalpha(uchar(next))) {
                 const char* wordStart = m_p;
                 while (m_p < m_end && std::isalpha(uchar(*m_p)) && m_p - wordStart < 32) ++m_p;
-                const QByteArray word(wordStart, m_p - wordStart);
+                const std::string_view word(wordStart, size_t(m_p - wordStart));
                 bool hasParam = false;
                 bool negative = false;
                 qint64 param = 0;
@@ -1207,11 +1220,13 @@ Result<AttributedString> Reader::run() {
 }
 
 AttributedString Reader::finish() {
-    // A paragraph takes the paragraph properties in force at its last character.
+    // A paragraph takes the paragraph properties in force at its last character; runs that
+    // were read under other properties are corrected.
     const QList<TextRange> paragraphs = paragraphRanges(m_text);
-    std::vector<std::pair<qsizetype, Attributes>> runs;
     size_t charRun = 0;
     size_t paraRun = 0;
+    std::vector<std::pair<qsizetype, Attributes>> runs;
+    runs.reserve(m_charRuns.size() + size_t(paragraphs.size()));
     for (const TextRange& paragraph : paragraphs) {
         const qsizetype last = paragraph.end() - 1;
         while (paraRun + 1 < m_paraRuns.size() && m_paraRuns[paraRun + 1].first <= last) ++paraRun;
@@ -1220,9 +1235,16 @@ AttributedString Reader::finish() {
         while (charRun + 1 < m_charRuns.size() && m_charRuns[charRun + 1].first <= paragraph.location)
             ++charRun;
         for (size_t i = charRun; i < m_charRuns.size() && m_charRuns[i].first < paragraph.end(); ++i) {
-            Attributes a = m_charRuns[i].second;
-            a.insert(attr::paragraphStyle, style);
-            runs.emplace_back(std::max<qsizetype>(m_charRuns[i].first, paragraph.location), std::move(a));
+            const qsizetype start = std::max<qsizetype>(m_charRuns[i].first, paragraph.location);
+            const Attributes& a = m_charRuns[i].second;
+            const ParagraphStyle* current = attributeValue<ParagraphStyle>(a, attr::paragraphStyle);
+            if (current && *current == style) {
+                runs.emplace_back(start, a);
+            } else {
+                Attributes fixed = a;
+                fixed.insert(attr::paragraphStyle, style);
+                runs.emplace_back(start, std::move(fixed));
+            }
         }
     }
     return AttributedString::fromRuns(m_text, runs);
