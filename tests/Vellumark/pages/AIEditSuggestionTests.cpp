@@ -8,10 +8,7 @@ namespace {
 namespace S = AISuggestionSupport;
 
 AIEditSuggestion edit(const QString& original, const QString& replacement) {
-    AIEditSuggestion e;
-    e.original = original;
-    e.replacement = replacement;
-    return e;
+    return {.original = original, .replacement = replacement};
 }
 
 QStringList originals(const QList<AIEditSuggestion>& edits) {
