@@ -18,6 +18,10 @@ Error appError(const char* message) {
     return Error(AppError(QString::fromUtf8(message)));
 }
 
+// clang-format off
+const char* const kTimedOutMessage = "응답 시간이 초과되었습니다. 결과가 적용되지 않았습니다. 잠시 후 다시 요청해 주세요.";
+// clang-format on
+
 QString statusMessage(int status) {
     switch (status) {
         case 401:
@@ -252,9 +256,7 @@ void OpenAIResponsesClient::send(const HttpRequest& request, const CancellationT
                 case HttpTransportError::Code::cancelled:
                     return cancelled();
                 case HttpTransportError::Code::timedOut:
-                    return failed(
-                        appError("응답 시간이 초과되었습니다. 결과가 적용되지 않았습니다. 잠시 후 다시 "
-                                 "요청해 주세요."));
+                    return failed(appError(kTimedOutMessage));
                 case HttpTransportError::Code::refused:
                 case HttpTransportError::Code::network:
                     return failed(appError("네트워크 연결을 확인해 주세요. 결과가 적용되지 않았습니다."));

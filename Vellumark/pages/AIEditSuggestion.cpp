@@ -96,6 +96,10 @@ Error failure(const char* message) {
     return Error(AppError(QString::fromUtf8(message)));
 }
 
+// clang-format off
+const char* const kAmbiguousMessage = "같은 표현이 여러 곳에 있어 적용 위치를 확인할 수 없습니다. 주변 문장을 포함해 다시 요청해 주세요.";
+// clang-format on
+
 qsizetype utf8Size(const QString& text) {
     return text.toUtf8().size();
 }
@@ -164,9 +168,7 @@ Result<QList<AIEditSuggestion>> validate(const QList<AIEditSuggestion>& suggesti
         if (found.location + 1 < original.size() &&
             unicode::canonicalFind(mapped, original.size(), suggestion.original, found.location + 1)
                     .location >= 0)
-            return std::unexpected(
-                failure("같은 표현이 여러 곳에 있어 적용 위치를 확인할 수 없습니다. 주변 문장을 "
-                        "포함해 다시 요청해 주세요."));
+            return std::unexpected(failure(kAmbiguousMessage));
         for (const auto& earlier : accepted) {
             if (overlaps(earlier.range, found))
                 return std::unexpected(failure("서로 겹치는 수정 제안이 있어 적용을 중단했습니다."));
