@@ -4,8 +4,11 @@
 #include <QLabel>
 #include <QMainWindow>
 
+#include "Vellumark/ai/KeychainStore.h"
+#include "Vellumark/app/common/LegacyNameMigration.h"
 #include "Vellumark/pages/AppServices.h"
 #include "platform/desktop/DesktopServices.h"
+#include "platform/desktop/Keychain.h"
 #include "platform/desktop/QtPasteboard.h"
 #include "platform/simulated/SimulatedDesktop.h"
 #include "platform/simulated/SimulatedPages.h"
@@ -56,6 +59,18 @@ int main(int argc, char** argv) {
     desktopServices.owned = {simulatedQueue, pasteboard, desktop, pages};
 
     auto services = vm::AppServices::forProgram(QApplication::arguments(), std::move(desktopServices));
+
+    // What the earlier product left behind is carried over before any window reads the stores.
+    if (!services->environment->isTesting()) {
+        const auto context = vm::ProcessContext::current(QApplication::arguments());
+        vm::SecretServiceKeychain keychain;
+        const auto access = vm::KeychainAccess::live(*services->environment, keychain);
+        vm::LegacyNameMigration::run(
+            *services->environment, *services->preferences, {context.configHome, context.dataHome},
+            [&](const QString& legacyService) {
+                return vm::KeychainStore::migrateLegacyService(legacyService, access);
+            });
+    }
 
     // Until the main view lands, the window says only what it is.
     QMainWindow window;
