@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "Vellumark/pages/PagesEditableRichText.h"
 #include "Vellumark/pages/PagesOperationSafety.h"
+#include "Vellumark/pages/PagesRichTextCodec.h"
 #include "platform/core/Encoding.h"
 
 namespace vm {
@@ -439,15 +441,16 @@ bool PagesBridge::sendCommandKeyToPages(quint16 virtualKey, const RunningApplica
 }
 
 std::optional<QString> PagesBridge::decodedPlainText(const QList<StoredPasteboardItem>& items) const {
-    for (const auto& item : items) {
-        auto it = item.dataByType.find(PasteboardType::plainText);
-        if (it != item.dataByType.end()) return QString::fromUtf8(*it);
-    }
+    if (auto text = PagesRichTextCodec::attributedText(items)) return text->string();
     return std::nullopt;
 }
 
 Result<PagesBridge::SnapshotCopyResult> PagesBridge::editableCopyResult(
     Result<SnapshotCopyResult> result) const {
+    if (!result) return result;
+    if (auto editable = PagesRichTextSafety::editableText(result->items, result->text); !editable) {
+        return std::unexpected(editable.error());
+    }
     return result;
 }
 
@@ -686,6 +689,70 @@ void PagesBridge::paste(const QList<StoredPasteboardItem>& items, double restore
             });
         });
         return VoidResult{};
+    });
+}
+
+void PagesBridge::invalidateAIHistoryAfterUncertainWrite(const Error& error) {
+    if (error.is<PagesPostWriteVerificationError>() && clearAIRecords) clearAIRecords();
+}
+
+void PagesBridge::pasteEditable(const QList<StoredPasteboardItem>& items,
+                                const SelectionSnapshot& expectedSelection, Completion<void> completion) {
+    performOperation<void>(
+        completion,
+        [this, items, expectedSelection, completion](const OperationPtr& operation,
+                                                     const RunningApplication& pages) -> VoidResult {
+            auto editable = PagesRichTextSafety::editableText(items, std::nullopt);
+            if (!editable) return std::unexpected(editable.error());
+            const QString expectedText = editable->attributedText.string();
+            std::optional<PagesRichTextSnapshot> expectedFormat;
+            if (!expectedText.isEmpty()) expectedFormat = editable->snapshot;
+            auto current = captureSelection(pages, std::nullopt);
+            if (!current) return std::unexpected(current.error());
+            if (!isUnchangedSelection(expectedSelection, *current))
+                return failWith<void>(PagesMessages::selectionChanged);
+
+            m_desktop.workspace->activate(pages.processIdentifier);
+            m_queue.postAfter(kActivationDelay, [=, this] {
+                pasteStep(
+                    items, expectedSelection, operation, pages, kEditableRestoreDelay,
+                    [=, this](Result<SelectionSnapshot> inserted) {
+                        if (!inserted) {
+                            invalidateAIHistoryAfterUncertainWrite(inserted.error());
+                            return finish<void>(operation, std::unexpected(inserted.error()), completion);
+                        }
+                        verifyInsertedRichText(
+                            *inserted, expectedText, expectedFormat, operation, pages, expectedText.isEmpty(),
+                            [=, this](Result<SelectionSnapshot> verified) {
+                                if (verified) return finish<void>(operation, VoidResult{}, completion);
+                                finish<void>(operation,
+                                             std::unexpected(postWriteVerificationError(verified.error())),
+                                             completion);
+                            });
+                    });
+            });
+            return {};
+        });
+}
+
+void PagesBridge::verifyInsertedRichText(const SelectionSnapshot& snapshot, const QString& expectedText,
+                                         const std::optional<PagesRichTextSnapshot>& expectedFormat,
+                                         const OperationPtr& operation, const RunningApplication& pages,
+                                         bool allowEmptyTextOnly, Completion<SelectionSnapshot> completion) {
+    auto selected = selectRecordedText(snapshot, expectedText, pages, allowEmptyTextOnly);
+    if (!selected) return completion(std::unexpected(selected.error()));
+    if (allowEmptyTextOnly) return completion(*selected);
+    if (!expectedFormat) return completion(failWith<SelectionSnapshot>(PagesMessages::noFormatRecord));
+    if (selected->state.range.length <= 0)
+        return completion(failWith<SelectionSnapshot>(PagesMessages::selectFirst));
+    copyStep(*selected, operation, pages, [expectedFormat, completion](Result<SnapshotCopyResult> copied) {
+        if (!copied) return completion(std::unexpected(copied.error()));
+        auto accepted = PagesRichTextSafety::editableText(copied->items, copied->text);
+        if (!accepted) return completion(std::unexpected(accepted.error()));
+        if (!(accepted->snapshot == *expectedFormat)) {
+            return completion(failWith<SelectionSnapshot>(PagesMessages::formattingChanged));
+        }
+        completion(copied->snapshot);
     });
 }
 

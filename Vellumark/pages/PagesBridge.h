@@ -13,6 +13,7 @@
 #include "Vellumark/pages/PagesActivationCaptureCoordinator.h"
 #include "Vellumark/pages/PagesMessages.h"
 #include "Vellumark/pages/PagesRecords.h"
+#include "Vellumark/pages/PagesRichTextSnapshot.h"
 #include "platform/core/Error.h"
 #include "platform/core/MainQueue.h"
 #include "platform/desktop/Accessibility.h"
@@ -162,6 +163,18 @@ public:
                           Completion<void> completion);
     void paste(const QList<StoredPasteboardItem>& items, double restoreDelay,
                const std::optional<SelectionSnapshot>& expectedSelection, Completion<void> completion);
+    // --- Format-preserving paste ------------------------------------------------------------
+    // Writes rewritten styled text over `expectedSelection`, then selects and copies what
+    // landed and compares its formatting with what was pasted.
+    void pasteEditable(const QList<StoredPasteboardItem>& items, const SelectionSnapshot& expectedSelection,
+                       Completion<void> completion);
+    void verifyInsertedRichText(const SelectionSnapshot& snapshot, const QString& expectedText,
+                                const std::optional<PagesRichTextSnapshot>& expectedFormat,
+                                const OperationPtr& operation, const RunningApplication& pages,
+                                bool allowEmptyTextOnly, Completion<SelectionSnapshot> completion);
+    // Drops the AI records when a write was sent but not confirmed.
+    void invalidateAIHistoryAfterUncertainWrite(const Error& error);
+
     // Wraps the error of a formatting check that failed after the text was confirmed.
     Error postWriteVerificationError(const Error& error);
 
@@ -174,8 +187,7 @@ public:
                    const OperationPtr& operation, const RunningApplication& pages, double restoreDelay,
                    Completion<SelectionSnapshot> completion);
 
-    // The plain text the items decode to, or nothing. Until the rich-text codec is wired,
-    // the plain-text representation.
+    // The plain text the items decode to through the rich-text codec, or nothing.
     std::optional<QString> decodedPlainText(const QList<StoredPasteboardItem>& items) const;
     // Hook for the AI records that an unconfirmed write must drop.
     std::function<void()> clearAIRecords;

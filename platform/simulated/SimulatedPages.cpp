@@ -1,6 +1,7 @@
 #include "platform/simulated/SimulatedPages.h"
 
 #include "platform/core/MainQueue.h"
+#include "platform/styledtext/StyledDocument.h"
 
 namespace vm {
 
@@ -27,18 +28,54 @@ const QString kCanvasRoles[] = {QStringLiteral("AXScrollArea"), QStringLiteral("
                                 QStringLiteral("AXPage")};
 }  // namespace
 
+namespace {
+std::optional<QByteArray> bytesOf(const QList<PasteboardItem>& items, const QString& type) {
+    for (const auto& item : items) {
+        for (const auto& [t, bytes] : item.types) {
+            if (t == type && bytes) return bytes;
+        }
+    }
+    return std::nullopt;
+}
+
+// What newly typed text looks like: the attributes of the character before it.
+Attributes typingAttributes(const AttributedString& content, qint64 location) {
+    if (content.isEmpty()) return {{attr::font, styled::defaultRTFFont()}};
+    return content.attributesAt(std::clamp<qint64>(location - 1, 0, content.length() - 1));
+}
+}  // namespace
+
 SimulatedPages::Format SimulatedPages::Format::plainText() {
     Format f;
-    f.copy = [](const QString& text, TextRange range) {
+    f.copy = [](const AttributedString& document, TextRange range) {
         return QList<QMap<QString, QByteArray>>{
-            {{PasteboardType::plainText, text.mid(range.location, range.length).toUtf8()}}};
+            {{PasteboardType::plainText, document.string().mid(range.location, range.length).toUtf8()}}};
     };
-    f.paste = [](const QList<PasteboardItem>& items) -> std::optional<QString> {
-        for (const auto& item : items) {
-            for (const auto& [type, bytes] : item.types) {
-                if (type == PasteboardType::plainText && bytes) return QString::fromUtf8(*bytes);
-            }
+    f.paste = [](const QList<PasteboardItem>& items) -> std::optional<AttributedString> {
+        if (auto bytes = bytesOf(items, PasteboardType::plainText))
+            return AttributedString(QString::fromUtf8(*bytes));
+        return std::nullopt;
+    };
+    return f;
+}
+
+SimulatedPages::Format SimulatedPages::Format::richText() {
+    Format f;
+    f.copy = [](const AttributedString& document, TextRange range) {
+        const AttributedString part = document.attributedSubstring(range);
+        QMap<QString, QByteArray> item{{PasteboardType::plainText, part.string().toUtf8()}};
+        if (auto rtf = styled::writeRTF(part)) item.insert(PasteboardType::rtf, *rtf);
+        return QList<QMap<QString, QByteArray>>{item};
+    };
+    f.paste = [](const QList<PasteboardItem>& items) -> std::optional<AttributedString> {
+        if (auto rtf = bytesOf(items, PasteboardType::rtf)) {
+            if (auto read = styled::readRTF(*rtf)) return *read;
         }
+        if (auto html = bytesOf(items, PasteboardType::html)) {
+            if (auto read = styled::readHTML(*html)) return *read;
+        }
+        if (auto plain = bytesOf(items, PasteboardType::plainText))
+            return AttributedString(QString::fromUtf8(*plain));
         return std::nullopt;
     };
     return f;
@@ -53,6 +90,9 @@ SimulatedPages::SimulatedPages(MainQueue& queue, Pasteboard& pasteboard, qint32 
       m_bundle(std::move(bundleIdentifier)) {}
 
 int SimulatedPages::addWindow(Window window) {
+    if (window.content.isEmpty() && !window.initialText.isEmpty()) {
+        window.content = AttributedString(window.initialText, typingAttributes({}, 0));
+    }
     m_windows.append(std::move(window));
     const int index = m_windows.size() - 1;
     if (!m_focusedWindow) m_focusedWindow = index;
@@ -65,16 +105,25 @@ int SimulatedPages::current() const {
 }
 
 QString SimulatedPages::text() const {
-    return m_windows.isEmpty() ? QString() : m_windows[current()].text;
+    return content().string();
+}
+
+const AttributedString& SimulatedPages::content() const {
+    static const AttributedString empty;
+    return m_windows.isEmpty() ? empty : m_windows[current()].content;
 }
 TextRange SimulatedPages::selection() const {
     return m_windows.isEmpty() ? TextRange{} : m_windows[current()].selection;
 }
 
 void SimulatedPages::setText(const QString& text) {
+    setContent(AttributedString(text, typingAttributes(m_windows[current()].content, 0)));
+}
+
+void SimulatedPages::setContent(const AttributedString& content) {
     auto& w = m_windows[current()];
-    w.text = text;
-    w.selection = {std::min<qint64>(w.selection.location, text.size()), 0};
+    w.content = content;
+    w.selection = {std::min<qint64>(w.selection.location, content.length()), 0};
     Q_EMIT documentChanged();
 }
 
@@ -85,7 +134,7 @@ void SimulatedPages::setSelection(TextRange range) {
 
 void SimulatedPages::replaceText(TextRange range, const QString& text) {
     auto& w = m_windows[current()];
-    w.text.replace(range.location, range.length, text);
+    w.content.replaceCharacters(range, AttributedString(text, typingAttributes(w.content, range.location)));
     w.selection = {range.location + text.size(), 0};
     Q_EMIT documentChanged();
 }
@@ -203,7 +252,7 @@ AXError SimulatedPages::copyAttributeValue(quint64 id, const QString& attribute,
             value = isExtra ||
                     (m_focusedWindow == w && m_focus != Focus::nothing && m_focus != Focus::otherElement);
         } else if (attribute == QLatin1String("AXValue")) {
-            value = m_reportsDecomposed ? unicode::nfd(win.text) : win.text;
+            value = m_reportsDecomposed ? unicode::nfd(win.content.string()) : win.content.string();
         } else if (attribute == QLatin1String("AXSelectedTextRange")) {
             value = AXValueBox::range(win.selection.location, win.selection.length);
         } else {
@@ -237,7 +286,7 @@ AXError SimulatedPages::setAttributeValue(quint64 id, const QString& attribute,
     if (!box || box->kind != AXValueBox::Kind::range || !box->location || !box->length)
         return kAXErrorIllegalArgument;
     auto& win = m_windows[w];
-    if (*box->location < 0 || *box->length < 0 || *box->location + *box->length > win.text.size()) {
+    if (*box->location < 0 || *box->length < 0 || *box->location + *box->length > win.content.length()) {
         return kAXErrorIllegalArgument;
     }
     win.selection = {*box->location, *box->length};
@@ -264,17 +313,21 @@ void SimulatedPages::handleCopy() {
     if (w.selection.length <= 0) return;  // a caret copies nothing
     ++m_copies;
     m_pasteboard.clearContents();
-    m_pasteboard.writeItems(m_format.copy(w.text, w.selection));
+    m_pasteboard.writeItems(m_format.copy(w.content, w.selection));
 }
 
 void SimulatedPages::handlePaste() {
     if (m_windows.isEmpty()) return;
-    auto text = m_format.paste(m_pasteboard.items());
-    if (!text) return;
+    auto pasted = m_format.paste(m_pasteboard.items());
+    if (!pasted) return;
     ++m_pastes;
-    QString inserted = *text;
-    if (m_pastesPartly) inserted = inserted.left(inserted.size() / 2);
-    replaceText(m_windows[current()].selection, inserted);
+    AttributedString inserted = *pasted;
+    if (m_pastesPartly) inserted = inserted.attributedSubstring({0, inserted.length() / 2});
+    if (m_dropsColour) inserted.removeAttribute(attr::foregroundColor, {0, inserted.length()});
+    auto& w = m_windows[current()];
+    w.content.replaceCharacters(w.selection, inserted);
+    w.selection = {w.selection.location + inserted.length(), 0};
+    Q_EMIT documentChanged();
 }
 
 }  // namespace vm

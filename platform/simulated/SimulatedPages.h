@@ -10,6 +10,7 @@
 #include "platform/core/Unicode.h"
 #include "platform/desktop/Pasteboard.h"
 #include "platform/simulated/SimulatedDesktop.h"
+#include "platform/styledtext/AttributedString.h"
 
 namespace vm {
 
@@ -24,13 +25,15 @@ class SimulatedPages : public QObject, public SimulatedApplication {
 public:
     static inline const QString kBundleIdentifier = QStringLiteral("com.apple.iWork.Pages");
 
-    // How documents become pasteboard items and back. The plain form is the default; the
-    // styled form uses the rich-text codec.
+    // How documents become pasteboard items and back. Like the word processor, the styled
+    // form copies RTF with plain text and pastes RTF, then HTML, then plain text.
     struct Format {
-        std::function<QList<QMap<QString, QByteArray>>(const QString& documentText, TextRange range)> copy;
-        // The text to insert for what is on the pasteboard, or nothing when it holds no text.
-        std::function<std::optional<QString>(const QList<PasteboardItem>& items)> paste;
+        std::function<QList<QMap<QString, QByteArray>>(const AttributedString& document, TextRange range)>
+            copy;
+        // What to insert for what is on the pasteboard, or nothing when it holds no text.
+        std::function<std::optional<AttributedString>(const QList<PasteboardItem>& items)> paste;
         static Format plainText();
+        static Format richText();
     };
 
     enum class Focus { textArea, canvas, otherElement, nothing };
@@ -38,11 +41,12 @@ public:
     struct Window {
         QString title;
         std::optional<QString> documentURL;
-        QString text;
+        QString initialText;  // the document starts as this text in the default style
         TextRange selection;
         int canvasDepth = 2;  // canvas elements between the window and the text area
         int extraFocusedTextAreas = 0;
-        int paddingElements = 0;  // plain elements under the first canvas element
+        int paddingElements = 0;   // plain elements under the first canvas element
+        AttributedString content;  // the document; made from initialText when empty
     };
 
     SimulatedPages(MainQueue& queue, Pasteboard& pasteboard, qint32 processIdentifier = 4242,
@@ -59,8 +63,10 @@ public:
 
     // The focused document (the first window when none has the focus).
     QString text() const;
+    const AttributedString& content() const;
     TextRange selection() const;
     void setText(const QString& text);
+    void setContent(const AttributedString& content);
     void setSelection(TextRange range);
     void replaceText(TextRange range, const QString& text);  // the person typing
     void setTitle(const QString& title);
@@ -72,6 +78,8 @@ public:
     void ignoreNextKeys(int count = 1) { m_ignoredKeys = count; }
     // A paste inserts only the first half of the text.
     void setPastesPartly(bool partly) { m_pastesPartly = partly; }
+    // A paste loses the text colour, as a host might.
+    void setDropsColour(bool drops) { m_dropsColour = drops; }
     // The text area's value is reported in decomposed form (NFD), as some hosts do.
     void setReportsDecomposed(bool decomposed) { m_reportsDecomposed = decomposed; }
     // Writing the selected range is refused.
@@ -114,11 +122,12 @@ private:
     std::optional<int> m_focusedWindow;
     std::optional<int> m_mainWindow;
     Focus m_focus = Focus::textArea;
-    Format m_format = Format::plainText();
+    Format m_format = Format::richText();
     double m_copyDelay = 0.3;
     double m_pasteDelay = 0.2;
     int m_ignoredKeys = 0;
     bool m_pastesPartly = false;
+    bool m_dropsColour = false;
     bool m_reportsDecomposed = false;
     bool m_refusesRangeWrite = false;
     QMap<QString, AXError> m_failingAttributes;

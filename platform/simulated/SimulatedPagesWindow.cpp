@@ -62,8 +62,19 @@ void SimulatedPagesWindow::showModel() {
 
 void SimulatedPagesWindow::takeEdits() {
     if (m_updating) return;
+    // Replace only what changed, so the formatting around a person's typing stays.
+    const QString before = m_pages.text();
+    const QString after = m_editor->toPlainText();
+    qsizetype prefix = 0;
+    while (prefix < before.size() && prefix < after.size() && before[prefix] == after[prefix]) ++prefix;
+    qsizetype suffix = 0;
+    while (suffix < before.size() - prefix && suffix < after.size() - prefix &&
+           before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix]) {
+        ++suffix;
+    }
     m_updating = true;
-    m_pages.setText(m_editor->toPlainText());
+    m_pages.replaceText({prefix, before.size() - prefix - suffix},
+                        after.mid(prefix, after.size() - prefix - suffix));
     m_updating = false;
     takeSelection();
 }

@@ -12,7 +12,7 @@ namespace vm::test {
 // A bridge over a simulated desktop with one Pages document "가나다라" whose first three
 // syllables are selected, and the person's clipboard holding "사용자 클립보드".
 class PagesBridgeFixture : public ::testing::Test {
-protected:
+public:
     static inline const QString kUserClipboard = QStringLiteral("사용자 클립보드");
 
     TestServices t;

@@ -373,10 +373,10 @@ TEST_F(CopyTest, CopyScenarios) {
         {"decomposed copy of a precomposed selection",
          [](TestServices& s) {
              auto f = SimulatedPages::Format::plainText();
-             auto copy = f.copy;
-             f.copy = [copy](const QString& text, TextRange r) {
+             f.copy = [](const AttributedString& document, TextRange r) {
                  return QList<QMap<QString, QByteArray>>{
-                     {{PasteboardType::plainText, unicode::nfd(text.mid(r.location, r.length)).toUtf8()}}};
+                     {{PasteboardType::plainText,
+                       unicode::nfd(document.string().mid(r.location, r.length)).toUtf8()}}};
              };
              s.pages().setFormat(f);
          },
