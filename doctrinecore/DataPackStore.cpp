@@ -64,8 +64,8 @@ QString folderName(const QString& version) {
 }
 
 VoidResult copyFolder(const QString& source, const QString& destination, const DataPackManifest& manifest) {
-    if (!QDir().mkpath(destination))
-        return std::unexpected(fileSystem(QStringLiteral("cannot create ") + destination));
+    if (auto created = Files::createPrivateDirectory(destination); !created)
+        return std::unexpected(fileSystem(created.error().description()));
     return walkPackFolder(
         source, [&](const QString& relative, const QString& absolute, bool isFolder) -> VoidResult {
             const QString target = destination + QLatin1Char('/') + relative;
@@ -143,8 +143,8 @@ Result<ValidatedDataPack> DataPackStore::install(const QString& sourceDirectory)
     const QString version = source->manifest.packVersion;
 
     // 2–3.
-    if (!QDir().mkpath(packsDirectory()))
-        return std::unexpected(fileSystem(QStringLiteral("cannot create ") + packsDirectory()));
+    if (auto created = Files::createPrivateDirectory(packsDirectory()); !created)
+        return std::unexpected(fileSystem(created.error().description()));
     const QString finalDirectory = packsDirectory() + QLatin1Char('/') + folderName(version);
     if (Files::kindOf(finalDirectory) != FileKind::None)
         return std::unexpected(DataPackError(C::packAlreadyInstalled, version));

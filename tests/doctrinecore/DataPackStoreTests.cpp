@@ -105,6 +105,18 @@ TEST_F(DataPackStoreTest, StagedCopyFaultRollsBack) {
     EXPECT_EQ(readAll(pointer()), before);
 }
 
+TEST_F(DataPackStoreTest, FinalMoveNeverReplacesAFolderThatAppearedMeanwhile) {
+    store.setAfterStagingCopyForTesting([this](const QString&) {
+        ASSERT_TRUE(QDir().mkpath(root() + "/packs/2.0.0"));
+        writeAll(root() + "/packs/2.0.0/keep.txt", "keep");
+    });
+    EXPECT_EQ(packError(store.installValidatedPack(source("2.0.0"))),
+              DataPackError(C::packAlreadyInstalled, "2.0.0"));
+    EXPECT_EQ(packFolders(), QStringList{"2.0.0"});
+    EXPECT_EQ(readAll(root() + "/packs/2.0.0/keep.txt"), "keep");
+    EXPECT_FALSE(QFile::exists(pointer()));
+}
+
 TEST_F(DataPackStoreTest, PointerWriteFailureRemovesTheNewPack) {
     ASSERT_TRUE(store.installValidatedPack(source("1.0.0")));
     const QByteArray before = readAll(pointer());
