@@ -7,6 +7,10 @@ namespace vm {
 using namespace doctrine_detail;
 
 QString ContentUnit::hierarchyDisplayPath() const {
+    return joinedDisplayTitles(hierarchy);
+}
+
+QString joinedDisplayTitles(const QList<HierarchyComponent>& hierarchy) {
     QStringList titles;
     titles.reserve(hierarchy.size());
     for (const HierarchyComponent& component : hierarchy) titles.append(component.displayTitle);

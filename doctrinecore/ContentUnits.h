@@ -12,6 +12,9 @@
 namespace vm {
 
 // The piece of the rule book the reader opens: one passage of one regulation in one edition.
+// Display titles joined with " › ", none skipped, nothing trimmed.
+QString joinedDisplayTitles(const QList<HierarchyComponent>& hierarchy);
+
 struct ContentUnit {
     ContentUnitID id;
     EditionID editionID;

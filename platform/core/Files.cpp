@@ -109,6 +109,35 @@ std::expected<void, FileError> writeAtomically(const QString& path, const QByteA
     return {};
 }
 
+std::expected<void, FileError> replaceWithoutFollowingLinks(const QString& path, const QByteArray& bytes) {
+    QByteArray temporary = QFile::encodeName(path + QStringLiteral(".XXXXXX"));
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) return std::unexpected(errnoError(path, errno));
+    const auto fail = [&](int err) -> std::expected<void, FileError> {
+        ::unlink(temporary.constData());
+        return std::unexpected(errnoError(path, err));
+    };
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + written, static_cast<size_t>(bytes.size() - written));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int err = errno;
+            ::close(fd);
+            return fail(err);
+        }
+        written += n;
+    }
+    if (::fsync(fd) != 0) {
+        const int err = errno;
+        ::close(fd);
+        return fail(err);
+    }
+    if (::close(fd) != 0) return fail(errno);
+    if (::rename(temporary.constData(), QFile::encodeName(path).constData()) != 0) return fail(errno);
+    return {};
+}
+
 FileKind kindOf(const QString& path) {
     struct stat st {};
     if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return FileKind::None;

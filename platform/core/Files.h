@@ -31,6 +31,11 @@ std::expected<QByteArray, FileError> readRegularFile(const QString& path, qint64
 std::expected<void, FileError> writeAtomically(const QString& path, const QByteArray& bytes,
                                                int mode = kPrivateFileMode);
 
+// Like writeAtomically, for a file in a folder the caller owns, but a symbolic link at `path` is
+// replaced itself, never written through: a temporary file (0600) in the same folder, then
+// one rename.
+std::expected<void, FileError> replaceWithoutFollowingLinks(const QString& path, const QByteArray& bytes);
+
 // lstat-style: what is at the path itself.
 FileKind kindOf(const QString& path);
 // stat-style: what the path leads to.

@@ -18,12 +18,9 @@ QStringList describe(const QList<CorpusValidationIssue>& issues) {
 
 ContentBlock withPayload(const QString& id, ContentBlockKind kind, bool text, bool table, bool image) {
     ContentBlock b{ContentBlockID(id), kind, std::nullopt, std::nullopt, std::nullopt, position()};
-    if (text)
-        b.rawText = QString();
-    if (table)
-        b.table = TableContent{};
-    if (image)
-        b.image = ImageContent{QStringLiteral("a.png"), QString(), std::nullopt};
+    if (text) b.rawText = QString();
+    if (table) b.table = TableContent{};
+    if (image) b.image = ImageContent{QStringLiteral("a.png"), QString(), std::nullopt};
     return b;
 }
 }  // namespace

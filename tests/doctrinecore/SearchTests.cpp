@@ -102,11 +102,16 @@ TEST(DoctrineNormalizedText, RangesMapBackToWholeStoredCharacters) {
         qint64 location, length;
         std::optional<TextOffsetRange> expected;
     } cases[] = {
-        {0, 1, TextOffsetRange{0, 1}}, {1, 1, TextOffsetRange{1, 1}},  // half of U+0130's form widens to the
-                                                                       // character
-        {2, 1, TextOffsetRange{1, 1}}, {3, 1, TextOffsetRange{2, 3}},  // the space stands for the whole run
-        {0, 5, TextOffsetRange{0, 6}}, {-1, 1, std::nullopt},         {0, 0, std::nullopt},
-        {2, -1, std::nullopt},         {4, 2, std::nullopt},
+        {0, 1, TextOffsetRange{0, 1}},
+        {1, 1, TextOffsetRange{1, 1}},  // half of U+0130's form widens to the
+                                        // character
+        {2, 1, TextOffsetRange{1, 1}},
+        {3, 1, TextOffsetRange{2, 3}},  // the space stands for the whole run
+        {0, 5, TextOffsetRange{0, 6}},
+        {-1, 1, std::nullopt},
+        {0, 0, std::nullopt},
+        {2, -1, std::nullopt},
+        {4, 2, std::nullopt},
     };
     for (const Case& c : cases)
         EXPECT_EQ(n.originalRange(c.location, c.length), c.expected) << c.location << "+" << c.length;

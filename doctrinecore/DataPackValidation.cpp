@@ -1,0 +1,320 @@
+#include "doctrinecore/DataPackValidation.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <QSet>
+#include <QStringView>
+#include <cerrno>
+#include <cstring>
+
+#include "doctrinecore/DataPackFiles.h"
+#include "platform/core/Encoding.h"
+#include "platform/core/Files.h"
+
+namespace vm {
+
+namespace {
+
+const QString kManifestName = QStringLiteral("manifest.json");
+
+DataPackError packError(DataPackError::Case c, const QString& text = {}) {
+    return DataPackError(c, text);
+}
+
+}  // namespace
+
+// ---- DataPackError ---------------------------------------------------------------------
+
+DataPackError DataPackError::incompatibleSchema(qint64 found, qint64 supported) {
+    DataPackError e(Case::incompatibleSchema);
+    e.found = found;
+    e.supported = supported;
+    return e;
+}
+
+DataPackError DataPackError::invalidCorpus(QList<CorpusValidationIssue> issues) {
+    DataPackError e(Case::invalidCorpus);
+    e.issues = std::move(issues);
+    return e;
+}
+
+QString DataPackError::description() const {
+    switch (errorCase) {
+        case Case::malformedManifest:
+            return QStringLiteral("malformed manifest: ") + text;
+        case Case::incompatibleSchema:
+            return QStringLiteral("incompatible schema %1 (supported %2)").arg(found).arg(supported);
+        case Case::incompatibleCoreVersion:
+            return QStringLiteral("incompatible core version ") + text;
+        case Case::duplicatePath:
+            return QStringLiteral("duplicate path ") + text;
+        case Case::unsafePath:
+            return QStringLiteral("unsafe path ") + text;
+        case Case::missingFile:
+            return QStringLiteral("missing file ") + text;
+        case Case::byteCountMismatch:
+            return QStringLiteral("byte count mismatch for ") + text;
+        case Case::checksumMismatch:
+            return QStringLiteral("checksum mismatch for ") + text;
+        case Case::duplicateEditionID:
+            return QStringLiteral("duplicate edition ") + text;
+        case Case::malformedCorpus:
+            return QStringLiteral("malformed corpus: ") + text;
+        case Case::invalidCorpus:
+            return QStringLiteral("invalid corpus (%1 issues)").arg(issues.size());
+        case Case::manifestCorpusMismatch:
+            return text;
+        case Case::undeclaredFile:
+            return QStringLiteral("undeclared file ") + text;
+        case Case::packAlreadyInstalled:
+            return QStringLiteral("pack already installed: ") + text;
+        case Case::fileSystem:
+            return text;
+        case Case::missingManifest:
+            return QStringLiteral("missing manifest");
+        case Case::notValidated:
+            return QStringLiteral("pack not validated");
+        case Case::distributionRightsNotApproved:
+            return QStringLiteral("distribution rights not approved");
+        case Case::invalidPackVersion:
+            return QStringLiteral("invalid pack version");
+        case Case::missingCorpusFile:
+            return QStringLiteral("missing corpus file");
+        case Case::multipleCorpusFiles:
+            return QStringLiteral("multiple corpus files");
+        case Case::noActivePack:
+            return QStringLiteral("no active pack");
+        case Case::noValidActiveOrPreviousPack:
+            return QStringLiteral("no valid active or previous pack");
+    }
+    return {};
+}
+
+// ---- Names, versions and paths ------------------------------------------------------------
+
+bool isSafeVersion(const QString& version) {
+    if (version.isEmpty() || version.startsWith(QLatin1Char('.'))) return false;
+    for (const char32_t scalar : QStringView(version).toUcs4()) {
+        if (scalar == U'.' || scalar == U'-' || scalar == U'_' || scalar == U'+') continue;
+        if (QChar::isLetterOrNumber(scalar) || QChar::isMark(scalar)) continue;
+        return false;
+    }
+    return true;
+}
+
+QList<qint64> numericVersion(const QString& version) {
+    const qsizetype dash = version.indexOf(QLatin1Char('-'));
+    QStringList pieces =
+        dash < 0 ? QStringList{version} : QStringList{version.left(dash), version.mid(dash + 1)};
+    pieces.removeAll(QString());
+    if (pieces.isEmpty()) return {0};
+    QList<qint64> numbers;
+    for (const QString& piece : pieces.first().split(QLatin1Char('.'), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const qint64 n = piece.toLongLong(&ok, 10);
+        numbers.append(ok ? n : 0);
+    }
+    return numbers;
+}
+
+int compareVersions(const QString& a, const QString& b) {
+    const QList<qint64> x = numericVersion(a);
+    const QList<qint64> y = numericVersion(b);
+    for (qsizetype i = 0; i < std::max(x.size(), y.size()); ++i) {
+        const qint64 p = i < x.size() ? x[i] : 0;
+        const qint64 q = i < y.size() ? y[i] : 0;
+        if (p != q) return p < q ? -1 : 1;
+    }
+    return 0;
+}
+
+bool isSafeRelativePath(const QString& relativePath) {
+    if (relativePath.isEmpty() || relativePath.startsWith(QLatin1Char('/'))) return false;
+    for (const QString& piece : relativePath.split(QLatin1Char('/'))) {
+        if (piece.isEmpty() || piece == QLatin1String(".") || piece == QLatin1String("..") ||
+            piece != piece.trimmed())
+            return false;
+    }
+    return true;
+}
+
+// ---- Files of a pack ---------------------------------------------------------------------
+
+namespace {
+
+QString joined(const QString& directory, const QString& relativePath) {
+    return directory + QLatin1Char('/') + relativePath;
+}
+
+bool isContained(const QString& directory, const QString& relativePath) {
+    const QString root = Files::standardized(Files::resolvingLinks(directory)) + QLatin1Char('/');
+    const QString file = Files::standardized(Files::resolvingLinks(joined(directory, relativePath)));
+    return file.startsWith(root);
+}
+
+// Reads a declared file whose path already passed the path rule: contained, a regular file
+// (no link, FIFO or device, looked at without following links), of the declared size before
+// a byte is read, and with the declared digest.
+Result<QByteArray> readDeclaredFile(const QString& directory, const DataPackFileEntry& entry) {
+    using C = DataPackError::Case;
+    if (!isContained(directory, entry.relativePath))
+        return std::unexpected(packError(C::unsafePath, entry.relativePath));
+    const QString path = joined(directory, entry.relativePath);
+    switch (Files::kindOf(path)) {
+        case FileKind::None:
+            return std::unexpected(packError(C::missingFile, entry.relativePath));
+        case FileKind::Regular:
+            break;
+        default:
+            return std::unexpected(packError(C::unsafePath, entry.relativePath));
+    }
+    if (Files::sizeOf(path) != entry.byteCount || entry.byteCount < 0)
+        return std::unexpected(packError(C::byteCountMismatch, entry.relativePath));
+    auto bytes = Files::readRegularFile(path, entry.byteCount, /*followLinks=*/false);
+    if (!bytes) {
+        if (bytes.error().kind == FileError::Kind::TooLarge)  // grew since it was measured
+            return std::unexpected(packError(C::byteCountMismatch, entry.relativePath));
+        return std::unexpected(platformError(bytes.error()));
+    }
+    if (bytes->size() != entry.byteCount)
+        return std::unexpected(packError(C::byteCountMismatch, entry.relativePath));
+    if (sha256Hex(*bytes) != entry.sha256.toLower())
+        return std::unexpected(packError(C::checksumMismatch, entry.relativePath));
+    return *bytes;
+}
+
+std::optional<QString> manifestCorpusMismatch(const DataPackManifest& manifest,
+                                              const DoctrineCorpus& corpus) {
+    QSet<EditionID> manifestIDs;
+    for (const DataPackEditionEntry& entry : manifest.editions) manifestIDs.insert(entry.editionID);
+    QSet<EditionID> corpusIDs;
+    for (const Edition& edition : corpus.editions) corpusIDs.insert(edition.id);
+    if (manifestIDs != corpusIDs) return QStringLiteral("Manifest and corpus edition IDs differ.");
+
+    const auto editionIndex = doctrine_detail::firstIndexByID<EditionID>(corpus.editions);
+    const auto unitIndex = doctrine_detail::firstIndexByID<ContentUnitID>(corpus.units);
+    for (const DataPackEditionEntry& entry : manifest.editions) {
+        const QString id = entry.editionID.rawValue();
+        if (entry.contentRevision.isEmpty() || entry.rootUnitIDs.isEmpty())
+            return QStringLiteral("Edition revision and roots are required for ") + id + QLatin1Char('.');
+        const auto found = editionIndex.find(entry.editionID);
+        bool differs = found == editionIndex.end();
+        if (!differs) {
+            const Edition& edition = corpus.editions[found->second];
+            // Texts compare exactly here, code unit by code unit.
+            differs = edition.displayName != entry.displayName || edition.editionYear != entry.editionYear ||
+                      edition.officialWebPublicationDate != entry.officialWebPublicationDate ||
+                      edition.materialRevision != entry.materialRevision ||
+                      edition.dataPackVersion != manifest.packVersion;
+        }
+        if (differs) return QStringLiteral("Edition metadata differs for ") + id + QLatin1Char('.');
+        for (const ContentUnitID& root : entry.rootUnitIDs) {
+            const auto unit = unitIndex.find(root);
+            if (unit == unitIndex.end() || !(corpus.units[unit->second].editionID == entry.editionID))
+                return QStringLiteral("Missing or wrong-edition root unit ") + root.rawValue() +
+                       QLatin1Char('.');
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+// ---- Validation --------------------------------------------------------------------------
+
+Result<ValidatedDataPack> DataPackValidator::validate(const QString& directory) const {
+    using C = DataPackError::Case;
+    auto fail = [](C c, const QString& text = {}) -> Result<ValidatedDataPack> {
+        return std::unexpected(packError(c, text));
+    };
+
+    // 1–2. The manifest: a regular file, looked at without following links, read bounded.
+    const QString manifestPath = joined(directory, kManifestName);
+    switch (Files::kindOf(manifestPath)) {
+        case FileKind::None:
+            return fail(C::missingManifest);
+        case FileKind::Regular:
+            break;
+        case FileKind::SymbolicLink:
+            return fail(C::unsafePath, Files::standardized(manifestPath));
+        default:
+            return fail(C::malformedManifest, QStringLiteral("manifest.json is not a regular file"));
+    }
+    const auto manifestBytes =
+        Files::readRegularFile(manifestPath, maximumManifestBytes, /*followLinks=*/false);
+    if (!manifestBytes) return fail(C::malformedManifest, manifestBytes.error().description());
+    const auto decoded = DataPackManifest::decode(*manifestBytes);
+    if (!decoded) return fail(C::malformedManifest, decoded.error().description());
+    const DataPackManifest& manifest = *decoded;
+
+    // 3–7. Header fields.
+    if (manifest.schemaVersion != DataPackManifest::supportedSchemaVersion)
+        return std::unexpected(DataPackError::incompatibleSchema(manifest.schemaVersion,
+                                                                 DataPackManifest::supportedSchemaVersion));
+    if (!isSafeVersion(manifest.packVersion)) return fail(C::invalidPackVersion);
+    const CoreVersionCompatibility& range = manifest.coreCompatibility;
+    if (compareVersions(m_currentCoreVersion, range.minimumInclusive) < 0 ||
+        (range.maximumExclusive && compareVersions(m_currentCoreVersion, *range.maximumExclusive) >= 0))
+        return fail(C::incompatibleCoreVersion, m_currentCoreVersion);
+    if (manifest.validationStatus != DataPackValidationStatus::validated) return fail(C::notValidated);
+    if (manifest.distributionRights != DistributionRightsStatus::approved)
+        return fail(C::distributionRightsNotApproved);
+
+    // 8–9. Entries.
+    if (manifest.editions.isEmpty() || manifest.files.isEmpty())
+        return fail(C::manifestCorpusMismatch,
+                    QStringLiteral("Manifest editions and files must not be empty."));
+    QSet<EditionID> seenEditions;
+    for (const DataPackEditionEntry& entry : manifest.editions) {
+        if (seenEditions.contains(entry.editionID))
+            return fail(C::duplicateEditionID, entry.editionID.rawValue());
+        seenEditions.insert(entry.editionID);
+    }
+
+    // 10. Every declared file, in order. The corpus keeps the bytes that were checked.
+    QSet<QString> declared;
+    QList<QByteArray> corpusBytes;
+    for (const DataPackFileEntry& entry : manifest.files) {
+        if (!isSafeRelativePath(entry.relativePath)) return fail(C::unsafePath, entry.relativePath);
+        if (declared.contains(entry.relativePath)) return fail(C::duplicatePath, entry.relativePath);
+        declared.insert(entry.relativePath);
+        auto bytes = readDeclaredFile(directory, entry);
+        if (!bytes) return std::unexpected(bytes.error());
+        if (entry.role == DataPackFileRole::corpus) corpusBytes.append(std::move(*bytes));
+    }
+
+    // 11. Nothing undeclared, and nothing but regular files and folders.
+    const auto listed = regularFiles(directory);
+    if (!listed) return std::unexpected(listed.error());
+    for (const QString& path : *listed) {
+        if (path != kManifestName && !declared.contains(path)) return fail(C::undeclaredFile, path);
+    }
+
+    // 12–15. The corpus, decoded from the bytes whose digest was checked.
+    if (corpusBytes.isEmpty()) return fail(C::missingCorpusFile);
+    if (corpusBytes.size() > 1) return fail(C::multipleCorpusFiles);
+    const auto corpus = DoctrineCorpus::decode(corpusBytes.first());
+    if (!corpus) return fail(C::malformedCorpus, corpus.error().description());
+    if (auto issues = CorpusValidator::issues(*corpus); !issues.isEmpty())
+        return std::unexpected(DataPackError::invalidCorpus(std::move(issues)));
+    if (const auto mismatch = manifestCorpusMismatch(manifest, *corpus))
+        return fail(C::manifestCorpusMismatch, *mismatch);
+
+    return ValidatedDataPack{directory, manifest, corpusBytes.first()};
+}
+
+Result<std::optional<QByteArray>> DataPackValidator::validatedData(const QString& relativePath,
+                                                                   DataPackFileRole requiredRole,
+                                                                   const ValidatedDataPack& pack) const {
+    for (const DataPackFileEntry& entry : pack.manifest.files) {
+        if (entry.relativePath != relativePath || entry.role != requiredRole) continue;
+        if (!isSafeRelativePath(entry.relativePath))
+            return std::unexpected(packError(DataPackError::Case::unsafePath, entry.relativePath));
+        auto bytes = readDeclaredFile(pack.directory, entry);
+        if (!bytes) return std::unexpected(bytes.error());
+        return std::optional<QByteArray>(std::move(*bytes));
+    }
+    return std::optional<QByteArray>{};
+}
+
+}  // namespace vm
