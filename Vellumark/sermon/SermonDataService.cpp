@@ -21,6 +21,11 @@ Result<std::shared_ptr<SermonDataService>> SermonDataService::create(
                                                loadsInitialResources, std::move(environment));
 }
 
+Result<std::shared_ptr<SermonDataService>> SermonDataService::createShared(Environment environment) {
+    ResourceBundle bundle = environment.mainBundle;
+    return create(std::move(bundle), std::nullopt, false, std::move(environment));
+}
+
 SermonDataService::SermonDataService(ResourceBundle bundle,
                                      std::optional<ResourceDataLoader> resourceDataLoader,
                                      bool loadsInitialResources, Environment environment)

@@ -84,6 +84,9 @@ public:
     static Result<std::shared_ptr<SermonDataService>> create(
         ResourceBundle bundle, std::optional<ResourceDataLoader> resourceDataLoader,
         bool loadsInitialResources, Environment environment);
+    // The service the program shares: over the program's own folder, with the default loader,
+    // without preloading. Built at first use and again after a pack install.
+    static Result<std::shared_ptr<SermonDataService>> createShared(Environment environment);
     SermonDataService(ResourceBundle bundle, std::optional<ResourceDataLoader> resourceDataLoader,
                       bool loadsInitialResources, Environment environment);
     ~SermonDataService();

@@ -308,7 +308,9 @@ TEST_F(SermonServiceTest, ResultsOfAServiceThatIsGoneAreDropped) {
 TEST_F(SermonServiceTest, OnlyTheProgramsOwnFolderReadsThePack) {
     activatePack();
     writeFile(packDirectory() + QStringLiteral("/Hymns.json"), hymnsJson({12}));
-    SermonDataService main(mainBundle, std::nullopt, false, environment);
+    const auto shared = SermonDataService::createShared(environment);
+    ASSERT_TRUE(shared.has_value());
+    SermonDataService& main = **shared;
     if (!main.packDirectory())
         GTEST_SKIP() << "the base pack reader is not part of this build";
     EXPECT_EQ(main.packDirectory(), packDirectory());
