@@ -16,15 +16,15 @@ class PreferenceStore;
 // Tests build one by hand; the program takes the real process's.
 struct ProcessContext {
     std::function<std::optional<QString>(const QString&)> variable;  // nothing when unset
-    QStringList arguments;                                            // the program path included
+    QStringList arguments;                                           // the program path included
     QString temporaryDirectory;
     QString configHome;  // $XDG_CONFIG_HOME
     QString dataHome;    // $XDG_DATA_HOME
 
     static ProcessContext current(const QStringList& arguments);
     // A context over a fixed variable table, for tests.
-    static ProcessContext fixed(QHash<QString, QString> variables, QStringList arguments, QString temporaryDirectory,
-                                QString configHome = {}, QString dataHome = {});
+    static ProcessContext fixed(QHash<QString, QString> variables, QStringList arguments,
+                                QString temporaryDirectory, QString configHome = {}, QString dataHome = {});
 };
 
 // Tells the rest of the program in which kind of process it runs: test mode, the

@@ -1,16 +1,20 @@
 #include "Vellumark/pages/AppServices.h"
 
+#include "Vellumark/pages/PagesBridge.h"
+
 namespace vm {
 
 AppServices::~AppServices() {
     // Stores flush before the queue and clock they use go away.
+    pagesBridge.reset();
     diagnostics.reset();
     ownedPreferences.reset();
     environment.reset();
 }
 
 std::unique_ptr<AppServices> AppServices::make(std::unique_ptr<Clock> clock, std::unique_ptr<MainQueue> queue,
-                                               ProcessContext context, std::unique_ptr<PreferenceStore> preferences) {
+                                               ProcessContext context, DesktopServices desktop,
+                                               std::unique_ptr<PreferenceStore> preferences) {
     auto s = std::make_unique<AppServices>();
     s->clock = std::move(clock);
     s->mainQueue = std::move(queue);
@@ -22,11 +26,15 @@ std::unique_ptr<AppServices> AppServices::make(std::unique_ptr<Clock> clock, std
         s->preferences = &s->environment->defaults();
     }
     s->diagnostics = std::make_unique<DiagnosticsStore>(*s->clock);
+    s->desktop = std::move(desktop);
+    s->pagesBridge =
+        std::make_unique<PagesBridge>(*s->environment, *s->mainQueue, *s->diagnostics, s->desktop);
     return s;
 }
 
-std::unique_ptr<AppServices> AppServices::forProgram(const QStringList& arguments) {
-    return make(std::make_unique<SystemClock>(), std::make_unique<QtMainQueue>(), ProcessContext::current(arguments));
+std::unique_ptr<AppServices> AppServices::forProgram(const QStringList& arguments, DesktopServices desktop) {
+    return make(std::make_unique<SystemClock>(), std::make_unique<QtMainQueue>(),
+                ProcessContext::current(arguments), std::move(desktop));
 }
 
 }  // namespace vm

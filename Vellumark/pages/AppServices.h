@@ -7,8 +7,11 @@
 #include "Vellumark/pages/DiagnosticsStore.h"
 #include "platform/core/MainQueue.h"
 #include "platform/core/PreferenceStore.h"
+#include "platform/desktop/DesktopServices.h"
 
 namespace vm {
+
+class PagesBridge;
 
 // The services every part of the program is handed instead of reaching for process-wide
 // singletons. The program builds one in its entry; each test builds its own.
@@ -21,6 +24,10 @@ struct AppServices {
     PreferenceStore* preferences = nullptr;
     std::unique_ptr<PreferenceStore> ownedPreferences;
     std::unique_ptr<DiagnosticsStore> diagnostics;
+    // The desktop: Accessibility, running applications, key events, the pasteboard.
+    DesktopServices desktop;
+    // The one road to Pages, with the program's one operation gate.
+    std::unique_ptr<PagesBridge> pagesBridge;
 
     AppServices() = default;
     AppServices(const AppServices&) = delete;
@@ -28,10 +35,10 @@ struct AppServices {
     ~AppServices();
 
     // The real program's services, over the process's environment and the Qt event loop.
-    static std::unique_ptr<AppServices> forProgram(const QStringList& arguments);
+    static std::unique_ptr<AppServices> forProgram(const QStringList& arguments, DesktopServices desktop);
     // Services over the given parts. With `preferences` null the environment's store is used.
     static std::unique_ptr<AppServices> make(std::unique_ptr<Clock> clock, std::unique_ptr<MainQueue> queue,
-                                             ProcessContext context,
+                                             ProcessContext context, DesktopServices desktop,
                                              std::unique_ptr<PreferenceStore> preferences = nullptr);
 };
 

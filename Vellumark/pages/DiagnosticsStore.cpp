@@ -42,11 +42,13 @@ void DiagnosticsStore::record(Category category, Code code) {
 
 QList<DiagnosticsStore::Record> DiagnosticsStore::records() const {
     QList<Record> out;
-    if (m_recordCount == 0) return out;
+    if (m_recordCount == 0)
+        return out;
     const int first = m_recordCount == kCapacity ? m_nextInsertionIndex : 0;
     out.reserve(m_recordCount);
     for (int i = 0; i < m_recordCount; ++i) {
-        if (const auto& slot = m_buffer[(first + i) % kCapacity]) out.append(*slot);
+        if (const auto& slot = m_buffer[(first + i) % kCapacity])
+            out.append(*slot);
     }
     return out;
 }
@@ -58,32 +60,39 @@ QString DiagnosticsStore::formatTimestamp(const QDateTime& time) {
 QString DiagnosticsStore::exportText() const {
     QStringList lines{kExportHeader};
     for (const Record& r : records()) {
-        lines.append(formatTimestamp(r.timestamp) + QLatin1Char('\t') + rawValue(r.category) + QLatin1Char('\t') +
-                     rawValue(r.code));
+        lines.append(formatTimestamp(r.timestamp) + QLatin1Char('\t') + rawValue(r.category) +
+                     QLatin1Char('\t') + rawValue(r.code));
     }
     return lines.join(QLatin1Char('\n'));
 }
 
-QString DiagnosticsStore::rawValue(Category category) { return kCategoryNames[static_cast<int>(category)]; }
-QString DiagnosticsStore::rawValue(Code code) { return kCodeNames[static_cast<int>(code)]; }
+QString DiagnosticsStore::rawValue(Category category) {
+    return kCategoryNames[static_cast<int>(category)];
+}
+QString DiagnosticsStore::rawValue(Code code) {
+    return kCodeNames[static_cast<int>(code)];
+}
 
 std::optional<DiagnosticsStore::Category> DiagnosticsStore::categoryFromRawValue(const QString& raw) {
     for (int i = 0; i < 3; ++i) {
-        if (kCategoryNames[i] == raw) return static_cast<Category>(i);
+        if (kCategoryNames[i] == raw)
+            return static_cast<Category>(i);
     }
     return std::nullopt;
 }
 
 std::optional<DiagnosticsStore::Code> DiagnosticsStore::codeFromRawValue(const QString& raw) {
     for (int i = 0; i < static_cast<int>(std::size(kCodeNames)); ++i) {
-        if (kCodeNames[i] == raw) return static_cast<Code>(i);
+        if (kCodeNames[i] == raw)
+            return static_cast<Code>(i);
     }
     return std::nullopt;
 }
 
 QJsonObject DiagnosticsStore::Record::toJson() const {
     QJsonObject o;
-    o[QStringLiteral("timestamp")] = static_cast<double>(timestamp.toMSecsSinceEpoch() - kReferenceDateMs) / 1000.0;
+    o[QStringLiteral("timestamp")] =
+        static_cast<double>(timestamp.toMSecsSinceEpoch() - kReferenceDateMs) / 1000.0;
     o[QStringLiteral("category")] = rawValue(category);
     o[QStringLiteral("code")] = rawValue(code);
     return o;
@@ -92,11 +101,15 @@ QJsonObject DiagnosticsStore::Record::toJson() const {
 json::JsonResult<DiagnosticsStore::Record> DiagnosticsStore::Record::fromJson(const QJsonObject& object) {
     json::ObjectReader r(object);
     auto seconds = r.requiredDouble(QStringLiteral("timestamp"));
-    if (!seconds) return std::unexpected(seconds.error());
-    auto category = r.requiredEnum<Category>(QStringLiteral("category"), &DiagnosticsStore::categoryFromRawValue);
-    if (!category) return std::unexpected(category.error());
+    if (!seconds)
+        return std::unexpected(seconds.error());
+    auto category =
+        r.requiredEnum<Category>(QStringLiteral("category"), &DiagnosticsStore::categoryFromRawValue);
+    if (!category)
+        return std::unexpected(category.error());
     auto code = r.requiredEnum<Code>(QStringLiteral("code"), &DiagnosticsStore::codeFromRawValue);
-    if (!code) return std::unexpected(code.error());
+    if (!code)
+        return std::unexpected(code.error());
     const qint64 ms = kReferenceDateMs + qRound64(*seconds * 1000.0);
     return Record{QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC), *category, *code};
 }

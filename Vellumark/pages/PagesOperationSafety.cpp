@@ -9,7 +9,8 @@ QString normalizedForComparison(const QString& text) {
     return unicode::nfc(t);
 }
 
-bool verifiesInsertion(const PagesSelectionState& before, const PagesSelectionState& after, const QString& replacement) {
+bool verifiesInsertion(const PagesSelectionState& before, const PagesSelectionState& after,
+                       const QString& replacement) {
     if (!(before.document == after.document)) return false;
     const qint64 n = before.documentText.size();
     const TextRange r = before.range;
@@ -21,13 +22,15 @@ bool verifiesInsertion(const PagesSelectionState& before, const PagesSelectionSt
     return normalizedForComparison(after.documentText) == normalizedExpected;
 }
 
-std::optional<TextRange> uniqueExactRange(const QString& text, const QString& documentText, const TextRange& savedRange) {
+std::optional<TextRange> uniqueExactRange(const QString& text, const QString& documentText,
+                                          const TextRange& savedRange) {
     if (text.isEmpty()) return std::nullopt;
     const qint64 n = documentText.size();
     if (savedRange.location < 0 || savedRange.length < 0 || savedRange.location + savedRange.length > n) {
         return std::nullopt;
     }
-    if (QStringView(documentText).mid(savedRange.location, savedRange.length) != QStringView(text)) return std::nullopt;
+    if (QStringView(documentText).mid(savedRange.location, savedRange.length) != QStringView(text))
+        return std::nullopt;
     const qsizetype first = documentText.indexOf(text, 0, Qt::CaseSensitive);
     if (first < 0) return std::nullopt;
     if (documentText.indexOf(text, first + 1, Qt::CaseSensitive) >= 0) return std::nullopt;

@@ -8,14 +8,17 @@ namespace vm {
 
 QJsonObject StoredPasteboardItem::toJson() const {
     QJsonObject types;
-    for (auto it = dataByType.begin(); it != dataByType.end(); ++it) types[it.key()] = base64Encode(it.value());
+    for (auto it = dataByType.begin(); it != dataByType.end(); ++it)
+        types[it.key()] = base64Encode(it.value());
     return QJsonObject{{QStringLiteral("dataByType"), types}};
 }
 
-json::JsonResult<StoredPasteboardItem> StoredPasteboardItem::fromJson(const QJsonObject& object, const QString& path) {
+json::JsonResult<StoredPasteboardItem> StoredPasteboardItem::fromJson(const QJsonObject& object,
+                                                                      const QString& path) {
     json::ObjectReader reader(object, path);
     // "data" is the older spelling; it is read only when "dataByType" is absent or null.
-    const QString key = reader.has(QStringLiteral("dataByType")) ? QStringLiteral("dataByType") : QStringLiteral("data");
+    const QString key =
+        reader.has(QStringLiteral("dataByType")) ? QStringLiteral("dataByType") : QStringLiteral("data");
     auto types = reader.requiredObject(key);
     if (!types) return std::unexpected(types.error());
     StoredPasteboardItem item;

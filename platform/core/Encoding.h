@@ -17,9 +17,8 @@ QByteArray sha256(QByteArrayView bytes);
 // a multiple of four.
 QString base64Encode(const QByteArray& bytes);
 std::optional<QByteArray> base64DecodeStrict(QByteArrayView text);
-inline std::optional<QByteArray> base64DecodeStrict(const QString& text) {
-    return base64DecodeStrict(QByteArrayView(text.toLatin1()));
-}
+std::optional<QByteArray> base64DecodeStrict(QStringView text);
+inline std::optional<QByteArray> base64DecodeStrict(const QString& text) { return base64DecodeStrict(QStringView(text)); }
 
 // UUIDs are written upper-case without braces and read in either case, never with braces.
 QString uuidString(const QUuid& uuid);

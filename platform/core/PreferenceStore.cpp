@@ -203,41 +203,36 @@ void PreferenceStore::remove(const QString& key) {
     Q_EMIT changed(key);
 }
 
+namespace {
+// The stored value when it has exactly the requested type; anything else reads as absent.
+template <class T>
+std::optional<T> typed(const QVariantMap& values, const QString& key, QMetaType::Type type) {
+    auto it = values.find(key);
+    if (it == values.end() || it->typeId() != type) return std::nullopt;
+    return it->value<T>();
+}
+}  // namespace
+
 std::optional<bool> PreferenceStore::boolValue(const QString& key) const {
-    auto it = m_values.find(key);
-    if (it == m_values.end() || it->typeId() != QMetaType::Bool) return std::nullopt;
-    return it->toBool();
+    return typed<bool>(m_values, key, QMetaType::Bool);
 }
 std::optional<qint64> PreferenceStore::integerValue(const QString& key) const {
-    auto it = m_values.find(key);
-    if (it == m_values.end() || it->typeId() != QMetaType::LongLong) return std::nullopt;
-    return it->toLongLong();
+    return typed<qlonglong>(m_values, key, QMetaType::LongLong);
 }
 std::optional<double> PreferenceStore::doubleValue(const QString& key) const {
-    auto it = m_values.find(key);
-    if (it == m_values.end()) return std::nullopt;
-    if (it->typeId() == QMetaType::Double) return it->toDouble();
-    return std::nullopt;
+    return typed<double>(m_values, key, QMetaType::Double);
 }
 std::optional<QString> PreferenceStore::stringValue(const QString& key) const {
-    auto it = m_values.find(key);
-    if (it == m_values.end() || it->typeId() != QMetaType::QString) return std::nullopt;
-    return it->toString();
+    return typed<QString>(m_values, key, QMetaType::QString);
 }
 std::optional<QByteArray> PreferenceStore::dataValue(const QString& key) const {
-    auto it = m_values.find(key);
-    if (it == m_values.end() || it->typeId() != QMetaType::QByteArray) return std::nullopt;
-    return it->toByteArray();
+    return typed<QByteArray>(m_values, key, QMetaType::QByteArray);
 }
 std::optional<QVariantList> PreferenceStore::arrayValue(const QString& key) const {
-    auto it = m_values.find(key);
-    if (it == m_values.end() || it->typeId() != QMetaType::QVariantList) return std::nullopt;
-    return it->toList();
+    return typed<QVariantList>(m_values, key, QMetaType::QVariantList);
 }
 std::optional<QVariantMap> PreferenceStore::dictionaryValue(const QString& key) const {
-    auto it = m_values.find(key);
-    if (it == m_values.end() || it->typeId() != QMetaType::QVariantMap) return std::nullopt;
-    return it->toMap();
+    return typed<QVariantMap>(m_values, key, QMetaType::QVariantMap);
 }
 
 void PreferenceStore::scheduleWrite() {

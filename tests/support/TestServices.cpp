@@ -4,17 +4,31 @@
 
 namespace vm::test {
 
-TestServices::TestServices(bool inMemoryPreferences) {
+TestServices::TestServices(Options options) {
     auto clock = std::make_unique<ManualClock>();
     m_clock = clock.get();
     auto queue = std::make_unique<ManualMainQueue>(m_clock);
     m_queue = queue.get();
     QDir(m_dir.path()).mkpath(QStringLiteral("tmp"));
-    auto context = ProcessContext::fixed({}, {QStringLiteral("vellumark-tests")}, m_dir.filePath(QStringLiteral("tmp")),
-                                         m_dir.filePath(QStringLiteral("config")), m_dir.filePath(QStringLiteral("data")));
+    auto context = ProcessContext::fixed(
+        options.environment, {QStringLiteral("vellumark-tests")}, m_dir.filePath(QStringLiteral("tmp")),
+        m_dir.filePath(QStringLiteral("config")), m_dir.filePath(QStringLiteral("data")));
+
+    m_pasteboard = std::make_shared<InMemoryPasteboard>();
+    m_desktop = std::make_shared<SimulatedDesktop>(*m_queue, kOwnPid);
+    m_pages = std::make_shared<SimulatedPages>(*m_queue, *m_pasteboard);
+    m_desktop->addApplication(m_pages.get());
+    DesktopServices desktop;
+    desktop.accessibility = m_desktop.get();
+    desktop.workspace = m_desktop.get();
+    desktop.keyEvents = m_desktop.get();
+    desktop.pasteboard = m_pasteboard.get();
+
     std::unique_ptr<PreferenceStore> prefs;
-    if (inMemoryPreferences) prefs = PreferenceStore::inMemory(m_queue);
-    m_services = AppServices::make(std::move(clock), std::move(queue), std::move(context), std::move(prefs));
+    if (options.inMemoryPreferences)
+        prefs = PreferenceStore::inMemory(m_queue);
+    m_services = AppServices::make(std::move(clock), std::move(queue), std::move(context), std::move(desktop),
+                                   std::move(prefs));
 }
 
 QString fixturePath(const QString& relative) {

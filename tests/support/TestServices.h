@@ -1,30 +1,49 @@
 #pragma once
 
 #include <QTemporaryDir>
+
 #include <memory>
+#include "tests/support/QtPrinters.h"
 
 #include "Vellumark/pages/AppServices.h"
+#include "platform/desktop/Pasteboard.h"
+#include "platform/simulated/SimulatedDesktop.h"
+#include "platform/simulated/SimulatedPages.h"
 
 namespace vm::test {
 
 // Services for one test: a private temporary folder standing in for the person's
-// folders, a manual clock and a main queue in virtual time, test mode off.
+// folders, a manual clock and a main queue in virtual time, a simulated desktop with an
+// in-memory pasteboard and one running word processor, test mode off.
 class TestServices {
 public:
-    // `inMemoryPreferences`: a store with no file; otherwise the environment's file store.
-    explicit TestServices(bool inMemoryPreferences = true);
+    static constexpr qint32 kOwnPid = 100;
+
+    struct Options {
+        bool inMemoryPreferences = true;
+        QHash<QString, QString> environment;  // process variables, e.g. to turn test mode on
+    };
+    TestServices() : TestServices(Options{}) {}
+    explicit TestServices(bool inMemoryPreferences) : TestServices(Options{inMemoryPreferences, {}}) {}
+    explicit TestServices(Options options);
 
     AppServices& services() { return *m_services; }
     ManualMainQueue& queue() { return *m_queue; }
     ManualClock& clock() { return *m_clock; }
     PreferenceStore& preferences() { return *m_services->preferences; }
     DiagnosticsStore& diagnostics() { return *m_services->diagnostics; }
+    SimulatedDesktop& desktop() { return *m_desktop; }
+    InMemoryPasteboard& pasteboard() { return *m_pasteboard; }
+    SimulatedPages& pages() { return *m_pages; }
     QString root() const { return m_dir.path(); }
 
 private:
     QTemporaryDir m_dir;
     ManualClock* m_clock = nullptr;
     ManualMainQueue* m_queue = nullptr;
+    std::shared_ptr<InMemoryPasteboard> m_pasteboard;
+    std::shared_ptr<SimulatedDesktop> m_desktop;
+    std::shared_ptr<SimulatedPages> m_pages;
     std::unique_ptr<AppServices> m_services;
 };
 

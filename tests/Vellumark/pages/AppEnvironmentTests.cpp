@@ -27,7 +27,10 @@ TEST(AppEnvironment, TestModeRules) {
         {"VELLUMARK_TESTING=1", {{"VELLUMARK_TESTING", "1"}}, {}, true},
         {"VELLUMARK_TESTING=true", {{"VELLUMARK_TESTING", "true"}}, {}, false},
         {"VELLUMARK_TESTING empty", {{"VELLUMARK_TESTING", ""}}, {}, false},
-        {"VELLUMARK_TESTING=0 but bundle path", {{"VELLUMARK_TESTING", "0"}, {"XCTestBundlePath", "/x"}}, {}, true},
+        {"VELLUMARK_TESTING=0 but bundle path",
+         {{"VELLUMARK_TESTING", "0"}, {"XCTestBundlePath", "/x"}},
+         {},
+         true},
         {"empty configuration path", {{"XCTestConfigurationFilePath", ""}}, {}, true},
         {"empty bundle path", {{"XCTestBundlePath", ""}}, {}, true},
         {"ui-testing argument", {}, {"/usr/bin/vellumark", "--ui-testing"}, true},
@@ -56,30 +59,36 @@ TEST_F(TestDirectoryCheck, AcceptsOnlyTheSessionFolderSpelledThroughARoot) {
     EXPECT_EQ(check(tmp() + QStringLiteral("/Vellumark-Tests/") + kSession), expected);
     EXPECT_EQ(check(tmp() + QStringLiteral("/Vellumark-Tests/x/../") + kSession), expected);
     EXPECT_EQ(check(QStringLiteral("Vellumark-Tests/") + kSession), std::nullopt);  // relative
-    EXPECT_EQ(check(tmp() + QStringLiteral("/Vellumark-Tests/0F8FAD5B-D9CB-469F-A165-70867728950F")), std::nullopt);
+    EXPECT_EQ(check(tmp() + QStringLiteral("/Vellumark-Tests/0F8FAD5B-D9CB-469F-A165-70867728950F")),
+              std::nullopt);
     EXPECT_EQ(check(dir.filePath(QStringLiteral("elsewhere/")) + kSession), std::nullopt);
-    EXPECT_EQ(check(tmp() + QStringLiteral("/Vellumark-Tests/") + kSession, QStringLiteral("not-a-uuid")), std::nullopt);
+    EXPECT_EQ(check(tmp() + QStringLiteral("/Vellumark-Tests/") + kSession, QStringLiteral("not-a-uuid")),
+              std::nullopt);
     // A lower-case session is a valid UUID but must match the last component exactly.
-    EXPECT_EQ(check(tmp() + QStringLiteral("/Vellumark-Tests/") + kSession, kSession.toLower()), std::nullopt);
+    EXPECT_EQ(check(tmp() + QStringLiteral("/Vellumark-Tests/") + kSession, kSession.toLower()),
+              std::nullopt);
 
     // Another link that leads to the session folder is refused: the parent must be a root.
     QDir(tmp()).mkpath(QStringLiteral("Vellumark-Tests/") + kSession);
-    ASSERT_TRUE(QFile::link(tmp() + QStringLiteral("/Vellumark-Tests"), dir.filePath(QStringLiteral("alias"))));
+    ASSERT_TRUE(
+        QFile::link(tmp() + QStringLiteral("/Vellumark-Tests"), dir.filePath(QStringLiteral("alias"))));
     EXPECT_EQ(check(dir.filePath(QStringLiteral("alias/")) + kSession), std::nullopt);
 }
 
 TEST_F(TestDirectoryCheck, LinkedTestOrSessionFoldersRefuseEveryCandidate) {
     QDir(dir.path()).mkpath(QStringLiteral("real/") + kSession);
-    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("real")), tmp() + QStringLiteral("/Vellumark-Tests")));
+    ASSERT_TRUE(
+        QFile::link(dir.filePath(QStringLiteral("real")), tmp() + QStringLiteral("/Vellumark-Tests")));
     EXPECT_EQ(check(tmp() + QStringLiteral("/Vellumark-Tests/") + kSession), std::nullopt);
 
     QTemporaryDir other;
     QDir(other.path()).mkpath(QStringLiteral("tmp/Vellumark-Tests"));
     QDir(other.path()).mkpath(QStringLiteral("target"));
     const QString otherTmp = other.filePath(QStringLiteral("tmp"));
-    ASSERT_TRUE(QFile::link(other.filePath(QStringLiteral("target")), otherTmp + QStringLiteral("/Vellumark-Tests/") + kSession));
-    EXPECT_EQ(AppEnvironment::validatedTestingDirectory(otherTmp + QStringLiteral("/Vellumark-Tests/") + kSession,
-                                                        kSession, otherTmp),
+    ASSERT_TRUE(QFile::link(other.filePath(QStringLiteral("target")),
+                            otherTmp + QStringLiteral("/Vellumark-Tests/") + kSession));
+    EXPECT_EQ(AppEnvironment::validatedTestingDirectory(
+                  otherTmp + QStringLiteral("/Vellumark-Tests/") + kSession, kSession, otherTmp),
               std::nullopt);
 }
 
@@ -103,8 +112,9 @@ TEST(AppEnvironment, TestModeFoldersAndSuiteAreTheSessionsOwn) {
     EXPECT_TRUE(env.defaults().filePath().startsWith(resolved + QStringLiteral("/Vellumark-Tests/")));
 
     // An invalid session gets a fresh one, kept for the whole process.
-    AppEnvironment fresh(ProcessContext::fixed({{"VELLUMARK_TESTING", "1"}, {"VELLUMARK_TEST_SESSION", "nope"}}, {}, tmp),
-                         &queue);
+    AppEnvironment fresh(
+        ProcessContext::fixed({{"VELLUMARK_TESTING", "1"}, {"VELLUMARK_TEST_SESSION", "nope"}}, {}, tmp),
+        &queue);
     const QString suite = fresh.defaultsSuiteName();
     EXPECT_EQ(suite.size(), QStringLiteral("Vellumark.Tests.").size() + 36);
     EXPECT_EQ(fresh.defaultsSuiteName(), suite);
@@ -116,10 +126,12 @@ TEST(AppEnvironment, LinkedTestFolderFallsBackToAPrivateFreshLocation) {
     QDir(dir.path()).mkpath(QStringLiteral("tmp"));
     QDir(dir.path()).mkpath(QStringLiteral("attacker"));
     const QString tmp = dir.filePath(QStringLiteral("tmp"));
-    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("attacker")), tmp + QStringLiteral("/Vellumark-Tests")));
+    ASSERT_TRUE(
+        QFile::link(dir.filePath(QStringLiteral("attacker")), tmp + QStringLiteral("/Vellumark-Tests")));
     ManualMainQueue queue;
-    AppEnvironment env(ProcessContext::fixed({{"VELLUMARK_TESTING", "1"}, {"VELLUMARK_TEST_SESSION", kSession}}, {}, tmp),
-                       &queue);
+    AppEnvironment env(
+        ProcessContext::fixed({{"VELLUMARK_TESTING", "1"}, {"VELLUMARK_TEST_SESSION", kSession}}, {}, tmp),
+        &queue);
     const QString support = env.applicationSupportDirectory();
     EXPECT_FALSE(support.contains(QStringLiteral("attacker")));
     EXPECT_TRUE(support.startsWith(tmp + QStringLiteral("/Vellumark-Tests-")));
@@ -130,10 +142,11 @@ TEST(AppEnvironment, LinkedTestFolderFallsBackToAPrivateFreshLocation) {
 
 TEST(AppEnvironment, OutsideTestModeTheFoldersAreThePersonsWhateverTheTestVariablesSay) {
     ManualMainQueue queue;
-    AppEnvironment env(ProcessContext::fixed({{"VELLUMARK_TEST_DIRECTORY", "/tmp/x"}, {"VELLUMARK_TEST_SESSION", kSession}},
-                                             {}, QStringLiteral("/tmp"), QStringLiteral("/home/p/.config"),
-                                             QStringLiteral("/home/p/.local/share")),
-                       &queue);
+    AppEnvironment env(
+        ProcessContext::fixed({{"VELLUMARK_TEST_DIRECTORY", "/tmp/x"}, {"VELLUMARK_TEST_SESSION", kSession}},
+                              {}, QStringLiteral("/tmp"), QStringLiteral("/home/p/.config"),
+                              QStringLiteral("/home/p/.local/share")),
+        &queue);
     EXPECT_FALSE(env.isTesting());
     EXPECT_EQ(env.applicationSupportDirectory(), QStringLiteral("/home/p/.local/share/Vellumark"));
     EXPECT_EQ(env.defaultsSuiteName(), QStringLiteral("Vellumark"));

@@ -12,8 +12,9 @@ using Code = DiagnosticsStore::Code;
 TEST(DiagnosticsStore, EmptyLogExportsOnlyTheHeader) {
     ManualClock clock;
     DiagnosticsStore store(clock);
-    EXPECT_EQ(store.exportText(),
-              QStringLiteral("# Vellumark diagnostics (session only; not persisted)\ntimestamp\tcategory\tcode"));
+    EXPECT_EQ(
+        store.exportText(),
+        QStringLiteral("# Vellumark diagnostics (session only; not persisted)\ntimestamp\tcategory\tcode"));
     EXPECT_TRUE(store.records().isEmpty());
 }
 

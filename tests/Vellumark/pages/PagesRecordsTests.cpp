@@ -53,7 +53,7 @@ TEST(PagesSelectionState, SelectedTextBounds) {
         qint64 location, length;
         std::optional<QString> expected;
     } cases[] = {
-        {10, 0, QString()}, {10, 1, std::nullopt}, {11, 0, std::nullopt}, {3, 8, std::nullopt},
+        {10, 0, QString()},    {10, 1, std::nullopt}, {11, 0, std::nullopt},         {3, 8, std::nullopt},
         {-1, 1, std::nullopt}, {2, -1, std::nullopt}, {2, 3, QStringLiteral("234")},
     };
     for (const auto& c : cases) {

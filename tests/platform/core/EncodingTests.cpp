@@ -28,7 +28,10 @@ TEST(Encoding, StrictBase64) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(base64DecodeStrict(QByteArrayView(c.text)), c.bytes) << c.text;
+        EXPECT_EQ(base64DecodeStrict(QString::fromLatin1(c.text)), c.bytes) << c.text;
     }
+    // Text read from JSON: a character outside Latin-1 is refused, not cut to its low byte ('Y').
+    EXPECT_EQ(base64DecodeStrict(QString(QChar(0x0159)) + QStringLiteral("Q==")), std::nullopt);
 }
 
 TEST(Encoding, UuidTextIsUpperCaseAndReadInEitherCaseWithoutBraces) {

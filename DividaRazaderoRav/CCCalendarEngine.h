@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QDateTime>
+#include <QStringList>
+#include <QTimeZone>
+#include <memory>
+#include <optional>
+
+#include "DividaRazaderoRav/CCCalendarError.h"
+#include "DividaRazaderoRav/CCRecords.h"
+#include "DividaRazaderoRav/CCSettings.h"
+#include "DividaRazaderoRav/CCSnapshot.h"
+#include "platform/core/Error.h"
+
+namespace vm {
+
+// Where the library keeps its own copies of the two calendar files: a folder named
+// "DividaRazaderoRav_DividaRazaderoRav.bundle" in the first candidate folder that holds one.
+namespace CCResourceBundle {
+inline constexpr char16_t kName[] = u"DividaRazaderoRav_DividaRazaderoRav.bundle";
+// The candidates in order of preference, those that exist only: the application's resources
+// folder, the resources folder beside the binary that holds this library's code, and the
+// application's own folder.
+QStringList candidateFolders();
+// The bundle inside the first candidate that holds one, or none.
+std::optional<QString> locate(const QStringList& candidates);
+// The library's bundle, looked up once per process.
+const std::optional<QString>& library();
+}  // namespace CCResourceBundle
+
+// One validated year of the church calendar. An immutable value: copies share the table,
+// and every query may run on any thread.
+class CCCalendarEngine {
+public:
+    // "Asia/Seoul", in which the church calendar is reckoned whatever the system's zone.
+    static const QTimeZone& seoulTimeZone();
+
+    // From the library's own copies of the two files.
+    static Result<CCCalendarEngine> bundled(const QTimeZone& timeZone);
+    // From the copies in `bundleDirectory` (none: no bundle was found).
+    static Result<CCCalendarEngine> bundled(const QTimeZone& timeZone,
+                                            const std::optional<QString>& bundleDirectory);
+    // From a calendar file checked against its integrity record (length and SHA-256)
+    // before a byte of it is decoded.
+    static Result<CCCalendarEngine> verified(const QString& calendarPath, const QString& integrityPath,
+                                             const QTimeZone& timeZone);
+    // Validates a decoded table and indexes it. Fails with the first broken rule.
+    static Result<CCCalendarEngine> fromData(const CCCalendarData& data, const QTimeZone& timeZone);
+
+    const QTimeZone& timeZone() const;
+    // The observances a user can mark as important: the built-in ones, then the table's.
+    const QList<CCObservance>& availableObservances() const;
+    const QString& dataVersion() const;
+
+    // The date of an instant in the engine's zone.
+    CCLocalDate localDate(const QDateTime& instant) const;
+    // The midnight after the instant's day, in the engine's zone.
+    QDateTime nextRefreshDate(const QDateTime& instant) const;
+    std::optional<CCDayRecord> record(const CCLocalDate& date) const;
+
+    CCSnapshot snapshot(const CCClock& clock, const CCSettings& settings) const;
+    CCSnapshot snapshot(const QDateTime& instant, const CCSettings& settings) const;
+
+private:
+    struct Data;
+    explicit CCCalendarEngine(std::shared_ptr<const Data> data) : d(std::move(data)) {}
+    std::shared_ptr<const Data> d;
+};
+
+}  // namespace vm

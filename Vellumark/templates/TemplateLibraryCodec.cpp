@@ -1,0 +1,581 @@
+#include "Vellumark/templates/TemplateLibraryCodec.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QSet>
+#include <cmath>
+
+#include "platform/core/Encoding.h"
+#include "platform/core/Unicode.h"
+
+namespace vm {
+
+Error jsonReaderError(const json::JsonError& error) {
+    return PlatformError(QStringLiteral("vm.json"), static_cast<long long>(error.kind), error.description());
+}
+
+Error fileSystemError(const FileError& error) {
+    return PlatformError(QStringLiteral("vm.files"), static_cast<long long>(error.kind), error.description());
+}
+
+namespace TemplateLibraryCodec {
+
+namespace {
+
+namespace L = TemplateLibraryLimits;
+
+const QString kNameMessage = QStringLiteral("폴더와 템플릿 이름은 1~240자여야 합니다.");
+
+TemplateLibraryError invalid(const QString& message) {
+    return TemplateLibraryError::invalid(message);
+}
+
+// UTF-8 length without building the bytes; a lone surrogate counts as the three bytes of U+FFFD.
+qint64 utf8Length(QStringView text) {
+    qint64 n = 0;
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < 0x80) {
+            n += 1;
+        } else if (c < 0x800) {
+            n += 2;
+        } else if (QChar::isHighSurrogate(c) && i + 1 < size &&
+                   QChar::isLowSurrogate(text[i + 1].unicode())) {
+            n += 4;
+            ++i;
+        } else {
+            n += 3;
+        }
+    }
+    return n;
+}
+
+// The file can hold only dates it can read back: four-digit years.
+bool isWritableDate(const QDateTime& date) {
+    if (!date.isValid())
+        return false;
+    const int year = date.toUTC().date().year();
+    return year >= 1 && year <= 9999;
+}
+
+json::JsonError formError(const QString& path, const QString& message) {
+    return json::JsonError{json::JsonError::Kind::Invalid, path, message};
+}
+
+json::JsonResult<QUuid> readUuid(const QString& text, const QString& path) {
+    if (auto id = parseUuid(text))
+        return *id;
+    return std::unexpected(formError(path, QStringLiteral("invalid UUID")));
+}
+
+json::JsonResult<QDateTime> readDate(const QString& text, const QString& path) {
+    if (auto date = parseDate(text))
+        return *date;
+    return std::unexpected(formError(path, QStringLiteral("invalid date")));
+}
+
+json::JsonResult<SavedTemplate> readTemplate(const QJsonValue& value, const QString& path,
+                                             const QDateTime& now) {
+    auto object = json::toObject(value, path);
+    if (!object)
+        return std::unexpected(object.error());
+    const json::ObjectReader reader(*object, path);
+
+    SavedTemplate t;
+    auto name = reader.requiredString(QStringLiteral("name"));
+    if (!name)
+        return std::unexpected(name.error());
+    t.name = *name;
+
+    auto items = reader.requiredArray(QStringLiteral("pasteboardItems"));
+    if (!items)
+        return std::unexpected(items.error());
+    const QString itemsPath = reader.pathOf(QStringLiteral("pasteboardItems"));
+    t.pasteboardItems.reserve(items->size());
+    for (qsizetype i = 0; i < items->size(); ++i) {
+        const QString itemPath = json::indexPath(itemsPath, i);
+        auto itemObject = json::toObject(items->at(i), itemPath);
+        if (!itemObject)
+            return std::unexpected(itemObject.error());
+        auto item = StoredPasteboardItem::fromJson(*itemObject, itemPath);
+        if (!item)
+            return std::unexpected(item.error());
+        t.pasteboardItems.append(std::move(*item));
+    }
+
+    // Older files may lack these three; a member that is present must have the right form.
+    auto id = reader.optionalString(QStringLiteral("id"));
+    if (!id)
+        return std::unexpected(id.error());
+    if (*id) {
+        auto parsed = readUuid(**id, reader.pathOf(QStringLiteral("id")));
+        if (!parsed)
+            return std::unexpected(parsed.error());
+        t.id = *parsed;
+    } else {
+        t.id = QUuid::createUuid();
+    }
+
+    auto preview = reader.optionalString(QStringLiteral("preview"));
+    if (!preview)
+        return std::unexpected(preview.error());
+    t.preview = preview->value_or(QStringLiteral("서식 템플릿"));
+
+    auto created = reader.optionalString(QStringLiteral("createdAt"));
+    if (!created)
+        return std::unexpected(created.error());
+    if (*created) {
+        auto date = readDate(**created, reader.pathOf(QStringLiteral("createdAt")));
+        if (!date)
+            return std::unexpected(date.error());
+        t.createdAt = *date;
+    } else {
+        t.createdAt = now;
+    }
+    return t;
+}
+
+json::JsonResult<TemplateFolder> readFolder(const QJsonValue& value, const QString& path,
+                                            const QDateTime& now) {
+    auto object = json::toObject(value, path);
+    if (!object)
+        return std::unexpected(object.error());
+    const json::ObjectReader reader(*object, path);
+
+    TemplateFolder folder;
+    auto id = reader.requiredString(QStringLiteral("id"));
+    if (!id)
+        return std::unexpected(id.error());
+    auto parsed = readUuid(*id, reader.pathOf(QStringLiteral("id")));
+    if (!parsed)
+        return std::unexpected(parsed.error());
+    folder.id = *parsed;
+
+    auto name = reader.requiredString(QStringLiteral("name"));
+    if (!name)
+        return std::unexpected(name.error());
+    folder.name = *name;
+
+    auto templates = reader.requiredArray(QStringLiteral("templates"));
+    if (!templates)
+        return std::unexpected(templates.error());
+    const QString templatesPath = reader.pathOf(QStringLiteral("templates"));
+    folder.templates.reserve(templates->size());
+    for (qsizetype i = 0; i < templates->size(); ++i) {
+        auto t = readTemplate(templates->at(i), json::indexPath(templatesPath, i), now);
+        if (!t)
+            return std::unexpected(t.error());
+        folder.templates.append(std::move(*t));
+    }
+    return folder;
+}
+
+json::JsonResult<QList<TemplateFolder>> readFolders(const QJsonArray& array, const QString& path,
+                                                    const QDateTime& now) {
+    QList<TemplateFolder> folders;
+    folders.reserve(array.size());
+    for (qsizetype i = 0; i < array.size(); ++i) {
+        auto folder = readFolder(array.at(i), json::indexPath(path, i), now);
+        if (!folder)
+            return std::unexpected(folder.error());
+        folders.append(std::move(*folder));
+    }
+    return folders;
+}
+
+// Writes the file form directly: pretty-printed, four spaces per level, members in sorted
+// order. Large libraries are mostly base64, which goes straight into the output.
+class Writer {
+public:
+    explicit Writer(qsizetype expectedSize) { m_out.reserve(expectedSize); }
+
+    QByteArray take() { return std::move(m_out); }
+
+    void beginObject() { open('{'); }
+    void endObject() { close('}'); }
+    void beginArray() { open('['); }
+    void endArray() { close(']'); }
+
+    // Starts a member; its value follows.
+    void key(QStringView name) {
+        separate();
+        string(name);
+        m_out.append(": ", 2);
+        m_pendingValue = true;
+    }
+    void stringValue(QStringView text) {
+        separate();
+        string(text);
+    }
+    // Standard base64 with padding, encoded straight into the output.
+    void base64Value(const QByteArray& bytes) {
+        static constexpr char kAlphabet[] =
+            "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        separate();
+        const qsizetype n = bytes.size();
+        const qsizetype start = m_out.size();
+        m_out.resize(start + 2 + (n + 2) / 3 * 4);
+        char* o = m_out.data() + start;
+        const auto* in = reinterpret_cast<const uchar*>(bytes.constData());
+        *o++ = '"';
+        qsizetype i = 0;
+        for (; i + 3 <= n; i += 3) {
+            const quint32 v = (quint32(in[i]) << 16) | (quint32(in[i + 1]) << 8) | in[i + 2];
+            *o++ = kAlphabet[v >> 18];
+            *o++ = kAlphabet[(v >> 12) & 63];
+            *o++ = kAlphabet[(v >> 6) & 63];
+            *o++ = kAlphabet[v & 63];
+        }
+        if (i < n) {
+            const quint32 v = (quint32(in[i]) << 16) | (i + 1 < n ? quint32(in[i + 1]) << 8 : 0);
+            *o++ = kAlphabet[v >> 18];
+            *o++ = kAlphabet[(v >> 12) & 63];
+            *o++ = i + 1 < n ? kAlphabet[(v >> 6) & 63] : '=';
+            *o++ = '=';
+        }
+        *o = '"';
+    }
+    void integerValue(qint64 value) {
+        separate();
+        m_out.append(QByteArray::number(value));
+    }
+
+private:
+    void open(char bracket) {
+        separate();
+        m_out.append(bracket);
+        m_first.append(true);
+    }
+    void close(char bracket) {
+        const bool empty = m_first.takeLast();
+        if (!empty)
+            newline();
+        m_out.append(bracket);
+    }
+    // Places a value: right after its key, or on a new line after a comma in a list.
+    void separate() {
+        if (m_pendingValue) {
+            m_pendingValue = false;
+            return;
+        }
+        if (m_first.isEmpty())
+            return;
+        if (!m_first.last())
+            m_out.append(',');
+        m_first.last() = false;
+        newline();
+    }
+    void newline() {
+        m_out.append('\n');
+        m_out.append(m_first.size() * 4, ' ');
+    }
+    void string(QStringView text) {
+        const QByteArray utf8 = text.toUtf8();
+        m_out.append('"');
+        qsizetype plainFrom = 0;
+        for (qsizetype i = 0; i < utf8.size(); ++i) {
+            const unsigned char c = static_cast<unsigned char>(utf8[i]);
+            if (c >= 0x20 && c != '"' && c != '\\')
+                continue;
+            m_out.append(utf8.constData() + plainFrom, i - plainFrom);
+            plainFrom = i + 1;
+            switch (c) {
+                case '"':
+                    m_out.append("\\\"", 2);
+                    break;
+                case '\\':
+                    m_out.append("\\\\", 2);
+                    break;
+                case '\n':
+                    m_out.append("\\n", 2);
+                    break;
+                case '\r':
+                    m_out.append("\\r", 2);
+                    break;
+                case '\t':
+                    m_out.append("\\t", 2);
+                    break;
+                case '\b':
+                    m_out.append("\\b", 2);
+                    break;
+                case '\f':
+                    m_out.append("\\f", 2);
+                    break;
+                default:
+                    m_out.append(QByteArray("\\u00") + QByteArray::number(c, 16).rightJustified(2, '0'));
+            }
+        }
+        m_out.append(utf8.constData() + plainFrom, utf8.size() - plainFrom);
+        m_out.append('"');
+    }
+
+    QByteArray m_out;
+    QList<bool> m_first;  // per open container: nothing written in it yet
+    bool m_pendingValue = false;
+};
+
+struct SizeEstimate {
+    qint64 base64Bytes = 0;  // a lower bound of the written size
+    qint64 expected = 0;     // room for the whole file, so the output is not copied while it grows
+};
+
+SizeEstimate estimateSize(const QList<TemplateFolder>& folders) {
+    qint64 base64 = 0;
+    qint64 size = 256;
+    for (const auto& folder : folders) {
+        size += 128 + folder.name.size() * 3;
+        for (const auto& t : folder.templates) {
+            size += 512 + (t.name.size() + t.preview.size()) * 3;
+            for (const auto& item : t.pasteboardItems) {
+                size += 128;
+                for (auto it = item.dataByType.cbegin(); it != item.dataByType.cend(); ++it) {
+                    base64 += (it.value().size() + 2) / 3 * 4;
+                    size += 64 + it.key().size() * 3;
+                }
+            }
+        }
+    }
+    // Some room past the limit too: a file just over it is refused without regrowing first.
+    return {base64, std::min<qint64>(size + base64, TemplateLibraryLimits::kMaxLibraryBytes + 1024 * 1024)};
+}
+
+void writeItem(Writer& w, const StoredPasteboardItem& item) {
+    // Type identifiers in code-point order, which is the order of their UTF-8 bytes.
+    QList<std::pair<QByteArray, QString>> types;
+    types.reserve(item.dataByType.size());
+    for (auto it = item.dataByType.cbegin(); it != item.dataByType.cend(); ++it)
+        types.append({it.key().toUtf8(), it.key()});
+    std::sort(types.begin(), types.end());
+    w.beginObject();
+    w.key(u"dataByType");
+    w.beginObject();
+    for (const auto& [utf8, type] : types) {
+        w.key(type);
+        w.base64Value(item.dataByType.value(type));
+    }
+    w.endObject();
+    w.endObject();
+}
+
+void writeTemplate(Writer& w, const SavedTemplate& t) {
+    w.beginObject();
+    w.key(u"createdAt");
+    w.stringValue(formatDate(t.createdAt));
+    w.key(u"id");
+    w.stringValue(uuidString(t.id));
+    w.key(u"name");
+    w.stringValue(t.name);
+    w.key(u"pasteboardItems");
+    w.beginArray();
+    for (const auto& item : t.pasteboardItems) writeItem(w, item);
+    w.endArray();
+    w.key(u"preview");
+    w.stringValue(t.preview);
+    w.endObject();
+}
+
+void writeFolder(Writer& w, const TemplateFolder& folder) {
+    w.beginObject();
+    w.key(u"id");
+    w.stringValue(uuidString(folder.id));
+    w.key(u"name");
+    w.stringValue(folder.name);
+    w.key(u"templates");
+    w.beginArray();
+    for (const auto& t : folder.templates) writeTemplate(w, t);
+    w.endArray();
+    w.endObject();
+}
+
+// The number written with `count` ASCII digits at `text[at]`, or -1.
+int digits(const QString& text, qsizetype at, qsizetype count) {
+    int value = 0;
+    for (qsizetype i = at; i < at + count; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
+}  // namespace
+
+QString formatDate(const QDateTime& date) {
+    const QDateTime utc = date.toUTC();
+    const QDate d = utc.date();
+    const QTime t = utc.time();
+    return QStringLiteral("%1-%2-%3T%4:%5:%6Z")
+        .arg(d.year(), 4, 10, QLatin1Char('0'))
+        .arg(d.month(), 2, 10, QLatin1Char('0'))
+        .arg(d.day(), 2, 10, QLatin1Char('0'))
+        .arg(t.hour(), 2, 10, QLatin1Char('0'))
+        .arg(t.minute(), 2, 10, QLatin1Char('0'))
+        .arg(t.second(), 2, 10, QLatin1Char('0'));
+}
+
+std::optional<QDateTime> parseDate(const QString& text) {
+    // Exactly yyyy-MM-ddTHH:mm:ssZ: no fraction, no offset, no date-only form.
+    if (text.size() != 20)
+        return std::nullopt;
+    const auto at = [&](qsizetype i, char16_t c) { return text[i].unicode() == c; };
+    if (!at(4, u'-') || !at(7, u'-') || !at(10, u'T') || !at(13, u':') || !at(16, u':') || !at(19, u'Z')) {
+        return std::nullopt;
+    }
+    const int year = digits(text, 0, 4), month = digits(text, 5, 2), day = digits(text, 8, 2);
+    const int hour = digits(text, 11, 2), minute = digits(text, 14, 2), second = digits(text, 17, 2);
+    if (year < 1 || month < 0 || day < 0 || hour < 0 || minute < 0 || second < 0)
+        return std::nullopt;
+    const QDate date(year, month, day);
+    const QTime time(hour, minute, second);
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    return QDateTime(date, time, Qt::UTC);
+}
+
+TemplateLibraryResult<void> validateName(const QString& name) {
+    if (name.trimmed().isEmpty())
+        return std::unexpected(invalid(kNameMessage));
+    // A name of at most 240 code units cannot hold more than 240 characters.
+    if (name.size() > L::kMaxNameCharacters && unicode::graphemeCount(name) > L::kMaxNameCharacters) {
+        return std::unexpected(invalid(kNameMessage));
+    }
+    return {};
+}
+
+TemplateLibraryResult<void> validate(const QList<TemplateFolder>& folders) {
+    if (folders.isEmpty() || folders.size() > L::kMaxFolders) {
+        return std::unexpected(invalid(QStringLiteral("라이브러리는 1~1,000개의 폴더를 포함해야 합니다.")));
+    }
+    qint64 total = 0;
+    qsizetype templateCount = 0;
+    QSet<QUuid> ids;
+    QSet<QString> folderNames;  // canonical (NFC) forms
+    for (const TemplateFolder& folder : folders) {
+        if (auto r = validateName(folder.name); !r)
+            return r;
+        total += utf8Length(folder.name);
+        const QString canonicalName = unicode::nfc(folder.name);
+        if (ids.contains(folder.id) || folderNames.contains(canonicalName)) {
+            return std::unexpected(
+                invalid(QStringLiteral("폴더의 ID 또는 이름이 중복됩니다. 원본 백업을 확인해 주세요.")));
+        }
+        ids.insert(folder.id);
+        folderNames.insert(canonicalName);
+
+        templateCount += folder.templates.size();
+        if (templateCount > L::kMaxTemplates) {
+            return std::unexpected(invalid(QStringLiteral("템플릿은 최대 10,000개까지 지원합니다.")));
+        }
+        for (const SavedTemplate& t : folder.templates) {
+            if (auto r = validateName(t.name); !r)
+                return r;
+            const qint64 previewBytes = utf8Length(t.preview);
+            total += utf8Length(t.name) + previewBytes;
+            if (total > L::kMaxLibraryBytes) {
+                return std::unexpected(invalid(QStringLiteral("라이브러리 내용이 64 MB를 초과합니다.")));
+            }
+            if (ids.contains(t.id)) {
+                return std::unexpected(
+                    invalid(QStringLiteral("템플릿 ID가 중복됩니다. 원본 백업을 확인해 주세요.")));
+            }
+            ids.insert(t.id);
+            if (previewBytes > L::kMaxPreviewBytes || t.pasteboardItems.size() > L::kMaxItems ||
+                !isWritableDate(t.createdAt)) {
+                return std::unexpected(
+                    invalid(QStringLiteral("템플릿의 미리보기, 항목 수 또는 날짜가 올바르지 않습니다.")));
+            }
+            for (const StoredPasteboardItem& item : t.pasteboardItems) {
+                if (item.dataByType.size() > L::kMaxTypesPerItem) {
+                    return std::unexpected(invalid(QStringLiteral("템플릿의 서식 종류가 너무 많습니다.")));
+                }
+                for (auto it = item.dataByType.cbegin(); it != item.dataByType.cend(); ++it) {
+                    const qint64 typeBytes = utf8Length(it.key());
+                    if (typeBytes < 1 || typeBytes > L::kMaxTypeIdentifierBytes ||
+                        it.value().size() > L::kMaxTypeDataBytes) {
+                        return std::unexpected(invalid(
+                            QStringLiteral("템플릿의 서식 데이터가 올바르지 않거나 16 MB를 초과합니다.")));
+                    }
+                    total += it.value().size();
+                    if (total > L::kMaxLibraryBytes) {
+                        return std::unexpected(
+                            invalid(QStringLiteral("라이브러리 서식 데이터가 64 MB를 초과합니다.")));
+                    }
+                }
+            }
+        }
+    }
+    return {};
+}
+
+TemplateLibraryResult<QByteArray> encode(const QList<TemplateFolder>& folders, const QDateTime& now) {
+    if (auto r = validate(folders); !r)
+        return std::unexpected(r.error());
+    const QString tooLarge =
+        QStringLiteral("라이브러리가 64 MB를 초과합니다. 폴더를 별도로 내보내 보관해 주세요.");
+    // The base64 text alone can tell that the file would be too large, before anything is written.
+    const SizeEstimate estimate = estimateSize(folders);
+    if (estimate.base64Bytes > L::kMaxLibraryBytes)
+        return std::unexpected(invalid(tooLarge));
+    Writer w(estimate.expected);
+    w.beginObject();
+    w.key(u"exportedAt");
+    w.stringValue(formatDate(now));
+    w.key(u"folders");
+    w.beginArray();
+    for (const auto& folder : folders) writeFolder(w, folder);
+    w.endArray();
+    w.key(u"formatVersion");
+    w.integerValue(1);
+    w.endObject();
+    QByteArray bytes = w.take();
+    bytes.append('\n');
+    if (bytes.size() > L::kMaxLibraryBytes)
+        return std::unexpected(invalid(tooLarge));
+    return bytes;
+}
+
+Result<QList<TemplateFolder>> decode(const QByteArray& bytes, const QDateTime& now) {
+    if (bytes.size() > L::kMaxLibraryBytes) {
+        return std::unexpected(invalid(QStringLiteral("백업은 64 MB 이하여야 합니다.")));
+    }
+    auto root = json::parse(bytes);
+    if (!root)
+        return std::unexpected(jsonReaderError(root.error()));
+
+    json::JsonResult<QList<TemplateFolder>> folders;
+    if (root->isObject()) {
+        const json::ObjectReader reader(root->toObject());
+        const QJsonValue version = reader.object().value(QStringLiteral("formatVersion"));
+        const double number = version.toDouble();
+        if (!version.isDouble() || !std::isfinite(number) || std::floor(number) != number ||
+            std::fabs(number) > 9007199254740992.0) {
+            return std::unexpected(invalid(QStringLiteral("백업 형식 버전이 없거나 올바르지 않습니다.")));
+        }
+        if (number != 1)
+            return std::unexpected(TemplateLibraryError::unsupportedVersion(static_cast<qint64>(number)));
+
+        auto exported = reader.requiredString(QStringLiteral("exportedAt"));
+        if (!exported)
+            return std::unexpected(jsonReaderError(exported.error()));
+        if (auto date = readDate(*exported, reader.pathOf(QStringLiteral("exportedAt"))); !date) {
+            return std::unexpected(jsonReaderError(date.error()));
+        }
+        auto array = reader.requiredArray(QStringLiteral("folders"));
+        if (!array)
+            return std::unexpected(jsonReaderError(array.error()));
+        folders = readFolders(*array, reader.pathOf(QStringLiteral("folders")), now);
+    } else {
+        // The legacy form: a bare list of folders, with neither version nor date.
+        folders = readFolders(root->toArray(), QStringLiteral("root"), now);
+    }
+    if (!folders)
+        return std::unexpected(jsonReaderError(folders.error()));
+    if (auto r = validate(*folders); !r)
+        return std::unexpected(r.error());
+    return std::move(*folders);
+}
+
+}  // namespace TemplateLibraryCodec
+}  // namespace vm

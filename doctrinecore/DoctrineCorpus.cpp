@@ -1,0 +1,241 @@
+#include "doctrinecore/DoctrineCorpus.h"
+
+#include <QSet>
+
+namespace vm {
+
+using namespace doctrine_detail;
+
+namespace {
+QList<ContentUnit> resolveUnits(const QList<ContentUnitID>& ids,
+                                const std::unordered_map<ContentUnitID, qsizetype>& index,
+                                const QList<ContentUnit>& units) {
+    QList<ContentUnit> out;
+    for (const ContentUnitID& id : ids) {
+        const auto it = index.find(id);
+        if (it != index.end())
+            out.append(units[it->second]);
+    }
+    return out;
+}
+}  // namespace
+
+std::optional<ContentUnit> DoctrineCorpus::unit(const ContentUnitID& id) const {
+    for (const ContentUnit& candidate : units) {
+        if (candidate.id == id)
+            return candidate;
+    }
+    return std::nullopt;
+}
+
+QList<TableOfContentsEntry> DoctrineCorpus::tableOfContentsFor(const EditionID& editionID) const {
+    QSet<ContentUnitID> unitsOfEdition;
+    for (const ContentUnit& candidate : units) {
+        if (candidate.editionID == editionID)
+            unitsOfEdition.insert(candidate.id);
+    }
+    QList<TableOfContentsEntry> out;
+    for (const TableOfContentsEntry& entry : tableOfContents) {
+        if (unitsOfEdition.contains(entry.unitID))
+            out.append(entry);
+    }
+    return out;
+}
+
+std::optional<DoctrineComparisonResult> DoctrineCorpus::comparison(const CrosswalkID& id) const {
+    const auto crosswalk = std::find_if(crosswalks.begin(), crosswalks.end(),
+                                        [&](const EditionCrosswalk& c) { return c.id == id; });
+    if (crosswalk == crosswalks.end())
+        return std::nullopt;
+    const auto index = firstIndexByID<ContentUnitID>(units);
+    return DoctrineComparisonResult(*crosswalk, resolveUnits(crosswalk->sourceUnitIDs, index, units),
+                                    resolveUnits(crosswalk->targetUnitIDs, index, units));
+}
+
+QJsonObject DoctrineCorpus::toJson() const {
+    return QJsonObject{
+        {QStringLiteral("editions"), writeRecords(editions)},
+        {QStringLiteral("regulations"), writeRecords(regulations)},
+        {QStringLiteral("units"), writeRecords(units)},
+        {QStringLiteral("tableOfContents"), writeRecords(tableOfContents)},
+        {QStringLiteral("crosswalks"), writeRecords(crosswalks)},
+    };
+}
+
+json::JsonResult<DoctrineCorpus> DoctrineCorpus::fromJson(const QJsonValue& value, const QString& path) {
+    return readObject<DoctrineCorpus>(
+        value, path, [](const json::ObjectReader& r) -> json::JsonResult<DoctrineCorpus> {
+            VM_DOCTRINE_TRY(editions, requiredRecords<Edition>(r, QStringLiteral("editions")));
+            VM_DOCTRINE_TRY(regulations, requiredRecords<Regulation>(r, QStringLiteral("regulations")));
+            VM_DOCTRINE_TRY(units, requiredRecords<ContentUnit>(r, QStringLiteral("units")));
+            VM_DOCTRINE_TRY(toc, requiredRecords<TableOfContentsEntry>(r, QStringLiteral("tableOfContents")));
+            VM_DOCTRINE_TRY(crosswalks, requiredRecords<EditionCrosswalk>(r, QStringLiteral("crosswalks")));
+            return DoctrineCorpus{editions, regulations, units, toc, crosswalks};
+        });
+}
+
+QByteArray DoctrineCorpus::encode() const {
+    return json::compactSorted(toJson());
+}
+
+json::JsonResult<DoctrineCorpus> DoctrineCorpus::decode(const QByteArray& bytes) {
+    auto value = json::parse(bytes);
+    if (!value)
+        return std::unexpected(value.error());
+    return fromJson(*value);
+}
+
+QJsonObject CorpusValidationIssue::toJson() const {
+    return QJsonObject{
+        {QStringLiteral("code"), rawValue(code)},
+        {QStringLiteral("path"), path},
+        {QStringLiteral("message"), message},
+    };
+}
+
+json::JsonResult<CorpusValidationIssue> CorpusValidationIssue::fromJson(const QJsonValue& value,
+                                                                        const QString& path) {
+    return readObject<CorpusValidationIssue>(
+        value, path, [](const json::ObjectReader& r) -> json::JsonResult<CorpusValidationIssue> {
+            VM_DOCTRINE_TRY(code, requiredEnum<Code>(r, QStringLiteral("code")));
+            VM_DOCTRINE_TRY(issuePath, r.requiredString(QStringLiteral("path")));
+            VM_DOCTRINE_TRY(message, r.requiredString(QStringLiteral("message")));
+            return CorpusValidationIssue(code, issuePath, message);
+        });
+}
+
+namespace CorpusValidator {
+
+namespace {
+using Code = CorpusValidationIssue::Code;
+
+QString idText(const QString& id) {
+    return id;
+}
+template <class Tag>
+QString idText(const StableDoctrineIdentifier<Tag>& id) {
+    return id.rawValue();
+}
+
+// The first record of an identifier passes; every later one is reported under that identifier.
+template <class Record>
+void reportDuplicates(QList<CorpusValidationIssue>& issues, const QList<Record>& records, Code code,
+                      const QString& message) {
+    QSet<decltype(Record::id)> seen;
+    for (const Record& record : records) {
+        const qsizetype before = seen.size();
+        seen.insert(record.id);
+        if (seen.size() == before)
+            issues.append({code, idText(record.id), message});
+    }
+}
+
+bool payloadMatchesKind(const ContentBlock& block) {
+    switch (block.kind) {
+        case ContentBlockKind::table:
+            return block.table.has_value() && !block.image.has_value();
+        case ContentBlockKind::image:
+            return block.image.has_value() && !block.table.has_value();
+        default:
+            return block.rawText.has_value() && !block.table.has_value() && !block.image.has_value();
+    }
+}
+}  // namespace
+
+QList<CorpusValidationIssue> issues(const DoctrineCorpus& corpus) {
+    QList<CorpusValidationIssue> out;
+    QSet<EditionID> editionIDs;
+    for (const Edition& edition : corpus.editions) editionIDs.insert(edition.id);
+    QSet<ContentUnitID> unitIDs;
+    for (const ContentUnit& unit : corpus.units) unitIDs.insert(unit.id);
+
+    reportDuplicates(out, corpus.editions, Code::duplicateEditionID, QStringLiteral("Duplicate edition ID."));
+    reportDuplicates(out, corpus.regulations, Code::duplicateRegulationID,
+                     QStringLiteral("Duplicate regulation ID."));
+    reportDuplicates(out, corpus.units, Code::duplicateUnitID, QStringLiteral("Duplicate unit ID."));
+    reportDuplicates(out, corpus.tableOfContents, Code::duplicateTOCID, QStringLiteral("Duplicate TOC ID."));
+    reportDuplicates(out, corpus.crosswalks, Code::duplicateCrosswalkID,
+                     QStringLiteral("Duplicate crosswalk ID."));
+
+    for (const Regulation& regulation : corpus.regulations) {
+        if (!editionIDs.contains(regulation.editionID)) {
+            out.append({Code::missingEdition, regulation.id.rawValue(),
+                        QStringLiteral("Regulation refers to a missing edition.")});
+        }
+    }
+
+    const auto firstRegulation = firstIndexByID<RegulationID>(corpus.regulations);
+    QSet<ContentBlockID> blockIDs;
+    for (const ContentUnit& unit : corpus.units) {
+        const QString unitPath = unit.id.rawValue();
+        if (!editionIDs.contains(unit.editionID)) {
+            out.append({Code::missingEdition, unitPath, QStringLiteral("Unit refers to a missing edition.")});
+        }
+        const auto regulation = firstRegulation.find(unit.regulationID);
+        if (regulation == firstRegulation.end()) {
+            // Its blocks are not examined either.
+            out.append(
+                {Code::missingRegulation, unitPath, QStringLiteral("Unit refers to a missing regulation.")});
+            continue;
+        }
+        if (!(corpus.regulations[regulation->second].editionID == unit.editionID)) {
+            out.append(
+                {Code::missingRegulation, unitPath, QStringLiteral("Unit and regulation editions differ.")});
+        }
+        for (const ContentBlock& block : unit.blocks) {
+            const qsizetype before = blockIDs.size();
+            blockIDs.insert(block.id);
+            if (blockIDs.size() == before) {
+                out.append({Code::duplicateBlockID, block.id.rawValue(),
+                            QStringLiteral("Block ID is not globally unique.")});
+            }
+            if (!payloadMatchesKind(block)) {
+                out.append({Code::invalidBlockPayload, block.id.rawValue(),
+                            QStringLiteral("Block payload does not match its kind.")});
+            }
+        }
+    }
+
+    for (const TableOfContentsEntry& entry : corpus.tableOfContents) {
+        if (!unitIDs.contains(entry.unitID)) {
+            out.append(
+                {Code::missingTOCUnit, entry.id, QStringLiteral("TOC entry refers to a missing unit.")});
+        }
+    }
+
+    const auto firstUnit = firstIndexByID<ContentUnitID>(corpus.units);
+    const auto unitsBelongTo = [&](const QList<ContentUnitID>& ids, const EditionID& edition) {
+        return std::all_of(ids.begin(), ids.end(), [&](const ContentUnitID& id) {
+            const auto it = firstUnit.find(id);
+            return it != firstUnit.end() && corpus.units[it->second].editionID == edition;
+        });
+    };
+    for (const EditionCrosswalk& crosswalk : corpus.crosswalks) {
+        const QString crosswalkPath = crosswalk.id.rawValue();
+        const bool sound = editionIDs.contains(crosswalk.sourceEditionID) &&
+                           editionIDs.contains(crosswalk.targetEditionID) &&
+                           unitsBelongTo(crosswalk.sourceUnitIDs, crosswalk.sourceEditionID) &&
+                           unitsBelongTo(crosswalk.targetUnitIDs, crosswalk.targetEditionID);
+        if (!sound) {
+            out.append({Code::invalidCrosswalkReference, crosswalkPath,
+                        QStringLiteral("Crosswalk edition or unit ownership is invalid.")});
+        }
+        if (crosswalk.reviewStatus == CrosswalkReviewStatus::reviewRequired &&
+            (crosswalk.changes.contains(ComparisonChange::added) ||
+             crosswalk.changes.contains(ComparisonChange::deleted))) {
+            out.append({Code::unresolvedCrosswalkClassifiedAsAddedOrDeleted, crosswalkPath,
+                        QStringLiteral(
+                            "Unreviewed unmatched content must remain reviewRequired, not added/deleted.")});
+            continue;
+        }
+        if (crosswalk.reviewStatus == CrosswalkReviewStatus::reviewed && crosswalk.evidence.isEmpty()) {
+            out.append({Code::reviewedCrosswalkWithoutEvidence, crosswalkPath,
+                        QStringLiteral("Reviewed crosswalk requires source evidence.")});
+        }
+    }
+    return out;
+}
+
+}  // namespace CorpusValidator
+
+}  // namespace vm

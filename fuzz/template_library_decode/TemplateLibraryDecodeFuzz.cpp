@@ -1,0 +1,23 @@
+// Reads outside bytes as a template library file. Whatever reads must write, and what is
+// written must read back to the same library.
+#include <QByteArray>
+#include <QDateTime>
+#include <cstdint>
+#include <cstdlib>
+
+#include "Vellumark/templates/TemplateLibraryCodec.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    const QDateTime now = QDateTime::fromSecsSinceEpoch(1'750'000'000, Qt::UTC);  // whole seconds, as written
+    const auto folders = vm::TemplateLibraryCodec::decode(bytes, now);
+    if (!folders)
+        return 0;
+    const auto written = vm::TemplateLibraryCodec::encode(*folders, now);
+    if (!written)
+        return 0;  // pretty-printing can push a file near the limit over it
+    const auto again = vm::TemplateLibraryCodec::decode(*written, now);
+    if (!again || *again != *folders)
+        std::abort();
+    return 0;
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+namespace vm {
+
+class Accessibility;
+class Workspace;
+class KeyEvents;
+class Pasteboard;
+
+// The desktop the program talks to: the real one (the system clipboard beside the
+// simulated word processor) or one a test builds. The pointers stay valid while the
+// services live; `owned` keeps whatever made them alive.
+struct DesktopServices {
+    Accessibility* accessibility = nullptr;
+    Workspace* workspace = nullptr;
+    KeyEvents* keyEvents = nullptr;
+    Pasteboard* pasteboard = nullptr;
+
+    std::vector<std::shared_ptr<void>> owned;
+};
+
+}  // namespace vm

@@ -1,0 +1,280 @@
+#include "platform/simulated/SimulatedPages.h"
+
+#include "platform/core/MainQueue.h"
+
+namespace vm {
+
+namespace {
+// Element identities: the window index in the high half, the element within the window below.
+constexpr quint64 kWindowLocal = 1;
+constexpr quint64 kCanvasLocal = 10;  // + depth
+constexpr quint64 kTextAreaLocal = 100;
+constexpr quint64 kExtraTextAreaLocal = 200;  // + i
+constexpr quint64 kOtherElementLocal = 500;
+constexpr quint64 kPaddingLocal = 1000;  // + i
+
+quint64 identity(int window, quint64 local) {
+    return (quint64(window + 1) << 32) | local;
+}
+int windowOf(quint64 identity) {
+    return int(identity >> 32) - 1;
+}
+quint64 localOf(quint64 identity) {
+    return identity & 0xffffffffULL;
+}
+
+const QString kCanvasRoles[] = {QStringLiteral("AXScrollArea"), QStringLiteral("AXLayoutArea"),
+                                QStringLiteral("AXPage")};
+}  // namespace
+
+SimulatedPages::Format SimulatedPages::Format::plainText() {
+    Format f;
+    f.copy = [](const QString& text, TextRange range) {
+        return QList<QMap<QString, QByteArray>>{
+            {{PasteboardType::plainText, text.mid(range.location, range.length).toUtf8()}}};
+    };
+    f.paste = [](const QList<PasteboardItem>& items) -> std::optional<QString> {
+        for (const auto& item : items) {
+            for (const auto& [type, bytes] : item.types) {
+                if (type == PasteboardType::plainText && bytes) return QString::fromUtf8(*bytes);
+            }
+        }
+        return std::nullopt;
+    };
+    return f;
+}
+
+SimulatedPages::SimulatedPages(MainQueue& queue, Pasteboard& pasteboard, qint32 processIdentifier,
+                               QString bundleIdentifier, QObject* parent)
+    : QObject(parent),
+      m_queue(queue),
+      m_pasteboard(pasteboard),
+      m_pid(processIdentifier),
+      m_bundle(std::move(bundleIdentifier)) {}
+
+int SimulatedPages::addWindow(Window window) {
+    m_windows.append(std::move(window));
+    const int index = m_windows.size() - 1;
+    if (!m_focusedWindow) m_focusedWindow = index;
+    if (!m_mainWindow) m_mainWindow = index;
+    return index;
+}
+
+int SimulatedPages::current() const {
+    return m_focusedWindow.value_or(0);
+}
+
+QString SimulatedPages::text() const {
+    return m_windows.isEmpty() ? QString() : m_windows[current()].text;
+}
+TextRange SimulatedPages::selection() const {
+    return m_windows.isEmpty() ? TextRange{} : m_windows[current()].selection;
+}
+
+void SimulatedPages::setText(const QString& text) {
+    auto& w = m_windows[current()];
+    w.text = text;
+    w.selection = {std::min<qint64>(w.selection.location, text.size()), 0};
+    Q_EMIT documentChanged();
+}
+
+void SimulatedPages::setSelection(TextRange range) {
+    m_windows[current()].selection = range;
+    Q_EMIT documentChanged();
+}
+
+void SimulatedPages::replaceText(TextRange range, const QString& text) {
+    auto& w = m_windows[current()];
+    w.text.replace(range.location, range.length, text);
+    w.selection = {range.location + text.size(), 0};
+    Q_EMIT documentChanged();
+}
+
+void SimulatedPages::setTitle(const QString& title) {
+    m_windows[current()].title = title;
+    Q_EMIT documentChanged();
+}
+
+AXElement SimulatedPages::windowElement(int index) const {
+    return {m_pid, identity(index, kWindowLocal)};
+}
+AXElement SimulatedPages::textAreaElement(int index) const {
+    return {m_pid, identity(index, kTextAreaLocal)};
+}
+AXElement SimulatedPages::canvasElement(int index, int depth) const {
+    return {m_pid, identity(index, kCanvasLocal + quint64(depth))};
+}
+
+AXError SimulatedPages::copyAttributeValue(quint64 id, const QString& attribute,
+                                           AXAttributeValue& value) const {
+    value = std::monostate{};
+    if (auto it = m_failingAttributes.find(attribute); it != m_failingAttributes.end()) return *it;
+
+    if (id == 0) {  // the application element
+        if (attribute == QLatin1String("AXRole")) {
+            value = QStringLiteral("AXApplication");
+            return kAXErrorSuccess;
+        }
+        if (attribute == QLatin1String("AXFocusedWindow") || attribute == QLatin1String("AXMainWindow")) {
+            const auto index = attribute == QLatin1String("AXFocusedWindow") ? m_focusedWindow : m_mainWindow;
+            if (!index || *index >= m_windows.size()) return kAXErrorNoValue;
+            value = windowElement(*index);
+            return kAXErrorSuccess;
+        }
+        if (attribute == QLatin1String("AXFocusedUIElement")) {
+            if (!m_focusedWindow || m_windows.isEmpty()) return kAXErrorNoValue;
+            const int w = *m_focusedWindow;
+            switch (m_focus) {
+                case Focus::textArea:
+                    value = textAreaElement(w);
+                    break;
+                case Focus::canvas:
+                    value = canvasElement(w, 0);
+                    break;
+                case Focus::otherElement:
+                    value = AXElement{m_pid, identity(w, kOtherElementLocal)};
+                    break;
+                case Focus::nothing:
+                    return kAXErrorNoValue;
+            }
+            return kAXErrorSuccess;
+        }
+        return kAXErrorAttributeUnsupported;
+    }
+
+    const int w = windowOf(id);
+    if (w < 0 || w >= m_windows.size()) return kAXErrorInvalidUIElement;
+    const Window& win = m_windows[w];
+    const quint64 local = localOf(id);
+    const AXElement windowElem = windowElement(w);
+
+    if (local == kWindowLocal) {
+        if (attribute == QLatin1String("AXRole"))
+            value = QStringLiteral("AXWindow");
+        else if (attribute == QLatin1String("AXTitle"))
+            value = win.title;
+        else if (attribute == QLatin1String("AXDocument")) {
+            if (!win.documentURL) return kAXErrorNoValue;
+            value = *win.documentURL;
+        } else if (attribute == QLatin1String("AXChildren")) {
+            value = QList<AXElement>{canvasElement(w, 0)};
+        } else {
+            return kAXErrorAttributeUnsupported;
+        }
+        return kAXErrorSuccess;
+    }
+
+    if (local >= kCanvasLocal && local < kCanvasLocal + quint64(win.canvasDepth)) {
+        const int depth = int(local - kCanvasLocal);
+        if (attribute == QLatin1String("AXRole"))
+            value = kCanvasRoles[depth % 3];
+        else if (attribute == QLatin1String("AXWindow"))
+            value = windowElem;
+        else if (attribute == QLatin1String("AXChildren")) {
+            QList<AXElement> children;
+            if (depth == 0) {
+                for (int i = 0; i < win.paddingElements; ++i)
+                    children.append({m_pid, identity(w, kPaddingLocal + i)});
+            }
+            if (depth + 1 < win.canvasDepth) {
+                children.append(canvasElement(w, depth + 1));
+            } else {
+                for (int i = 0; i < win.extraFocusedTextAreas; ++i) {
+                    children.append({m_pid, identity(w, kExtraTextAreaLocal + quint64(i))});
+                }
+                children.append(textAreaElement(w));
+            }
+            value = children;
+        } else {
+            return kAXErrorAttributeUnsupported;
+        }
+        return kAXErrorSuccess;
+    }
+
+    const bool isTextArea = local == kTextAreaLocal;
+    const bool isExtra =
+        local >= kExtraTextAreaLocal && local < kExtraTextAreaLocal + quint64(win.extraFocusedTextAreas);
+    if (isTextArea || isExtra) {
+        if (attribute == QLatin1String("AXRole"))
+            value = QStringLiteral("AXTextArea");
+        else if (attribute == QLatin1String("AXWindow"))
+            value = windowElem;
+        else if (attribute == QLatin1String("AXFocused")) {
+            value = isExtra ||
+                    (m_focusedWindow == w && m_focus != Focus::nothing && m_focus != Focus::otherElement);
+        } else if (attribute == QLatin1String("AXValue")) {
+            value = m_reportsDecomposed ? unicode::nfd(win.text) : win.text;
+        } else if (attribute == QLatin1String("AXSelectedTextRange")) {
+            value = AXValueBox::range(win.selection.location, win.selection.length);
+        } else {
+            return kAXErrorAttributeUnsupported;
+        }
+        return kAXErrorSuccess;
+    }
+
+    if (local == kOtherElementLocal ||
+        (local >= kPaddingLocal && local < kPaddingLocal + quint64(win.paddingElements))) {
+        if (attribute == QLatin1String("AXRole"))
+            value = local == kOtherElementLocal ? QStringLiteral("AXButton") : QStringLiteral("AXStaticText");
+        else if (attribute == QLatin1String("AXWindow"))
+            value = windowElem;
+        else
+            return kAXErrorAttributeUnsupported;
+        return kAXErrorSuccess;
+    }
+    return kAXErrorInvalidUIElement;
+}
+
+AXError SimulatedPages::setAttributeValue(quint64 id, const QString& attribute,
+                                          const AXAttributeValue& value) {
+    if (localOf(id) != kTextAreaLocal || attribute != QLatin1String("AXSelectedTextRange")) {
+        return kAXErrorAttributeUnsupported;
+    }
+    const int w = windowOf(id);
+    if (w < 0 || w >= m_windows.size()) return kAXErrorInvalidUIElement;
+    if (m_refusesRangeWrite) return kAXErrorCannotComplete;
+    const auto* box = std::get_if<AXValueBox>(&value);
+    if (!box || box->kind != AXValueBox::Kind::range || !box->location || !box->length)
+        return kAXErrorIllegalArgument;
+    auto& win = m_windows[w];
+    if (*box->location < 0 || *box->length < 0 || *box->location + *box->length > win.text.size()) {
+        return kAXErrorIllegalArgument;
+    }
+    win.selection = {*box->location, *box->length};
+    Q_EMIT documentChanged();
+    return kAXErrorSuccess;
+}
+
+void SimulatedPages::receiveCommandKey(quint16 virtualKey) {
+    if (m_ignoredKeys > 0) {
+        --m_ignoredKeys;
+        return;
+    }
+    if (virtualKey == kVirtualKeyC)
+        m_queue.postAfter(
+            m_copyDelay, [this] { handleCopy(); }, this);
+    if (virtualKey == kVirtualKeyV)
+        m_queue.postAfter(
+            m_pasteDelay, [this] { handlePaste(); }, this);
+}
+
+void SimulatedPages::handleCopy() {
+    if (m_windows.isEmpty()) return;
+    const Window& w = m_windows[current()];
+    if (w.selection.length <= 0) return;  // a caret copies nothing
+    ++m_copies;
+    m_pasteboard.clearContents();
+    m_pasteboard.writeItems(m_format.copy(w.text, w.selection));
+}
+
+void SimulatedPages::handlePaste() {
+    if (m_windows.isEmpty()) return;
+    auto text = m_format.paste(m_pasteboard.items());
+    if (!text) return;
+    ++m_pastes;
+    QString inserted = *text;
+    if (m_pastesPartly) inserted = inserted.left(inserted.size() / 2);
+    replaceText(m_windows[current()].selection, inserted);
+}
+
+}  // namespace vm

@@ -1,0 +1,129 @@
+#pragma once
+
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <optional>
+
+#include "platform/core/Unicode.h"
+#include "platform/desktop/Pasteboard.h"
+#include "platform/simulated/SimulatedDesktop.h"
+
+namespace vm {
+
+class MainQueue;
+
+// A word-processor stand-in: documents in windows, a selection, the Accessibility tree the
+// transport searches (window, nested canvas elements, body text area) with identities that
+// stay stable across edits, and Command-C / Command-V handled after a delay through a
+// pasteboard. Tests drive it and inject faults; the editor window shows it to a person.
+class SimulatedPages : public QObject, public SimulatedApplication {
+    Q_OBJECT
+public:
+    static inline const QString kBundleIdentifier = QStringLiteral("com.apple.iWork.Pages");
+
+    // How documents become pasteboard items and back. The plain form is the default; the
+    // styled form uses the rich-text codec.
+    struct Format {
+        std::function<QList<QMap<QString, QByteArray>>(const QString& documentText, TextRange range)> copy;
+        // The text to insert for what is on the pasteboard, or nothing when it holds no text.
+        std::function<std::optional<QString>(const QList<PasteboardItem>& items)> paste;
+        static Format plainText();
+    };
+
+    enum class Focus { textArea, canvas, otherElement, nothing };
+
+    struct Window {
+        QString title;
+        std::optional<QString> documentURL;
+        QString text;
+        TextRange selection;
+        int canvasDepth = 2;  // canvas elements between the window and the text area
+        int extraFocusedTextAreas = 0;
+        int paddingElements = 0;  // plain elements under the first canvas element
+    };
+
+    SimulatedPages(MainQueue& queue, Pasteboard& pasteboard, qint32 processIdentifier = 4242,
+                   QString bundleIdentifier = kBundleIdentifier, QObject* parent = nullptr);
+
+    // Documents.
+    int addWindow(Window window);  // gives the window's index
+    int windowCount() const { return m_windows.size(); }
+    const Window& window(int index) const { return m_windows[index]; }
+    void setFocusedWindow(std::optional<int> index) { m_focusedWindow = index; }
+    void setMainWindow(std::optional<int> index) { m_mainWindow = index; }
+    std::optional<int> focusedWindow() const { return m_focusedWindow; }
+    void setFocus(Focus focus) { m_focus = focus; }
+
+    // The focused document (the first window when none has the focus).
+    QString text() const;
+    TextRange selection() const;
+    void setText(const QString& text);
+    void setSelection(TextRange range);
+    void replaceText(TextRange range, const QString& text);  // the person typing
+    void setTitle(const QString& title);
+
+    void setFormat(Format format) { m_format = std::move(format); }
+    // Key handling.
+    void setCopyDelay(double seconds) { m_copyDelay = seconds; }
+    void setPasteDelay(double seconds) { m_pasteDelay = seconds; }
+    void ignoreNextKeys(int count = 1) { m_ignoredKeys = count; }
+    // A paste inserts only the first half of the text.
+    void setPastesPartly(bool partly) { m_pastesPartly = partly; }
+    // The text area's value is reported in decomposed form (NFD), as some hosts do.
+    void setReportsDecomposed(bool decomposed) { m_reportsDecomposed = decomposed; }
+    // Writing the selected range is refused.
+    void setRefusesRangeWrite(bool refuses) { m_refusesRangeWrite = refuses; }
+    // A read of this attribute fails with this code.
+    void failAttribute(const QString& attribute, AXError code) {
+        m_failingAttributes.insert(attribute, code);
+    }
+    void clearAttributeFailures() { m_failingAttributes.clear(); }
+    int copiesHandled() const { return m_copies; }
+    int pastesHandled() const { return m_pastes; }
+
+    // SimulatedApplication
+    qint32 processIdentifier() const override { return m_pid; }
+    std::optional<QString> bundleIdentifier() const override { return m_bundle; }
+    AXError copyAttributeValue(quint64 identity, const QString& attribute,
+                               AXAttributeValue& value) const override;
+    AXError setAttributeValue(quint64 identity, const QString& attribute,
+                              const AXAttributeValue& value) override;
+    void receiveCommandKey(quint16 virtualKey) override;
+
+    // Element identities, for tests that inspect the tree.
+    AXElement windowElement(int index) const;
+    AXElement textAreaElement(int index) const;
+    AXElement canvasElement(int index, int depth) const;
+
+Q_SIGNALS:
+    void documentChanged();
+
+private:
+    int current() const;
+    void handleCopy();
+    void handlePaste();
+
+    MainQueue& m_queue;
+    Pasteboard& m_pasteboard;
+    qint32 m_pid;
+    QString m_bundle;
+    QList<Window> m_windows;
+    std::optional<int> m_focusedWindow;
+    std::optional<int> m_mainWindow;
+    Focus m_focus = Focus::textArea;
+    Format m_format = Format::plainText();
+    double m_copyDelay = 0.3;
+    double m_pasteDelay = 0.2;
+    int m_ignoredKeys = 0;
+    bool m_pastesPartly = false;
+    bool m_reportsDecomposed = false;
+    bool m_refusesRangeWrite = false;
+    QMap<QString, AXError> m_failingAttributes;
+    int m_copies = 0;
+    int m_pastes = 0;
+};
+
+}  // namespace vm

@@ -1,0 +1,216 @@
+#include "suitekit/views/PlatformStyle.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QPainter>
+#include <QPainterPath>
+#include <array>
+#include <cmath>
+
+namespace vm {
+
+namespace {
+
+struct StyleRow {
+    TextStyle style;
+    TextStyleMetrics metrics;
+};
+
+// Sizes and weights of the desktop text styles the views were designed with.
+constexpr std::array<StyleRow, 11> kTextStyles{{
+    {TextStyle::largeTitle, {26, QFont::Normal}},
+    {TextStyle::title, {22, QFont::Normal}},
+    {TextStyle::title2, {17, QFont::Normal}},
+    {TextStyle::title3, {15, QFont::Normal}},
+    {TextStyle::headline, {13, QFont::Bold}},
+    {TextStyle::subheadline, {11, QFont::Normal}},
+    {TextStyle::body, {13, QFont::Normal}},
+    {TextStyle::callout, {12, QFont::Normal}},
+    {TextStyle::footnote, {10, QFont::Normal}},
+    {TextStyle::caption, {10, QFont::Normal}},
+    {TextStyle::caption2, {10, QFont::Normal}},
+}};
+
+QColor byAppearance(const QPalette& palette, QRgb light, QRgb dark) {
+    return QColor::fromRgb(standardColors::isDark(palette) ? dark : light);
+}
+
+}  // namespace
+
+TextStyleMetrics textStyleMetrics(TextStyle style) {
+    for (const auto& row : kTextStyles) {
+        if (row.style == style)
+            return row.metrics;
+    }
+    return textStyleMetrics(TextStyle::body);
+}
+
+QFont textStyleFont(TextStyle style, std::optional<QFont::Weight> weight) {
+    const auto metrics = textStyleMetrics(style);
+    return systemFont(metrics.pointSize, weight.value_or(metrics.weight));
+}
+
+QFont systemFont(qreal pointSize, QFont::Weight weight) {
+    QFont font = QApplication::font();
+    const qreal size =
+        pointSize > 0 && std::isfinite(pointSize) ? pointSize : textStyleMetrics(TextStyle::body).pointSize;
+    font.setPixelSize(std::max(1, qRound(size)));
+    font.setWeight(weight);
+    return font;
+}
+
+namespace standardColors {
+bool isDark(const QPalette& palette) {
+    return palette.color(QPalette::Window).lightness() < 128;
+}
+QColor blue(const QPalette& palette) {
+    return byAppearance(palette, 0x007AFF, 0x0A84FF);
+}
+QColor orange(const QPalette& palette) {
+    return byAppearance(palette, 0xFF9500, 0xFF9F0A);
+}
+QColor red(const QPalette& palette) {
+    return byAppearance(palette, 0xFF3B30, 0xFF453A);
+}
+QColor secondary(const QPalette& palette) {
+    return palette.color(QPalette::PlaceholderText);
+}
+}  // namespace standardColors
+
+void useSecondaryForeground(QWidget* widget) {
+    widget->setForegroundRole(QPalette::PlaceholderText);
+}
+
+// --- Symbols -----------------------------------------------------------------------------
+
+namespace {
+
+using Painter = void (*)(QPainter&, const QRectF&, const QColor&, qreal stroke);
+
+// The outlined circle of the circled symbols; gives its bounds.
+QRectF paintRing(QPainter& p, const QRectF& r, const QColor& c, qreal stroke) {
+    p.setPen(QPen(c, stroke, Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    const QRectF face = r.adjusted(stroke, stroke, -stroke, -stroke);
+    p.drawEllipse(face);
+    return face;
+}
+
+void paintClock(QPainter& p, const QRectF& r, const QColor& c, qreal stroke) {
+    const QRectF face = paintRing(p, r, c, stroke);
+    const QPointF centre = face.center();
+    p.drawLine(centre, centre - QPointF(0, face.height() * 0.3));
+    p.drawLine(centre, centre + QPointF(face.width() * 0.22, 0));
+}
+
+void paintInfoCircle(QPainter& p, const QRectF& r, const QColor& c, qreal stroke) {
+    const QRectF face = paintRing(p, r, c, stroke);
+    const QPointF centre = face.center();
+    p.drawLine(centre - QPointF(0, face.height() * 0.05), centre + QPointF(0, face.height() * 0.25));
+    p.setBrush(c);
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(centre - QPointF(0, face.height() * 0.22), stroke * 0.8, stroke * 0.8);
+}
+
+QPainterPath trianglePath(const QRectF& r) {
+    QPainterPath path;
+    path.moveTo(r.center().x(), r.top() + r.height() * 0.08);
+    path.lineTo(r.right(), r.bottom() - r.height() * 0.06);
+    path.lineTo(r.left(), r.bottom() - r.height() * 0.06);
+    path.closeSubpath();
+    return path;
+}
+
+void paintTriangleMark(QPainter& p, const QRectF& r, const QColor& mark, qreal stroke) {
+    const QPointF top(r.center().x(), r.top() + r.height() * 0.38);
+    p.setPen(QPen(mark, stroke, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(top, top + QPointF(0, r.height() * 0.24));
+    p.setPen(Qt::NoPen);
+    p.setBrush(mark);
+    p.drawEllipse(QPointF(r.center().x(), r.bottom() - r.height() * 0.2), stroke * 0.7, stroke * 0.7);
+}
+
+void paintTriangle(QPainter& p, const QRectF& r, const QColor& c, qreal stroke) {
+    p.setPen(QPen(c, stroke, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(trianglePath(r.adjusted(stroke, stroke, -stroke, -stroke)));
+    paintTriangleMark(p, r, c, stroke);
+}
+
+void paintTriangleFill(QPainter& p, const QRectF& r, const QColor& c, qreal stroke) {
+    p.setPen(QPen(c, stroke, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(c);
+    p.drawPath(trianglePath(r.adjusted(stroke, stroke, -stroke, -stroke)));
+    paintTriangleMark(p, r, Qt::white, stroke);
+}
+
+void paintBookClosed(QPainter& p, const QRectF& r, const QColor& c, qreal stroke) {
+    p.setPen(QPen(c, stroke, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    const QRectF cover(r.left() + r.width() * 0.18, r.top() + stroke, r.width() * 0.64,
+                       r.height() - 2 * stroke);
+    p.drawRoundedRect(cover, stroke * 1.5, stroke * 1.5);
+    p.drawLine(QPointF(cover.left() + cover.width() * 0.22, cover.top()),
+               QPointF(cover.left() + cover.width() * 0.22, cover.bottom()));
+    p.drawLine(QPointF(cover.left() + cover.width() * 0.22, cover.bottom() - cover.height() * 0.16),
+               QPointF(cover.right(), cover.bottom() - cover.height() * 0.16));
+}
+
+struct SymbolRow {
+    QStringView name;
+    Painter paint;
+};
+
+constexpr std::array<SymbolRow, 5> kDrawnSymbols{{
+    {u"clock", paintClock},
+    {u"info.circle", paintInfoCircle},
+    {u"exclamationmark.triangle", paintTriangle},
+    {u"exclamationmark.triangle.fill", paintTriangleFill},
+    {u"book.closed", paintBookClosed},
+}};
+
+Painter drawnSymbol(const QString& name) {
+    for (const auto& row : kDrawnSymbols) {
+        if (row.name == name)
+            return row.paint;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+SymbolView::SymbolView(QString systemName, qreal pointSize, Tint tint, QWidget* parent, QFont::Weight weight)
+    : QWidget(parent),
+      m_name(std::move(systemName)),
+      m_pointSize(pointSize),
+      m_tint(std::move(tint)),
+      m_weight(weight) {
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAccessibleName(m_name);
+}
+
+bool SymbolView::isDrawn(const QString& systemName) {
+    return drawnSymbol(systemName) != nullptr;
+}
+
+QSize SymbolView::sizeHint() const {
+    const int side = qRound(m_pointSize * 1.15);
+    return {side, side};
+}
+
+void SymbolView::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
+    // Lighter weights draw thinner strokes, as the symbol faces do.
+    const qreal stroke = std::max<qreal>(1.0, m_pointSize / (m_weight <= QFont::Light ? 16.0 : 11.0));
+    if (const Painter paint = drawnSymbol(m_name)) {
+        paint(p, box, m_tint(palette()), stroke);
+        return;
+    }
+    const QIcon themed = QIcon::fromTheme(m_name);
+    if (!themed.isNull())
+        themed.paint(&p, rect());
+}
+
+}  // namespace vm

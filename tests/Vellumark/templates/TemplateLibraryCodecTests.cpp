@@ -1,0 +1,490 @@
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTimeZone>
+#include <functional>
+
+#include "Vellumark/templates/TemplateLibraryCodec.h"
+#include "platform/core/Encoding.h"
+#include "tests/Vellumark/templates/TemplateTestSupport.h"
+
+using namespace vm;
+using namespace vm::test;
+
+namespace {
+
+const QString kFolders = QStringLiteral("라이브러리는 1~1,000개의 폴더를 포함해야 합니다.");
+const QString kName = QStringLiteral("폴더와 템플릿 이름은 1~240자여야 합니다.");
+const QString kFolderDuplicate =
+    QStringLiteral("폴더의 ID 또는 이름이 중복됩니다. 원본 백업을 확인해 주세요.");
+const QString kTemplateCount = QStringLiteral("템플릿은 최대 10,000개까지 지원합니다.");
+const QString kContentTotal = QStringLiteral("라이브러리 내용이 64 MB를 초과합니다.");
+const QString kTemplateDuplicate = QStringLiteral("템플릿 ID가 중복됩니다. 원본 백업을 확인해 주세요.");
+const QString kTemplateFields = QStringLiteral("템플릿의 미리보기, 항목 수 또는 날짜가 올바르지 않습니다.");
+const QString kTooManyTypes = QStringLiteral("템플릿의 서식 종류가 너무 많습니다.");
+const QString kTypeData = QStringLiteral("템플릿의 서식 데이터가 올바르지 않거나 16 MB를 초과합니다.");
+const QString kDataTotal = QStringLiteral("라이브러리 서식 데이터가 64 MB를 초과합니다.");
+const QString kVersion = QStringLiteral("백업 형식 버전이 없거나 올바르지 않습니다.");
+
+constexpr qint64 kMiB = 1024 * 1024;
+
+QString repeated(const QString& unit, qsizetype count) {
+    return unit.repeated(count);
+}
+
+QList<TemplateFolder> oneFolder(QList<SavedTemplate> templates) {
+    return {makeFolder(1, QStringLiteral("F"), templates)};
+}
+
+QList<TemplateFolder> foldersNamed(int count) {
+    QList<TemplateFolder> folders;
+    for (int i = 0; i < count; ++i) folders.append(makeFolder(i + 1, QString::number(i)));
+    return folders;
+}
+
+// `count` templates spread over four folders; the last folder also holds `extra`.
+QList<TemplateFolder> templatesOverFolders(int count, QList<SavedTemplate> extra = {}) {
+    QList<TemplateFolder> folders;
+    for (int f = 0; f < 4; ++f) folders.append(makeFolder(900000 + f, QStringLiteral("폴더 %1").arg(f)));
+    for (int i = 0; i < count; ++i) folders[i % 4].templates.append(makeTemplate(i + 1, QStringLiteral("t")));
+    folders.last().templates.append(extra);
+    return folders;
+}
+
+SavedTemplate withItems(qsizetype count) {
+    return makeTemplate(10, QStringLiteral("T"),
+                        QList<StoredPasteboardItem>(count, item(QStringLiteral("public.rtf"), "x")));
+}
+
+SavedTemplate withTypes(qsizetype count) {
+    StoredPasteboardItem many;
+    for (qsizetype i = 0; i < count; ++i) many.dataByType.insert(QStringLiteral("type.%1").arg(i), "x");
+    return makeTemplate(10, QStringLiteral("T"), {many});
+}
+
+// Large values are views of one buffer each, so the limit tests touch little memory.
+QByteArray bytesOf(qint64 size) {
+    static const QByteArray buffer(16 * kMiB + 1, 'd');
+    return QByteArray::fromRawData(buffer.constData(), size);
+}
+QString textOf(qint64 size) {
+    static const QString buffer(2 * kMiB + 1, QLatin1Char('p'));
+    return QString::fromRawData(buffer.constData(), size);
+}
+
+// One folder "F" and template "T" (two name bytes) whose data types hold `dataBytes` in all.
+QList<TemplateFolder> dataTotalling(qint64 dataBytes) {
+    StoredPasteboardItem i;
+    int n = 0;
+    for (; dataBytes > 16 * kMiB; dataBytes -= 16 * kMiB)
+        i.dataByType.insert(QStringLiteral("t%1").arg(n++), bytesOf(16 * kMiB));
+    i.dataByType.insert(QStringLiteral("t%1").arg(n), bytesOf(dataBytes));
+    return oneFolder({makeTemplate(10, QStringLiteral("T"), {i}, QString())});
+}
+
+// Names and previews totalling `bytes` UTF-8 bytes: 2 MiB previews under one-byte names.
+QList<TemplateFolder> contentTotalling(qint64 bytes) {
+    QList<SavedTemplate> templates;
+    qint64 left = bytes - 1;  // the folder's name
+    for (int i = 0; left > 0; ++i) {
+        const qint64 preview = std::min<qint64>(left - 1, 2 * kMiB);
+        templates.append(makeTemplate(i + 10, QStringLiteral("T"), {}, textOf(preview)));
+        left -= preview + 1;
+    }
+    return oneFolder(templates);
+}
+
+struct LimitCase {
+    const char* label;
+    std::function<QList<TemplateFolder>()> folders;
+    QString expected;  // empty: valid
+};
+
+}  // namespace
+
+TEST(TemplateLibraryCodec, EachLimitHoldsAtItsBoundAndFailsOnePast) {
+    const QString hangul240 = repeated(QStringLiteral("가"), 240);
+    const LimitCase cases[] = {
+        {"no folders", [] { return QList<TemplateFolder>{}; }, kFolders},
+        {"1,000 folders", [] { return foldersNamed(1000); }, {}},
+        {"1,001 folders", [] { return foldersNamed(1001); }, kFolders},
+        {"240 syllables", [&] { return QList{makeFolder(1, hangul240)}; }, {}},
+        {"241 syllables", [&] { return QList{makeFolder(1, hangul240 + "가")}; }, kName},
+        {"240 decomposed syllables are 240 characters",
+         [&] { return QList{makeFolder(1, hangul240.normalized(QString::NormalizationForm_D))}; },
+         {}},
+        {"template name of 241", [&] { return oneFolder({makeTemplate(10, hangul240 + "a")}); }, kName},
+        {"white space only", [] { return QList{makeFolder(1, QStringLiteral(" \t\n\u3000"))}; }, kName},
+        {"empty template name", [] { return oneFolder({makeTemplate(10, QString())}); }, kName},
+        {"10,000 templates", [] { return templatesOverFolders(10000); }, {}},
+        // The folder that crosses the limit fails before any of its templates is looked at.
+        {"10,001 templates", [] { return templatesOverFolders(10000, {makeTemplate(99999, QString())}); },
+         kTemplateCount},
+        {"preview of 2 MiB", [] { return oneFolder({makeTemplate(10, "T", {}, textOf(2 * kMiB))}); }, {}},
+        {"preview one byte past", [] { return oneFolder({makeTemplate(10, "T", {}, textOf(2 * kMiB + 1))}); },
+         kTemplateFields},
+        {"preview counted in UTF-8",
+         [] { return oneFolder({makeTemplate(10, "T", {}, repeated(QStringLiteral("가"), 699051))}); },
+         kTemplateFields},
+        {"1,000 items", [] { return oneFolder({withItems(1000)}); }, {}},
+        {"1,001 items", [] { return oneFolder({withItems(1001)}); }, kTemplateFields},
+        {"invalid date",
+         [] {
+             auto t = makeTemplate(10, "T");
+             t.createdAt = QDateTime();
+             return oneFolder({t});
+         },
+         kTemplateFields},
+        {"year the file cannot hold",
+         [] {
+             auto t = makeTemplate(10, "T");
+             t.createdAt = QDateTime(QDate(10000, 1, 1), QTime(0, 0), Qt::UTC);
+             return oneFolder({t});
+         },
+         kTemplateFields},
+        {"100 types", [] { return oneFolder({withTypes(100)}); }, {}},
+        {"101 types", [] { return oneFolder({withTypes(101)}); }, kTooManyTypes},
+        {"empty type identifier", [] { return oneFolder({makeTemplate(10, "T", {item(QString(), "x")})}); },
+         kTypeData},
+        {"type identifier of 1,024 bytes",
+         [] { return oneFolder({makeTemplate(10, "T", {item(QString(1024, 'u'), "x")})}); },
+         {}},
+        {"type identifier of 1,025 bytes",
+         [] { return oneFolder({makeTemplate(10, "T", {item(QString(1023, 'u') + "é", "x")})}); }, kTypeData},
+        {"16 MiB of one type", [] { return dataTotalling(16 * kMiB); }, {}},
+        {"one byte more in one type",
+         [] { return oneFolder({makeTemplate(10, "T", {item("public.rtf", bytesOf(16 * kMiB + 1))})}); },
+         kTypeData},
+        {"data total of exactly 64 MiB", [] { return dataTotalling(64 * kMiB - 2); }, {}},
+        {"data total one past", [] { return dataTotalling(64 * kMiB - 1); }, kDataTotal},
+        {"names and previews of exactly 64 MiB", [] { return contentTotalling(64 * kMiB); }, {}},
+        {"names and previews one past", [] { return contentTotalling(64 * kMiB + 1); }, kContentTotal},
+        {"empty folder, template, item, preview and bytes",
+         [] {
+             return QList{
+                 makeFolder(1, "비어 있음"),
+                 makeFolder(2, "F",
+                            {makeTemplate(10, "T"), makeTemplate(11, "U", {StoredPasteboardItem{}}, ""),
+                             makeTemplate(12, "V", {item("public.rtf", QByteArray())})})};
+         },
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto result = TemplateLibraryCodec::validate(c.folders());
+        if (c.expected.isEmpty()) {
+            EXPECT_TRUE(result.has_value()) << result.error().description().toStdString();
+        } else {
+            ASSERT_FALSE(result.has_value());
+            EXPECT_EQ(result.error(), TemplateLibraryError::invalid(c.expected));
+        }
+    }
+}
+
+TEST(TemplateLibraryCodec, IdentifiersAndFolderNamesMustBeUniqueAndTheFirstFaultWins) {
+    const QString composed = QStringLiteral("한글");
+    const LimitCase cases[] = {
+        {"same folder name",
+         [] {
+             return QList{makeFolder(1, "내 템플릿"), makeFolder(2, "내 템플릿")};
+         },
+         kFolderDuplicate},
+        {"canonically equivalent names",
+         [&] {
+             return QList{makeFolder(1, composed),
+                          makeFolder(2, composed.normalized(QString::NormalizationForm_D))};
+         },
+         kFolderDuplicate},
+        {"trailing space makes another name",
+         [] {
+             return QList{makeFolder(1, "내 템플릿"), makeFolder(2, "내 템플릿 ")};
+         },
+         {}},
+        {"letter case makes another name",
+         [] {
+             return QList{makeFolder(1, "Abc"), makeFolder(2, "abc")};
+         },
+         {}},
+        {"same folder identifier",
+         [] {
+             return QList{makeFolder(1, "A"), makeFolder(1, "B")};
+         },
+         kFolderDuplicate},
+        {"template has its folder's identifier",
+         [] { return QList{makeFolder(1, "A", {makeTemplate(1, "T")})}; }, kTemplateDuplicate},
+        {"template repeats an earlier folder's template",
+         [] {
+             return QList{makeFolder(1, "A", {makeTemplate(5, "T")}),
+                          makeFolder(2, "B", {makeTemplate(5, "T")})};
+         },
+         kTemplateDuplicate},
+        {"folder repeats an earlier template's identifier",
+         [] {
+             return QList{makeFolder(1, "A", {makeTemplate(5, "T")}), makeFolder(5, "B")};
+         },
+         kFolderDuplicate},
+        // The identifier is checked before the preview, items and date.
+        {"duplicate identifier before an oversized preview",
+         [] { return QList{makeFolder(1, "A", {makeTemplate(1, "T", {}, textOf(2 * kMiB + 1))})}; },
+         kTemplateDuplicate},
+        // A name fault in the first folder is found before a duplicate in the second.
+        {"earlier name fault first",
+         [] {
+             return QList{makeFolder(1, "A", {makeTemplate(5, " ")}), makeFolder(2, "A")};
+         },
+         kName},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto result = TemplateLibraryCodec::validate(c.folders());
+        if (c.expected.isEmpty()) {
+            EXPECT_TRUE(result.has_value());
+        } else {
+            ASSERT_FALSE(result.has_value());
+            EXPECT_EQ(result.error().description(), c.expected);
+        }
+    }
+}
+
+TEST(TemplateLibraryCodec, NamesKeepTheirSpaces) {
+    EXPECT_TRUE(TemplateLibraryCodec::validateName(QStringLiteral(" 주일 예배 ")).has_value());
+    const auto bytes = TemplateLibraryCodec::encode({makeFolder(1, " 주일 예배 ")}, fixedDate());
+    ASSERT_TRUE(bytes.has_value());
+    const auto back = TemplateLibraryCodec::decode(*bytes);
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(back->first().name, QStringLiteral(" 주일 예배 "));
+}
+
+TEST(TemplateLibraryCodec, WritesSortedMembersUpperCaseIdentifiersWholeSecondsAndBase64) {
+    SavedTemplate t = makeTemplate(0xABC, QStringLiteral("주보"), {}, QStringLiteral("본문"));
+    t.createdAt = QDateTime(QDate(2025, 3, 1), QTime(18, 30, 0, 999), QTimeZone("Asia/Seoul"));
+    StoredPasteboardItem i;
+    i.dataByType.insert(QStringLiteral("public.utf8-plain-text"), QByteArray("\xff\x00\x01", 3));
+    i.dataByType.insert(QStringLiteral("public.rtf"), QByteArray("{\\rtf1}"));
+    t.pasteboardItems = {i};
+    const QUuid folderID(QStringLiteral("a1b2c3d4-e5f6-4a7b-8c9d-0e1f2a3b4c5d"));
+
+    const auto bytes =
+        TemplateLibraryCodec::encode({TemplateFolder{folderID, QStringLiteral("예배"), {t}}},
+                                     QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5, 678), Qt::UTC));
+    ASSERT_TRUE(bytes.has_value());
+    EXPECT_EQ(QString::fromUtf8(*bytes), QStringLiteral(R"({
+    "exportedAt": "2026-01-02T03:04:05Z",
+    "folders": [
+        {
+            "id": "A1B2C3D4-E5F6-4A7B-8C9D-0E1F2A3B4C5D",
+            "name": "예배",
+            "templates": [
+                {
+                    "createdAt": "2025-03-01T09:30:00Z",
+                    "id": "00000000-0000-4000-8000-000000002748",
+                    "name": "주보",
+                    "pasteboardItems": [
+                        {
+                            "dataByType": {
+                                "public.rtf": "e1xydGYxfQ==",
+                                "public.utf8-plain-text": "/wAB"
+                            }
+                        }
+                    ],
+                    "preview": "본문"
+                }
+            ]
+        }
+    ],
+    "formatVersion": 1
+}
+)"));
+}
+
+TEST(TemplateLibraryCodec, EncodingTwiceDiffersOnlyInTheExportDate) {
+    const QList<TemplateFolder> library = {
+        makeFolder(1, "A", {makeTemplate(2, "T", {item("public.rtf", "r")})})};
+    const auto first = TemplateLibraryCodec::encode(library, fixedDate());
+    const auto second = TemplateLibraryCodec::encode(library, fixedDate().addSecs(3600));
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(*first, *second);
+    QByteArray patched = *second;
+    patched.replace("2025-03-01T10:30:00Z", "2025-03-01T09:30:00Z");
+    EXPECT_EQ(patched, *first);
+}
+
+TEST(TemplateLibraryCodec, RoundTripKeepsEveryField) {
+    StoredPasteboardItem rich;
+    rich.dataByType.insert(QStringLiteral("public.rtf"), QByteArray("{\\rtf1 가}"));
+    rich.dataByType.insert(QStringLiteral("public.jpeg"), QByteArray(300, '\0'));
+    const QList<TemplateFolder> library = {
+        makeFolder(1, "주일",
+                   {makeTemplate(2, "대표 기도", {rich, StoredPasteboardItem{}}, "😀 e\u0301"),
+                    makeTemplate(3, "광고")}),
+        makeFolder(4, "빈 폴더"),
+    };
+    const auto bytes = TemplateLibraryCodec::encode(library);
+    ASSERT_TRUE(bytes.has_value());
+    const auto back = TemplateLibraryCodec::decode(*bytes);
+    ASSERT_TRUE(back.has_value()) << back.error().description().toStdString();
+    EXPECT_EQ(*back, library);
+}
+
+TEST(TemplateLibraryCodec, AWrittenFileOverTheLimitIsRefusedAlthoughTheContentPasses) {
+    // Three types of 16 MiB - 1 bytes make 64 MiB - 4 of base64, and the JSON around it tips the
+    // file over; 48.5 MiB make too much base64 alone.
+    StoredPasteboardItem nearly;
+    for (const char* type : {"a", "b", "c"})
+        nearly.dataByType.insert(QString::fromLatin1(type), bytesOf(16 * kMiB - 1));
+    const QList<TemplateFolder> libraries[] = {oneFolder({makeTemplate(10, "T", {nearly}, "")}),
+                                               dataTotalling(48 * kMiB + kMiB / 2)};
+    for (const auto& library : libraries) {
+        ASSERT_TRUE(TemplateLibraryCodec::validate(library).has_value());
+        const auto bytes = TemplateLibraryCodec::encode(library);
+        ASSERT_FALSE(bytes.has_value());
+        EXPECT_EQ(bytes.error().description(),
+                  QStringLiteral("라이브러리가 64 MB를 초과합니다. 폴더를 별도로 내보내 보관해 주세요."));
+    }
+}
+
+TEST(TemplateLibraryCodec, TheFormatVersionMustBeTheWholeNumberOne) {
+    const QString valid =
+        QStringLiteral(
+            R"("exportedAt": "2025-03-01T09:30:00Z", "folders": [{"id": "%1", "name": "A", "templates": []}])")
+            .arg(uuidString(uuidFor(1)));
+    struct Case {
+        const char* version;
+        QString expected;  // empty: reads
+    };
+    const Case cases[] = {
+        {nullptr, kVersion},
+        {R"("1")", kVersion},
+        {"true", kVersion},
+        {"1.5", kVersion},
+        {"null", kVersion},
+        {"1e300", kVersion},
+        {"2", QStringLiteral("지원하지 않는 백업 버전입니다 (2). 원본 파일을 보존했습니다.")},
+        {"0", QStringLiteral("지원하지 않는 백업 버전입니다 (0). 원본 파일을 보존했습니다.")},
+        {"1", {}},
+        {"1.0", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.version ? c.version : "missing");
+        const QString version =
+            c.version ? QStringLiteral(R"("formatVersion": %1, )").arg(QLatin1String(c.version)) : QString();
+        const auto result = TemplateLibraryCodec::decode(("{" + version + valid + "}").toUtf8());
+        if (c.expected.isEmpty()) {
+            EXPECT_TRUE(result.has_value()) << result.error().description().toStdString();
+        } else {
+            ASSERT_FALSE(result.has_value());
+            EXPECT_EQ(result.error().description(), c.expected);
+            EXPECT_TRUE(result.error().is<TemplateLibraryError>());
+        }
+    }
+    const auto two = TemplateLibraryCodec::decode(("{\"formatVersion\": 2, " + valid + "}").toUtf8());
+    ASSERT_FALSE(two.has_value());
+    EXPECT_EQ(*two.error().as<TemplateLibraryError>(), TemplateLibraryError::unsupportedVersion(2));
+}
+
+TEST(TemplateLibraryCodec, ReadsTheLegacyFolderListWithItsDefaults) {
+    // An early library: a bare list of folders, a template without identifier, preview and date,
+    // and an item in the older "data" member.
+    const QByteArray legacy = R"([
+      {"id": "a1b2c3d4-e5f6-4a7b-8c9d-0e1f2a3b4c5d", "name": "예전 폴더", "templates": [
+        {"name": "옛 템플릿", "pasteboardItems": [{"data": {"public.rtf": "e1xydGYxfQ=="}}]},
+        {"name": "널 값", "id": null, "preview": null, "createdAt": null, "pasteboardItems": [], "extra": 5}
+      ]}
+    ])";
+    const QDateTime readingTime = QDateTime(QDate(2026, 5, 5), QTime(10, 0), Qt::UTC);
+    const auto folders = TemplateLibraryCodec::decode(legacy, readingTime);
+    ASSERT_TRUE(folders.has_value()) << folders.error().description().toStdString();
+    ASSERT_EQ(folders->size(), 1);
+    const TemplateFolder& folder = folders->first();
+    EXPECT_EQ(folder.id, QUuid(QStringLiteral("A1B2C3D4-E5F6-4A7B-8C9D-0E1F2A3B4C5D")));
+    ASSERT_EQ(folder.templates.size(), 2);
+    for (const SavedTemplate& t : folder.templates) {
+        EXPECT_FALSE(t.id.isNull());
+        EXPECT_EQ(t.preview, QStringLiteral("서식 템플릿"));
+        EXPECT_EQ(t.createdAt, readingTime);
+    }
+    EXPECT_NE(folder.templates[0].id, folder.templates[1].id);
+    EXPECT_EQ(folder.templates[0].pasteboardItems.first().dataByType.value(QStringLiteral("public.rtf")),
+              QByteArray("{\\rtf1}"));
+
+    const auto rewritten = TemplateLibraryCodec::encode(*folders);
+    ASSERT_TRUE(rewritten.has_value());
+    EXPECT_TRUE(rewritten->contains("\"dataByType\""));
+    EXPECT_FALSE(rewritten->contains("\"data\""));
+}
+
+TEST(TemplateLibraryCodec, AMemberOfTheWrongFormFailsWithTheReadersError) {
+    const QString id = uuidString(uuidFor(1));
+    const auto library = [&](const QString& templateMembers) {
+        return QStringLiteral(R"({"formatVersion": 1, "exportedAt": "2025-03-01T09:30:00Z", "folders": [)"
+                              R"({"id": "%1", "name": "A", "templates": [{"name": "T", %2}]}]})")
+            .arg(id, templateMembers)
+            .toUtf8();
+    };
+    struct Case {
+        const char* label;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"not JSON", "{\"formatVersion\": 1,"},
+        {"a scalar root", "5"},
+        {"preview of the wrong type", library(R"("pasteboardItems": [], "preview": 5)")},
+        {"identifier not a UUID", library(R"("pasteboardItems": [], "id": "12345")")},
+        {"identifier in braces", library(R"("pasteboardItems": [], "id": "{)" + id + R"(}")")},
+        {"fractional seconds", library(R"("pasteboardItems": [], "createdAt": "2025-03-01T09:30:00.5Z")")},
+        {"date without time", library(R"("pasteboardItems": [], "createdAt": "2025-03-01")")},
+        {"date with an offset",
+         library(R"("pasteboardItems": [], "createdAt": "2025-03-01T18:30:00+09:00")")},
+        {"impossible date", library(R"("pasteboardItems": [], "createdAt": "2025-02-30T09:30:00Z")")},
+        {"base64 with a line break",
+         library(R"("pasteboardItems": [{"dataByType": {"public.rtf": "e1xy\ndGYxfQ=="}}])")},
+        {"base64 without padding",
+         library(R"("pasteboardItems": [{"dataByType": {"public.rtf": "e1xydGYxfQ"}}])")},
+        {"item with neither member", library(R"("pasteboardItems": [{}])")},
+        {"items missing", library(R"("preview": "p")")},
+        {"exportedAt missing", R"({"formatVersion": 1, "folders": []})"},
+        {"exportedAt in another form", R"({"formatVersion": 1, "exportedAt": "yesterday", "folders": []})"},
+        {"folders not a list",
+         R"({"formatVersion": 1, "exportedAt": "2025-03-01T09:30:00Z", "folders": {}})"},
+        {"folder without templates", "[{\"id\": \"" + id.toUtf8() + "\", \"name\": \"A\"}]"},
+        {"legacy list of non-objects", "[1, 2]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto result = TemplateLibraryCodec::decode(c.bytes);
+        ASSERT_FALSE(result.has_value());
+        const auto* reader = result.error().as<PlatformError>();
+        ASSERT_NE(reader, nullptr) << result.error().description().toStdString();
+        EXPECT_EQ(reader->domain, QStringLiteral("vm.json"));
+    }
+}
+
+TEST(TemplateLibraryCodec, ReadingAcceptsEitherCaseAndValidatesWhatItRead) {
+    const auto read = TemplateLibraryCodec::decode(
+        R"([{"id": "a1b2c3d4-e5f6-4a7b-8c9d-0e1f2a3b4c5d", "name": "A", "templates": []},
+            {"id": "A1B2C3D4-E5F6-4A7B-8C9D-0E1F2A3B4C5E", "name": "B", "templates": []}])");
+    EXPECT_TRUE(read.has_value());
+    const auto duplicate = TemplateLibraryCodec::decode(
+        R"([{"id": "a1b2c3d4-e5f6-4a7b-8c9d-0e1f2a3b4c5d", "name": "A", "templates": []},
+            {"id": "A1B2C3D4-E5F6-4A7B-8C9D-0E1F2A3B4C5D", "name": "B", "templates": []}])");
+    ASSERT_FALSE(duplicate.has_value());
+    EXPECT_EQ(duplicate.error().description(), kFolderDuplicate);
+    const auto empty = TemplateLibraryCodec::decode("[]");
+    ASSERT_FALSE(empty.has_value());
+    EXPECT_EQ(empty.error().description(), kFolders);
+}
+
+TEST(TemplateLibraryCodec, InputIsBoundedAtSixtyFourMebibytes) {
+    // Malformed from the first byte: at the bound the parser runs and stops there, past it nothing
+    // is parsed. Only the first byte is ever read, so the rest is left unwritten (and untouched).
+    QByteArray buffer(64 * kMiB + 1, Qt::Uninitialized);
+    buffer[0] = 'x';
+    const auto atBound = TemplateLibraryCodec::decode(QByteArray::fromRawData(buffer.constData(), 64 * kMiB));
+    ASSERT_FALSE(atBound.has_value());
+    EXPECT_TRUE(atBound.error().is<PlatformError>());
+    const auto over = TemplateLibraryCodec::decode(buffer);
+    ASSERT_FALSE(over.has_value());
+    EXPECT_EQ(over.error().description(), QStringLiteral("백업은 64 MB 이하여야 합니다."));
+}

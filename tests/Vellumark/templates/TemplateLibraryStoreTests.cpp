@@ -1,0 +1,416 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include "Vellumark/templates/TemplateLibraryCodec.h"
+#include "Vellumark/templates/TemplateLibraryStore.h"
+#include "tests/Vellumark/templates/TemplateTestSupport.h"
+
+using namespace vm;
+using namespace vm::test;
+
+namespace {
+
+const QString kFolder = QStringLiteral("/support");
+const QString kLibrary = QStringLiteral("/support/TemplateLibrary.json");
+const QString kBackup = QStringLiteral("/support/TemplateLibrary.backup.json");
+
+PlatformError ioError(const QString& what) {
+    return PlatformError(QStringLiteral("test"), 5, what);
+}
+
+// A file system in memory, with failures a test can switch on per path.
+struct MemoryFiles {
+    QHash<QString, QByteArray> files;
+    QSet<QString> folders;
+    QSet<QString> failingReads;
+    QStringList failingWrites;  // a write fails when its path contains one of these
+    bool failCreateDirectory = false;
+    QStringList writes;  // paths, in order
+
+    TemplateLibraryFileAccess access() {
+        TemplateLibraryFileAccess a;
+        a.read = [this](const QString& path) -> Result<std::optional<QByteArray>> {
+            if (failingReads.contains(path))
+                return std::unexpected(ioError(QStringLiteral("read ") + path));
+            if (!files.contains(path))
+                return std::optional<QByteArray>();
+            return std::optional<QByteArray>(files.value(path));
+        };
+        a.writeAtomically = [this](const QByteArray& bytes, const QString& path) -> VoidResult {
+            for (const QString& part : failingWrites) {
+                if (path.contains(part))
+                    return std::unexpected(ioError(QStringLiteral("write ") + path));
+            }
+            files.insert(path, bytes);
+            writes.append(path);
+            return {};
+        };
+        a.createDirectory = [this](const QString& folder) -> VoidResult {
+            if (failCreateDirectory)
+                return std::unexpected(ioError(QStringLiteral("mkdir")));
+            folders.insert(folder);
+            return {};
+        };
+        return a;
+    }
+
+    QStringList preservedCopies() const {
+        QStringList names;
+        for (auto it = files.cbegin(); it != files.cend(); ++it) {
+            if (it.key().startsWith(QStringLiteral("/support/TemplateLibrary-preserved-")))
+                names.append(it.key());
+        }
+        return names;
+    }
+};
+
+QList<TemplateFolder> library(const QString& name) {
+    return {makeFolder(1, name,
+                       {makeTemplate(2, QStringLiteral("T"), {item(QStringLiteral("public.rtf"), "r")})})};
+}
+
+QByteArray encoded(const QString& name) {
+    return *TemplateLibraryCodec::encode(library(name), fixedDate());
+}
+
+class TemplateLibraryStoreTest : public ::testing::Test {
+protected:
+    MemoryFiles fs;
+    TemplateLibraryStore store{kLibrary, fs.access()};
+
+    void expectBlocked() {
+        EXPECT_FALSE(store.isWritable());
+        const auto files = fs.files;
+        const auto save = store.save(library(QStringLiteral("A")));
+        ASSERT_FALSE(save.has_value());
+        EXPECT_EQ(*save.error().as<TemplateLibraryError>(), TemplateLibraryError::writesBlocked());
+        const auto check = store.ensureUnchangedOnDisk();
+        ASSERT_FALSE(check.has_value());
+        EXPECT_EQ(*check.error().as<TemplateLibraryError>(), TemplateLibraryError::writesBlocked());
+        EXPECT_EQ(fs.files, files);  // touched nothing
+    }
+};
+
+}  // namespace
+
+TEST_F(TemplateLibraryStoreTest, FirstStartGivesOneEmptyFolderAndTheFirstSaveWritesNoBackup) {
+    EXPECT_FALSE(store.isWritable());
+    const auto folders = store.load();
+    ASSERT_TRUE(folders.has_value());
+    ASSERT_EQ(folders->size(), 1);
+    EXPECT_EQ(folders->first().name, QStringLiteral("내 템플릿"));
+    EXPECT_TRUE(folders->first().templates.isEmpty());
+    EXPECT_TRUE(fs.writes.isEmpty());
+    EXPECT_TRUE(store.isWritable());
+    EXPECT_FALSE(store.expectedData().has_value());
+
+    ASSERT_TRUE(store.save(*folders).has_value());
+    EXPECT_TRUE(fs.folders.contains(kFolder));
+    EXPECT_EQ(fs.writes, QStringList{kLibrary});
+    EXPECT_EQ(store.expectedData(), fs.files.value(kLibrary));
+    EXPECT_EQ(*TemplateLibraryCodec::decode(fs.files.value(kLibrary)), *folders);
+}
+
+TEST_F(TemplateLibraryStoreTest, TwoSavesLeaveTheFirstInTheBackup) {
+    ASSERT_TRUE(store.load().has_value());
+    ASSERT_TRUE(store.save(library(QStringLiteral("첫째"))).has_value());
+    const QByteArray first = fs.files.value(kLibrary);
+    ASSERT_TRUE(store.save(library(QStringLiteral("둘째"))).has_value());
+    EXPECT_EQ(fs.files.value(kBackup), first);
+    EXPECT_EQ(TemplateLibraryCodec::decode(fs.files.value(kLibrary))->first().name, QStringLiteral("둘째"));
+    EXPECT_EQ(fs.writes, (QStringList{kLibrary, kBackup, kLibrary}));
+}
+
+TEST_F(TemplateLibraryStoreTest, ALegacyFileLoadsAndIsKeptUnchangedAsTheBackup) {
+    const QByteArray legacy =
+        R"([{"id": "A1B2C3D4-E5F6-4A7B-8C9D-0E1F2A3B4C5D", "name": "옛 폴더", "templates": []}])";
+    fs.files.insert(kLibrary, legacy);
+    const auto folders = store.load();
+    ASSERT_TRUE(folders.has_value());
+    ASSERT_TRUE(store.save(*folders).has_value());
+    EXPECT_EQ(fs.files.value(kBackup), legacy);
+    EXPECT_TRUE(fs.files.value(kLibrary).contains("\"formatVersion\": 1"));
+}
+
+TEST_F(TemplateLibraryStoreTest, AChangeByAnotherWriterBlocksWritesUntilALoad) {
+    struct Case {
+        const char* label;
+        std::optional<QByteArray> before;               // the file at load
+        std::function<void(MemoryFiles&)> otherWriter;  // what happens after the load
+    };
+    const Case cases[] = {
+        {"a file appears after a first start", std::nullopt,
+         [](MemoryFiles& f) { f.files.insert(kLibrary, encoded(QStringLiteral("다른 곳"))); }},
+        {"the file is edited", encoded(QStringLiteral("원래")),
+         [](MemoryFiles& f) { f.files.insert(kLibrary, encoded(QStringLiteral("다른 곳"))); }},
+        {"the file vanishes", encoded(QStringLiteral("원래")),
+         [](MemoryFiles& f) { f.files.remove(kLibrary); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        fs = MemoryFiles{};
+        if (c.before)
+            fs.files.insert(kLibrary, *c.before);
+        ASSERT_TRUE(store.load().has_value());
+        ASSERT_TRUE(store.ensureUnchangedOnDisk().has_value());
+        c.otherWriter(fs);
+        const auto others = fs.files;
+
+        const auto save = store.save(library(QStringLiteral("A")));
+        ASSERT_FALSE(save.has_value());
+        EXPECT_EQ(*save.error().as<TemplateLibraryError>(), TemplateLibraryError::changedOnDisk());
+        EXPECT_EQ(fs.files, others);  // the other writer's file stays as it was written
+        expectBlocked();
+
+        ASSERT_TRUE(store.load().has_value());
+        EXPECT_TRUE(store.save(library(QStringLiteral("A"))).has_value());
+    }
+}
+
+TEST_F(TemplateLibraryStoreTest, EnsureUnchangedOnDiskBlocksOnAChange) {
+    fs.files.insert(kLibrary, encoded(QStringLiteral("원래")));
+    ASSERT_TRUE(store.load().has_value());
+    fs.files.insert(kLibrary, encoded(QStringLiteral("원래")) + " ");  // one byte is enough
+    const auto check = store.ensureUnchangedOnDisk();
+    ASSERT_FALSE(check.has_value());
+    EXPECT_EQ(*check.error().as<TemplateLibraryError>(), TemplateLibraryError::changedOnDisk());
+    expectBlocked();
+}
+
+TEST_F(TemplateLibraryStoreTest, AnUnreadableOrInvalidFileBlocksWritesAndKeepsTheFile) {
+    struct Case {
+        const char* label;
+        QByteArray contents;
+        bool unreadable;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"unreadable", encoded("A"), true, QStringLiteral("read /support/TemplateLibrary.json")},
+        {"not a library", "[]", false, QStringLiteral("라이브러리는 1~1,000개의 폴더를 포함해야 합니다.")},
+        {"a newer version", R"({"formatVersion": 2})", false,
+         QStringLiteral("지원하지 않는 백업 버전입니다 (2). 원본 파일을 보존했습니다.")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        fs = MemoryFiles{};
+        fs.files.insert(kLibrary, encoded(QStringLiteral("처음")));
+        ASSERT_TRUE(store.load().has_value());  // writable and remembering the first file
+        const auto remembered = store.expectedData();
+        fs.files.insert(kLibrary, c.contents);
+        if (c.unreadable)
+            fs.failingReads.insert(kLibrary);
+
+        const auto load = store.load();
+        ASSERT_FALSE(load.has_value());
+        EXPECT_EQ(load.error().description(), c.expected);
+        EXPECT_EQ(store.expectedData(), remembered);
+        EXPECT_EQ(fs.files.value(kLibrary), c.contents);
+        EXPECT_TRUE(fs.writes.isEmpty());
+        expectBlocked();
+    }
+}
+
+TEST_F(TemplateLibraryStoreTest, RestoreKeepsTheReplacedFileAsAPreservedCopy) {
+    const QByteArray backup = encoded(QStringLiteral("백업"));
+    fs.files.insert(kBackup, backup);
+    fs.files.insert(kLibrary, "not a library");
+    ASSERT_FALSE(store.load().has_value());
+
+    const auto restored = store.restoreBackup();
+    ASSERT_TRUE(restored.has_value());
+    EXPECT_EQ(restored->first().name, QStringLiteral("백업"));
+    EXPECT_TRUE(store.isWritable());
+    EXPECT_EQ(store.expectedData(), backup);
+    EXPECT_EQ(fs.files.value(kLibrary), backup);
+    EXPECT_EQ(fs.files.value(kBackup), backup);
+    const QStringList preserved = fs.preservedCopies();
+    ASSERT_EQ(preserved.size(), 1);
+    EXPECT_TRUE(QRegularExpression(
+                    QStringLiteral("^/support/TemplateLibrary-preserved-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-"
+                                   "[0-9A-F]{4}-[0-9A-F]{12}\\.json$"))
+                    .match(preserved.first())
+                    .hasMatch());
+    EXPECT_EQ(fs.files.value(preserved.first()), QByteArray("not a library"));
+
+    // A second restore keeps a second copy; none is ever removed.
+    ASSERT_TRUE(store.restoreBackup().has_value());
+    EXPECT_EQ(fs.preservedCopies().size(), 2);
+}
+
+TEST_F(TemplateLibraryStoreTest, RestoreWithoutALibraryFileWritesNoPreservedCopy) {
+    const QByteArray backup = encoded(QStringLiteral("백업"));
+    fs.files.insert(kBackup, backup);
+    ASSERT_TRUE(store.restoreBackup().has_value());
+    EXPECT_TRUE(fs.folders.contains(kFolder));
+    EXPECT_EQ(fs.writes, QStringList{kLibrary});
+    EXPECT_EQ(fs.files.value(kLibrary), backup);
+}
+
+TEST_F(TemplateLibraryStoreTest, AFailedRestoreBlocksWritesEvenWhenTheyWereAllowed) {
+    struct Case {
+        const char* label;
+        std::function<void(MemoryFiles&)> arrange;
+        QString expected;  // empty: the file system's error, passed on
+    };
+    const Case cases[] = {
+        {"no backup", [](MemoryFiles&) {}, QStringLiteral("복원할 정상 백업 파일이 없습니다.")},
+        {"backup unreadable", [](MemoryFiles& f) { f.failingReads.insert(kBackup); }, {}},
+        {"backup not a library", [](MemoryFiles& f) { f.files.insert(kBackup, "{}"); },
+         QStringLiteral("백업 형식 버전이 없거나 올바르지 않습니다.")},
+        {"folder creation fails", [](MemoryFiles& f) { f.failCreateDirectory = true; }, {}},
+        {"library unreadable", [](MemoryFiles& f) { f.failingReads.insert(kLibrary); }, {}},
+        {"preserved copy not written",
+         [](MemoryFiles& f) { f.failingWrites.append(QStringLiteral("preserved")); },
+         {}},
+        {"library not written", [](MemoryFiles& f) { f.failingWrites.append(kLibrary); }, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        fs = MemoryFiles{};
+        fs.files.insert(kLibrary, encoded(QStringLiteral("현재")));
+        ASSERT_TRUE(store.load().has_value());
+        if (QString(c.label) != QLatin1String("no backup"))
+            fs.files.insert(kBackup, encoded(QStringLiteral("백업")));
+        c.arrange(fs);
+        const auto restore = store.restoreBackup();
+        ASSERT_FALSE(restore.has_value());
+        if (c.expected.isEmpty()) {
+            EXPECT_EQ(restore.error().as<PlatformError>()->domain, QStringLiteral("test"));
+        } else {
+            EXPECT_EQ(restore.error().description(), c.expected);
+        }
+        EXPECT_EQ(fs.files.value(kLibrary), encoded(QStringLiteral("현재")));
+        expectBlocked();
+    }
+}
+
+TEST_F(TemplateLibraryStoreTest, AFailedSaveKeepsOrBlocksWritesByItsCause) {
+    struct Case {
+        const char* label;
+        std::function<void(MemoryFiles&)> arrange;
+        QList<TemplateFolder> folders;
+        bool staysWritable;
+        QStringList writes;  // what reached the disk
+    };
+    const auto good = library(QStringLiteral("새것"));
+    const Case cases[] = {
+        {"the library breaks a rule", [](MemoryFiles&) {}, {}, true, {}},
+        {"the file cannot be read now",
+         [](MemoryFiles& f) { f.failingReads.insert(kLibrary); },
+         good,
+         false,
+         {}},
+        {"the folder cannot be made", [](MemoryFiles& f) { f.failCreateDirectory = true; }, good, true, {}},
+        {"the backup cannot be written",
+         [](MemoryFiles& f) { f.failingWrites.append(kBackup); },
+         good,
+         true,
+         {}},
+        {"the library cannot be written",
+         [](MemoryFiles& f) { f.failingWrites.append(kLibrary); },
+         good,
+         true,
+         {kBackup}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        fs = MemoryFiles{};
+        const QByteArray original = encoded(QStringLiteral("원래"));
+        fs.files.insert(kLibrary, original);
+        ASSERT_TRUE(store.load().has_value());
+        c.arrange(fs);
+
+        ASSERT_FALSE(store.save(c.folders).has_value());
+        EXPECT_EQ(store.isWritable(), c.staysWritable);
+        EXPECT_EQ(fs.writes, c.writes);
+        EXPECT_EQ(fs.files.value(kLibrary), original);
+        EXPECT_EQ(store.expectedData(), original);
+
+        if (c.staysWritable) {  // the cause gone, the next save succeeds against the same bytes
+            fs.failingWrites.clear();
+            fs.failCreateDirectory = false;
+            ASSERT_TRUE(store.save(good).has_value());
+            EXPECT_EQ(fs.files.value(kBackup), original);
+        }
+    }
+}
+
+// The real file system: whatever is at the library's path, a read takes only a regular file
+// and never more than the limit plus one byte.
+TEST(TemplateLibraryFileAccess, LiveReadsOnlyBoundedRegularFiles) {
+    QTemporaryDir dir;
+    const auto live = TemplateLibraryFileAccess::live();
+    const QString path = dir.filePath(QStringLiteral("TemplateLibrary.json"));
+
+    const auto missing = live.read(path);
+    ASSERT_TRUE(missing.has_value());
+    EXPECT_FALSE(missing->has_value());
+
+    struct Case {
+        const char* label;
+        std::function<void()> place;
+        QString expected;  // empty: a file system error
+    };
+    const Case cases[] = {
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); }, {}},
+        {"a folder", [&] { ASSERT_TRUE(QDir().mkpath(path)); }, {}},
+        {"a link to an endless device",
+         [&] { ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path)); },
+         {}},
+        {"a file one byte past the limit",
+         [&] {
+             QFile f(path);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             ASSERT_TRUE(f.resize(TemplateLibraryLimits::kMaxLibraryBytes + 1));  // sparse
+         },
+         QStringLiteral("라이브러리 파일이 64 MB를 초과합니다.")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        c.place();
+        const auto read = live.read(path);
+        ASSERT_FALSE(read.has_value());
+        if (c.expected.isEmpty()) {
+            EXPECT_EQ(read.error().as<PlatformError>()->domain, QStringLiteral("vm.files"));
+        } else {
+            EXPECT_EQ(read.error().description(), c.expected);
+        }
+        if (!QFile::remove(path))
+            QDir().rmdir(path);
+    }
+}
+
+TEST(TemplateLibraryFileAccess, LiveStoreWritesItsFilesPrivatelyBesideTheLibrary) {
+    QTemporaryDir dir;
+    const QString support = dir.filePath(QStringLiteral("data/Vellumark"));
+    TemplateLibraryStore store(TemplateLibraryStore::libraryPath(support), TemplateLibraryFileAccess::live());
+    EXPECT_EQ(store.backupURL(), support + QStringLiteral("/TemplateLibrary.backup.json"));
+
+    const auto folders = store.load();
+    ASSERT_TRUE(folders.has_value());
+    ASSERT_TRUE(store.save(*folders).has_value());
+    ASSERT_TRUE(store.save(library(QStringLiteral("둘째"))).has_value());
+    ASSERT_TRUE(store.restoreBackup().has_value());
+
+    QStringList names = QDir(support).entryList(QDir::Files, QDir::Name);
+    ASSERT_EQ(names.size(), 3);
+    EXPECT_EQ(names[0],
+              QStringLiteral("TemplateLibrary-preserved-") + names[0].mid(26, 36) + QStringLiteral(".json"));
+    EXPECT_EQ(names.mid(1), (QStringList{QStringLiteral("TemplateLibrary.backup.json"),
+                                         QStringLiteral("TemplateLibrary.json")}));
+    for (const QString& name : names) {  // neither group nor others may read
+        EXPECT_EQ(QFile::permissions(QDir(support).filePath(name)).toInt() & 0x77, 0) << name.toStdString();
+    }
+    // The restored library is the first save, the replaced one the preserved copy.
+    QFile restored(store.url()), preserved(QDir(support).filePath(names[0]));
+    ASSERT_TRUE(restored.open(QIODevice::ReadOnly) && preserved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(*TemplateLibraryCodec::decode(restored.readAll()), *folders);
+    EXPECT_EQ(TemplateLibraryCodec::decode(preserved.readAll())->first().name, QStringLiteral("둘째"));
+}
