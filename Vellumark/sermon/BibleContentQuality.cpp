@@ -26,23 +26,19 @@ std::optional<qint64> bibleNumberKey(const QString& key) {
         negative = key[i] == QLatin1Char('-');
         ++i;
     }
-    if (i == key.size())
-        return std::nullopt;
+    if (i == key.size()) return std::nullopt;
     // Accumulate towards the negative side, which holds one more value than the positive.
     qint64 value = 0;
     constexpr qint64 kMin = std::numeric_limits<qint64>::min();
     for (; i < key.size(); ++i) {
         const char16_t c = key[i].unicode();
-        if (c < u'0' || c > u'9')
-            return std::nullopt;
+        if (c < u'0' || c > u'9') return std::nullopt;
         const int digit = c - u'0';
-        if (value < (kMin + digit) / 10)
-            return std::nullopt;
+        if (value < (kMin + digit) / 10) return std::nullopt;
         value = value * 10 - digit;
     }
     if (!negative) {
-        if (value == kMin)
-            return std::nullopt;
+        if (value == kMin) return std::nullopt;
         value = -value;
     }
     return value;
@@ -52,8 +48,7 @@ BibleRawGapIndex::BibleRawGapIndex(const BibleLibrary& library) {
     for (const BibleBook& book : library.books) {
         for (auto chapter = book.chapters.constBegin(); chapter != book.chapters.constEnd(); ++chapter) {
             const auto chapterNumber = bibleNumberKey(chapter.key());
-            if (!chapterNumber)
-                continue;
+            if (!chapterNumber) continue;
             const BibleChapter& verses = chapter.value();
             std::optional<qint64> highest;
             qint64 integerKeys = 0;
@@ -64,8 +59,7 @@ BibleRawGapIndex::BibleRawGapIndex(const BibleLibrary& library) {
                 }
             }
             // A chapter whose keys are all below 1 has no range to scan.
-            if (!highest || *highest < 1)
-                continue;
+            if (!highest || *highest < 1) continue;
             const qint64 last = std::min(*highest, 2 * integerKeys + kScanMargin);
             for (qint64 number = 1; number <= last; ++number) {
                 const auto found = verses.constFind(QString::number(number));
@@ -113,20 +107,17 @@ struct AuditCatalog {
 // Every key is required and typed; one bad value rejects the whole file.
 bool readString(const json::ObjectReader& reader, const char* key, QString& out) {
     auto value = reader.requiredString(QLatin1String(key));
-    if (value)
-        out = *value;
+    if (value) out = *value;
     return value.has_value();
 }
 bool readInteger(const json::ObjectReader& reader, const char* key, qint64& out) {
     auto value = reader.requiredInteger(QLatin1String(key));
-    if (value)
-        out = *value;
+    if (value) out = *value;
     return value.has_value();
 }
 bool readBool(const json::ObjectReader& reader, const char* key, bool& out) {
     auto value = reader.requiredBool(QLatin1String(key));
-    if (value)
-        out = *value;
+    if (value) out = *value;
     return value.has_value();
 }
 
@@ -134,14 +125,11 @@ template <class T>
 bool readObjects(const json::ObjectReader& reader, const char* key, QList<T>& out,
                  bool (*readOne)(const json::ObjectReader&, T&)) {
     auto array = reader.requiredArray(QLatin1String(key));
-    if (!array)
-        return false;
+    if (!array) return false;
     for (const QJsonValue& element : *array) {
-        if (!element.isObject())
-            return false;
+        if (!element.isObject()) return false;
         T value;
-        if (!readOne(json::ObjectReader(element.toObject()), value))
-            return false;
+        if (!readOne(json::ObjectReader(element.toObject()), value)) return false;
         out.append(std::move(value));
     }
     return true;
@@ -155,8 +143,7 @@ bool readResource(const json::ObjectReader& r, AuditResource& out) {
 
 bool readFinding(const json::ObjectReader& r, AuditFinding& out) {
     auto coordinate = r.requiredObject(QStringLiteral("coordinate"));
-    if (!coordinate)
-        return false;
+    if (!coordinate) return false;
     const json::ObjectReader c(*coordinate);
     return readString(r, "resourceID", out.resourceID) && readString(r, "findingKind", out.findingKind) &&
            readInteger(c, "bookIndex", out.bookIndex) && readString(c, "bookName", out.bookName) &&
@@ -169,8 +156,7 @@ bool readFinding(const json::ObjectReader& r, AuditFinding& out) {
 
 std::optional<AuditCatalog> decodeCatalog(const QByteArray& bytes) {
     auto root = json::parseObject(bytes);
-    if (!root)
-        return std::nullopt;
+    if (!root) return std::nullopt;
     const json::ObjectReader r(*root);
     AuditCatalog catalog;
     if (!readInteger(r, "schemaVersion", catalog.schemaVersion) ||
@@ -204,13 +190,10 @@ std::optional<BibleContentQualityIndex> BibleContentQualityIndex::loadIfValid(
     const BibleRawGapIndex& rawGaps, const ResourceDataLoader& resourceDataLoader,
     const QString& pinnedAuditSHA256) {
     const auto bytes = resourceDataLoader(kResourceName);
-    if (!bytes)
-        return std::nullopt;
-    if (pinnedAuditSHA256.isEmpty() || sha256Hex(*bytes) != pinnedAuditSHA256)
-        return std::nullopt;
+    if (!bytes) return std::nullopt;
+    if (pinnedAuditSHA256.isEmpty() || sha256Hex(*bytes) != pinnedAuditSHA256) return std::nullopt;
     const auto catalog = decodeCatalog(*bytes);
-    if (!catalog)
-        return std::nullopt;
+    if (!catalog) return std::nullopt;
     if (catalog->schemaVersion != 1 ||
         catalog->artifactType != QLatin1String("bible_content_quality_audit") ||
         catalog->containsBibleBodyText)
@@ -229,34 +212,28 @@ std::optional<BibleContentQualityIndex> BibleContentQualityIndex::loadIfValid(
 
     BibleContentQualityIndex index;
     for (const AuditFinding& finding : catalog->findings) {
-        if (finding.resourceID != resourceID)
-            continue;
-        if (finding.bookIndex < 0 || finding.bookIndex >= library.books.size())
-            return std::nullopt;
+        if (finding.resourceID != resourceID) continue;
+        if (finding.bookIndex < 0 || finding.bookIndex >= library.books.size()) return std::nullopt;
         const BibleBook& book = library.books.at(finding.bookIndex);
         if (!unicode::canonicallyEqual(book.name, finding.bookName) ||
             !unicode::canonicallyEqual(book.short_, finding.bookShort))
             return std::nullopt;
-        if (finding.chapter < 1 || finding.verse < 1)
-            return std::nullopt;
+        if (finding.chapter < 1 || finding.verse < 1) return std::nullopt;
         const QString pointer = QStringLiteral("/books/%1/chapters/%2/%3")
                                     .arg(finding.bookIndex)
                                     .arg(finding.chapter)
                                     .arg(finding.verse);
-        if (finding.jsonPointer != pointer)
-            return std::nullopt;
+        if (finding.jsonPointer != pointer) return std::nullopt;
         const BibleCoordinate coordinate{book.name, finding.chapter, finding.verse};
         const auto gap = rawGaps.kinds.constFind(coordinate);
         if (gap == rawGaps.kinds.constEnd() || rawValue(gap.value()) != finding.findingKind)
             return std::nullopt;
         const auto state = stateOf(finding);
-        if (!state || index.states.contains(coordinate))
-            return std::nullopt;
+        if (!state || index.states.contains(coordinate)) return std::nullopt;
         index.states.insert(coordinate, *state);
     }
     // Every state names a gap and no gap twice, so equal sizes mean equal sets.
-    if (index.states.size() != rawGaps.kinds.size())
-        return std::nullopt;
+    if (index.states.size() != rawGaps.kinds.size()) return std::nullopt;
     index.translation = library.translation;
     return index;
 }

@@ -94,21 +94,18 @@ BibleIndex SermonDataService::makeBibleIndex(const BibleLibrary& library, const 
     const auto& extra = extraAliasesByShort();
     for (const BibleBook& book : library.books) {
         QStringList candidates{book.name, book.short_};
-        if (book.aliases)
-            candidates += *book.aliases;
+        if (book.aliases) candidates += *book.aliases;
         candidates += extra.value(book.short_);
         QSet<QString> taken;
         for (const QString& candidate : candidates) {
             const QString alias = compact(candidate);
-            if (alias.isEmpty() || taken.contains(alias))
-                continue;
+            if (alias.isEmpty() || taken.contains(alias)) continue;
             taken.insert(alias);
             entries.append({{alias, book}, unicode::graphemeCount(alias)});
         }
     }
     std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-        if (a.characters != b.characters)
-            return a.characters > b.characters;
+        if (a.characters != b.characters) return a.characters > b.characters;
         return codePointLess(a.alias.alias, b.alias.alias);
     });
     BibleIndex index{library, {}, rawGaps, contentQuality};
@@ -122,11 +119,9 @@ Result<BibleIndex> SermonDataService::loadBibleIndex(BibleTranslation translatio
                                                      const ShippedData& shipped) {
     const QString name = resourceName(translation);
     auto bytes = loadResourceData(name, loader);
-    if (!bytes)
-        return std::unexpected(bytes.error());
+    if (!bytes) return std::unexpected(bytes.error());
     auto decoded = decode<BibleLibrary>(*bytes, name);
-    if (!decoded)
-        return std::unexpected(decoded.error());
+    if (!decoded) return std::unexpected(decoded.error());
     BibleLibrary library = std::move(*decoded);
     if (!unicode::canonicallyEqual(library.translation, rawValue(translation))) {
         return std::unexpected(sermonLookupError(name + QStringLiteral(".json의 번역본 이름이 ‘") +
@@ -140,8 +135,7 @@ Result<BibleIndex> SermonDataService::loadBibleIndex(BibleTranslation translatio
     if (translation == BibleTranslation::revisedKorean && !shipped.bibleSHA256.isEmpty() &&
         sha256Hex(*bytes) == shipped.bibleSHA256) {
         auto repaired = BibleMergedRangeRecovery::applyingVerifiedRules(shipped.rules, library);
-        if (!repaired)
-            return std::unexpected(repaired.error());
+        if (!repaired) return std::unexpected(repaired.error());
         library = std::move(*repaired);
     }
     return makeBibleIndex(library, rawGaps, contentQuality);

@@ -42,8 +42,7 @@ Rule rule(const char16_t* book, qint64 sourceChapter, qint64 sourceVerse, qint64
 // The first cluster of `text` when `first`, else its last, is white space.
 bool clusterIsWhitespace(const QString& text, bool first) {
     const auto clusters = unicode::graphemeClusters(text);
-    if (clusters.isEmpty())
-        return false;
+    if (clusters.isEmpty()) return false;
     const TextRange cluster = first ? clusters.first() : clusters.last();
     return QChar::isSpace(text.mid(cluster.location, cluster.length).toUcs4().value(0));
 }
@@ -79,22 +78,18 @@ SermonLookupError recoveryError(const Rule& rule, const QString& reason) {
 Result<BibleLibrary> applyingVerifiedRules(const QList<Rule>& rules, const BibleLibrary& library) {
     BibleLibrary repaired = library;
     for (const Rule& rule : rules) {
-        if (rule.structuralEvidence != BibleEvidenceConfidence::confirmed)
-            continue;
+        if (rule.structuralEvidence != BibleEvidenceConfidence::confirmed) continue;
         const auto fail = [&rule](const char16_t* reason) {
             return std::unexpected(Error(recoveryError(rule, QString::fromUtf16(reason))));
         };
 
         qsizetype bookIndex = -1;
         for (qsizetype i = 0; i < repaired.books.size(); ++i) {
-            if (!unicode::canonicallyEqual(repaired.books.at(i).name, rule.book))
-                continue;
-            if (bookIndex >= 0)
-                return fail(u"대상 성경 권을 하나로 확인하지 못했습니다");
+            if (!unicode::canonicallyEqual(repaired.books.at(i).name, rule.book)) continue;
+            if (bookIndex >= 0) return fail(u"대상 성경 권을 하나로 확인하지 못했습니다");
             bookIndex = i;
         }
-        if (bookIndex < 0)
-            return fail(u"대상 성경 권을 하나로 확인하지 못했습니다");
+        if (bookIndex < 0) return fail(u"대상 성경 권을 하나로 확인하지 못했습니다");
         BibleBook book = repaired.books.at(bookIndex);
 
         const QString sourceChapterKey = QString::number(rule.sourceChapter);
@@ -117,8 +112,7 @@ Result<BibleLibrary> applyingVerifiedRules(const QList<Rule>& rules, const Bible
             return span.chapter == rule.targetChapter && span.startVerse <= rule.endVerse &&
                    span.endVerse >= rule.startVerse;
         });
-        if (overlaps)
-            return fail(u"대상 범위와 겹치는 합절 정보가 이미 있습니다");
+        if (overlaps) return fail(u"대상 범위와 겹치는 합절 정보가 이미 있습니다");
 
         if (sha256Hex(source.toUtf8()) != rule.sourceRecordSHA256)
             return fail(u"원본 절 해시가 감사 근거와 다릅니다");
@@ -137,8 +131,7 @@ Result<BibleLibrary> applyingVerifiedRules(const QList<Rule>& rules, const Bible
 
         const QString ownText = before.trimmed();
         const QString mergedText = after.trimmed();
-        if (ownText.isEmpty() || mergedText.isEmpty())
-            return fail(u"경계 앞뒤 본문이 비어 있습니다");
+        if (ownText.isEmpty() || mergedText.isEmpty()) return fail(u"경계 앞뒤 본문이 비어 있습니다");
 
         book.chapters[sourceChapterKey].insert(QString::number(rule.sourceVerse), ownText);
         book.chapters[targetChapterKey].insert(QString::number(rule.startVerse), mergedText);

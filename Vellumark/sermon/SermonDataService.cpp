@@ -74,11 +74,9 @@ template <class Library, class Record>
 Result<QMap<qint64, Record>> loadNumbered(const QString& name, const ResourceDataLoader& loader,
                                           QList<Record> Library::*records) {
     auto bytes = SermonDataService::loadResourceData(name, loader);
-    if (!bytes)
-        return std::unexpected(bytes.error());
+    if (!bytes) return std::unexpected(bytes.error());
     auto library = SermonDataService::decode<Library>(*bytes, name);
-    if (!library)
-        return std::unexpected(library.error());
+    if (!library) return std::unexpected(library.error());
     return indexedByUniqueNumber((*library).*records, name);
 }
 
@@ -89,8 +87,7 @@ SermonDataService::PreparedResource SermonDataService::load(const SermonDataReso
     switch (resource.kind) {
         case SermonDataResource::Kind::bible: {
             auto index = loadBibleIndex(resource.translation, loader);
-            if (!index)
-                return BiblePrepared{resource.translation, std::unexpected(index.error())};
+            if (!index) return BiblePrepared{resource.translation, std::unexpected(index.error())};
             return BiblePrepared{resource.translation, std::make_shared<const BibleIndex>(std::move(*index))};
         }
         case SermonDataResource::Kind::responsiveReadings:
@@ -105,8 +102,7 @@ SermonDataService::PreparedResource SermonDataService::load(const SermonDataReso
 VoidResult SermonDataService::requireSuccess(const PreparedResource& prepared) {
     return std::visit(
         [](const auto& outcome) -> VoidResult {
-            if (outcome.outcome)
-                return {};
+            if (outcome.outcome) return {};
             return std::unexpected(outcome.outcome.error());
         },
         prepared);
@@ -126,19 +122,16 @@ std::optional<SermonDataService::PreparedResource> SermonDataService::cachedPrep
     switch (resource.kind) {
         case SermonDataResource::Kind::bible: {
             const auto found = m_bibleIndexCache.constFind(resource.translation);
-            if (found == m_bibleIndexCache.constEnd())
-                return std::nullopt;
+            if (found == m_bibleIndexCache.constEnd()) return std::nullopt;
             return BiblePrepared{resource.translation, *found};
         }
         case SermonDataResource::Kind::responsiveReadings:
-            if (!m_responsiveReadings)
-                return std::nullopt;
+            if (!m_responsiveReadings) return std::nullopt;
             return ReadingsPrepared{*m_responsiveReadings};
         case SermonDataResource::Kind::hymns:
             break;
     }
-    if (!m_hymns)
-        return std::nullopt;
+    if (!m_hymns) return std::nullopt;
     return HymnsPrepared{*m_hymns};
 }
 
@@ -161,8 +154,7 @@ std::shared_ptr<SermonPreparation> SermonDataService::prepare(const SermonDataRe
     QtConcurrent::run(
         [resource, loader = m_resourceDataLoader, cancelled = preparation->m_cancelled]() -> Outcome {
             PreparedResource prepared = load(resource, loader);
-            if (cancelled->load())
-                return std::nullopt;
+            if (cancelled->load()) return std::nullopt;
             return prepared;
         })
         .then(m_anchor.get(), [this, cancelled = preparation->m_cancelled,
@@ -190,47 +182,40 @@ std::shared_ptr<SermonPreparation> SermonDataService::prepare(const SermonDataRe
 
 Result<SermonDataService::SharedIndex> SermonDataService::bibleIndex(BibleTranslation translation) {
     const auto resource = SermonDataResource::bible(translation);
-    if (!m_bibleIndexCache.contains(translation))
-        store(load(resource, m_resourceDataLoader));
+    if (!m_bibleIndexCache.contains(translation)) store(load(resource, m_resourceDataLoader));
     return m_bibleIndexCache.value(translation);
 }
 
 Result<QMap<qint64, ResponsiveReading>> SermonDataService::loadedResponsiveReadings() {
-    if (!m_responsiveReadings)
-        store(load(SermonDataResource::responsiveReadings(), m_resourceDataLoader));
+    if (!m_responsiveReadings) store(load(SermonDataResource::responsiveReadings(), m_resourceDataLoader));
     return *m_responsiveReadings;
 }
 
 Result<QMap<qint64, Hymn>> SermonDataService::loadedHymns() {
-    if (!m_hymns)
-        store(load(SermonDataResource::hymns(), m_resourceDataLoader));
+    if (!m_hymns) store(load(SermonDataResource::hymns(), m_resourceDataLoader));
     return *m_hymns;
 }
 
 QList<qint64> SermonDataService::responsiveReadingNumbers() const {
-    if (m_responsiveReadings && *m_responsiveReadings)
-        return (*m_responsiveReadings)->keys();
+    if (m_responsiveReadings && *m_responsiveReadings) return (*m_responsiveReadings)->keys();
     return {};
 }
 
 QList<qint64> SermonDataService::hymnNumbers() const {
-    if (m_hymns && *m_hymns)
-        return (*m_hymns)->keys();
+    if (m_hymns && *m_hymns) return (*m_hymns)->keys();
     return {};
 }
 
 Result<Hymn> SermonDataService::hymn(const QString& query) {
     auto hymns = loadedHymns();
-    if (!hymns)
-        return std::unexpected(hymns.error());
+    if (!hymns) return std::unexpected(hymns.error());
     static const QRegularExpression pattern(QStringLiteral("^(?:새?찬송가)?([0-9]+)(?:장)?$"));
     const auto match = pattern.match(compact(query));
     if (match.hasMatch()) {
         bool ok = false;
         const qint64 number = match.captured(1).toLongLong(&ok, 10);
         const auto found = ok ? hymns->constFind(number) : hymns->constEnd();
-        if (found != hymns->constEnd())
-            return *found;
+        if (found != hymns->constEnd()) return *found;
     }
     return std::unexpected(sermonLookupError(QStringLiteral("찬송가 번호를 확인해 주세요. 예: 찬송가 1장")));
 }

@@ -15,18 +15,15 @@ template <class T>
 json::JsonResult<QList<T>> readArray(const json::ObjectReader& reader, const QString& key,
                                      json::JsonResult<T> (*readElement)(const QJsonObject&, const QString&)) {
     auto array = reader.requiredArray(key);
-    if (!array)
-        return std::unexpected(array.error());
+    if (!array) return std::unexpected(array.error());
     QList<T> out;
     out.reserve(array->size());
     for (qsizetype i = 0; i < array->size(); ++i) {
         const QString path = json::indexPath(reader.pathOf(key), i);
         auto object = json::toObject(array->at(i), path);
-        if (!object)
-            return std::unexpected(object.error());
+        if (!object) return std::unexpected(object.error());
         auto element = readElement(*object, path);
-        if (!element)
-            return std::unexpected(element.error());
+        if (!element) return std::unexpected(element.error());
         out.append(std::move(*element));
     }
     return out;
@@ -36,8 +33,7 @@ json::JsonResult<QList<T>> readArray(const json::ObjectReader& reader, const QSt
 json::JsonResult<BibleChapters> readChapters(const json::ObjectReader& reader) {
     const QString key = QStringLiteral("chapters");
     auto chapters = reader.requiredObject(key);
-    if (!chapters)
-        return std::unexpected(chapters.error());
+    if (!chapters) return std::unexpected(chapters.error());
     const QString chaptersPath = reader.pathOf(key);
     BibleChapters out;
     out.reserve(chapters->size());
@@ -62,39 +58,31 @@ json::JsonResult<BibleChapters> readChapters(const json::ObjectReader& reader) {
 json::JsonResult<ResponsiveReading::Line> readLine(const QJsonObject& object, const QString& path) {
     json::ObjectReader reader(object, path);
     auto kind = reader.requiredString(QStringLiteral("kind"));
-    if (!kind)
-        return std::unexpected(kind.error());
+    if (!kind) return std::unexpected(kind.error());
     auto text = reader.requiredString(QStringLiteral("text"));
-    if (!text)
-        return std::unexpected(text.error());
+    if (!text) return std::unexpected(text.error());
     return ResponsiveReading::Line{*kind, *text};
 }
 
 json::JsonResult<ResponsiveReading> readReading(const QJsonObject& object, const QString& path) {
     json::ObjectReader reader(object, path);
     auto number = reader.requiredInteger(QStringLiteral("number"));
-    if (!number)
-        return std::unexpected(number.error());
+    if (!number) return std::unexpected(number.error());
     auto title = reader.requiredString(QStringLiteral("title"));
-    if (!title)
-        return std::unexpected(title.error());
+    if (!title) return std::unexpected(title.error());
     auto lines = readArray<ResponsiveReading::Line>(reader, QStringLiteral("lines"), &readLine);
-    if (!lines)
-        return std::unexpected(lines.error());
+    if (!lines) return std::unexpected(lines.error());
     return ResponsiveReading{*number, *title, std::move(*lines)};
 }
 
 json::JsonResult<Hymn> readHymn(const QJsonObject& object, const QString& path) {
     json::ObjectReader reader(object, path);
     auto number = reader.requiredInteger(QStringLiteral("number"));
-    if (!number)
-        return std::unexpected(number.error());
+    if (!number) return std::unexpected(number.error());
     auto title = reader.requiredString(QStringLiteral("title"));
-    if (!title)
-        return std::unexpected(title.error());
+    if (!title) return std::unexpected(title.error());
     auto lyrics = reader.requiredString(QStringLiteral("lyrics"));
-    if (!lyrics)
-        return std::unexpected(lyrics.error());
+    if (!lyrics) return std::unexpected(lyrics.error());
     return Hymn{*number, *title, *lyrics};
 }
 
@@ -234,10 +222,8 @@ QJsonValue toJson(BibleTranslation translation) {
 
 json::JsonResult<BibleTranslation> bibleTranslationFromJson(const QJsonValue& value, const QString& path) {
     auto text = json::toString(value, path);
-    if (!text)
-        return std::unexpected(text.error());
-    if (auto translation = bibleTranslationFromRawValue(*text))
-        return *translation;
+    if (!text) return std::unexpected(text.error());
+    if (auto translation = bibleTranslationFromRawValue(*text)) return *translation;
     return std::unexpected(json::JsonError{json::JsonError::Kind::UnknownValue, path,
                                            QStringLiteral("unknown translation \"%1\"").arg(*text)});
 }
@@ -281,8 +267,7 @@ json::JsonResult<BibleVerseSpan> BibleVerseSpan::fromJson(const QJsonObject& obj
                               std::pair{QStringLiteral("startVerse"), &span.startVerse},
                               std::pair{QStringLiteral("endVerse"), &span.endVerse}}) {
         auto value = reader.requiredInteger(key);
-        if (!value)
-            return std::unexpected(value.error());
+        if (!value) return std::unexpected(value.error());
         *field = *value;
     }
     return span;
@@ -296,41 +281,34 @@ json::JsonResult<BibleBook> BibleBook::fromJson(const QJsonObject& object, const
     json::ObjectReader reader(object, path);
     BibleBook book;
     auto name = reader.requiredString(QStringLiteral("name"));
-    if (!name)
-        return std::unexpected(name.error());
+    if (!name) return std::unexpected(name.error());
     book.name = *name;
     auto shortName = reader.requiredString(QStringLiteral("short"));
-    if (!shortName)
-        return std::unexpected(shortName.error());
+    if (!shortName) return std::unexpected(shortName.error());
     book.short_ = *shortName;
     auto aliases = reader.optionalArray(QStringLiteral("aliases"));
-    if (!aliases)
-        return std::unexpected(aliases.error());
+    if (!aliases) return std::unexpected(aliases.error());
     if (*aliases) {
         QStringList list;
         for (qsizetype i = 0; i < (*aliases)->size(); ++i) {
             auto alias = json::toString((*aliases)->at(i),
                                         json::indexPath(reader.pathOf(QStringLiteral("aliases")), i));
-            if (!alias)
-                return std::unexpected(alias.error());
+            if (!alias) return std::unexpected(alias.error());
             list.append(*alias);
         }
         book.aliases = std::move(list);
     }
     auto chapters = readChapters(reader);
-    if (!chapters)
-        return std::unexpected(chapters.error());
+    if (!chapters) return std::unexpected(chapters.error());
     book.chapters = std::move(*chapters);
     if (reader.has(QStringLiteral("verseSpans"))) {
         auto spans =
             readArray<BibleVerseSpan>(reader, QStringLiteral("verseSpans"), &BibleVerseSpan::fromJson);
-        if (!spans)
-            return std::unexpected(spans.error());
+        if (!spans) return std::unexpected(spans.error());
         book.verseSpans = std::move(*spans);
     }
     auto count = reader.requiredInteger(QStringLiteral("verseCount"));
-    if (!count)
-        return std::unexpected(count.error());
+    if (!count) return std::unexpected(count.error());
     book.verseCount = *count;
     return book;
 }
@@ -339,20 +317,16 @@ json::JsonResult<BibleLibrary> BibleLibrary::fromJson(const QJsonObject& object,
     json::ObjectReader reader(object, path);
     BibleLibrary library;
     auto version = reader.requiredInteger(QStringLiteral("version"));
-    if (!version)
-        return std::unexpected(version.error());
+    if (!version) return std::unexpected(version.error());
     library.version = *version;
     auto translation = reader.requiredString(QStringLiteral("translation"));
-    if (!translation)
-        return std::unexpected(translation.error());
+    if (!translation) return std::unexpected(translation.error());
     library.translation = *translation;
     auto count = reader.requiredInteger(QStringLiteral("verseCount"));
-    if (!count)
-        return std::unexpected(count.error());
+    if (!count) return std::unexpected(count.error());
     library.verseCount = *count;
     auto books = readArray<BibleBook>(reader, QStringLiteral("books"), &BibleBook::fromJson);
-    if (!books)
-        return std::unexpected(books.error());
+    if (!books) return std::unexpected(books.error());
     library.books = std::move(*books);
     return library;
 }
@@ -363,22 +337,18 @@ json::JsonResult<ResponsiveReadingLibrary> ResponsiveReadingLibrary::fromJson(co
                                                                               const QString& path) {
     json::ObjectReader reader(object, path);
     auto version = reader.requiredInteger(QStringLiteral("version"));
-    if (!version)
-        return std::unexpected(version.error());
+    if (!version) return std::unexpected(version.error());
     auto readings = readArray<ResponsiveReading>(reader, QStringLiteral("readings"), &readReading);
-    if (!readings)
-        return std::unexpected(readings.error());
+    if (!readings) return std::unexpected(readings.error());
     return ResponsiveReadingLibrary{*version, std::move(*readings)};
 }
 
 json::JsonResult<HymnLibrary> HymnLibrary::fromJson(const QJsonObject& object, const QString& path) {
     json::ObjectReader reader(object, path);
     auto version = reader.requiredInteger(QStringLiteral("version"));
-    if (!version)
-        return std::unexpected(version.error());
+    if (!version) return std::unexpected(version.error());
     auto hymns = readArray<Hymn>(reader, QStringLiteral("hymns"), &readHymn);
-    if (!hymns)
-        return std::unexpected(hymns.error());
+    if (!hymns) return std::unexpected(hymns.error());
     return HymnLibrary{*version, std::move(*hymns)};
 }
 
@@ -487,8 +457,7 @@ json::JsonResult<SermonDefaultStyleSnapshot> SermonDefaultStyleSnapshot::fromJso
     json::ObjectReader reader(object, path);
     SermonDefaultStyleSnapshot snapshot;
     auto fontName = reader.requiredString(QStringLiteral("fontName"));
-    if (!fontName)
-        return std::unexpected(fontName.error());
+    if (!fontName) return std::unexpected(fontName.error());
     snapshot.fontName = *fontName;
     for (auto [key, field] :
          {std::pair{QStringLiteral("fontSize"), &snapshot.fontSize},
@@ -496,8 +465,7 @@ json::JsonResult<SermonDefaultStyleSnapshot> SermonDefaultStyleSnapshot::fromJso
           std::pair{QStringLiteral("numberTextGap"), &snapshot.numberTextGap},
           std::pair{QStringLiteral("referenceBodySpacing"), &snapshot.referenceBodySpacing}}) {
         auto value = reader.requiredDouble(key);
-        if (!value)
-            return std::unexpected(value.error());
+        if (!value) return std::unexpected(value.error());
         *field = *value;
     }
     return snapshot;
@@ -509,22 +477,18 @@ void save(const SermonDefaultStyleSnapshot& snapshot, PreferenceStore& defaults)
     const QJsonObject object = snapshot.toJson();
     // A value JSON cannot hold (an infinite or NaN size) is not written at all.
     for (const QJsonValue& value : object) {
-        if (value.isDouble() && !std::isfinite(value.toDouble()))
-            return;
+        if (value.isDouble() && !std::isfinite(value.toDouble())) return;
     }
     defaults.setData(kKey, QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
 std::optional<SermonDefaultStyleSnapshot> load(const PreferenceStore& defaults) {
     const auto data = defaults.dataValue(kKey);
-    if (!data)
-        return std::nullopt;
+    if (!data) return std::nullopt;
     auto object = json::parseObject(*data);
-    if (!object)
-        return std::nullopt;
+    if (!object) return std::nullopt;
     auto snapshot = SermonDefaultStyleSnapshot::fromJson(*object);
-    if (!snapshot)
-        return std::nullopt;
+    if (!snapshot) return std::nullopt;
     return *snapshot;
 }
 

@@ -7,11 +7,7 @@
 
 #include "Vellumark/sermon/SermonDataService.h"
 #include "platform/core/Files.h"
-
-#if __has_include("suitekit/OrvelBaseResourcePack.h")
 #include "suitekit/OrvelBaseResourcePack.h"
-#define VELLUMARK_HAS_BASE_PACK 1
-#endif
 
 namespace vm {
 
@@ -23,11 +19,9 @@ ResourceBundle ResourceBundle::main() {
 std::optional<QString> ResourceBundle::url(const QString& name, const QString& extension,
                                            const QString& subdirectory) const {
     QDir folder(resourceDirectory);
-    if (!subdirectory.isEmpty())
-        folder.setPath(folder.filePath(subdirectory));
+    if (!subdirectory.isEmpty()) folder.setPath(folder.filePath(subdirectory));
     const QString path = folder.filePath(name + QLatin1Char('.') + extension);
-    if (!QFileInfo::exists(path))
-        return std::nullopt;
+    if (!QFileInfo::exists(path)) return std::nullopt;
     return path;
 }
 
@@ -38,10 +32,9 @@ bool ResourceBundle::operator==(const ResourceBundle& other) const {
 namespace SermonBasePack {
 
 QString root(const QString& applicationSupportDirectory) {
-    return QDir(applicationSupportDirectory).filePath(kRootFolderName);
+    return QDir(applicationSupportDirectory).filePath(OrvelBaseResourcePack::kRootFolderName);
 }
 
-#ifdef VELLUMARK_HAS_BASE_PACK
 std::optional<QString> activeDirectory(const QString& root) {
     return OrvelBaseResourcePack::activeDirectory(root);
 }
@@ -53,27 +46,13 @@ std::optional<QString> resourceURL(const QString& name, const QString& directory
 VoidResult install(const QString& packPath, const QString& root) {
     return OrvelBaseResourcePack::install(packPath, OrvelBaseResourceApp::pages, root);
 }
-#else
-// Until the suite kit's pack reader is part of the build, no pack is ever active.
-std::optional<QString> activeDirectory(const QString&) {
-    return std::nullopt;
-}
-std::optional<QString> resourceURL(const QString&, const QString&) {
-    return std::nullopt;
-}
-VoidResult install(const QString&, const QString&) {
-    return std::unexpected(
-        Error(PlatformError(QStringLiteral("Vellumark"), 1, QStringLiteral("base pack unavailable"))));
-}
-#endif
 
 }  // namespace SermonBasePack
 
 namespace PagesBaseResources {
 
 QList<BibleTranslation> availableBibleTranslations(const std::optional<QString>& packDirectory) {
-    if (!packDirectory)
-        return {BibleTranslation::koreanRevised};
+    if (!packDirectory) return {BibleTranslation::koreanRevised};
     QList<BibleTranslation> available;
     for (BibleTranslation translation : supportedBibleTranslations()) {
         if (translation == BibleTranslation::koreanRevised ||
@@ -94,10 +73,8 @@ void installPack(const QString& packPath, const QString& applicationSupportDirec
         QMetaObject::invokeMethod(
             &notifications,
             [&notifications, completion = std::move(completion), result = std::move(result)]() mutable {
-                if (result)
-                    notifications.post();
-                if (completion)
-                    completion(std::move(result));
+                if (result) notifications.post();
+                if (completion) completion(std::move(result));
             },
             Qt::QueuedConnection);
     });
@@ -111,12 +88,9 @@ Result<QByteArray> SermonDataService::resourceData(const QString& name, const Re
                                                    const std::optional<QString>& packDirectory) {
     const QString extension = QStringLiteral("json");
     std::optional<QString> file = bundle.url(name, extension, QStringLiteral("SermonData"));
-    if (!file)
-        file = bundle.url(name, extension, QStringLiteral("Resources/SermonData"));
-    if (!file)
-        file = bundle.url(name, extension);
-    if (!file && packDirectory)
-        file = SermonBasePack::resourceURL(name, *packDirectory);
+    if (!file) file = bundle.url(name, extension, QStringLiteral("Resources/SermonData"));
+    if (!file) file = bundle.url(name, extension);
+    if (!file && packDirectory) file = SermonBasePack::resourceURL(name, *packDirectory);
     if (!file)
         return std::unexpected(
             sermonLookupError(name + QStringLiteral(".json 자료 파일을 앱에서 찾지 못했습니다.")));
@@ -132,10 +106,8 @@ Result<QByteArray> SermonDataService::resourceData(const QString& name, const Re
 Result<QByteArray> SermonDataService::loadResourceData(const QString& name,
                                                        const ResourceDataLoader& loader) {
     auto bytes = loader(name);
-    if (bytes)
-        return bytes;
-    if (bytes.error().is<SermonLookupError>())
-        return bytes;
+    if (bytes) return bytes;
+    if (bytes.error().is<SermonLookupError>()) return bytes;
     return std::unexpected(sermonLookupError(name + QStringLiteral(".json 자료 파일을 읽지 못했습니다: ") +
                                              bytes.error().description()));
 }

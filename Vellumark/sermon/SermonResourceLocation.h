@@ -28,7 +28,7 @@ struct ResourceBundle {
 // The base resource pack as the sermon data sees it: the root inside the support folder,
 // the active pack folder under it, and the files the pack serves to this program.
 namespace SermonBasePack {
-inline const QString kRootFolderName = QStringLiteral("BasePack");
+// "BasePack" inside the support folder.
 QString root(const QString& applicationSupportDirectory);
 std::optional<QString> activeDirectory(const QString& root);
 std::optional<QString> resourceURL(const QString& name, const QString& directory);

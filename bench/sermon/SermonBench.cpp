@@ -53,14 +53,12 @@ QByteArray fullSizeBible() {
 void BM_DecodeAndIndexFullBible(benchmark::State& state) {
     const QByteArray bytes = fullSizeBible();
     const vm::ResourceDataLoader loader = [&bytes](const QString& name) -> vm::Result<QByteArray> {
-        if (name == QLatin1String("BibleKoreanRevised"))
-            return bytes;
+        if (name == QLatin1String("BibleKoreanRevised")) return bytes;
         return std::unexpected(vm::sermonLookupError(name));
     };
     for (auto _ : state) {
         auto index = vm::SermonDataService::loadBibleIndex(vm::BibleTranslation::koreanRevised, loader);
-        if (!index)
-            state.SkipWithError(index.error().description().toStdString().c_str());
+        if (!index) state.SkipWithError(index.error().description().toStdString().c_str());
         benchmark::DoNotOptimize(index);
     }
     state.counters["bytes"] = static_cast<double>(bytes.size());

@@ -22,8 +22,7 @@ const QByteArray& smallBible() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray input(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     const vm::ResourceDataLoader loader = [&input](const QString& name) -> vm::Result<QByteArray> {
-        if (name == QLatin1String("BibleKoreanRevised"))
-            return input;
+        if (name == QLatin1String("BibleKoreanRevised")) return input;
         return std::unexpected(vm::sermonLookupError(name));
     };
     (void)vm::SermonDataService::loadBibleIndex(vm::BibleTranslation::koreanRevised, loader);

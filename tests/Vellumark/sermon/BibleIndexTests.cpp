@@ -13,8 +13,7 @@ using test::jsonBytes;
 QStringList aliasesOf(const BibleIndex& index, const QString& bookName) {
     QStringList out;
     for (const auto& entry : index.aliases) {
-        if (entry.book.name == bookName)
-            out.append(entry.alias);
+        if (entry.book.name == bookName) out.append(entry.alias);
     }
     return out;
 }
@@ -94,8 +93,7 @@ TEST(BibleIndexTest, SameAliasForTwoBooksKeepsBothEarlierFirst) {
                                       book(QStringLiteral("스바냐서"), QStringLiteral("스"), {})});
     QStringList owners;
     for (const auto& entry : index.aliases) {
-        if (entry.alias == QStringLiteral("스"))
-            owners.append(entry.book.name);
+        if (entry.alias == QStringLiteral("스")) owners.append(entry.book.name);
     }
     EXPECT_EQ(owners, (QStringList{QStringLiteral("에스라"), QStringLiteral("스바냐서")}));
 }

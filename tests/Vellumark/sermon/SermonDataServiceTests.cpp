@@ -9,6 +9,7 @@
 #include "platform/core/Encoding.h"
 #include "platform/core/Files.h"
 #include "tests/Vellumark/sermon/SermonTestSupport.h"
+#include "tests/suitekit/TestPackWriter.h"
 #include "tests/support/TestServices.h"
 
 namespace vm {
@@ -311,8 +312,6 @@ TEST_F(SermonServiceTest, OnlyTheProgramsOwnFolderReadsThePack) {
     const auto shared = SermonDataService::createShared(environment);
     ASSERT_TRUE(shared.has_value());
     SermonDataService& main = **shared;
-    if (!main.packDirectory())
-        GTEST_SKIP() << "the base pack reader is not part of this build";
     EXPECT_EQ(main.packDirectory(), packDirectory());
     EXPECT_EQ(main.loadedHymns().value().keys(), QList<qint64>{12});
 
@@ -332,8 +331,6 @@ TEST_F(SermonServiceTest, PackFilesMustBeRegularFiles) {
     activatePack();
     const auto directory =
         SermonBasePack::activeDirectory(SermonBasePack::root(environment.applicationSupportDirectory));
-    if (!directory)
-        GTEST_SKIP() << "the base pack reader is not part of this build";
     writeFile(services.root() + QStringLiteral("/real-hymns.json"), hymnsJson({1}));
     ASSERT_TRUE(QFile::link(services.root() + QStringLiteral("/real-hymns.json"),
                             *directory + QStringLiteral("/Hymns.json")));
@@ -346,8 +343,6 @@ TEST_F(SermonServiceTest, AvailableTranslations) {
     using T = BibleTranslation;
     EXPECT_EQ(PagesBaseResources::availableBibleTranslations(std::nullopt), QList<T>{T::koreanRevised});
     activatePack();
-    if (!SermonBasePack::activeDirectory(SermonBasePack::root(environment.applicationSupportDirectory)))
-        GTEST_SKIP() << "the base pack reader is not part of this build";
     EXPECT_EQ(PagesBaseResources::availableBibleTranslations(packDirectory()), QList<T>{T::koreanRevised});
     writeFile(packDirectory() + QStringLiteral("/BibleNIV.json"), "{}");
     writeFile(packDirectory() + QStringLiteral("/Bible.json"), "{}");
@@ -355,6 +350,44 @@ TEST_F(SermonServiceTest, AvailableTranslations) {
     writeFile(mainBundle.resourceDirectory + QStringLiteral("/BibleKJV.json"), "{}");
     EXPECT_EQ(PagesBaseResources::availableBibleTranslations(packDirectory()),
               (QList<T>{T::revisedKorean, T::koreanRevised, T::niv}));
+}
+
+TEST_F(SermonServiceTest, AnInstallIsAnnouncedAndServesTheNextService) {
+    const auto before = SermonDataService::createShared(environment);
+    ASSERT_TRUE(before.has_value());
+    EXPECT_EQ((*before)->packDirectory(), std::nullopt);
+
+    test::TestPack pack = test::TestPack::valid();
+    pack.files.append(
+        test::TestPack::optionalFile(QStringLiteral("SermonData/BibleNIV.json"), "{\"niv\":1}"));
+    const QString packPath = services.root() + QStringLiteral("/pack.plist");
+    pack.writeTo(packPath);
+
+    BiblePackNotifications notifications;
+    int posted = 0;
+    QObject::connect(&notifications, &BiblePackNotifications::biblePackInstalled, [&posted] { ++posted; });
+    std::optional<VoidResult> outcome;
+    int postedBeforeCompletion = -1;
+    PagesBaseResources::installPack(packPath, environment.applicationSupportDirectory, notifications,
+                                    [&](VoidResult r) {
+                                        postedBeforeCompletion = posted;
+                                        outcome = std::move(r);
+                                    });
+    EXPECT_FALSE(outcome.has_value());
+    test::pumpUntil([&] { return outcome.has_value(); });
+    ASSERT_TRUE(outcome->has_value()) << outcome->error().description().toStdString();
+    EXPECT_EQ(posted, 1);
+    EXPECT_EQ(postedBeforeCompletion, 1);
+
+    // The service built before keeps its state; one built now reads the new pack.
+    EXPECT_EQ((*before)->packDirectory(), std::nullopt);
+    const auto after = SermonDataService::createShared(environment);
+    ASSERT_TRUE(after.has_value() && (*after)->packDirectory().has_value());
+    using T = BibleTranslation;
+    EXPECT_EQ(PagesBaseResources::availableBibleTranslations((*after)->packDirectory()),
+              (QList<T>{T::koreanRevised, T::niv}));
+    EXPECT_EQ(SermonDataService::resourceData(QStringLiteral("Hymns"), mainBundle, (*after)->packDirectory()),
+              test::TestPack::contentOf(OrvelBaseResourceApp::pages, QStringLiteral("Hymns.json")));
 }
 
 TEST_F(SermonServiceTest, AFailedInstallPostsNothing) {
