@@ -138,8 +138,14 @@ VLEmptyState::VLEmptyState(const QString& title, const QString& detail, const QS
     layout->addWidget(titleLabel, 0, Qt::AlignHCenter);
     auto* detailLabel = orvel::secondaryLabel(detail, TextStyle::callout);
     detailLabel->setAlignment(Qt::AlignHCenter);
+    // Wraps within its maximum width, as a column centred in the space beside it.
     detailLabel->setMaximumWidth(380);
-    layout->addWidget(detailLabel, 0, Qt::AlignHCenter);
+    detailLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto* detailRow = new QHBoxLayout;
+    detailRow->addStretch();
+    detailRow->addWidget(detailLabel, 1);
+    detailRow->addStretch();
+    layout->addLayout(detailRow);
     layout->addStretch(1);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
