@@ -3,6 +3,7 @@
 #include <QDeadlineTimer>
 #include <QEvent>
 
+#include "Vellumark/app/VellumarkApp.h"
 #include "Vellumark/app/WorkspaceWindow.h"
 #include "Vellumark/app/common/NotificationCenter.h"
 #include "Vellumark/pages/AppServices.h"
@@ -61,6 +62,15 @@ int main(int argc, char** argv) {
     desktopServices.owned = {simulatedQueue, pasteboard, desktop, pages};
 
     auto services = vm::AppServices::forProgram(QApplication::arguments(), std::move(desktopServices));
+
+    // The one-time migration from the older product name runs here, before any window, once
+    // it is built. In test mode a run may ask for a light or dark appearance instead.
+    if (const auto appearance = vm::VellumarkApp::testAppearance(
+            services->environment->isTesting(),
+            qEnvironmentVariableIsSet("VELLUMARK_TEST_APPEARANCE")
+                ? std::optional(qEnvironmentVariable("VELLUMARK_TEST_APPEARANCE"))
+                : std::nullopt))
+        QApplication::setPalette(vm::VellumarkApp::palette(*appearance));
 
     vm::NotificationCenter notifications;
     vm::LinuxSystemEvents systemEvents;

@@ -4,6 +4,7 @@
 #include <QMenuBar>
 #include <QTest>
 
+#include "Vellumark/app/VellumarkApp.h"
 #include "Vellumark/app/WorkspaceWindow.h"
 #include "Vellumark/app/common/views/VLComponents.h"
 #include "Vellumark/app/common/views/WorkspaceStatusBar.h"
@@ -95,6 +96,31 @@ TEST_F(WindowTest, ClosingRunsDisappearanceOnceAndLateEventsAreDropped) {
     t.queue().runUntilIdle();
     EXPECT_EQ(session.shell.mode(), MainMode::editingTools);
     EXPECT_FALSE(session.templateLibrary.templateSearchIsFocused());
+}
+
+}  // namespace
+}  // namespace vm
+
+namespace vm {
+namespace {
+
+TEST(VellumarkAppTest, TestAppearanceIsExactAndOnlyInTestMode) {
+    using VellumarkApp::Appearance;
+    const struct {
+        bool testing;
+        std::optional<QString> value;
+        std::optional<Appearance> appearance;
+    } cases[] = {
+        {true, QStringLiteral("Dark"), Appearance::dark},
+        {true, QStringLiteral("Light"), Appearance::light},
+        {true, QStringLiteral("dark"), std::nullopt},
+        {true, QStringLiteral("Dark "), std::nullopt},
+        {true, std::nullopt, std::nullopt},
+        {false, QStringLiteral("Dark"), std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(VellumarkApp::testAppearance(c.testing, c.value), c.appearance)
+            << c.testing << c.value.value_or(QStringLiteral("absent")).toStdString();
 }
 
 }  // namespace
