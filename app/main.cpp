@@ -1,6 +1,5 @@
 #include <QApplication>
 #include <QClipboard>
-#include <QDeadlineTimer>
 #include <QEvent>
 
 #include "Vellumark/app/VellumarkApp.h"
@@ -93,8 +92,7 @@ int main(int argc, char** argv) {
     QObject::connect(&window, &vm::WorkspaceWindow::closed, &app, &QApplication::quit, Qt::QueuedConnection);
     const int result = app.exec();
     // A Pages operation still running finishes first, so the person's clipboard is restored.
-    QDeadlineTimer deadline(kOperationDrainLimitMs);
-    while (services->pagesBridge->operationGate().isBusy() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    vm::VellumarkApp::finishRunningPagesOperation(services->pagesBridge->operationGate(),
+                                                  kOperationDrainLimitMs);
     return result;
 }

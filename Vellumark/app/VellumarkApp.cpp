@@ -1,7 +1,12 @@
 #include "Vellumark/app/VellumarkApp.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QStyle>
+#include <QTimer>
+
+#include "Vellumark/pages/PagesBridge.h"
 
 namespace vm::VellumarkApp {
 
@@ -30,6 +35,20 @@ QPalette palette(Appearance appearance) {
     palette.setColor(QPalette::Highlight, QColor(10, 132, 255));
     palette.setColor(QPalette::HighlightedText, Qt::white);
     return palette;
+}
+
+void finishRunningPagesOperation(const PagesOperationGate& gate, int limitMs) {
+    if (!gate.isBusy()) return;
+    const QDeadlineTimer deadline(limitMs);
+    QEventLoop loop;
+    // The gate has no signal of its own; a short poll keeps the loop from spinning.
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (!gate.isBusy() || deadline.hasExpired()) loop.quit();
+    });
+    poll.start();
+    loop.exec();
 }
 
 }  // namespace vm::VellumarkApp

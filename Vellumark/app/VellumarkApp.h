@@ -6,6 +6,8 @@
 
 namespace vm {
 
+class PagesOperationGate;
+
 // The process-wide work of the program's start that comes before any window.
 namespace VellumarkApp {
 
@@ -17,6 +19,11 @@ std::optional<Appearance> testAppearance(bool isTesting, const std::optional<QSt
 
 // The application palette for an appearance.
 QPalette palette(Appearance appearance);
+
+// After the window closed: lets a Pages operation that is still running finish (it restores
+// the person's clipboard) by running the event loop until the gate is free, for at most
+// `limitMs` as a guard against a fault.
+void finishRunningPagesOperation(const PagesOperationGate& gate, int limitMs);
 
 }  // namespace VellumarkApp
 

@@ -3,11 +3,13 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QTest>
+#include <QTimer>
 
 #include "Vellumark/app/VellumarkApp.h"
 #include "Vellumark/app/WorkspaceWindow.h"
 #include "Vellumark/app/common/views/VLComponents.h"
 #include "Vellumark/app/common/views/WorkspaceStatusBar.h"
+#include "Vellumark/pages/PagesBridge.h"
 #include "platform/desktop/SystemEvents.h"
 #include "tests/support/TestServices.h"
 
@@ -121,6 +123,23 @@ TEST(VellumarkAppTest, TestAppearanceIsExactAndOnlyInTestMode) {
     for (const auto& c : cases)
         EXPECT_EQ(VellumarkApp::testAppearance(c.testing, c.value), c.appearance)
             << c.testing << c.value.value_or(QStringLiteral("absent")).toStdString();
+}
+
+}  // namespace
+}  // namespace vm
+
+namespace vm {
+namespace {
+
+TEST(VellumarkAppTest, ExitWaitsForARunningPagesOperation) {
+    PagesOperationGate gate;
+    VellumarkApp::finishRunningPagesOperation(gate, 60000);  // nothing runs: returns at once
+    const std::optional<QUuid> token = gate.begin();
+    ASSERT_TRUE(token);
+    // The operation ends on a later turn of the event loop, as the transport's do.
+    QTimer::singleShot(0, [&gate, &token] { gate.finish(*token); });
+    VellumarkApp::finishRunningPagesOperation(gate, 60000);
+    EXPECT_FALSE(gate.isBusy());
 }
 
 }  // namespace
