@@ -5,9 +5,12 @@
 #include "Vellumark/app/VellumarkApp.h"
 #include "Vellumark/app/WorkspaceWindow.h"
 #include "Vellumark/app/common/NotificationCenter.h"
+#include "Vellumark/ai/KeychainStore.h"
+#include "Vellumark/app/common/LegacyNameMigration.h"
 #include "Vellumark/pages/AppServices.h"
 #include "Vellumark/pages/PagesBridge.h"
 #include "platform/desktop/DesktopServices.h"
+#include "platform/desktop/Keychain.h"
 #include "platform/desktop/QtPasteboard.h"
 #include "platform/desktop/SystemEvents.h"
 #include "platform/simulated/SimulatedDesktop.h"
@@ -62,8 +65,19 @@ int main(int argc, char** argv) {
 
     auto services = vm::AppServices::forProgram(QApplication::arguments(), std::move(desktopServices));
 
-    // The one-time migration from the older product name runs here, before any window, once
-    // it is built. In test mode a run may ask for a light or dark appearance instead.
+    // What the earlier product left behind is carried over before any window reads the stores.
+    if (!services->environment->isTesting()) {
+        const auto context = vm::ProcessContext::current(QApplication::arguments());
+        vm::SecretServiceKeychain keychain;
+        const auto access = vm::KeychainAccess::live(*services->environment, keychain);
+        vm::LegacyNameMigration::run(
+            *services->environment, *services->preferences, {context.configHome, context.dataHome},
+            [&](const QString& legacyService) {
+                return vm::KeychainStore::migrateLegacyService(legacyService, access);
+            });
+    }
+
+    // In test mode a run may ask for a light or dark appearance instead.
     if (const auto appearance = vm::VellumarkApp::testAppearance(
             services->environment->isTesting(),
             qEnvironmentVariableIsSet("VELLUMARK_TEST_APPEARANCE")

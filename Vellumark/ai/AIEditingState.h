@@ -5,6 +5,7 @@
 #include <QUuid>
 #include <optional>
 
+#include "Vellumark/ai/AIPromptStore.h"
 #include "Vellumark/ai/AIToolKind.h"
 #include "Vellumark/app/common/StateSlice.h"
 
@@ -15,7 +16,7 @@ class AIEditingState : public StateSlice {
     Q_OBJECT
 public:
     // The stored execution mode's key; only the ChatGPT raw value selects that mode.
-    static inline const QString kExecutionModeKey = QStringLiteral("Vellumark.ai-execution-mode.v1");
+    static inline const QString& kExecutionModeKey = AIPromptStore::kExecutionModeKey;
 
     explicit AIEditingState(PreferenceStore* preferences, QObject* parent = nullptr)
         : StateSlice(preferences, parent) {

@@ -2,36 +2,51 @@
 
 #include <QHash>
 #include <QTextBoundaryFinder>
+#include <algorithm>
 
 namespace vm::unicode {
 
-QString nfc(const QString& text) { return text.normalized(QString::NormalizationForm_C); }
-QString nfd(const QString& text) { return text.normalized(QString::NormalizationForm_D); }
+QString nfc(const QString& text) {
+    return text.normalized(QString::NormalizationForm_C);
+}
+QString nfd(const QString& text) {
+    return text.normalized(QString::NormalizationForm_D);
+}
 
 bool canonicallyEqual(const QString& a, const QString& b) {
-    if (a == b) return true;
+    if (a == b)
+        return true;
     return nfc(a) == nfc(b);
 }
 
-size_t canonicalHash(const QString& text, size_t seed) { return qHash(nfc(text), seed); }
+size_t canonicalHash(const QString& text, size_t seed) {
+    return qHash(nfc(text), seed);
+}
 
 QList<TextRange> graphemeClusters(const QString& text) {
     QList<TextRange> out;
-    if (text.isEmpty()) return out;
+    if (text.isEmpty())
+        return out;
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
     qsizetype start = 0;
     while (true) {
         const qsizetype next = finder.toNextBoundary();
-        if (next < 0) break;
-        if (next > start) out.append(TextRange{start, next - start});
+        if (next < 0)
+            break;
+        if (next > start)
+            out.append(TextRange{start, next - start});
         start = next;
-        if (next >= text.size()) break;
+        if (next >= text.size())
+            break;
     }
-    if (start < text.size()) out.append(TextRange{start, text.size() - start});
+    if (start < text.size())
+        out.append(TextRange{start, text.size() - start});
     return out;
 }
 
-qsizetype graphemeCount(const QString& text) { return graphemeClusters(text).size(); }
+qsizetype graphemeCount(const QString& text) {
+    return graphemeClusters(text).size();
+}
 
 MappedText nfcWithOffsets(const QString& source) {
     MappedText out;
@@ -50,20 +65,28 @@ MappedText nfcWithOffsets(const QString& source) {
 }
 
 TextRange canonicalFind(const QString& haystack, const QString& needle, qsizetype from) {
+    if (needle.isEmpty() || from < 0 || from > haystack.size())
+        return TextRange{-1, 0};
+    return canonicalFind(nfcWithOffsets(haystack), haystack.size(), needle, from);
+}
+
+TextRange canonicalFind(const MappedText& mapped, qsizetype sourceSize, const QString& needle,
+                        qsizetype from) {
     const TextRange none{-1, 0};
-    if (needle.isEmpty() || from < 0 || from > haystack.size()) return none;
-    const MappedText mapped = nfcWithOffsets(haystack);
+    if (needle.isEmpty() || from < 0 || from > sourceSize)
+        return none;
     const QString target = nfc(needle);
-    qsizetype pos = 0;
-    // Skip to the first code unit whose source offset is at or after `from`.
-    while (pos < mapped.text.size() && mapped.sourceOffsets[pos] < from) ++pos;
+    // The first code unit whose source offset is at or after `from` (offsets never decrease).
+    qsizetype pos = std::lower_bound(mapped.sourceOffsets.begin(), mapped.sourceOffsets.end() - 1, from) -
+                    mapped.sourceOffsets.begin();
     while (true) {
         const qsizetype hit = mapped.text.indexOf(target, pos);
-        if (hit < 0) return none;
+        if (hit < 0)
+            return none;
         const qsizetype end = hit + target.size();
         if (mapped.clusterStart[hit] && mapped.clusterStart[end]) {
             const qsizetype srcStart = mapped.sourceOffsets[hit];
-            const qsizetype srcEnd = end < mapped.text.size() ? mapped.sourceOffsets[end] : haystack.size();
+            const qsizetype srcEnd = end < mapped.text.size() ? mapped.sourceOffsets[end] : sourceSize;
             return TextRange{srcStart, srcEnd - srcStart};
         }
         pos = hit + 1;

@@ -43,6 +43,10 @@ struct MappedText {
     QList<bool> clusterStart;  // per code unit of `text`, plus one for the end (always true)
 };
 MappedText nfcWithOffsets(const QString& source);
+// canonicalFind over a haystack already mapped by nfcWithOffsets (from a source of
+// `sourceSize` code units), for many searches in one text.
+TextRange canonicalFind(const MappedText& haystack, qsizetype sourceSize, const QString& needle,
+                        qsizetype from = 0);
 
 }  // namespace unicode
 

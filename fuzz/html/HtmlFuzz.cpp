@@ -1,0 +1,16 @@
+// Reads any bytes as HTML; whatever reads is written again and read back.
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/styledtext/StyledDocument.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    auto text = vm::styled::readHTML(bytes);
+    if (text) {
+        auto written = vm::styled::writeHTML(*text);
+        if (written)
+            (void)vm::styled::readHTML(*written);
+    }
+    return 0;
+}
