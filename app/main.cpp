@@ -1,15 +1,18 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QEvent>
-#include <QLabel>
-#include <QMainWindow>
 
+#include "Vellumark/app/VellumarkApp.h"
+#include "Vellumark/app/WorkspaceWindow.h"
+#include "Vellumark/app/common/NotificationCenter.h"
 #include "Vellumark/ai/KeychainStore.h"
 #include "Vellumark/app/common/LegacyNameMigration.h"
 #include "Vellumark/pages/AppServices.h"
+#include "Vellumark/pages/PagesBridge.h"
 #include "platform/desktop/DesktopServices.h"
 #include "platform/desktop/Keychain.h"
 #include "platform/desktop/QtPasteboard.h"
+#include "platform/desktop/SystemEvents.h"
 #include "platform/simulated/SimulatedDesktop.h"
 #include "platform/simulated/SimulatedPages.h"
 #include "platform/simulated/SimulatedPagesWindow.h"
@@ -17,6 +20,8 @@
 namespace {
 
 constexpr qint32 kSimulatedPagesPid = 424242;
+// Every Pages operation ends within its own time limits; this only guards against a fault.
+constexpr int kOperationDrainLimitMs = 30000;
 
 // Makes the program the frontmost application of the simulated desktop whenever its
 // window gains the focus.
@@ -72,18 +77,17 @@ int main(int argc, char** argv) {
             });
     }
 
-    // Until the main view lands, the window says only what it is.
-    QMainWindow window;
-    window.setObjectName(QStringLiteral("workspace"));
-    window.setWindowTitle(QStringLiteral("Vellumark"));
-    auto* label = new QLabel(QStringLiteral("Vellumark"));
-    label->setObjectName(QStringLiteral("placeholderTitle"));
-    label->setAlignment(Qt::AlignCenter);
-    QFont font = label->font();
-    font.setPointSize(28);
-    label->setFont(font);
-    window.setCentralWidget(label);
-    window.resize(1120, 800);
+    // In test mode a run may ask for a light or dark appearance instead.
+    if (const auto appearance = vm::VellumarkApp::testAppearance(
+            services->environment->isTesting(),
+            qEnvironmentVariableIsSet("VELLUMARK_TEST_APPEARANCE")
+                ? std::optional(qEnvironmentVariable("VELLUMARK_TEST_APPEARANCE"))
+                : std::nullopt))
+        QApplication::setPalette(vm::VellumarkApp::palette(*appearance));
+
+    vm::NotificationCenter notifications;
+    vm::LinuxSystemEvents systemEvents;
+    vm::WorkspaceWindow window(*services, notifications, systemEvents);
     FrontmostTracker tracker(*desktop, ownPid);
     window.installEventFilter(&tracker);
     desktop->setActivationHandler(ownPid, [&window] {
@@ -97,5 +101,12 @@ int main(int argc, char** argv) {
         pagesWindow->show();
     }
     window.show();
-    return app.exec();
+    // Closing the workspace ends the program, even with the stand-in's window still open.
+    QApplication::setQuitOnLastWindowClosed(false);
+    QObject::connect(&window, &vm::WorkspaceWindow::closed, &app, &QApplication::quit, Qt::QueuedConnection);
+    const int result = app.exec();
+    // A Pages operation still running finishes first, so the person's clipboard is restored.
+    vm::VellumarkApp::finishRunningPagesOperation(services->pagesBridge->operationGate(),
+                                                  kOperationDrainLimitMs);
+    return result;
 }

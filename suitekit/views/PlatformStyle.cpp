@@ -39,8 +39,7 @@ QColor byAppearance(const QPalette& palette, QRgb light, QRgb dark) {
 
 TextStyleMetrics textStyleMetrics(TextStyle style) {
     for (const auto& row : kTextStyles) {
-        if (row.style == style)
-            return row.metrics;
+        if (row.style == style) return row.metrics;
     }
     return textStyleMetrics(TextStyle::body);
 }
@@ -156,14 +155,56 @@ void paintBookClosed(QPainter& p, const QRectF& r, const QColor& c, qreal stroke
                QPointF(cover.right(), cover.bottom() - cover.height() * 0.16));
 }
 
+// A filled disc with a white mark inside.
+QRectF paintDisc(QPainter& p, const QRectF& r, const QColor& c, qreal stroke) {
+    const qreal side = std::min(r.width(), r.height());
+    const QRectF face(r.center() - QPointF(side / 2, side / 2), QSizeF(side, side));
+    p.setPen(Qt::NoPen);
+    p.setBrush(c);
+    p.drawEllipse(face);
+    p.setPen(QPen(Qt::white, stroke, Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    return face;
+}
+
+void paintExclamationDisc(QPainter& p, const QRectF& r, const QColor& c, qreal stroke) {
+    const QRectF face = paintDisc(p, r, c, stroke);
+    const QPointF centre = face.center();
+    p.drawLine(centre - QPointF(0, face.height() * 0.25), centre + QPointF(0, face.height() * 0.05));
+    p.setBrush(Qt::white);
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(centre + QPointF(0, face.height() * 0.22), stroke * 0.8, stroke * 0.8);
+}
+
+void paintCrossDisc(QPainter& p, const QRectF& r, const QColor& c, qreal stroke) {
+    const QRectF face = paintDisc(p, r, c, stroke);
+    const qreal arm = face.width() * 0.18;
+    const QPointF centre = face.center();
+    p.drawLine(centre + QPointF(-arm, -arm), centre + QPointF(arm, arm));
+    p.drawLine(centre + QPointF(-arm, arm), centre + QPointF(arm, -arm));
+}
+
+void paintMagnifyingGlass(QPainter& p, const QRectF& r, const QColor& c, qreal stroke) {
+    p.setPen(QPen(c, stroke, Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    const qreal side = std::min(r.width(), r.height());
+    const QRectF lens(r.topLeft() + QPointF(stroke, stroke), QSizeF(side * 0.62, side * 0.62));
+    p.drawEllipse(lens);
+    const qreal offset = lens.width() / 2 * 0.7071;
+    p.drawLine(lens.center() + QPointF(offset, offset), r.topLeft() + QPointF(side - stroke, side - stroke));
+}
+
 struct SymbolRow {
     QStringView name;
     Painter paint;
 };
 
-constexpr std::array<SymbolRow, 5> kDrawnSymbols{{
+constexpr std::array<SymbolRow, 8> kDrawnSymbols{{
     {u"clock", paintClock},
     {u"info.circle", paintInfoCircle},
+    {u"exclamationmark.circle.fill", paintExclamationDisc},
+    {u"xmark.circle.fill", paintCrossDisc},
+    {u"magnifyingglass", paintMagnifyingGlass},
     {u"exclamationmark.triangle", paintTriangle},
     {u"exclamationmark.triangle.fill", paintTriangleFill},
     {u"book.closed", paintBookClosed},
@@ -171,8 +212,7 @@ constexpr std::array<SymbolRow, 5> kDrawnSymbols{{
 
 Painter drawnSymbol(const QString& name) {
     for (const auto& row : kDrawnSymbols) {
-        if (row.name == name)
-            return row.paint;
+        if (row.name == name) return row.paint;
     }
     return nullptr;
 }
@@ -209,8 +249,7 @@ void SymbolView::paintEvent(QPaintEvent*) {
         return;
     }
     const QIcon themed = QIcon::fromTheme(m_name);
-    if (!themed.isNull())
-        themed.paint(&p, rect());
+    if (!themed.isNull()) themed.paint(&p, rect());
 }
 
 }  // namespace vm

@@ -1,0 +1,134 @@
+#include "Vellumark/app/ContentView.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QShortcut>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "Vellumark/app/common/views/VLComponents.h"
+#include "Vellumark/app/common/views/VellumarkDesign.h"
+#include "Vellumark/app/common/views/WorkspaceStatusBar.h"
+#include "suitekit/views/PlatformStyle.h"
+
+namespace vm {
+
+namespace {
+
+QFrame* divider() {
+    auto* line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setFixedHeight(1);
+    return line;
+}
+
+// The place of a mode whose screen is not built yet says so plainly.
+QWidget* notBuiltYet(MainMode mode) {
+    return new VLEmptyState(mainMode::rawValue(mode), QStringLiteral("이 화면은 아직 준비되지 않았습니다."),
+                            QStringLiteral("hammer"));
+}
+
+}  // namespace
+
+MainModeNavigation::MainModeNavigation(ShellState& shell, QWidget* parent) : QWidget(parent) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    for (MainMode mode : mainMode::allCases) {
+        auto* segment = new QToolButton;
+        segment->setText(mainMode::rawValue(mode));
+        segment->setCheckable(true);
+        segment->setFont(textStyleFont(TextStyle::callout));
+        segment->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        const int position = int(mode) + 1;
+        segment->setShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_0 + position)));
+        segment->setToolTip(QStringLiteral("%1 · Ctrl+%2").arg(mainMode::rawValue(mode)).arg(position));
+        m_group.addButton(segment, int(mode));
+        row->addWidget(segment);
+    }
+    m_group.setExclusive(true);
+    m_group.button(int(shell.mode()))->setChecked(true);
+    connect(&m_group, &QButtonGroup::idClicked, &shell, [&shell](int id) { shell.setMode(MainMode(id)); });
+    connect(&shell, &StateSlice::changed, this, [this, &shell](const QString& field) {
+        if (field == QLatin1String("mode")) m_group.button(int(shell.mode()))->setChecked(true);
+    });
+}
+
+QAbstractButton* MainModeNavigation::button(MainMode mode) const {
+    return m_group.button(int(mode));
+}
+
+ContentView::ContentView(AppServices& services, NotificationCenter& notifications, SystemEvents& systemEvents,
+                         QWidget* parent)
+    : QWidget(parent), m_session(std::make_unique<MainSession>(services, notifications, systemEvents)) {
+    m_session->load();
+    build();
+}
+
+ContentView::ContentView(std::unique_ptr<MainSession> session, QWidget* parent)
+    : QWidget(parent), m_session(std::move(session)) {
+    build();
+}
+
+ContentView::~ContentView() {
+    handleDisappearance();
+}
+
+void ContentView::build() {
+    setObjectName(QStringLiteral("contentView"));
+    setMinimumSize(kMinimumWidth, kMinimumHeight);
+    setAutoFillBackground(true);
+    QPalette canvas = palette();
+    canvas.setColor(QPalette::Window, VellumarkDesign::canvas(palette()));
+    canvas.setColor(QPalette::Highlight, VellumarkDesign::accent(palette()));
+    setPalette(canvas);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    // The identity, Sunday and reading slots are the calendar header's to fill.
+    m_navigation = new MainModeNavigation(m_session->shell);
+    m_header = new VLAppHeaderLayout(new QWidget, nullptr, m_navigation, new QWidget);
+    auto* headerHost = new QWidget;
+    auto* headerMargins = new QVBoxLayout(headerHost);
+    headerMargins->setContentsMargins(16, 12, 16, 6);
+    headerMargins->addWidget(m_header);
+    column->addWidget(headerHost);
+    column->addWidget(divider());
+
+    m_workspace = new QStackedWidget;
+    m_workspace->setObjectName(QStringLiteral("workspaceArea"));
+    for (MainMode mode : mainMode::allCases) m_workspace->addWidget(notBuiltYet(mode));
+    column->addWidget(m_workspace, 1);
+    column->addWidget(divider());
+
+    m_statusBar = new WorkspaceStatusBar(m_session->status, m_session->busy);
+    m_statusBar->setOpenSettings([this] { m_session->shell.setShowAppSettings(true); });
+    column->addWidget(m_statusBar);
+
+    ShellState& shell = m_session->shell;
+    connect(&shell, &StateSlice::changed, this, [this](const QString& field) {
+        if (field == QLatin1String("mode")) showMode();
+        if (field == QLatin1String("isAccessibilityTrusted"))
+            m_statusBar->setAccessibilityTrusted(m_session->shell.isAccessibilityTrusted());
+    });
+    m_statusBar->setAccessibilityTrusted(shell.isAccessibilityTrusted());
+    showMode();
+}
+
+void ContentView::showMode() {
+    m_workspace->setCurrentIndex(int(m_session->shell.mode()));
+}
+
+void ContentView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!m_session->hasAppeared()) m_session->handleAppearance();
+}
+
+void ContentView::handleDisappearance() {
+    m_session->handleDisappearance();
+}
+
+}  // namespace vm

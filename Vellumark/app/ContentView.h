@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QButtonGroup>
+#include <QStackedWidget>
+#include <QWidget>
+#include <memory>
+
+#include "Vellumark/app/MainSession.h"
+
+namespace vm {
+
+class WorkspaceStatusBar;
+class VLAppHeaderLayout;
+
+// The header's mode navigation: one segment per mode, in order, with the shortcuts Ctrl-1 to
+// Ctrl-4 by position.
+class MainModeNavigation : public QWidget {
+    Q_OBJECT
+public:
+    explicit MainModeNavigation(ShellState& shell, QWidget* parent = nullptr);
+
+    QAbstractButton* button(MainMode mode) const;
+
+private:
+    QButtonGroup m_group;
+};
+
+// The root view of the window: the header, the workspace of the current mode and the status
+// bar, over the session that holds the whole working state.
+class ContentView : public QWidget {
+    Q_OBJECT
+public:
+    // Makes the session and performs its loads.
+    ContentView(AppServices& services, NotificationCenter& notifications, SystemEvents& systemEvents,
+                QWidget* parent = nullptr);
+    // For tests: a session made by the caller, already loaded.
+    explicit ContentView(std::unique_ptr<MainSession> session, QWidget* parent = nullptr);
+    ~ContentView() override;
+
+    MainSession& session() { return *m_session; }
+    VLAppHeaderLayout* header() const { return m_header; }
+    MainModeNavigation* navigation() const { return m_navigation; }
+    QStackedWidget* workspace() const { return m_workspace; }
+    WorkspaceStatusBar* statusBar() const { return m_statusBar; }
+
+    // The shut-down work of the window; runs once, also when the view is destroyed first.
+    void handleDisappearance();
+
+    static constexpr int kMinimumWidth = 960;
+    static constexpr int kMinimumHeight = 700;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void build();
+    void showMode();
+
+    std::unique_ptr<MainSession> m_session;
+    VLAppHeaderLayout* m_header = nullptr;
+    MainModeNavigation* m_navigation = nullptr;
+    QStackedWidget* m_workspace = nullptr;
+    WorkspaceStatusBar* m_statusBar = nullptr;
+};
+
+}  // namespace vm

@@ -1,0 +1,238 @@
+#include "Vellumark/app/MainSession.h"
+
+#include <QDir>
+
+#include "Vellumark/pages/AppServices.h"
+#include "platform/desktop/Accessibility.h"
+#include "platform/desktop/SystemEvents.h"
+#include "suitekit/OrvelBaseResourcePack.h"
+
+namespace vm {
+
+MainSession::MainSession(AppServices& services, NotificationCenter& notifications, SystemEvents& systemEvents,
+                         QObject* parent)
+    : QObject(parent),
+      shell(services.preferences),
+      bibleDisplay(services.preferences),
+      calendarHeader(services.preferences),
+      editingTools(services.preferences),
+      aiEditing(services.preferences),
+      m_services(services),
+      m_notifications(notifications),
+      m_systemEvents(systemEvents) {}
+
+MainSession::~MainSession() = default;
+
+void MainSession::load() {
+    loadChurchCalendarSettings();
+    createChurchCalendar();
+    createDoctrineDiscipline();
+    createLibraryStore();
+    loadTemplateProductivity();
+    loadEditingToolLayout();
+    loadAIExecutionMode();
+    loadAIPromptStore();
+    determineActiveBasePack();
+    computeAvailableBibleTranslations();
+    loadHeaderBibleReading();
+    // The usable translations are read a second time for the view's own list.
+    determineActiveBasePack();
+    computeAvailableBibleTranslations();
+    loadHeaderTopReadingFontSize();
+}
+
+// The calendar settings store of the calendar subsystem is not built yet: defaults stay.
+void MainSession::loadChurchCalendarSettings() {}
+// The calendar object and the doctrine integration come with their subsystems.
+void MainSession::createChurchCalendar() {}
+void MainSession::createDoctrineDiscipline() {}
+
+void MainSession::createLibraryStore() {
+    templateLibrary.libraryStore = std::make_unique<TemplateLibraryStore>(
+        TemplateLibraryStore::libraryPath(m_services.environment->applicationSupportDirectory()),
+        TemplateLibraryFileAccess::live());
+}
+
+void MainSession::loadTemplateProductivity() {
+    templateLibrary.setTemplateProductivity(TemplateProductivityStore::load(*m_services.preferences));
+}
+
+// The tool layout store is not built yet.
+void MainSession::loadEditingToolLayout() {}
+
+void MainSession::loadAIExecutionMode() {
+    aiEditing.setAiExecutionMode(AIEditingState::executionModeFromStored(
+        m_services.preferences->stringValue(AIEditingState::kExecutionModeKey)));
+}
+
+// The prompt and option store is not built yet.
+void MainSession::loadAIPromptStore() {}
+
+void MainSession::determineActiveBasePack() {
+    m_activeBasePackFolder = OrvelBaseResourcePack::activeDirectory(
+        QDir(m_services.environment->applicationSupportDirectory()).filePath(QStringLiteral("BasePack")));
+}
+
+// The Bible translations and the header reading belong to the sermon data and calendar subsystems.
+void MainSession::computeAvailableBibleTranslations() {}
+void MainSession::loadHeaderBibleReading() {}
+
+void MainSession::loadHeaderTopReadingFontSize() {
+    const std::optional<double> stored =
+        m_services.preferences->doubleValue(CalendarHeaderState::kTopReadingFontSizeKey);
+    calendarHeader.setHeaderTopReadingFontSize(stored ? CalendarHeaderState::storedTopReadingFontSize(*stored)
+                                                      : CalendarHeaderState::kDefaultTopReadingFontSize);
+}
+
+// Appearance
+
+void MainSession::handleAppearance() {
+    if (m_lifecycle) return;
+    m_lifecycle = std::make_unique<QObject>();
+    connectLifecycle();
+
+    const bool fixtureApplied = applyHeaderBibleTopReadingTestingFixture();
+    const bool testing = m_services.environment->isTesting();
+    if (!testing) prepareInstalledFonts();
+    loadLibrary();
+    prepareAIHistoryForLaunch();
+    restoreSermonTemplateSelections();
+    selectFirstToolFolder();
+    if (!fixtureApplied) {
+        prepareInitialSermonResources();
+        refreshHeaderBibleVerseTranslation();
+    }
+    if (!testing) {
+        const bool trusted = checkAccessibilityTrust();
+        shell.setIsAccessibilityTrusted(trusted);
+        // Onboarding comes with the settings subsystem; until then nothing opens in its place.
+        shell.setShowOnboarding(!(trusted && shell.hideOnboardingWhenAccessible()));
+    }
+    refreshChurchCalendar();
+
+    // Observers see only changes made after start-up.
+    connectObservers();
+}
+
+// The header fixtures come with the calendar subsystem's header reading.
+bool MainSession::applyHeaderBibleTopReadingTestingFixture() {
+    return false;
+}
+// Font registration comes with the transport's font support.
+void MainSession::prepareInstalledFonts() {}
+
+void MainSession::loadLibrary() {
+    if (!templateLibrary.libraryStore) return;
+    auto loaded = templateLibrary.libraryStore->load();
+    if (!loaded) {
+        templateLibrary.setLibraryIssue(loaded.error().description());
+        return;
+    }
+    templateLibrary.setLibraryIssue(std::nullopt);
+    templateLibrary.setFolders(*loaded);
+    templateLibrary.setSelectedFolderID(loaded->isEmpty() ? std::nullopt
+                                                          : std::optional<QUuid>(loaded->first().id));
+}
+
+// Steps of the AI history, sermon materials and tool layout, which are not built yet.
+void MainSession::prepareAIHistoryForLaunch() {}
+void MainSession::restoreSermonTemplateSelections() {}
+void MainSession::selectFirstToolFolder() {}
+void MainSession::prepareInitialSermonResources() {}
+void MainSession::refreshHeaderBibleVerseTranslation() {}
+
+bool MainSession::checkAccessibilityTrust() {
+    return m_services.desktop.accessibility && m_services.desktop.accessibility->isProcessTrusted();
+}
+
+// Disappearance
+
+void MainSession::handleDisappearance() {
+    if (!m_lifecycle) return;
+    // Every connection and posted task of the window ends here.
+    m_lifecycle.reset();
+    calendarHeader.setChurchCalendarReadingRequestID(std::nullopt);
+    clearTemplateCaptureToken();
+    if (busy.isAIRunning()) cancelAIRequest();
+    cancelAllSermonResourcePreparation();
+    cancelChurchCalendarRefreshTask();
+}
+
+void MainSession::clearTemplateCaptureToken() {}
+void MainSession::cancelAIRequest() {}
+void MainSession::cancelAllSermonResourcePreparation() {}
+void MainSession::cancelChurchCalendarRefreshTask() {}
+
+// Calendar
+
+void MainSession::refreshChurchCalendar() {
+    calendarHeader.setChurchCalendarReadingRequestID(std::nullopt);
+    refreshChurchCalendarSnapshot();
+    prepareLectionaryBibleIfSelected();
+}
+
+void MainSession::refreshChurchCalendarSnapshot() {}
+void MainSession::prepareLectionaryBibleIfSelected() {}
+void MainSession::saveChurchCalendarSettings() {}
+void MainSession::refreshAfterBiblePackImport() {}
+void MainSession::applyAIHistoryPolicy() {}
+void MainSession::refreshVisibleBiblePreviewAfterDisplaySettingChange() {}
+
+// Events and observers
+
+void MainSession::connectLifecycle() {
+    QObject* context = m_lifecycle.get();
+    connect(&m_systemEvents, &SystemEvents::becameActive, context, [this] { handleBecameActive(); });
+    connect(&m_systemEvents, &SystemEvents::didWake, context, [this] { refreshChurchCalendar(); });
+    connect(&m_systemEvents, &SystemEvents::clockChanged, context, [this] { refreshChurchCalendar(); });
+    connect(&m_notifications, &NotificationCenter::posted, context, [this](const QString& name) {
+        if (name == NotificationCenter::kFocusTemplateSearch) focusTemplateSearch();
+    });
+}
+
+void MainSession::handleBecameActive() {
+    if (!m_services.environment->isTesting()) {
+        const bool trusted = checkAccessibilityTrust();
+        shell.setIsAccessibilityTrusted(trusted);
+        // A granted permission never closes an open onboarding sheet.
+        if (!trusted) shell.setShowOnboarding(true);
+    }
+    refreshChurchCalendar();
+}
+
+void MainSession::focusTemplateSearch() {
+    shell.setMode(MainMode::templates);
+    status.setStatus(kTemplateSearchStatus);
+    // The field exists only once the mode switch has been applied.
+    m_services.mainQueue->post([this] { templateLibrary.setTemplateSearchIsFocused(true); },
+                               m_lifecycle.get());
+}
+
+void MainSession::connectObservers() {
+    QObject* context = m_lifecycle.get();
+    connect(&calendarHeader, &StateSlice::changed, context, [this](const QString& field) {
+        if (field == QLatin1String("headerTopReadingFontSize")) {
+            m_services.preferences->setDouble(
+                CalendarHeaderState::kTopReadingFontSizeKey,
+                CalendarHeaderState::storedTopReadingFontSize(calendarHeader.headerTopReadingFontSize()));
+        } else if (field == QLatin1String("headerBibleTranslationRawValue")) {
+            calendarHeader.setChurchCalendarReadingRequestID(std::nullopt);
+        } else if (field == QLatin1String("churchCalendarSettings")) {
+            saveChurchCalendarSettings();
+            refreshChurchCalendar();
+        }
+    });
+    connect(&aiEditing, &StateSlice::changed, context, [this](const QString& field) {
+        if (field == QLatin1String("keepAIHistory")) applyAIHistoryPolicy();
+    });
+    connect(&bibleDisplay, &StateSlice::changed, context, [this](const QString& field) {
+        if (field == QLatin1String("bibleBodyDisplayStyleRawValue") ||
+            field == QLatin1String("bibleContinuousTextShowsVerseNumbers"))
+            refreshVisibleBiblePreviewAfterDisplaySettingChange();
+    });
+    connect(&m_notifications, &NotificationCenter::posted, context, [this](const QString& name) {
+        if (name == NotificationCenter::kBiblePackInstalled) refreshAfterBiblePackImport();
+    });
+}
+
+}  // namespace vm

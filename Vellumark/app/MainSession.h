@@ -1,0 +1,117 @@
+#pragma once
+
+#include <QObject>
+#include <memory>
+#include <optional>
+
+#include "Vellumark/ai/AIEditingState.h"
+#include "Vellumark/app/ShellState.h"
+#include "Vellumark/app/common/NotificationCenter.h"
+#include "Vellumark/app/common/PresentationCoordinator.h"
+#include "Vellumark/app/common/StatusLine.h"
+#include "Vellumark/calendar/CalendarHeaderState.h"
+#include "Vellumark/settings/BibleDisplayState.h"
+#include "Vellumark/templates/TemplateLibraryState.h"
+#include "Vellumark/tools/EditingToolsState.h"
+
+namespace vm {
+
+struct AppServices;
+class SystemEvents;
+
+// The main view's working state and its life: the state slices, the loads made when the view
+// is created, and the work done when its window is shown and closed. Each step has its own
+// named place; a subsystem that is not built yet leaves its step empty. Main thread only.
+class MainSession : public QObject {
+    Q_OBJECT
+public:
+    static inline const QString kTemplateSearchStatus = QStringLiteral("템플릿 검색 입력 준비");
+
+    MainSession(AppServices& services, NotificationCenter& notifications, SystemEvents& systemEvents,
+                QObject* parent = nullptr);
+    ~MainSession() override;
+
+    // The loads of the view's creation, in their fixed order. Makes no writes of its own.
+    void load();
+    // Start-up work when the window's content is first shown; connects the observers last.
+    void handleAppearance();
+    // Shut-down work when the window goes away; afterwards no event or observer reaches the
+    // session, and nothing it posted runs.
+    void handleDisappearance();
+    void refreshChurchCalendar();
+    // Installs the header fixture of test mode; true when one was applied.
+    virtual bool applyHeaderBibleTopReadingTestingFixture();
+
+    bool hasAppeared() const { return m_lifecycle != nullptr; }
+
+    AppServices& services() { return m_services; }
+
+    StatusLine status;
+    BusyFlags busy;
+    ShellState shell;
+    BibleDisplayState bibleDisplay;
+    CalendarHeaderState calendarHeader;
+    TemplateLibraryState templateLibrary;
+    EditingToolsState editingTools;
+    AIEditingState aiEditing;
+    PresentationCoordinator presentations;
+
+protected:
+    // Loads, in the order `load()` performs them.
+    virtual void loadChurchCalendarSettings();
+    virtual void createChurchCalendar();
+    virtual void createDoctrineDiscipline();
+    virtual void createLibraryStore();
+    virtual void loadTemplateProductivity();
+    virtual void loadEditingToolLayout();
+    virtual void loadAIExecutionMode();
+    virtual void loadAIPromptStore();
+    virtual void determineActiveBasePack();
+    virtual void computeAvailableBibleTranslations();
+    virtual void loadHeaderBibleReading();
+    virtual void loadHeaderTopReadingFontSize();
+
+    // Appearance steps, in order.
+    virtual void prepareInstalledFonts();
+    virtual void loadLibrary();
+    virtual void prepareAIHistoryForLaunch();
+    virtual void restoreSermonTemplateSelections();
+    virtual void selectFirstToolFolder();
+    virtual void prepareInitialSermonResources();
+    virtual void refreshHeaderBibleVerseTranslation();
+    virtual bool checkAccessibilityTrust();
+
+    // Disappearance steps beyond the fields cleared here.
+    virtual void clearTemplateCaptureToken();
+    virtual void cancelAIRequest();
+    virtual void cancelAllSermonResourcePreparation();
+    virtual void cancelChurchCalendarRefreshTask();
+
+    // Calendar work of subsystems not built yet.
+    virtual void refreshChurchCalendarSnapshot();
+    virtual void prepareLectionaryBibleIfSelected();
+    virtual void saveChurchCalendarSettings();
+    virtual void refreshAfterBiblePackImport();
+
+    // Observer actions of other subsystems.
+    virtual void applyAIHistoryPolicy();
+    virtual void refreshVisibleBiblePreviewAfterDisplaySettingChange();
+
+    // Answers to events while the window exists.
+    void handleBecameActive();
+    void focusTemplateSearch();
+
+    std::optional<QString> m_activeBasePackFolder;
+
+private:
+    void connectLifecycle();
+    void connectObservers();
+
+    AppServices& m_services;
+    NotificationCenter& m_notifications;
+    SystemEvents& m_systemEvents;
+    // The context of every connection and posted task of the shown window; deleted when it goes.
+    std::unique_ptr<QObject> m_lifecycle;
+};
+
+}  // namespace vm

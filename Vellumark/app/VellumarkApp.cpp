@@ -1,0 +1,54 @@
+#include "Vellumark/app/VellumarkApp.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QStyle>
+#include <QTimer>
+
+#include "Vellumark/pages/PagesBridge.h"
+
+namespace vm::VellumarkApp {
+
+std::optional<Appearance> testAppearance(bool isTesting, const std::optional<QString>& value) {
+    if (!isTesting || !value) return std::nullopt;
+    if (*value == QLatin1String("Dark")) return Appearance::dark;
+    if (*value == QLatin1String("Light")) return Appearance::light;
+    return std::nullopt;
+}
+
+QPalette palette(Appearance appearance) {
+    QPalette palette = QApplication::style()->standardPalette();
+    if (appearance == Appearance::light) return palette;
+    const QColor window(40, 40, 42), base(30, 30, 32), text(235, 235, 235), button(58, 58, 61);
+    palette.setColor(QPalette::Window, window);
+    palette.setColor(QPalette::WindowText, text);
+    palette.setColor(QPalette::Base, base);
+    palette.setColor(QPalette::AlternateBase, window);
+    palette.setColor(QPalette::Text, text);
+    palette.setColor(QPalette::Button, button);
+    palette.setColor(QPalette::ButtonText, text);
+    palette.setColor(QPalette::Mid, QColor(90, 90, 94));
+    palette.setColor(QPalette::PlaceholderText, QColor(160, 160, 165));
+    palette.setColor(QPalette::ToolTipBase, window);
+    palette.setColor(QPalette::ToolTipText, text);
+    palette.setColor(QPalette::Highlight, QColor(10, 132, 255));
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    return palette;
+}
+
+void finishRunningPagesOperation(const PagesOperationGate& gate, int limitMs) {
+    if (!gate.isBusy()) return;
+    const QDeadlineTimer deadline(limitMs);
+    QEventLoop loop;
+    // The gate has no signal of its own; a short poll keeps the loop from spinning.
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (!gate.isBusy() || deadline.hasExpired()) loop.quit();
+    });
+    poll.start();
+    loop.exec();
+}
+
+}  // namespace vm::VellumarkApp

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QPalette>
+#include <QString>
+#include <optional>
+
+namespace vm {
+
+class PagesOperationGate;
+
+// The process-wide work of the program's start that comes before any window.
+namespace VellumarkApp {
+
+enum class Appearance { light, dark };
+
+// The appearance a test run asks for with "VELLUMARK_TEST_APPEARANCE": exactly "Dark" or
+// "Light", and only in test mode; anything else leaves the system's.
+std::optional<Appearance> testAppearance(bool isTesting, const std::optional<QString>& value);
+
+// The application palette for an appearance.
+QPalette palette(Appearance appearance);
+
+// After the window closed: lets a Pages operation that is still running finish (it restores
+// the person's clipboard) by running the event loop until the gate is free, for at most
+// `limitMs` as a guard against a fault.
+void finishRunningPagesOperation(const PagesOperationGate& gate, int limitMs);
+
+}  // namespace VellumarkApp
+
+}  // namespace vm

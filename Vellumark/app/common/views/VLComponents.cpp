@@ -1,0 +1,185 @@
+#include "Vellumark/app/common/views/VLComponents.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include "Vellumark/app/common/views/VellumarkDesign.h"
+#include "suitekit/views/OrvelViewParts.h"
+#include "suitekit/views/PlatformStyle.h"
+
+namespace vm {
+
+namespace {
+
+QWidget* leadingColumn(int spacing, const QMargins& margins, QWidget* parent) {
+    auto* layout = new QVBoxLayout(parent);
+    layout->setContentsMargins(margins);
+    layout->setSpacing(spacing);
+    layout->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return parent;
+}
+
+QWidget* hostOf(QWidget* content, const QMargins& margins) {
+    auto* host = new QWidget;
+    auto* layout = new QVBoxLayout(host);
+    layout->setContentsMargins(margins);
+    layout->addWidget(content);
+    return host;
+}
+
+}  // namespace
+
+WorkspaceCard::WorkspaceCard(qreal padding, QWidget* content, QWidget* parent)
+    : QWidget(parent), m_padding(padding) {
+    const int p = qRound(padding);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(p, p, p, p);
+    layout->addWidget(content);
+}
+
+void WorkspaceCard::paintEvent(QPaintEvent*) {
+    orvel::paintRoundedPanel(this, 12, VellumarkDesign::surface(palette()),
+                             VellumarkDesign::border(palette()), 0.5);
+}
+
+VLSettingsCard::VLSettingsCard(QWidget* content, QWidget* parent) : QWidget(parent) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(content);
+}
+
+void VLSettingsCard::setIncreasedContrast(bool increased) {
+    if (m_increasedContrast == increased) return;
+    m_increasedContrast = increased;
+    update();
+}
+
+void VLSettingsCard::paintEvent(QPaintEvent*) {
+    constexpr qreal kRadius = 14;
+    constexpr qreal kLineWidth = 1.25;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF bounds = rect();
+    QPainterPath shape;
+    shape.addRoundedRect(bounds, kRadius, kRadius);
+    painter.fillPath(shape, VellumarkDesign::surface(palette()));
+    // Stroked inside the outline: inset by half the line width.
+    QColor stroke = palette().color(QPalette::WindowText);
+    stroke.setAlphaF(borderOpacity());
+    QPen pen(stroke, kLineWidth);
+    pen.setMiterLimit(10);
+    painter.setPen(pen);
+    const qreal inset = kLineWidth / 2;
+    painter.drawRoundedRect(bounds.adjusted(inset, inset, -inset, -inset), kRadius - inset, kRadius - inset);
+}
+
+VLGroupBox::VLGroupBox(QWidget* label, QWidget* content, QWidget* parent)
+    : WorkspaceCard(0, leadingColumn(14, QMargins(16, 16, 16, 16), new QWidget), parent) {
+    QWidget* column = layout()->itemAt(0)->widget();
+    column->layout()->addWidget(label);
+    column->layout()->addWidget(content);
+    column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+}
+
+VLSectionHeader::VLSectionHeader(const QString& title, const QString& subtitle, QWidget* parent)
+    : QWidget(parent) {
+    leadingColumn(6, {}, this);
+    layout()->addWidget(new orvel::KitLabel(title, systemFont(23, QFont::Bold), orvel::KitLabel::Lines::wrap,
+                                            orvel::KitLabel::Role::heading));
+    // Shown also when empty, so the line's spacing stays.
+    layout()->addWidget(orvel::secondaryLabel(subtitle, TextStyle::callout));
+    setAccessibleName(title);
+}
+
+VLSearchField::VLSearchField(const QString& title, QWidget* parent) : QWidget(parent) {
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(11, 9, 11, 9);
+    layout->setSpacing(8);
+    layout->addWidget(new SymbolView(QStringLiteral("magnifyingglass"),
+                                     textStyleMetrics(TextStyle::body).pointSize, standardColors::secondary));
+    m_field = new QLineEdit;
+    m_field->setFrame(false);
+    m_field->setPlaceholderText(title);
+    m_field->setAccessibleName(title);
+    layout->addWidget(m_field, 1);
+    m_clear = new QToolButton;
+    m_clear->setAutoRaise(true);
+    m_clear->setAccessibleName(QStringLiteral("검색어 지우기"));
+    auto* clearSymbol =
+        new SymbolView(QStringLiteral("xmark.circle.fill"), textStyleMetrics(TextStyle::body).pointSize,
+                       standardColors::secondary, m_clear);
+    clearSymbol->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_clear->setFixedSize(clearSymbol->sizeHint());
+    m_clear->setVisible(false);
+    layout->addWidget(m_clear);
+    connect(m_clear, &QToolButton::clicked, m_field, [this] { m_field->clear(); });
+    connect(m_field, &QLineEdit::textChanged, this, [this](const QString& text) {
+        m_clear->setVisible(!text.isEmpty());
+        Q_EMIT textChanged(text);
+    });
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(new WorkspaceCard(0, row));
+}
+
+VLEmptyState::VLEmptyState(const QString& title, const QString& detail, const QString& icon, QWidget* parent)
+    : QWidget(parent) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(28, 28, 28, 28);
+    layout->setSpacing(12);
+    layout->addStretch(1);
+    auto* symbol = new SymbolView(icon, 32, standardColors::secondary, nullptr, QFont::Light);
+    symbol->setAccessibleName({});
+    layout->addWidget(symbol, 0, Qt::AlignHCenter);
+    auto* titleLabel = new orvel::KitLabel(title, textStyleFont(TextStyle::title3, QFont::DemiBold));
+    titleLabel->setAlignment(Qt::AlignHCenter);
+    layout->addWidget(titleLabel, 0, Qt::AlignHCenter);
+    auto* detailLabel = orvel::secondaryLabel(detail, TextStyle::callout);
+    detailLabel->setAlignment(Qt::AlignHCenter);
+    // Wraps within its maximum width, as a column centred in the space beside it.
+    detailLabel->setMaximumWidth(380);
+    detailLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto* detailRow = new QHBoxLayout;
+    detailRow->addStretch();
+    detailRow->addWidget(detailLabel, 1);
+    detailRow->addStretch();
+    layout->addLayout(detailRow);
+    layout->addStretch(1);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+}
+
+VLDeferredSettingsCard::VLDeferredSettingsCard(const QString& title, const QString& subtitle,
+                                               Builder accessory, Builder details, QWidget* parent)
+    : QWidget(parent), m_accessory(std::move(accessory)), m_details(std::move(details)) {
+    m_body = leadingColumn(13, {}, new QWidget);
+    auto* heading = leadingColumn(6, {}, new QWidget);
+    heading->layout()->addWidget(new orvel::KitLabel(
+        title, systemFont(24, QFont::Bold), orvel::KitLabel::Lines::wrap, orvel::KitLabel::Role::heading));
+    heading->layout()->addWidget(orvel::secondaryLabel(subtitle, TextStyle::callout));
+    heading->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    m_body->layout()->addWidget(heading);
+    m_card = new VLSettingsCard(hostOf(m_body, QMargins(18, 17, 18, 17)));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(m_card);
+}
+
+void VLDeferredSettingsCard::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (isBuilt()) return;
+    Builder accessory = std::exchange(m_accessory, nullptr);
+    Builder details = std::exchange(m_details, nullptr);
+    if (accessory) {
+        if (QWidget* view = accessory()) {
+            view->setSizePolicy(QSizePolicy::Expanding, view->sizePolicy().verticalPolicy());
+            m_body->layout()->addWidget(view);
+        }
+    }
+    if (details) {
+        if (QWidget* view = details()) m_body->layout()->addWidget(view);
+    }
+}
+
+}  // namespace vm

@@ -1,0 +1,124 @@
+#pragma once
+
+#include <QLineEdit>
+#include <QToolButton>
+#include <QWidget>
+#include <functional>
+
+#include "suitekit/views/OrvelAppHeaderLayout.h"
+
+namespace vm {
+
+// Content padded on every edge over the surface colour in a rounded rectangle of radius 12,
+// outlined with the border colour at a width of 0.5.
+class WorkspaceCard : public QWidget {
+    Q_OBJECT
+public:
+    // Takes ownership of `content`.
+    WorkspaceCard(qreal padding, QWidget* content, QWidget* parent = nullptr);
+
+    qreal padding() const { return m_padding; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    qreal m_padding;
+};
+
+// A settings card: the content (not padded here) over the surface colour at radius 14, with a
+// border drawn inside its outline whose strength follows the increased-contrast setting. The
+// border is only drawn: clicks on it reach the controls beneath.
+class VLSettingsCard : public QWidget {
+    Q_OBJECT
+public:
+    explicit VLSettingsCard(QWidget* content, QWidget* parent = nullptr);
+
+    // The desktop gives Qt no contrast setting; whoever knows it sets it here, and the card redraws.
+    void setIncreasedContrast(bool increased);
+    bool increasedContrast() const { return m_increasedContrast; }
+    // The border's opacity: 0.5 with increased contrast, else 0.25.
+    qreal borderOpacity() const { return m_increasedContrast ? 0.5 : 0.25; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool m_increasedContrast = false;
+};
+
+// The window's group box: the label and then the content, leading-aligned with spacing 14,
+// padded 16, as a workspace card without padding of its own.
+class VLGroupBox : public WorkspaceCard {
+    Q_OBJECT
+public:
+    // Takes ownership of both.
+    VLGroupBox(QWidget* label, QWidget* content, QWidget* parent = nullptr);
+};
+
+// A section title (23 points, bold, a heading) over a wrapping subtitle that is always shown.
+class VLSectionHeader : public QWidget {
+    Q_OBJECT
+public:
+    VLSectionHeader(const QString& title, const QString& subtitle, QWidget* parent = nullptr);
+};
+
+// A search field on a workspace card: a magnifying glass, the text field, and a clear button
+// shown only while there is text.
+class VLSearchField : public QWidget {
+    Q_OBJECT
+public:
+    explicit VLSearchField(const QString& title, QWidget* parent = nullptr);
+
+    QLineEdit* field() const { return m_field; }
+    QToolButton* clearButton() const { return m_clear; }
+    QString text() const { return m_field->text(); }
+    void setText(const QString& text) { m_field->setText(text); }
+
+Q_SIGNALS:
+    void textChanged(const QString& text);
+
+private:
+    QLineEdit* m_field;
+    QToolButton* m_clear;
+};
+
+// A centred symbol, title and detail (at most 380 wide) for a place with nothing to show.
+class VLEmptyState : public QWidget {
+    Q_OBJECT
+public:
+    VLEmptyState(const QString& title, const QString& detail, const QString& icon, QWidget* parent = nullptr);
+};
+
+// The window header: the kit's four-slot header layout, slots passed through unchanged.
+class VLAppHeaderLayout : public OrvelAppHeaderLayout {
+    Q_OBJECT
+public:
+    VLAppHeaderLayout(QWidget* identity, QWidget* sunday, QWidget* navigation, QWidget* reading)
+        : OrvelAppHeaderLayout(identity, sunday, navigation, reading) {}
+};
+
+// A settings card whose accessory and details are built only when the card is first shown, so
+// a long settings list does not build every card up front.
+class VLDeferredSettingsCard : public QWidget {
+    Q_OBJECT
+public:
+    using Builder = std::function<QWidget*()>;
+
+    VLDeferredSettingsCard(const QString& title, const QString& subtitle, Builder accessory, Builder details,
+                           QWidget* parent = nullptr);
+
+    bool isBuilt() const { return !m_accessory && !m_details; }
+    VLSettingsCard* card() const { return m_card; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QWidget* m_body;
+    VLSettingsCard* m_card;
+    Builder m_accessory;
+    Builder m_details;
+};
+
+}  // namespace vm

@@ -1,0 +1,285 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <cmath>
+
+#include "Vellumark/app/MainSession.h"
+#include "platform/core/Files.h"
+#include "platform/desktop/SystemEvents.h"
+#include "tests/support/TestServices.h"
+
+namespace vm {
+namespace {
+
+// A session that records its named steps, to check their order.
+class RecordingSession : public MainSession {
+public:
+    using MainSession::MainSession;
+    QStringList steps;
+
+protected:
+#define RECORD(step)                    \
+    void step() override {              \
+        steps << QStringLiteral(#step); \
+        MainSession::step();            \
+    }
+    RECORD(loadChurchCalendarSettings)
+    RECORD(createChurchCalendar)
+    RECORD(createDoctrineDiscipline)
+    RECORD(createLibraryStore)
+    RECORD(loadTemplateProductivity)
+    RECORD(loadEditingToolLayout)
+    RECORD(loadAIExecutionMode)
+    RECORD(loadAIPromptStore)
+    RECORD(determineActiveBasePack)
+    RECORD(computeAvailableBibleTranslations)
+    RECORD(loadHeaderBibleReading)
+    RECORD(loadHeaderTopReadingFontSize)
+    RECORD(prepareInstalledFonts)
+    RECORD(loadLibrary)
+    RECORD(prepareAIHistoryForLaunch)
+    RECORD(restoreSermonTemplateSelections)
+    RECORD(selectFirstToolFolder)
+    RECORD(prepareInitialSermonResources)
+    RECORD(refreshHeaderBibleVerseTranslation)
+    RECORD(clearTemplateCaptureToken)
+    RECORD(cancelAIRequest)
+    RECORD(cancelAllSermonResourcePreparation)
+    RECORD(cancelChurchCalendarRefreshTask)
+    RECORD(refreshChurchCalendarSnapshot)
+    RECORD(saveChurchCalendarSettings)
+    RECORD(refreshAfterBiblePackImport)
+    RECORD(applyAIHistoryPolicy)
+    RECORD(refreshVisibleBiblePreviewAfterDisplaySettingChange)
+#undef RECORD
+    bool checkAccessibilityTrust() override {
+        steps << QStringLiteral("checkAccessibilityTrust");
+        return MainSession::checkAccessibilityTrust();
+    }
+};
+
+class MainSessionTest : public ::testing::Test {
+protected:
+    explicit MainSessionTest(test::TestServices::Options options = {}) : t(std::move(options)) {}
+
+    std::unique_ptr<RecordingSession> makeSession() {
+        auto session = std::make_unique<RecordingSession>(t.services(), notifications, events);
+        session->load();
+        return session;
+    }
+
+    test::TestServices t;
+    NotificationCenter notifications;
+    ManualSystemEvents events;
+};
+
+TEST_F(MainSessionTest, LoadsInTheFixedOrderWithoutWriting) {
+    auto session = makeSession();
+    EXPECT_EQ(
+        session->steps,
+        (QStringList{"loadChurchCalendarSettings", "createChurchCalendar", "createDoctrineDiscipline",
+                     "createLibraryStore", "loadTemplateProductivity", "loadEditingToolLayout",
+                     "loadAIExecutionMode", "loadAIPromptStore", "determineActiveBasePack",
+                     "computeAvailableBibleTranslations", "loadHeaderBibleReading", "determineActiveBasePack",
+                     "computeAvailableBibleTranslations", "loadHeaderTopReadingFontSize"}));
+    EXPECT_TRUE(t.preferences().keys().isEmpty());
+    // The defaults of an empty store.
+    EXPECT_EQ(session->shell.mode(), MainMode::templates);
+    EXPECT_EQ(session->status.status(), QStringLiteral("Vellumark 준비 완료"));
+    EXPECT_EQ(session->editingTools.editingToolScope(), QStringLiteral("favorites"));
+    EXPECT_EQ(session->calendarHeader.headerBibleTranslationRawValue(), QStringLiteral("개역한글"));
+    EXPECT_EQ(session->aiEditing.aiModel(), QStringLiteral("gpt-5.6-luna"));
+    EXPECT_EQ(session->calendarHeader.headerTopReadingFontSize(), 15.0);
+    EXPECT_TRUE(t.preferences().keys().isEmpty());
+}
+
+TEST_F(MainSessionTest, OnlyTheChatGPTRawValueSelectsThatExecutionMode) {
+    const struct {
+        std::optional<QString> stored;
+        AIExecutionMode mode;
+    } cases[] = {{std::nullopt, AIExecutionMode::api},
+                 {QStringLiteral("API 자동"), AIExecutionMode::api},
+                 {QStringLiteral("chatgpt 연동"), AIExecutionMode::api},
+                 {QStringLiteral("ChatGPT 연동"), AIExecutionMode::chatGPT}};
+    for (const auto& c : cases) {
+        if (c.stored)
+            t.preferences().setString(AIEditingState::kExecutionModeKey, *c.stored);
+        else
+            t.preferences().remove(AIEditingState::kExecutionModeKey);
+        EXPECT_EQ(makeSession()->aiEditing.aiExecutionMode(), c.mode)
+            << c.stored.value_or("absent").toStdString();
+    }
+}
+
+TEST_F(MainSessionTest, StoredHeaderTextSizeIsRoundedAndClampedOnLoad) {
+    t.preferences().setDouble(CalendarHeaderState::kTopReadingFontSizeKey, 30);
+    EXPECT_EQ(makeSession()->calendarHeader.headerTopReadingFontSize(), 24.0);
+}
+
+TEST_F(MainSessionTest, AppearanceRunsItsStepsInOrderAndLoadsTheLibrary) {
+    const QString library = QDir(t.services().environment->applicationSupportDirectory())
+                                .filePath(QStringLiteral("TemplateLibrary.json"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(library).path()));
+    const QByteArray json = R"([{"id":"6F1C2B9E-2D7B-4C55-9A51-1B2C3D4E5F60","name":"주일","templates":[]}])";
+    ASSERT_TRUE(Files::writeAtomically(library, json).has_value());
+
+    auto session = makeSession();
+    session->steps.clear();
+    t.desktop().setTrusted(true);
+    session->handleAppearance();
+    EXPECT_EQ(session->steps,
+              (QStringList{"prepareInstalledFonts", "loadLibrary", "prepareAIHistoryForLaunch",
+                           "restoreSermonTemplateSelections", "selectFirstToolFolder",
+                           "prepareInitialSermonResources", "refreshHeaderBibleVerseTranslation",
+                           "checkAccessibilityTrust", "refreshChurchCalendarSnapshot"}));
+    ASSERT_EQ(session->templateLibrary.folders().size(), 1);
+    EXPECT_EQ(session->templateLibrary.selectedFolderID(), session->templateLibrary.folders().first().id);
+    EXPECT_FALSE(session->templateLibrary.libraryIssue());
+    EXPECT_TRUE(session->shell.isAccessibilityTrusted());
+}
+
+TEST_F(MainSessionTest, OnboardingOpensUnlessTrustedAndHidden) {
+    const struct {
+        bool trusted;
+        bool hide;
+        bool onboarding;
+    } cases[] = {{false, false, true}, {false, true, true}, {true, false, true}, {true, true, false}};
+    for (const auto& c : cases) {
+        t.desktop().setTrusted(c.trusted);
+        t.preferences().setBool(ShellState::hideOnboardingWhenAccessibleKey, c.hide);
+        auto session = makeSession();
+        session->handleAppearance();
+        EXPECT_EQ(session->shell.showOnboarding(), c.onboarding) << c.trusted << c.hide;
+    }
+}
+
+TEST_F(MainSessionTest, ObserversAreSilentUntilAppearanceEnds) {
+    auto session = makeSession();
+    session->calendarHeader.setHeaderTopReadingFontSize(18);
+    session->aiEditing.setKeepAIHistory(true);
+    EXPECT_FALSE(t.preferences().contains(CalendarHeaderState::kTopReadingFontSizeKey));
+    session->handleAppearance();
+    EXPECT_FALSE(session->steps.contains(QStringLiteral("applyAIHistoryPolicy")));
+
+    const struct {
+        double chosen;
+        double stored;
+    } sizes[] = {{12.4, 13}, {24.6, 24}, {15.5, 16}, {std::nan(""), 15}};
+    for (const auto& c : sizes) {
+        session->calendarHeader.setHeaderTopReadingFontSize(c.chosen);
+        EXPECT_EQ(t.preferences().doubleValue(CalendarHeaderState::kTopReadingFontSizeKey), c.stored)
+            << c.chosen;
+    }
+    session->aiEditing.setKeepAIHistory(false);
+    session->bibleDisplay.setBibleBodyDisplayStyleRawValue(QStringLiteral("연속 본문"));
+    t.preferences().setBool(BibleDisplayState::bibleContinuousTextShowsVerseNumbersKey, false);
+    notifications.post(NotificationCenter::kBiblePackInstalled);
+    EXPECT_EQ(
+        session->steps.filter(QRegularExpression("^(apply|refreshVisible|refreshAfter)")),
+        (QStringList{"applyAIHistoryPolicy", "refreshVisibleBiblePreviewAfterDisplaySettingChange",
+                     "refreshVisibleBiblePreviewAfterDisplaySettingChange", "refreshAfterBiblePackImport"}));
+}
+
+TEST_F(MainSessionTest, HeaderTranslationChangeClearsOnlyThePendingCalendarRequest) {
+    auto session = makeSession();
+    session->handleAppearance();
+    session->calendarHeader.setChurchCalendarReadingRequestID(QUuid::createUuid());
+    session->calendarHeader.setHeaderBibleTranslationRequestID(QUuid::createUuid());
+    session->steps.clear();
+    session->calendarHeader.setHeaderBibleTranslationRawValue(QStringLiteral("새번역"));
+    EXPECT_FALSE(session->calendarHeader.churchCalendarReadingRequestID());
+    EXPECT_TRUE(session->calendarHeader.headerBibleTranslationRequestID());
+    EXPECT_TRUE(session->steps.isEmpty());
+}
+
+TEST_F(MainSessionTest, SystemEventsRefreshTheCalendarAndActivationRechecksPermission) {
+    t.desktop().setTrusted(true);
+    t.preferences().setBool(ShellState::hideOnboardingWhenAccessibleKey, true);
+    auto session = makeSession();
+    session->handleAppearance();
+    ASSERT_FALSE(session->shell.showOnboarding());
+
+    session->steps.clear();
+    events.sendDidWake();
+    events.sendClockChanged();
+    events.sendBecameActive();
+    EXPECT_EQ(session->steps, (QStringList{"refreshChurchCalendarSnapshot", "refreshChurchCalendarSnapshot",
+                                           "checkAccessibilityTrust", "refreshChurchCalendarSnapshot"}));
+    EXPECT_FALSE(session->shell.showOnboarding());
+
+    // Without permission onboarding reopens, even when the person chose to hide it; a later
+    // grant does not close it.
+    t.desktop().setTrusted(false);
+    events.sendBecameActive();
+    EXPECT_TRUE(session->shell.showOnboarding());
+    t.desktop().setTrusted(true);
+    events.sendBecameActive();
+    EXPECT_TRUE(session->shell.showOnboarding());
+    EXPECT_TRUE(session->shell.isAccessibilityTrusted());
+}
+
+TEST_F(MainSessionTest, TemplateSearchCommandSwitchesModeThenFocusesLater) {
+    auto session = makeSession();
+    session->handleAppearance();
+    session->shell.setMode(MainMode::editingTools);
+    notifications.post(NotificationCenter::kFocusTemplateSearch);
+    EXPECT_EQ(session->shell.mode(), MainMode::templates);
+    EXPECT_EQ(session->status.status(), QStringLiteral("템플릿 검색 입력 준비"));
+    EXPECT_FALSE(session->templateLibrary.templateSearchIsFocused());
+    t.queue().runUntilIdle();
+    EXPECT_TRUE(session->templateLibrary.templateSearchIsFocused());
+}
+
+TEST_F(MainSessionTest, DisappearanceRunsItsStepsAndNothingReachesTheSessionAfterwards) {
+    auto session = makeSession();
+    session->handleAppearance();
+    session->busy.setIsAIRunning(true);
+    session->calendarHeader.setChurchCalendarReadingRequestID(QUuid::createUuid());
+    notifications.post(NotificationCenter::kFocusTemplateSearch);  // leaves a focus task queued
+    session->steps.clear();
+    session->handleDisappearance();
+    EXPECT_EQ(session->steps,
+              (QStringList{"clearTemplateCaptureToken", "cancelAIRequest",
+                           "cancelAllSermonResourcePreparation", "cancelChurchCalendarRefreshTask"}));
+    EXPECT_FALSE(session->calendarHeader.churchCalendarReadingRequestID());
+
+    session->steps.clear();
+    session->status.setStatus(QStringLiteral("닫힘"));
+    events.sendBecameActive();
+    notifications.post(NotificationCenter::kFocusTemplateSearch);
+    session->calendarHeader.setHeaderTopReadingFontSize(20);
+    t.queue().runUntilIdle();
+    EXPECT_TRUE(session->steps.isEmpty());
+    EXPECT_EQ(session->status.status(), QStringLiteral("닫힘"));
+    EXPECT_FALSE(session->templateLibrary.templateSearchIsFocused());
+    EXPECT_FALSE(t.preferences().contains(CalendarHeaderState::kTopReadingFontSizeKey));
+
+    // A session destroyed with its task still queued is not reached either.
+    auto other = makeSession();
+    other->handleAppearance();
+    notifications.post(NotificationCenter::kFocusTemplateSearch);
+    other.reset();
+    t.queue().runUntilIdle();
+}
+
+class TestModeSessionTest : public MainSessionTest {
+protected:
+    TestModeSessionTest()
+        : MainSessionTest(test::TestServices::Options{
+              true, {{QStringLiteral("VELLUMARK_TESTING"), QStringLiteral("1")}}}) {}
+};
+
+TEST_F(TestModeSessionTest, AppearanceSkipsFontsAndPermission) {
+    ASSERT_TRUE(t.services().environment->isTesting());
+    t.desktop().setTrusted(true);
+    auto session = makeSession();
+    session->handleAppearance();
+    events.sendBecameActive();
+    EXPECT_FALSE(session->steps.contains(QStringLiteral("prepareInstalledFonts")));
+    EXPECT_FALSE(session->steps.contains(QStringLiteral("checkAccessibilityTrust")));
+    EXPECT_FALSE(session->shell.isAccessibilityTrusted());
+    EXPECT_FALSE(session->shell.showOnboarding());
+}
+
+}  // namespace
+}  // namespace vm
