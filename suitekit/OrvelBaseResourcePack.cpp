@@ -141,33 +141,6 @@ VoidResult writeNewFile(const QString& path, const QByteArray& bytes) {
 
 // Replaces `path` in one rename, so a reader sees the old or the new content. A link at
 // `path` is replaced itself, never written through.
-VoidResult replaceAtomically(const QString& path, const QByteArray& bytes) {
-    QByteArray temporary = QFile::encodeName(path + QStringLiteral(".XXXXXX"));
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);  // mode 0600
-    if (fd < 0)
-        return std::unexpected(posixError(errno, path));
-    const auto fail = [&](int err) -> VoidResult {
-        ::close(fd);
-        ::unlink(temporary.constData());
-        return std::unexpected(posixError(err, path));
-    };
-    if (const int err = writeAll(fd, bytes); err != 0)
-        return fail(err);
-    if (::fsync(fd) != 0)
-        return fail(errno);
-    if (::close(fd) != 0) {
-        const int err = errno;
-        ::unlink(temporary.constData());
-        return std::unexpected(posixError(err, path));
-    }
-    if (::rename(temporary.constData(), QFile::encodeName(path).constData()) != 0) {
-        const int err = errno;
-        ::unlink(temporary.constData());
-        return std::unexpected(posixError(err, path));
-    }
-    return {};
-}
-
 // Removes an installation folder and everything in it. A link in its place is left alone,
 // so nothing outside the root is ever removed through one.
 void removeInstallation(const QString& path) {
@@ -474,9 +447,10 @@ VoidResult OrvelBaseResourcePack::install(const QString& packPath, OrvelBaseReso
             removeInstallation(folder);
         return written;
     }
-    if (auto pointed = replaceAtomically(QDir(root).filePath(kActiveFileName), name.toUtf8()); !pointed) {
+    if (auto pointed = Files::replaceWithoutFollowingLinks(QDir(root).filePath(kActiveFileName), name.toUtf8());
+        !pointed) {
         removeInstallation(folder);
-        return pointed;
+        return std::unexpected(fileError(pointed.error()));
     }
     // Best effort: a folder left behind is never pointed to again.
     if (previous && *previous != folder)
