@@ -1,11 +1,13 @@
 #include "Vellumark/pages/AppServices.h"
 
 #include "Vellumark/pages/PagesBridge.h"
+#include "Vellumark/pages/PagesCitationOperations.h"
 
 namespace vm {
 
 AppServices::~AppServices() {
     // Stores flush before the queue and clock they use go away.
+    pagesCitations.reset();
     pagesBridge.reset();
     diagnostics.reset();
     ownedPreferences.reset();
@@ -29,6 +31,7 @@ std::unique_ptr<AppServices> AppServices::make(std::unique_ptr<Clock> clock, std
     s->desktop = std::move(desktop);
     s->pagesBridge =
         std::make_unique<PagesBridge>(*s->environment, *s->mainQueue, *s->diagnostics, s->desktop);
+    s->pagesCitations = std::make_unique<PagesCitationOperations>(*s->pagesBridge, *s->mainQueue, s->desktop);
     return s;
 }
 

@@ -12,6 +12,7 @@
 namespace vm {
 
 class PagesBridge;
+class PagesCitationOperations;
 
 // The services every part of the program is handed instead of reaching for process-wide
 // singletons. The program builds one in its entry; each test builds its own.
@@ -28,6 +29,8 @@ struct AppServices {
     DesktopServices desktop;
     // The one road to Pages, with the program's one operation gate.
     std::unique_ptr<PagesBridge> pagesBridge;
+    // The bridge's citation previews and tickets.
+    std::unique_ptr<PagesCitationOperations> pagesCitations;
 
     AppServices() = default;
     AppServices(const AppServices&) = delete;

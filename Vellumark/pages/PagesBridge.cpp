@@ -23,13 +23,27 @@ const QString kAXValue = QStringLiteral("AXValue");
 const QString kAXDocument = QStringLiteral("AXDocument");
 const QString kAXTextArea = QStringLiteral("AXTextArea");
 
-Error appError(const QString& message) {
-    return AppError(message);
+Error appError(const QString& message, PagesFailureReason reason = PagesFailureReason::unspecified) {
+    return AppError(message, reason);
 }
 
 template <class T>
-std::unexpected<Error> failWith(const QString& message) {
-    return std::unexpected(appError(message));
+std::unexpected<Error> failWith(const QString& message,
+                                PagesFailureReason reason = PagesFailureReason::unspecified) {
+    return std::unexpected(appError(message, reason));
+}
+
+// The selection is no longer the one the operation was computed for.
+template <class T>
+std::unexpected<Error> selectionChanged() {
+    return failWith<T>(PagesMessages::selectionChanged, PagesFailureReason::targetChanged);
+}
+
+// A failed reading of Pages: either the permission is missing or the document is not as expected.
+Error captureError(const QString& message) {
+    return appError(message, message == PagesMessages::accessibilityRequiredNamed
+                                 ? PagesFailureReason::permissionDenied
+                                 : PagesFailureReason::targetChanged);
 }
 
 bool identicalUtf16(const QString& a, const QString& b) {
@@ -157,14 +171,17 @@ Result<RunningApplication> PagesBridge::pagesApplication() const {
         if (app.isActive) return app;
     }
     if (kept.size() == 1) return kept.first();
-    return failWith<RunningApplication>(kept.isEmpty() ? PagesMessages::pagesNotRunning
-                                                       : PagesMessages::pagesTwoVersions);
+    return failWith<RunningApplication>(
+        kept.isEmpty() ? PagesMessages::pagesNotRunning : PagesMessages::pagesTwoVersions,
+        PagesFailureReason::pagesUnavailable);
 }
 
 Result<RunningApplication> PagesBridge::requireAccess() const {
-    if (m_environment.isTesting()) return failWith<RunningApplication>(PagesMessages::testModeAccess);
+    if (m_environment.isTesting())
+        return failWith<RunningApplication>(PagesMessages::testModeAccess, PagesFailureReason::testMode);
     if (!m_desktop.accessibility->isProcessTrusted()) {
-        return failWith<RunningApplication>(PagesMessages::accessibilityRequired);
+        return failWith<RunningApplication>(PagesMessages::accessibilityRequired,
+                                            PagesFailureReason::permissionDenied);
     }
     return pagesApplication();
 }
@@ -253,7 +270,7 @@ Result<PagesBridge::SelectionSnapshot> PagesBridge::captureSelection(
     const RunningApplication& pages, const std::optional<AXElement>& expectedWindow) const {
     using Stage = SelectionCaptureStage;
     const auto fail = [this](Stage stage, AXError code) {
-        return failWith<SelectionSnapshot>(selectionCaptureFailure(stage, code));
+        return std::unexpected(captureError(selectionCaptureFailure(stage, code)));
     };
     const AXElement application = m_desktop.accessibility->applicationElement(pages.processIdentifier);
     const auto [window, windowError] = elementAttributeResult(kAXFocusedWindow, application);
@@ -369,7 +386,7 @@ void PagesBridge::captureSelectionAfterActivatingPages(const RunningApplication&
         return true;
     };
     f.capture = [this, pages](const AXElement& w) { return captureSelection(pages, w); };
-    f.failure = [this](const C::Failure& failure) { return appError(activationCaptureFailure(failure)); };
+    f.failure = [this](const C::Failure& failure) { return captureError(activationCaptureFailure(failure)); };
     f.completion = std::move(completion);
     C::capture(kActivationAttempts, std::move(f));
 }
@@ -395,7 +412,7 @@ VoidResult PagesBridge::validate(const SelectionSnapshot& expected, const Runnin
         const auto front = m_desktop.workspace->frontmostApplication();
         ok = front && front->processIdentifier == pages.processIdentifier;
     }
-    if (!ok) return failWith<void>(PagesMessages::selectionChanged);
+    if (!ok) return selectionChanged<void>();
     return {};
 }
 
@@ -668,14 +685,14 @@ void PagesBridge::paste(const QList<StoredPasteboardItem>& items, double restore
         captureSelectionAfterActivatingPages(pages, [=, this](Result<SelectionSnapshot> current) {
             if (!current) return finish<void>(operation, std::unexpected(current.error()), completion);
             if (expectedSelection && !isUnchangedSelection(*expectedSelection, *current)) {
-                return finish<void>(operation, failWith<void>(PagesMessages::selectionChanged), completion);
+                return finish<void>(operation, selectionChanged<void>(), completion);
             }
             if (items.isEmpty())
                 return finish<void>(operation, failWith<void>(PagesMessages::nothingToPaste), completion);
             auto second = captureSelection(pages, std::nullopt);
             if (!second) return finish<void>(operation, std::unexpected(second.error()), completion);
             if (!isUnchangedSelection(*current, *second)) {
-                return finish<void>(operation, failWith<void>(PagesMessages::selectionChanged), completion);
+                return finish<void>(operation, selectionChanged<void>(), completion);
             }
             m_desktop.workspace->activate(pages.processIdentifier);
             const SelectionSnapshot s = *current;
@@ -709,8 +726,7 @@ void PagesBridge::pasteEditable(const QList<StoredPasteboardItem>& items,
             if (!expectedText.isEmpty()) expectedFormat = editable->snapshot;
             auto current = captureSelection(pages, std::nullopt);
             if (!current) return std::unexpected(current.error());
-            if (!isUnchangedSelection(expectedSelection, *current))
-                return failWith<void>(PagesMessages::selectionChanged);
+            if (!isUnchangedSelection(expectedSelection, *current)) return selectionChanged<void>();
 
             m_desktop.workspace->activate(pages.processIdentifier);
             m_queue.postAfter(kActivationDelay, [=, this] {

@@ -233,12 +233,13 @@ template <class T>
 void PagesBridge::performOperation(Completion<T> completion, Body body) {
     m_queue.post([this, completion = std::move(completion), body = std::move(body)] {
         if (m_environment.isTesting()) {
-            completion(std::unexpected(Error(AppError(PagesMessages::testModeOperation))));
+            completion(std::unexpected(
+                Error(AppError(PagesMessages::testModeOperation, PagesFailureReason::testMode))));
             return;
         }
         const auto token = m_gate.begin();
         if (!token) {
-            completion(std::unexpected(Error(AppError(PagesMessages::busy))));
+            completion(std::unexpected(Error(AppError(PagesMessages::busy, PagesFailureReason::busy))));
             return;
         }
         auto operation = std::make_shared<Operation>();

@@ -26,10 +26,24 @@ struct StoredPasteboardItem {
 };
 size_t qHash(const StoredPasteboardItem& item, size_t seed = 0);
 
+// What a refusal of the transport was about, carried beside its message so that callers
+// which answer with a code never have to read the Korean text.
+enum class PagesFailureReason {
+    unspecified,
+    testMode,
+    busy,
+    permissionDenied,
+    pagesUnavailable,
+    // The document, window, text element, selection or text is not the one expected.
+    targetChanged,
+};
+
 // The program's common error: a finished user-facing message.
 struct AppError final : ErrorBase {
     QString message;
-    explicit AppError(QString m = {}) : message(std::move(m)) {}
+    PagesFailureReason reason = PagesFailureReason::unspecified;
+    explicit AppError(QString m = {}, PagesFailureReason r = PagesFailureReason::unspecified)
+        : message(std::move(m)), reason(r) {}
     QString description() const override { return message; }
 };
 
