@@ -119,7 +119,7 @@ bool MainSession::applyHeaderBibleTopReadingTestingFixture() {
     return false;
 }
 // Font registration comes with the transport's font support.
-void MainSession::prepareInstalledFonts() {}
+void MainSession::prepareInstalledFonts() { m_services.pagesBridge->prepareInstalledFonts(); }
 
 void MainSession::loadLibrary() {
     if (!templateLibrary.libraryStore) return;
