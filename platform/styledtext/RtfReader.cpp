@@ -137,7 +137,7 @@ private:
     void beginDest(Dest dest) {
         g().dest = dest;
         g().startsDest = true;
-        // A skipped group inside a collecting one ({\\*\\falt …} after a font's name, a
+        // A skipped group inside a collecting one ({\*\falt …} after a font's name, a
         // data field inside a field instruction) leaves what was collected alone.
         if (dest != Dest::skip)
             m_collector.clear();
