@@ -3,6 +3,7 @@
 #include <QDir>
 
 #include "Vellumark/pages/AppServices.h"
+#include "Vellumark/pages/PagesBridge.h"
 #include "platform/desktop/Accessibility.h"
 #include "platform/desktop/SystemEvents.h"
 #include "suitekit/OrvelBaseResourcePack.h"
