@@ -3,6 +3,7 @@
 #include <QDir>
 
 #include "Vellumark/pages/AppServices.h"
+#include "Vellumark/pages/PagesBridge.h"
 #include "platform/desktop/Accessibility.h"
 #include "platform/desktop/SystemEvents.h"
 #include "suitekit/OrvelBaseResourcePack.h"
@@ -119,7 +120,7 @@ bool MainSession::applyHeaderBibleTopReadingTestingFixture() {
     return false;
 }
 // Font registration comes with the transport's font support.
-void MainSession::prepareInstalledFonts() {}
+void MainSession::prepareInstalledFonts() { m_services.pagesBridge->prepareInstalledFonts(); }
 
 void MainSession::loadLibrary() {
     if (!templateLibrary.libraryStore) return;

@@ -11,6 +11,7 @@
 #include "Vellumark/pages/AppEnvironment.h"
 #include "Vellumark/pages/DiagnosticsStore.h"
 #include "Vellumark/pages/PagesActivationCaptureCoordinator.h"
+#include "Vellumark/pages/PagesFontRegistration.h"
 #include "Vellumark/pages/PagesMessages.h"
 #include "Vellumark/pages/PagesRecords.h"
 #include "Vellumark/pages/PagesRichTextSnapshot.h"
@@ -205,6 +206,22 @@ private:
     DiagnosticsStore& m_diagnostics;
     DesktopServices& m_desktop;
     PagesOperationGate m_gate;
+
+    // --- Fonts and pictures ------------------------------------------------------------
+public:
+    // Once per process, never in test mode: registers the fonts of the font folders.
+    void prepareInstalledFonts();
+    // Registers the fonts a template's RTF names that this process cannot make yet.
+    void registerFontsReferenced(const QByteArray& rtf);
+    PagesFontRegistration& fontRegistration() { return m_fontRegistration; }
+    // A picture file as one pasteboard item: its bytes as JPEG, a TIFF rendering and its URL.
+    static Result<QList<StoredPasteboardItem>> imagePasteboardItems(const QString& path);
+    // Puts the picture on the general pasteboard, under the operation gate and without
+    // waiting; on failure the pasteboard is left as it was.
+    VoidResult copyImage(const QString& path);
+
+private:
+    PagesFontRegistration m_fontRegistration;
 };
 
 // The verdict of one paste's checks; gives one verdict at most.

@@ -2,6 +2,7 @@
 // can exhaust the call stack; group depth and picture data are bounded.
 #include <QHash>
 #include <QStringDecoder>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string_view>
@@ -111,6 +112,8 @@ public:
         : m_p(bytes.constData()), m_end(bytes.constData() + bytes.size()), m_fonts(fonts) {}
 
     Result<AttributedString> run();
+    // The font table's names in the order of their font numbers.
+    QStringList fontTableNames() const;
 
 private:
     Group& g() { return m_stack.back(); }
@@ -134,7 +137,10 @@ private:
     void beginDest(Dest dest) {
         g().dest = dest;
         g().startsDest = true;
-        m_collector.clear();
+        // A skipped group inside a collecting one ({\*\falt …} after a font's name, a
+        // data field inside a field instruction) leaves what was collected alone.
+        if (dest != Dest::skip)
+            m_collector.clear();
     }
 
     Attributes currentAttributes();
@@ -221,6 +227,8 @@ void Reader::popGroup() {
 
 void Reader::finishDest(Group& group) {
     switch (group.dest) {
+        case Dest::skip:
+            return;
         case Dest::fontTable:
             if (!m_collector.trimmed().isEmpty())
                 commitFontEntry();
@@ -1250,11 +1258,27 @@ AttributedString Reader::finish() {
     return AttributedString::fromRuns(m_text, runs);
 }
 
+QStringList Reader::fontTableNames() const {
+    QList<int> numbers = m_fontTable.keys();
+    std::sort(numbers.begin(), numbers.end());
+    QStringList names;
+    for (int number : numbers) names.append(m_fontTable.value(number).name);
+    return names;
+}
+
 }  // namespace
 
 Result<AttributedString> readRTF(const QByteArray& bytes, const FontIndex& fonts) {
     Reader reader(bytes, fonts);
     return reader.run();
+}
+
+QStringList rtfFontTableNames(const QByteArray& bytes) {
+    // Only the tables matter here, so no installed font is looked up.
+    static const FontIndex noFonts(QList<FontFace>{});
+    Reader reader(bytes, noFonts);
+    (void)reader.run();
+    return reader.fontTableNames();
 }
 
 }  // namespace vm::styled

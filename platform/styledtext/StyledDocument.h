@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 #include "platform/core/Error.h"
@@ -25,6 +26,10 @@ PlatformError readingError(DocumentType type);
 // block and pictures become attachments, so that both can be refused.
 Result<AttributedString> readRTF(const QByteArray& bytes, const FontIndex& fonts = FontIndex::shared());
 Result<QByteArray> writeRTF(const AttributedString& text);
+// The names of an RTF document's font table in font-number order, read as the reader reads
+// them: whole, with \'hh escapes decoded under the entry's character set and \u escapes;
+// none for bytes that are not RTF.
+QStringList rtfFontTableNames(const QByteArray& bytes);
 
 // HTML: paragraphs, spans, lists (their start kept), line breaks, emphasis, links, tables
 // and images, with the inline CSS properties the program writes. `characterEncoding`

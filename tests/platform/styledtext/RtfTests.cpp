@@ -230,5 +230,22 @@ TEST(RtfReader, RefusesWhatIsNotRtf) {
     EXPECT_EQ(read("{\\rtf1 {\\b open").string(), QStringLiteral("open"));
 }
 
+TEST(RtfReader, FontTableNamesAreReadWhole) {
+    // Names with spaces, \'hh under the entry's code page (949: "맑은 고딕"), \u escapes, a
+    // trailing blank, an alternative name after the real one, and an entry in a group.
+    const QByteArray rtf =
+        "{\\rtf1\\ansi\\ansicpg1252{\\fonttbl\\f0\\fswiss\\fcharset0 Helvetica Neue;"
+        "\\f1\\fnil\\fcharset129 \\'b8\\'bc\\'c0\\'ba \\'b0\\'ed\\'b5\\'f1;"
+        "{\\f2\\froman\\fcharset0 Times New Roman{\\*\\falt Times};}"
+        "\\f3\\fnil\\fcharset0 Nanum\\u-20124? Gothic ;}"
+        "\\f0\\fs24 body \\f1 text; more}";
+    EXPECT_EQ(styled::rtfFontTableNames(rtf),
+              (QStringList{QStringLiteral("Helvetica Neue"), QStringLiteral("맑은 고딕"),
+                           QStringLiteral("Times New Roman"), QStringLiteral("Nanum\uB164 Gothic")}));
+    // The body's words are text, whatever they stand next to.
+    EXPECT_EQ(read(rtf).string(), QStringLiteral("body text; more"));
+    EXPECT_TRUE(styled::rtfFontTableNames("plain \\f0 Name;").isEmpty());
+}
+
 }  // namespace
 }  // namespace vm
