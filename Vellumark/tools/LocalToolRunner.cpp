@@ -8,6 +8,7 @@
 #include "Vellumark/pages/PagesRichTextCodec.h"
 #include "platform/core/MainQueue.h"
 #include "platform/core/Unicode.h"
+#include "platform/desktop/Pasteboard.h"
 
 namespace vm {
 
@@ -26,6 +27,11 @@ qint64 minutesAt(qint64 characters, qint64 perMinute) {
 }
 
 }  // namespace
+
+bool copyLocalToolReport(Pasteboard& pasteboard, const LocalToolReport& report) {
+    pasteboard.clearContents();
+    return pasteboard.writeItems({{{PasteboardType::plainText, report.body.toUtf8()}}});
+}
 
 LocalToolRunner::LocalToolRunner(PagesBridge& bridge, MainQueue& queue, const LocalToolRules& rules,
                                  EditingToolsState& tools, StatusLine& status, QObject* parent)

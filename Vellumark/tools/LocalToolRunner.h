@@ -14,7 +14,12 @@ namespace vm {
 
 class MainQueue;
 class PagesBridge;
+class Pasteboard;
 class StatusLine;
+
+// The report sheet's "결과 복사": the body alone, as plain text, in place of what the
+// pasteboard held. False when the pasteboard refused the write.
+bool copyLocalToolReport(Pasteboard& pasteboard, const LocalToolReport& report);
 
 // What the Bible report needs of the sermon data service.
 struct BibleReferenceLookup {

@@ -218,6 +218,14 @@ TEST_F(LocalToolRunnerTest, BibleReferenceReport) {
     EXPECT_EQ(tools.localToolReport()->body, "원고에서 성경구절 표기를 찾지 못했습니다.");
 }
 
+TEST_F(LocalToolRunnerTest, CopyingAReportPutsItsBodyAloneOnThePasteboard) {
+    status.setStatus("x");
+    EXPECT_TRUE(copyLocalToolReport(t.pasteboard(), {QUuid::createUuid(), "제목", "본문\n둘째 줄"}));
+    EXPECT_EQ(clipboard(), "본문\n둘째 줄");
+    EXPECT_EQ(t.pasteboard().items().size(), 1);
+    EXPECT_EQ(status.status(), "x");
+}
+
 TEST_F(LocalToolRunnerTest, FailedReportCopyShowsNoReport) {
     bridge().copySelection([](auto) {});
     run(LocalEditingTool::estimateSermonTime);
