@@ -5,9 +5,21 @@
 
 #include "Vellumark/ai/AIToolKind.h"
 #include "Vellumark/app/common/StateSlice.h"
+#include "Vellumark/tools/EditingToolLayout.h"
 #include "Vellumark/tools/LocalEditingTool.h"
+#include "Vellumark/tools/ToolPreviewExample.h"
 
 namespace vm {
+
+// The result of a report tool, shown by the report sheet. Every report has a new `id`, so a
+// new report rebuilds an open sheet.
+struct LocalToolReport {
+    QUuid id = QUuid::createUuid();
+    QString title;
+    QString body;
+
+    bool operator==(const LocalToolReport&) const = default;
+};
 
 // The main view's editing-tool fields. The two JSON lists are bound to the program's store.
 class EditingToolsState : public StateSlice {
@@ -19,6 +31,11 @@ public:
         bindPreference(editingToolRecentJSONKey, "editingToolRecentJSON");
     }
 
+    // Loaded once by the session; every change is saved by the controller that makes it.
+    VM_STATE_FIELD(EditingToolLayout, editingToolLayout, setEditingToolLayout, {})
+    VM_STATE_FIELD(std::optional<LocalToolReport>, localToolReport, setLocalToolReport, std::nullopt)
+    VM_STATE_FIELD(std::optional<EditingToolPreviewTarget>, shownEditingToolPreview,
+                   setShownEditingToolPreview, std::nullopt)
     VM_STATE_FIELD(std::optional<QUuid>, selectedToolFolderID, setSelectedToolFolderID, std::nullopt)
     VM_STATE_FIELD(QString, editingToolSearchText, setEditingToolSearchText, {})
     VM_STATE_FIELD(QString, editingToolScope, setEditingToolScope, QStringLiteral("favorites"))

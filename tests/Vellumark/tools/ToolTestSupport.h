@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 #include <QDate>
 #include <QDateTime>
+#include <QFile>
 #include <QLocale>
+#include <QTemporaryDir>
 #include <QTimeZone>
 #include <initializer_list>
 
+#include "Vellumark/tools/EditingToolLayout.h"
 #include "Vellumark/tools/LocalToolRules.h"
 #include "platform/core/MainQueue.h"
 #include "tests/support/QtPrinters.h"
@@ -44,6 +47,19 @@ inline void expectRules(const LocalToolRules& rules, std::initializer_list<RuleC
         EXPECT_EQ(rules.transform(c.input, c.tool), c.expected)
             << rawValue(c.tool).toStdString() << " on \"" << c.input.toStdString() << '"';
     }
+}
+
+// A preference file whose folder is a regular file, so that no write of it can succeed.
+inline QString unwritablePreferenceFile(const QTemporaryDir& dir) {
+    QFile blocker(dir.filePath(QStringLiteral("blocker")));
+    EXPECT_TRUE(blocker.open(QIODevice::WriteOnly));
+    return dir.filePath(QStringLiteral("blocker/prefs.json"));
+}
+
+// A folder with a new id and the plain folder icon.
+inline EditingToolFolder makeFolder(const QString& name, QList<LocalEditingTool> tools = {},
+                                    QList<AIToolKind> aiTools = {}, bool isAIFolder = false) {
+    return {QUuid::createUuid(), name, QStringLiteral("folder"), tools, aiTools, isAIFolder};
 }
 
 }  // namespace vm::test
