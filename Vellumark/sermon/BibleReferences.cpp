@@ -197,8 +197,8 @@ QString SermonDataService::normalizeBibleReferences(const QString& text) {
     return result;
 }
 
-std::optional<QString> SermonDataService::normalizedBibleReferences(
-    const SharedSermonDataServiceResult& shared, const QString& text) {
+std::optional<QString> SermonDataService::normalizedBibleReferences(const SharedSermonDataService& shared,
+                                                                    const QString& text) {
     if (!shared || !*shared) return std::nullopt;
     return (*shared)->normalizeBibleReferences(text);
 }

@@ -23,7 +23,9 @@ namespace vm {
 class MainQueue;
 struct AppServices;
 class SermonDataService;
-using SharedSermonDataServiceResult = Result<std::shared_ptr<SermonDataService>>;
+// The program's one service, or the error that kept it from starting. The shell holds it and
+// replaces it after a pack install.
+using SharedSermonDataService = Result<std::shared_ptr<SermonDataService>>;
 
 // One translation as every Bible lookup reads it: the (repaired) book list, the accepted book
 // names in priority order, the file's verse gaps and, when valid, the audit's verdicts.
@@ -208,7 +210,7 @@ public:
     QString normalizeBibleReferences(const QString& text);
     // The Bible reference tool's rule: the normalised text, or nothing while the shared service
     // could not be made.
-    static std::optional<QString> normalizedBibleReferences(const SharedSermonDataServiceResult& shared,
+    static std::optional<QString> normalizedBibleReferences(const SharedSermonDataService& shared,
                                                             const QString& text);
 
     // --- Passage rendering ---
@@ -280,10 +282,6 @@ private:
     // with it.
     std::unique_ptr<QObject> m_anchor;
 };
-
-// The program's one service, or the error that kept it from starting. The shell holds it and
-// replaces it after a pack install.
-using SharedSermonDataService = SharedSermonDataServiceResult;
 
 // Joins rendered passages with a blank line between them.
 namespace SermonMaterialCombination {
