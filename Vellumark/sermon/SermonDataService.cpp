@@ -5,6 +5,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include "Vellumark/pages/AppServices.h"
+#include "Vellumark/sermon/BibleTextLayout.h"
 #include "platform/core/MainQueue.h"
 
 namespace vm {
@@ -211,7 +212,8 @@ Result<Hymn> SermonDataService::hymn(const QString& query) {
     if (!hymns) return std::unexpected(hymns.error());
     static const QRegularExpression pattern(QStringLiteral("^(?:새?찬송가)?([0-9]+)(?:장)?$"));
     const auto match = pattern.match(compact(query));
-    if (match.hasMatch()) {
+    // "1,2" would otherwise read as hymn 12.
+    if (match.hasMatch() && !bibletext::hasCommaBetweenDigits(query)) {
         bool ok = false;
         const qint64 number = match.captured(1).toLongLong(&ok, 10);
         const auto found = ok ? hymns->constFind(number) : hymns->constEnd();

@@ -11,6 +11,8 @@
 #include <optional>
 #include <variant>
 
+#include "DividaRazaderoRav/CCRecords.h"
+#include "DividaRazaderoRav/PagesChurchCalendarVerse.h"
 #include "Vellumark/sermon/BibleContentQuality.h"
 #include "Vellumark/sermon/BibleMergedRangeRecovery.h"
 #include "Vellumark/sermon/SermonRecords.h"
@@ -20,6 +22,10 @@ namespace vm {
 
 class MainQueue;
 struct AppServices;
+class SermonDataService;
+// The program's one service, or the error that kept it from starting. The shell holds it and
+// replaces it after a pack install.
+using SharedSermonDataService = Result<std::shared_ptr<SermonDataService>>;
 
 // One translation as every Bible lookup reads it: the (repaired) book list, the accepted book
 // names in priority order, the file's verse gaps and, when valid, the audit's verdicts.
@@ -140,6 +146,113 @@ public:
     // Extra names of each book by its short name, as written (not compacted), in order.
     static const QHash<QString, QStringList>& extraAliasesByShort();
 
+    // --- Verse units ---
+
+    // One verse, or one merged span of verses, as it is shown.
+    struct BibleVerseUnit {
+        qint64 startVerse = 0;
+        qint64 endVerse = 0;
+        QString text;  // as stored (untrimmed), or the placeholder of a verse without body
+        bool hasOriginalBody = false;
+        QList<BibleContentQualityNotice> contentQualityNotices;  // one per covered gap, in verse order
+        bool operator==(const BibleVerseUnit&) const = default;
+    };
+
+    // The verses a chapter offers, ascending: 1 to its highest key (numbers the file lacks
+    // included, as far as the gap scan reaches), every key present, and its merged spans.
+    static QList<qint64> availableVerseNumbers(const BibleBook& book, qint64 chapterNumber);
+    // The units of the requested verses, in request order; a merged span once, where it is first
+    // touched. Does not check that the numbers exist.
+    static Result<QList<BibleVerseUnit>> verseUnits(
+        const BibleBook& book, qint64 chapterNumber, const QList<qint64>& verseNumbers,
+        BibleTranslation translation, const BibleRawGapIndex& rawGaps,
+        const std::optional<BibleContentQualityIndex>& contentQuality);
+
+    // --- Reference parsing ---
+
+    struct BibleNumbers {
+        qint64 chapter = 0;
+        qint64 firstVerse = 0;
+        qint64 lastVerse = 0;
+        bool operator==(const BibleNumbers&) const = default;
+    };
+    // What the numbers after a book name select: whole chapters or verses of one chapter.
+    struct BibleSelection {
+        enum class Kind { chapters, verses };
+        Kind kind = Kind::chapters;
+        qint64 firstChapter = 0;
+        qint64 lastChapter = 0;  // equals firstChapter for verses
+        qint64 firstVerse = 0;   // verses only
+        qint64 lastVerse = 0;
+        static BibleSelection chapters(qint64 first, qint64 last) {
+            return {Kind::chapters, first, last, 0, 0};
+        }
+        static BibleSelection verses(qint64 chapter, qint64 first, qint64 last) {
+            return {Kind::verses, chapter, chapter, first, last};
+        }
+        bool operator==(const BibleSelection&) const = default;
+    };
+
+    // The capture groups of the first match (a group that took no part is empty); nothing when
+    // the pattern does not compile or nothing matches.
+    static std::optional<QStringList> captureGroups(const QString& text, const QString& pattern);
+    // The first group as a decimal integer; nothing when absent, empty or out of range.
+    static std::optional<qint64> singleNumber(const QString& text, const QString& pattern);
+    // Read the rest after a book name (in compact form).
+    static Result<BibleNumbers> parseBibleNumbers(const QString& rest);
+    static Result<BibleSelection> parseBibleSelection(const QString& rest);
+
+    // The reference notations in a free text, as written, in text order; always against 개역한글.
+    QStringList bibleReferences(const QString& text);
+    // "창세기 1장 1-3절" for "창 1:1~3"; a range touching a merged span grows to the whole span.
+    Result<QString> canonicalBibleReference(const QString& reference);
+    // The text with every found reference that has a canonical form replaced by it, in place.
+    QString normalizeBibleReferences(const QString& text);
+    // The Bible reference tool's rule: the normalised text, or nothing while the shared service
+    // could not be made.
+    static std::optional<QString> normalizedBibleReferences(const SharedSermonDataService& shared,
+                                                            const QString& text);
+
+    // --- Passage rendering ---
+
+    Result<RenderedBibleText> renderedBibleText(const QString& reference, BibleTranslation translation,
+                                                BibleReferenceDisplayStyle referenceStyle,
+                                                bool includesTranslationName, BibleBodyDisplayStyle bodyStyle,
+                                                bool includesVerseNumbersInContinuousText,
+                                                BibleContinuousVerseNumberStyle continuousVerseNumberStyle);
+    // The header verse: the first verse line of the passage without its number.
+    Result<QString> bibleVerseText(const QString& reference, BibleTranslation translation);
+    Result<QList<BibleQuickBook>> bibleQuickBooks(BibleTranslation translation);
+
+    // --- Church-calendar readings ---
+
+    struct ChurchCalendarFirstVerse {
+        PagesChurchCalendarVerseIdentifier identifier;
+        RenderedBibleText material;
+    };
+    // The OSIS identifiers of the 66 books of the Protestant canon to their Korean names.
+    static const QHash<QString, QString>& churchCalendarKoreanBookNameByOSIS();
+    // All ranges in the verse-list layout, joined by SermonMaterialCombination::combine.
+    Result<RenderedBibleText> renderedBibleText(const QList<CCReadingRange>& churchCalendarRanges,
+                                                BibleTranslation translation, bool includesTranslationName);
+    // The first verse of the first range alone; a verse inside a merged span is refused with
+    // PagesChurchCalendarTopVerseError.
+    Result<ChurchCalendarFirstVerse> renderedFirstBibleVerse(
+        const QList<CCReadingRange>& churchCalendarRanges, BibleTranslation translation);
+    static std::optional<BibleBook> churchCalendarBook(const CCReadingRange& range,
+                                                       const QList<BibleBook>& books);
+    static Result<RenderedBibleText> renderedChurchCalendarRange(const CCReadingRange& range,
+                                                                 const BibleIndex& index,
+                                                                 BibleTranslation translation,
+                                                                 bool includesTranslationName);
+
+    // --- Hymns and responsive readings ---
+
+    Result<QString> hymnText(const QString& query);
+    Result<QString> responsiveReadingText(const QString& query);
+    // The hymn's picture among the program's own files, never the pack's.
+    Result<HymnImageResource> hymnImageResource(const QString& query);
+
 private:
     struct BiblePrepared {
         BibleTranslation translation;
@@ -170,9 +283,11 @@ private:
     std::unique_ptr<QObject> m_anchor;
 };
 
-// The program's one service, or the error that kept it from starting. The shell holds it and
-// replaces it after a pack install.
-using SharedSermonDataService = Result<std::shared_ptr<SermonDataService>>;
+// Joins rendered passages with a blank line between them.
+namespace SermonMaterialCombination {
+// Ranges move with their passage; notices lose exact duplicates and are ordered by id.
+RenderedBibleText combine(const QList<RenderedBibleText>& passages);
+}  // namespace SermonMaterialCombination
 
 template <class T>
 Result<T> SermonDataService::decode(const QByteArray& bytes, const QString& name) {
