@@ -29,8 +29,8 @@ std::unique_ptr<AppServices> AppServices::make(std::unique_ptr<Clock> clock, std
     }
     s->diagnostics = std::make_unique<DiagnosticsStore>(*s->clock);
     s->desktop = std::move(desktop);
-    s->pagesBridge =
-        std::make_unique<PagesBridge>(*s->environment, *s->mainQueue, *s->diagnostics, s->desktop);
+    s->pagesBridge = std::make_unique<PagesBridge>(*s->environment, *s->mainQueue, *s->diagnostics,
+                                                   s->desktop, s->preferences);
     s->pagesCitations = std::make_unique<PagesCitationOperations>(*s->pagesBridge, *s->mainQueue, s->desktop);
     return s;
 }

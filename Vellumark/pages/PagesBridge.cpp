@@ -114,8 +114,12 @@ DiagnosticsStore::Code PagesBridge::diagnosticsCode(SelectionCaptureStage stage)
 }
 
 PagesBridge::PagesBridge(const AppEnvironment& environment, MainQueue& queue, DiagnosticsStore& diagnostics,
-                         DesktopServices& desktop)
-    : m_environment(environment), m_queue(queue), m_diagnostics(diagnostics), m_desktop(desktop) {}
+                         DesktopServices& desktop, PreferenceStore* preferences)
+    : m_preferences(preferences),
+      m_environment(environment),
+      m_queue(queue),
+      m_diagnostics(diagnostics),
+      m_desktop(desktop) {}
 
 // --- Frame ----------------------------------------------------------------------------
 
@@ -589,7 +593,7 @@ PagesWriteOrchestration::CallbackResult PagesWriteOrchestration::receive(const P
 }
 
 Error PagesBridge::postWriteVerificationError(const Error& error) {
-    if (clearAIRecords) clearAIRecords();
+    dropAIRecords();
     return PagesPostWriteVerificationError(PagesMessages::formattingUnconfirmedPrefix + error.description());
 }
 
@@ -710,7 +714,7 @@ void PagesBridge::paste(const QList<StoredPasteboardItem>& items, double restore
 }
 
 void PagesBridge::invalidateAIHistoryAfterUncertainWrite(const Error& error) {
-    if (error.is<PagesPostWriteVerificationError>() && clearAIRecords) clearAIRecords();
+    if (error.is<PagesPostWriteVerificationError>()) dropAIRecords();
 }
 
 void PagesBridge::pasteEditable(const QList<StoredPasteboardItem>& items,

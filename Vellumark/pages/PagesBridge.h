@@ -4,6 +4,7 @@
 #include <QString>
 #include <QUuid>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -25,6 +26,7 @@
 namespace vm {
 
 class MainQueue;
+class PreferenceStore;
 
 // Lets one Pages operation run in the whole program at a time.
 class PagesOperationGate {
@@ -107,8 +109,9 @@ public:
     static constexpr int kEditorSearchVisitLimit = 256;
     static constexpr int kEditorSearchMaxOpenDepth = 5;
 
+    // `preferences` is the store whose stale AI proposal keys clearAIHistory() removes.
     PagesBridge(const AppEnvironment& environment, MainQueue& queue, DiagnosticsStore& diagnostics,
-                DesktopServices& desktop);
+                DesktopServices& desktop, PreferenceStore* preferences = nullptr);
 
     PagesOperationGate& operationGate() { return m_gate; }
 
@@ -190,8 +193,43 @@ public:
 
     // The plain text the items decode to through the rich-text codec, or nothing.
     std::optional<QString> decodedPlainText(const QList<StoredPasteboardItem>& items) const;
-    // Hook for the AI records that an unconfirmed write must drop.
+    // Hook for the AI records that an unconfirmed write must drop; the bridge's own AI
+    // records below are dropped first.
     std::function<void()> clearAIRecords;
+
+    // --- AI proposals and the AI undo record (PagesBridgeAIProposals.cpp) ---------------
+    enum class PendingProposalKind { whole, inline_ };
+    // What the AI history action offers next.
+    enum class AIApplicationHistoryMode { unavailable, undo, redo };
+    // A marked-up proposal shown in the document, as reselected and verified after its paste.
+    struct PendingProposal {
+        SelectionSnapshot snapshot;
+        QString text;
+        std::optional<QList<StoredPasteboardItem>> originalItems;
+        QList<StoredPasteboardItem> proposalItems;
+        PagesRichTextSnapshot proposalFormat;
+    };
+    static inline const QString kPendingWholeProposalKey =
+        QStringLiteral("Vellumark.pendingAIProposal.whole.v1");
+    static inline const QString kPendingInlineProposalKey =
+        QStringLiteral("Vellumark.pendingAIProposal.inline.v1");
+
+    void pasteProposal(const QList<StoredPasteboardItem>& items, PendingProposalKind kind,
+                       const std::optional<QList<StoredPasteboardItem>>& originalItems, double restoreDelay,
+                       const std::optional<SelectionSnapshot>& expectedSelection,
+                       Completion<void> completion);
+    void copyPendingProposalSnapshot(PendingProposalKind kind, Completion<SnapshotCopyResult> completion);
+    Result<QList<StoredPasteboardItem>> originalItemsForPendingProposal(
+        PendingProposalKind kind, const QList<StoredPasteboardItem>& copiedItems) const;
+    void pasteAIApplication(const QList<StoredPasteboardItem>& originalItems,
+                            const QList<StoredPasteboardItem>& appliedItems,
+                            const std::optional<SelectionSnapshot>& expectedSelection,
+                            Completion<AIApplicationHistoryMode> completion);
+    void performAIApplicationHistoryAction(Completion<AIApplicationHistoryMode> completion);
+    void clearAIHistory();
+    // At most one proposal of each kind; the AI editing subsystem removes an applied one itself.
+    std::map<PendingProposalKind, PendingProposal> pendingProposals;
+    bool hasAIApplicationRecord() const { return m_aiApplicationRecord.has_value(); }
 
 private:
     bool finishCommon(const OperationPtr& operation, bool success);
@@ -200,6 +238,28 @@ private:
     Result<SnapshotCopyResult> editableCopyResult(Result<SnapshotCopyResult> result) const;
     void runCopyOperation(const std::optional<SelectionSnapshot>& expected, bool editable,
                           Completion<SnapshotCopyResult> completion);
+
+    // The text before and after one AI edit, and which of the two the document shows.
+    struct AIApplicationRecord {
+        SelectionSnapshot snapshot;
+        QList<StoredPasteboardItem> originalItems;
+        QString originalText;
+        std::optional<PagesRichTextSnapshot> originalFormat;
+        QList<StoredPasteboardItem> appliedItems;
+        QString appliedText;
+        std::optional<PagesRichTextSnapshot> appliedFormat;
+        bool isApplied = true;
+    };
+    void dropAIRecords();
+    void settleThen(const RunningApplication& pages, std::function<void()> next);
+    void writeVersion(const QList<StoredPasteboardItem>& items, const SelectionSnapshot& s,
+                      double restoreDelay, const OperationPtr& operation, const RunningApplication& pages,
+                      Completion<SelectionSnapshot> completion);
+    void checkVersionFormat(const QString& text, const std::optional<PagesRichTextSnapshot>& format,
+                            const SelectionSnapshot& s, const OperationPtr& operation,
+                            const RunningApplication& pages, Completion<SelectionSnapshot> completion);
+    std::optional<AIApplicationRecord> m_aiApplicationRecord;
+    PreferenceStore* m_preferences = nullptr;
 
     const AppEnvironment& m_environment;
     MainQueue& m_queue;
