@@ -10,6 +10,7 @@
 #include "Vellumark/app/common/PresentationCoordinator.h"
 #include "Vellumark/app/common/StatusLine.h"
 #include "Vellumark/calendar/CalendarHeaderState.h"
+#include "Vellumark/sermon/SermonDataService.h"
 #include "Vellumark/settings/BibleDisplayState.h"
 #include "Vellumark/templates/TemplateLibraryState.h"
 #include "Vellumark/tools/EditingToolLayoutController.h"
@@ -61,6 +62,11 @@ public:
     PresentationCoordinator presentations;
     // The editing tools workspace: the text rules, the palette's layout actions, the usage
     // examples and the runs.
+    // The one shared Bible and materials service, or why it could not be made; the local tools
+    // read references through it.
+    SharedSermonDataService sermonData;
+    // A new service (after a pack install) reaches the tools that read references through it.
+    void replaceSermonData(SharedSermonDataService service);
     LocalToolRules localToolRules;
     EditingToolLayoutController toolLayout;
     EditingToolPreviewController toolPreview;
@@ -114,6 +120,7 @@ protected:
     std::optional<QString> m_activeBasePackFolder;
 
 private:
+    void connectSermonDataToTools();
     void connectLifecycle();
     void connectObservers();
 

@@ -7,6 +7,7 @@
 #include "platform/core/Files.h"
 #include "platform/desktop/SystemEvents.h"
 #include "platform/styledtext/StyledDocument.h"
+#include "tests/Vellumark/sermon/SermonTestSupport.h"
 #include "tests/support/TestServices.h"
 
 namespace vm {
@@ -319,6 +320,38 @@ TEST_F(MainSessionTest, AToolRunRewritesTheSelectionInPages) {
     EXPECT_EQ(t.pages().content().attributeAt(attr::foregroundColor, 6), nullptr);
     EXPECT_EQ(t.pasteboard().string(), QStringLiteral("사용자 클립보드"));
     EXPECT_EQ(session->toolLayout.recentToolIDs(), QStringList{id});
+}
+
+// The Bible tools read references through the session's shared service, also after the service
+// is replaced; without one the report says why it cannot check.
+TEST_F(MainSessionTest, BibleToolsReadReferencesThroughTheSharedService) {
+    auto session = makeSession();
+    t.pages().addWindow({QStringLiteral("설교.pages"), QStringLiteral("file:///tmp/설교.pages"),
+                         QStringLiteral("창1:1 말씀과 시 99:1"), {0, 15}});
+
+    session->replaceSermonData(std::unexpected(Error(AppError(QStringLiteral("자료를 열 수 없습니다.")))));
+    EXPECT_EQ(session->localToolRules.transform(QStringLiteral("창1:1"), LocalEditingTool::normalizeBibleReferences),
+              QStringLiteral("창1:1"));
+    session->localToolRunner.runLocalTool(LocalEditingTool::auditBibleReferences);
+    t.queue().runUntilIdle();
+    ASSERT_TRUE(session->editingTools.localToolReport());
+    EXPECT_EQ(session->editingTools.localToolReport()->body, QStringLiteral("검사할 수 없습니다: 자료를 열 수 없습니다."));
+
+    test::MemoryResources files;
+    files.put(QStringLiteral("BibleKoreanRevised"), test::jsonBytes(test::threeBookBibleJson()));
+    const ResourceBundle bundle{t.root() + QStringLiteral("/bundle")};
+    session->replaceSermonData(std::make_shared<SermonDataService>(
+        bundle, files.loader(), false,
+        SermonDataService::Environment{bundle, t.root() + QStringLiteral("/support"), &t.queue()}));
+    EXPECT_EQ(session->localToolRules.transform(QStringLiteral("창1:1"), LocalEditingTool::normalizeBibleReferences),
+              QStringLiteral("창세기 1장 1절"));
+    session->localToolRunner.runLocalTool(LocalEditingTool::auditBibleReferences);
+    t.queue().runUntilIdle();
+    ASSERT_TRUE(session->editingTools.localToolReport());
+    const QStringList lines = session->editingTools.localToolReport()->body.split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0], QStringLiteral("✅ 창세기 1장 1절"));
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("⚠️ 시 99:1 — "))) << lines[1].toStdString();
 }
 
 }  // namespace
