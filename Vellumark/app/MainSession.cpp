@@ -17,6 +17,10 @@ MainSession::MainSession(AppServices& services, NotificationCenter& notification
       calendarHeader(services.preferences),
       editingTools(services.preferences),
       aiEditing(services.preferences),
+      localToolRules(*services.clock),
+      toolLayout(editingTools, aiEditing, status, *services.preferences),
+      toolPreview(editingTools, *services.mainQueue),
+      localToolRunner(*services.pagesBridge, *services.mainQueue, localToolRules, editingTools, status),
       m_services(services),
       m_notifications(notifications),
       m_systemEvents(systemEvents) {}
@@ -57,8 +61,9 @@ void MainSession::loadTemplateProductivity() {
     templateLibrary.setTemplateProductivity(TemplateProductivityStore::load(*m_services.preferences));
 }
 
-// The tool layout store is not built yet.
-void MainSession::loadEditingToolLayout() {}
+void MainSession::loadEditingToolLayout() {
+    toolLayout.loadEditingToolLayout();
+}
 
 void MainSession::loadAIExecutionMode() {
     aiEditing.setAiExecutionMode(AIEditingState::executionModeFromStored(
@@ -134,10 +139,12 @@ void MainSession::loadLibrary() {
                                                           : std::optional<QUuid>(loaded->first().id));
 }
 
-// Steps of the AI history, sermon materials and tool layout, which are not built yet.
+// Steps of the AI history and sermon materials, which are not built yet.
 void MainSession::prepareAIHistoryForLaunch() {}
 void MainSession::restoreSermonTemplateSelections() {}
-void MainSession::selectFirstToolFolder() {}
+void MainSession::selectFirstToolFolder() {
+    toolLayout.selectFirstToolFolder();
+}
 void MainSession::prepareInitialSermonResources() {}
 void MainSession::refreshHeaderBibleVerseTranslation() {}
 

@@ -12,7 +12,11 @@
 #include "Vellumark/calendar/CalendarHeaderState.h"
 #include "Vellumark/settings/BibleDisplayState.h"
 #include "Vellumark/templates/TemplateLibraryState.h"
+#include "Vellumark/tools/EditingToolLayoutController.h"
+#include "Vellumark/tools/EditingToolPreviewController.h"
 #include "Vellumark/tools/EditingToolsState.h"
+#include "Vellumark/tools/LocalToolRules.h"
+#include "Vellumark/tools/LocalToolRunner.h"
 
 namespace vm {
 
@@ -55,6 +59,12 @@ public:
     EditingToolsState editingTools;
     AIEditingState aiEditing;
     PresentationCoordinator presentations;
+    // The editing tools workspace: the text rules, the palette's layout actions, the usage
+    // examples and the runs.
+    LocalToolRules localToolRules;
+    EditingToolLayoutController toolLayout;
+    EditingToolPreviewController toolPreview;
+    LocalToolRunner localToolRunner;
 
 protected:
     // Loads, in the order `load()` performs them.

@@ -6,6 +6,7 @@
 #include "Vellumark/app/MainSession.h"
 #include "platform/core/Files.h"
 #include "platform/desktop/SystemEvents.h"
+#include "platform/styledtext/StyledDocument.h"
 #include "tests/support/TestServices.h"
 
 namespace vm {
@@ -136,6 +137,10 @@ TEST_F(MainSessionTest, AppearanceRunsItsStepsInOrderAndLoadsTheLibrary) {
     EXPECT_EQ(session->templateLibrary.selectedFolderID(), session->templateLibrary.folders().first().id);
     EXPECT_FALSE(session->templateLibrary.libraryIssue());
     EXPECT_TRUE(session->shell.isAccessibilityTrusted());
+    // The standard tool layout was loaded and its first folder is selected.
+    ASSERT_EQ(session->editingTools.editingToolLayout().folders.size(), 7);
+    EXPECT_EQ(session->editingTools.selectedToolFolderID(),
+              session->editingTools.editingToolLayout().folders.first().id);
 }
 
 TEST_F(MainSessionTest, OnboardingOpensUnlessTrustedAndHidden) {
@@ -279,6 +284,41 @@ TEST_F(TestModeSessionTest, AppearanceSkipsFontsAndPermission) {
     EXPECT_FALSE(session->steps.contains(QStringLiteral("checkAccessibilityTrust")));
     EXPECT_FALSE(session->shell.isAccessibilityTrusted());
     EXPECT_FALSE(session->shell.showOnboarding());
+}
+
+}  // namespace
+}  // namespace vm
+
+namespace vm {
+namespace {
+
+// The road of a tool card's click through the session's own controllers: the tool is
+// remembered, the selected text in Pages is rewritten with its formatting, and the person's
+// clipboard comes back.
+TEST_F(MainSessionTest, AToolRunRewritesTheSelectionInPages) {
+    auto session = makeSession();
+    t.pages().addWindow({QStringLiteral("설교.pages"),
+                         QStringLiteral("file:///tmp/설교.pages"),
+                         QStringLiteral("은혜  위에   은혜"),
+                         {0, 0}});
+    AttributedString content;
+    content.append(QStringLiteral("은혜  위에   은혜"), {{attr::font, styled::defaultRTFFont()}});
+    content.addAttribute(attr::foregroundColor, Color::srgb(1, 0, 0), {0, 6});
+    t.pages().setContent(content);
+    t.pages().setSelection({0, 11});
+    t.pasteboard().setStringFromElsewhere(QStringLiteral("사용자 클립보드"));
+
+    const QString id = ToolPalette::toolID(LocalEditingTool::collapseSpaces);
+    session->toolLayout.rememberToolSelection(id);
+    session->localToolRunner.runLocalTool(LocalEditingTool::collapseSpaces);
+    t.queue().runUntilIdle();
+
+    EXPECT_EQ(session->status.status(), QStringLiteral("✅ 중복 공백 정리 완료"));
+    EXPECT_EQ(t.pages().text(), QStringLiteral("은혜 위에 은혜"));
+    EXPECT_NE(t.pages().content().attributeAt(attr::foregroundColor, 0), nullptr);
+    EXPECT_EQ(t.pages().content().attributeAt(attr::foregroundColor, 6), nullptr);
+    EXPECT_EQ(t.pasteboard().string(), QStringLiteral("사용자 클립보드"));
+    EXPECT_EQ(session->toolLayout.recentToolIDs(), QStringList{id});
 }
 
 }  // namespace
