@@ -253,13 +253,14 @@ void ToolDragHandle::mouseMoveEvent(QMouseEvent* event) {
 
 LocalToolCard::LocalToolCard(LocalEditingTool tool, const QUuid& folderID, const EditingToolLayout& layout,
                              const ToolPreviewExample& example, const ToolPaletteActions& actions,
-                             ToolExampleController& examples, QWidget* parent)
+                             EditingToolsState& state, EditingToolPreviewController& examples,
+                             QWidget* parent)
     : QWidget(parent),
       m_tool(tool),
       m_folderID(folderID),
       m_example(example),
       m_actions(actions),
-      m_examples(examples) {
+      m_state(state) {
     setObjectName(QStringLiteral("localToolCard:") + rawValue(tool));
     acceptTextDrops(this, [this](const std::optional<QString>& text) { return dropText(text); });
     const QString toolID = ToolPalette::toolID(tool);
@@ -287,8 +288,9 @@ LocalToolCard::LocalToolCard(LocalEditingTool tool, const QUuid& folderID, const
     sideColumn->setSpacing(9);
     sideColumn->setAlignment(Qt::AlignTop | Qt::AlignRight);
     sideColumn->addWidget(new ToolFavoriteButton(toolID, actions), 0, Qt::AlignRight);
-    sideColumn->addWidget(new EditingToolPreviewButton(EditingToolPreviewTarget::local(tool), examples), 0,
-                          Qt::AlignRight);
+    sideColumn->addWidget(
+        new EditingToolPreviewButton(EditingToolPreviewTarget::local(tool), state, examples), 0,
+        Qt::AlignRight);
     auto* controls = new QHBoxLayout;
     controls->setSpacing(9);
     QMenu* menu = nullptr;
@@ -318,17 +320,17 @@ LocalToolCard::LocalToolCard(LocalEditingTool tool, const QUuid& folderID, const
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(new WorkspaceCard(13, m_column));
 
-    connect(&examples.state(), &StateSlice::changed, this, [this](const QString& field) {
+    connect(&state, &StateSlice::changed, this, [this](const QString& field) {
         if (field == QLatin1String("shownEditingToolPreview")) showExample();
     });
     showExample();
 }
 
 void LocalToolCard::showExample() {
-    const bool open = m_examples.state().shownEditingToolPreview() == EditingToolPreviewTarget::local(m_tool);
+    const bool open = m_state.shownEditingToolPreview() == EditingToolPreviewTarget::local(m_tool);
     if (open == (m_animated != nullptr)) return;
     if (open) {
-        m_animated = new AnimatedToolExample(m_example, m_examples.state());
+        m_animated = new AnimatedToolExample(m_example, m_state);
         m_column->layout()->addWidget(m_animated);
         raise();
     } else {
@@ -343,15 +345,15 @@ bool LocalToolCard::dropText(const std::optional<QString>& text) {
 }
 
 QWidget* localToolsView(const EditingToolFolder& folder, const EditingToolLayout& layout,
-                        const ToolPaletteActions& actions, ToolExampleController& examples,
-                        const Clock& clock) {
+                        const ToolPaletteActions& actions, EditingToolsState& state,
+                        EditingToolPreviewController& examples, const Clock& clock) {
     auto* grid = new QWidget;
     grid->setObjectName(QStringLiteral("localToolsView"));
     auto* cells = new AdaptiveGridLayout(300, 12, grid);
     const QTimeZone zone = QTimeZone::systemTimeZone();
     for (LocalEditingTool tool : folder.tools)
-        cells->addWidget(
-            new LocalToolCard(tool, folder.id, layout, previewExample(tool, clock, zone), actions, examples));
+        cells->addWidget(new LocalToolCard(tool, folder.id, layout, previewExample(tool, clock, zone),
+                                           actions, state, examples));
     return grid;
 }
 

@@ -12,7 +12,7 @@
 namespace vm {
 
 class Clock;
-class ToolExampleController;
+class EditingToolPreviewController;
 class AnimatedToolExample;
 
 // Makes a widget take dropped text: the first text item, or none, goes to `take`, which says
@@ -82,7 +82,8 @@ class LocalToolCard : public QWidget {
 public:
     LocalToolCard(LocalEditingTool tool, const QUuid& folderID, const EditingToolLayout& layout,
                   const ToolPreviewExample& example, const ToolPaletteActions& actions,
-                  ToolExampleController& examples, QWidget* parent = nullptr);
+                  EditingToolsState& state, EditingToolPreviewController& examples,
+                  QWidget* parent = nullptr);
 
     LocalEditingTool tool() const { return m_tool; }
     const QUuid& folderID() const { return m_folderID; }
@@ -100,7 +101,7 @@ private:
     QUuid m_folderID;
     ToolPreviewExample m_example;
     const ToolPaletteActions& m_actions;
-    ToolExampleController& m_examples;
+    EditingToolsState& m_state;
     QWidget* m_column = nullptr;
     QAbstractButton* m_main = nullptr;
     QToolButton* m_menu = nullptr;
@@ -109,7 +110,7 @@ private:
 
 // The grid of a folder's local tool cards, in the folder's order.
 QWidget* localToolsView(const EditingToolFolder& folder, const EditingToolLayout& layout,
-                        const ToolPaletteActions& actions, ToolExampleController& examples,
-                        const Clock& clock);
+                        const ToolPaletteActions& actions, EditingToolsState& state,
+                        EditingToolPreviewController& examples, const Clock& clock);
 
 }  // namespace vm

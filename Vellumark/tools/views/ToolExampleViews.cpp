@@ -7,8 +7,8 @@
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
+#include "Vellumark/tools/EditingToolPreviewController.h"
 #include "Vellumark/tools/views/ToolViewParts.h"
-#include "platform/core/MainQueue.h"
 
 namespace vm {
 
@@ -24,13 +24,6 @@ QString visibleSpacesText(const QString& text) {
 QString visibleSpacesAccessibleText(const QString& text) {
     QString spoken = text;
     return spoken.replace(QStringLiteral(" "), QStringLiteral(" 공백 "));
-}
-
-QString whitespaceTokensText(const QString& text) {
-    QString shown = text;
-    shown.replace(QChar(u'\t'), QStringLiteral("〔탭 1개〕"));
-    // QString::replace works from the left without overlap.
-    return shown.replace(QStringLiteral("    "), QStringLiteral("〔공백 4칸〕"));
 }
 
 QStringList lines(const QString& text) {
@@ -220,30 +213,6 @@ QWidget* sampleColumn(const QString& caption, const QString& text) {
 
 }  // namespace
 
-ToolExampleController::ToolExampleController(EditingToolsState& state, MainQueue& queue, QObject* parent)
-    : QObject(parent), m_state(state), m_queue(queue) {}
-
-void ToolExampleController::toggleEditingToolPreview(const EditingToolPreviewTarget& target) {
-    const QUuid token = QUuid::createUuid();
-    m_state.setEditingToolPreviewAnimationToken(token);
-    const bool wasOpen = m_state.shownEditingToolPreview() == target;
-    m_state.setShownEditingToolPreview(wasOpen ? std::nullopt : std::optional(target));
-    m_state.setEditingToolPreviewShowsAfter(false);
-    if (!wasOpen) scheduleEditingToolExampleAnimation(target, token);
-}
-
-void ToolExampleController::scheduleEditingToolExampleAnimation(const EditingToolPreviewTarget& target,
-                                                                const QUuid& token) {
-    m_queue.postAfter(
-        toolExample::kHighlightDelay,
-        [this, target, token] {
-            if (m_state.editingToolPreviewAnimationToken() != token) return;
-            if (m_state.shownEditingToolPreview() != target) return;
-            m_state.setEditingToolPreviewShowsAfter(true);
-        },
-        this);
-}
-
 QWidget* toolBeforeAfterExample(const ToolPreviewExample& example) {
     auto* host = new QWidget;
     host->setObjectName(QStringLiteral("toolBeforeAfterExample"));
@@ -283,7 +252,7 @@ QWidget* toolExampleContent(const QString& text, ToolPreviewPresentation present
         case ToolPreviewPresentation::indentation:
             return toolLineBlock(text, isAfter);
         case ToolPreviewPresentation::whitespaceTokens: {
-            const QString shown = toolExample::whitespaceTokensText(text);
+            const QString shown = EditingToolPreviewController::whitespaceTokensText(text);
             return wrappingText(shown, roundedFont(12.5, QFont::Medium), primaryTint, shown);
         }
         case ToolPreviewPresentation::metric:
@@ -478,20 +447,20 @@ void AnimatedToolExample::paintEvent(QPaintEvent*) {
 
 // --- Button ----------------------------------------------------------------------------------
 
-EditingToolPreviewButton::EditingToolPreviewButton(EditingToolPreviewTarget target,
-                                                   ToolExampleController& controller, QWidget* parent)
+EditingToolPreviewButton::EditingToolPreviewButton(EditingToolPreviewTarget target, EditingToolsState& state,
+                                                   EditingToolPreviewController& controller, QWidget* parent)
     : QPushButton(parent), m_target(std::move(target)), m_controller(controller) {
     setObjectName(QStringLiteral("editingToolPreviewButton"));
     setFont(textStyleFont(TextStyle::callout));
     connect(this, &QPushButton::clicked, this, [this] { m_controller.toggleEditingToolPreview(m_target); });
-    connect(&controller.state(), &StateSlice::changed, this, [this](const QString& field) {
+    connect(&state, &StateSlice::changed, this, [this](const QString& field) {
         if (field == QLatin1String("shownEditingToolPreview")) refresh();
     });
     refresh();
 }
 
 void EditingToolPreviewButton::refresh() {
-    const bool open = m_controller.state().shownEditingToolPreview() == m_target;
+    const bool open = m_controller.isOpen(m_target);
     setText(open ? QStringLiteral("예시 닫기") : QStringLiteral("예시 보기"));
     setIcon(symbolIcon(open ? QStringLiteral("eye.slash") : QStringLiteral("eye"),
                        palette().color(QPalette::ButtonText), 12));

@@ -3,7 +3,6 @@
 #include <QBoxLayout>
 #include <QPushButton>
 #include <QStringList>
-#include <QUuid>
 #include <QWidget>
 
 #include "Vellumark/tools/EditingToolsState.h"
@@ -11,7 +10,7 @@
 
 namespace vm {
 
-class MainQueue;
+class EditingToolPreviewController;
 
 // The texts and sizes the example views are drawn with.
 namespace toolExample {
@@ -20,8 +19,6 @@ namespace toolExample {
 QString visibleSpacesText(const QString& text);
 // What a screen reader says for the visible-spaces form: every space read as " 공백 ".
 QString visibleSpacesAccessibleText(const QString& text);
-// Tabs and runs of four spaces named in words.
-QString whitespaceTokensText(const QString& text);
 // The lines of a sample at every line feed; empty lines are kept.
 QStringList lines(const QString& text);
 // The least height of a pane's column for a presentation.
@@ -29,31 +26,10 @@ int minimumPaneHeight(ToolPreviewPresentation presentation);
 // The small label at the right of the box's heading; empty for plain samples.
 QString legendText(ToolPreviewPresentation presentation);
 
-// Seconds from opening an example to the move of its highlight.
-inline constexpr double kHighlightDelay = 0.55;
 // The least width at which the two panes stand side by side.
 inline constexpr int kSideBySideWidth = 700;
 
 }  // namespace toolExample
-
-// Opens and closes the animated examples of the palette. One example is open at a time; a
-// token makes the highlight change of an earlier opening void.
-class ToolExampleController : public QObject {
-    Q_OBJECT
-public:
-    ToolExampleController(EditingToolsState& state, MainQueue& queue, QObject* parent = nullptr);
-
-    EditingToolsState& state() const { return m_state; }
-
-    // Opens the target's example, or closes it when it is the one open.
-    void toggleEditingToolPreview(const EditingToolPreviewTarget& target);
-    // The highlight of a newly opened example moves to the after pane a little later.
-    void scheduleEditingToolExampleAnimation(const EditingToolPreviewTarget& target, const QUuid& token);
-
-private:
-    EditingToolsState& m_state;
-    MainQueue& m_queue;
-};
 
 // The compact sample line of a card: "작업 전" and "작업 후" side by side.
 QWidget* toolBeforeAfterExample(const ToolPreviewExample& example);
@@ -120,14 +96,14 @@ private:
 class EditingToolPreviewButton : public QPushButton {
     Q_OBJECT
 public:
-    EditingToolPreviewButton(EditingToolPreviewTarget target, ToolExampleController& controller,
-                             QWidget* parent = nullptr);
+    EditingToolPreviewButton(EditingToolPreviewTarget target, EditingToolsState& state,
+                             EditingToolPreviewController& controller, QWidget* parent = nullptr);
 
 private:
     void refresh();
 
     EditingToolPreviewTarget m_target;
-    ToolExampleController& m_controller;
+    EditingToolPreviewController& m_controller;
 };
 
 }  // namespace vm

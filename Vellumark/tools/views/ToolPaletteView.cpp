@@ -160,7 +160,7 @@ bool ToolFolderRow::dropText(const std::optional<QString>& text) {
 // --- Palette -----------------------------------------------------------------------------------
 
 ToolPaletteView::ToolPaletteView(EditingToolsState& state, ToolPaletteActions actions,
-                                 ToolExampleController& examples, const Clock& clock, QWidget* parent)
+                                 EditingToolPreviewController& examples, const Clock& clock, QWidget* parent)
     : QWidget(parent), m_state(state), m_actions(std::move(actions)), m_examples(examples), m_clock(clock) {
     setObjectName(QStringLiteral("toolPaletteView"));
     auto* frame = new QHBoxLayout(this);
@@ -359,7 +359,7 @@ void ToolPaletteView::refreshContent() {
     for (const EditingToolFolder& folder : folders) {
         if (!folder.tools.isEmpty()) {
             content->addWidget(sectionTitle(QStringLiteral("문서 도구 · ") + folder.name));
-            content->addWidget(localToolsView(folder, layout, m_actions, m_examples, m_clock));
+            content->addWidget(localToolsView(folder, layout, m_actions, m_state, m_examples, m_clock));
         }
         if (!folder.aiTools.isEmpty()) {
             // The AI tool blocks come with the AI tool cards; their place is kept, hidden.

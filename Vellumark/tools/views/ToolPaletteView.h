@@ -11,7 +11,7 @@
 namespace vm {
 
 class Clock;
-class ToolExampleController;
+class EditingToolPreviewController;
 class VLSearchField;
 
 // A folder row of the sidebar: name and symbol, the folder menu and the drag handle; takes
@@ -35,8 +35,8 @@ private:
 class ToolPaletteView : public QWidget {
     Q_OBJECT
 public:
-    ToolPaletteView(EditingToolsState& state, ToolPaletteActions actions, ToolExampleController& examples,
-                    const Clock& clock, QWidget* parent = nullptr);
+    ToolPaletteView(EditingToolsState& state, ToolPaletteActions actions,
+                    EditingToolPreviewController& examples, const Clock& clock, QWidget* parent = nullptr);
 
     QListWidget* sidebarList() const { return m_list; }
     VLSearchField* searchField() const { return m_search; }
@@ -54,7 +54,7 @@ private:
 
     EditingToolsState& m_state;
     ToolPaletteActions m_actions;
-    ToolExampleController& m_examples;
+    EditingToolPreviewController& m_examples;
     const Clock& m_clock;
     QListWidget* m_list = nullptr;
     VLSearchField* m_search = nullptr;

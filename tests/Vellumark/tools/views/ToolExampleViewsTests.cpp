@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QTimeZone>
 
+#include "Vellumark/tools/EditingToolPreviewController.h"
 #include "Vellumark/tools/views/ToolExampleViews.h"
 #include "platform/core/MainQueue.h"
 #include "tests/support/QtPrinters.h"
@@ -11,28 +12,13 @@
 namespace vm {
 namespace {
 
-struct TextCase {
-    QString input;
-    QString shown;
-};
-
-TEST(ToolExampleTextTest, VisibleSpacesAndWhitespaceWords) {
+TEST(ToolExampleTextTest, VisibleSpacesAndLines) {
     EXPECT_EQ(toolExample::visibleSpacesText(QStringLiteral("은혜가  충만합니다")),
               QStringLiteral("은혜가vv충만합니다"));
     EXPECT_EQ(toolExample::visibleSpacesAccessibleText(QStringLiteral("은혜가  충만합니다")),
               QStringLiteral("은혜가 공백  공백 충만합니다"));
     EXPECT_EQ(toolExample::visibleSpacesAccessibleText(QStringLiteral("은혜가 충만합니다")),
               QStringLiteral("은혜가 공백 충만합니다"));
-
-    const TextCase cases[] = {
-        {QStringLiteral("믿음\t소망"), QStringLiteral("믿음〔탭 1개〕소망")},
-        {QStringLiteral("믿음    소망"), QStringLiteral("믿음〔공백 4칸〕소망")},
-        {QStringLiteral("a        b"), QStringLiteral("a〔공백 4칸〕〔공백 4칸〕b")},
-        {QStringLiteral("a     b"), QStringLiteral("a〔공백 4칸〕 b")},
-        {QStringLiteral("a   b"), QStringLiteral("a   b")},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(toolExample::whitespaceTokensText(c.input), c.shown) << c.input.toStdString();
 
     EXPECT_EQ(toolExample::lines(QString()), QStringList{QString()});
     EXPECT_EQ(toolExample::lines(QStringLiteral("a\n")), (QStringList{QStringLiteral("a"), QString()}));
@@ -106,47 +92,10 @@ TEST(ToolExampleBodiesTest, CompactLineShowsAtMostThreeLines) {
 struct ExampleFixture {
     ManualMainQueue queue;
     EditingToolsState state{nullptr};
-    ToolExampleController controller{state, queue};
+    EditingToolPreviewController controller{state, queue};
     const EditingToolPreviewTarget a = EditingToolPreviewTarget::local(LocalEditingTool::collapseSpaces);
     const EditingToolPreviewTarget b = EditingToolPreviewTarget::local(LocalEditingTool::trimLines);
 };
-
-TEST(ToolExampleControllerTest, HighlightMovesOnceAfterTheDelay) {
-    ExampleFixture f;
-    f.controller.toggleEditingToolPreview(f.a);
-    EXPECT_EQ(f.state.shownEditingToolPreview(), f.a);
-    EXPECT_FALSE(f.state.editingToolPreviewShowsAfter());
-    f.queue.advance(0.5);
-    EXPECT_FALSE(f.state.editingToolPreviewShowsAfter());
-    f.queue.advance(0.06);
-    EXPECT_TRUE(f.state.editingToolPreviewShowsAfter());
-
-    // Closing leaves the flag until the next opening sets it back.
-    f.controller.toggleEditingToolPreview(f.a);
-    EXPECT_EQ(f.state.shownEditingToolPreview(), std::nullopt);
-    EXPECT_FALSE(f.state.editingToolPreviewShowsAfter());
-}
-
-TEST(ToolExampleControllerTest, NewerActionsVoidEarlierHighlightChanges) {
-    ExampleFixture f;
-    // Twice within the delay: closed, and the highlight never moves.
-    f.controller.toggleEditingToolPreview(f.a);
-    f.queue.advance(0.2);
-    f.controller.toggleEditingToolPreview(f.a);
-    f.queue.runUntilIdle();
-    EXPECT_EQ(f.state.shownEditingToolPreview(), std::nullopt);
-    EXPECT_FALSE(f.state.editingToolPreviewShowsAfter());
-
-    // A then B: A's task does nothing; B moves 0.55 s after B was opened.
-    f.controller.toggleEditingToolPreview(f.a);
-    f.queue.advance(0.3);
-    f.controller.toggleEditingToolPreview(f.b);
-    EXPECT_EQ(f.state.shownEditingToolPreview(), f.b);
-    f.queue.advance(0.5);
-    EXPECT_FALSE(f.state.editingToolPreviewShowsAfter());
-    f.queue.advance(0.05);
-    EXPECT_TRUE(f.state.editingToolPreviewShowsAfter());
-}
 
 TEST(ToolExampleViewTest, BoxFollowsHighlightAndWidth) {
     ExampleFixture f;
@@ -194,8 +143,8 @@ TEST(ToolExampleViewTest, NoteAndRealCatalogueSample) {
 
 TEST(ToolExampleViewTest, ButtonTogglesItsOwnExample) {
     ExampleFixture f;
-    EditingToolPreviewButton buttonA(f.a, f.controller);
-    EditingToolPreviewButton buttonB(f.b, f.controller);
+    EditingToolPreviewButton buttonA(f.a, f.state, f.controller);
+    EditingToolPreviewButton buttonB(f.b, f.state, f.controller);
     EXPECT_EQ(buttonA.text(), QStringLiteral("예시 보기"));
     EXPECT_EQ(buttonA.toolTip(), QStringLiteral("이 도구의 사용 예시를 엽니다."));
     buttonA.click();

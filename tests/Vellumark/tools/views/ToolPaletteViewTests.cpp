@@ -9,6 +9,7 @@
 #include "Vellumark/app/common/StatusLine.h"
 #include "Vellumark/app/common/views/VLComponents.h"
 #include "Vellumark/tools/EditingToolLayoutController.h"
+#include "Vellumark/tools/EditingToolPreviewController.h"
 #include "Vellumark/tools/ToolPalette.h"
 #include "Vellumark/tools/views/LocalToolCards.h"
 #include "Vellumark/tools/views/ToolExampleViews.h"
@@ -65,7 +66,7 @@ struct PaletteFixture {
     AIEditingState ai{&t.preferences()};
     EditingToolsState state{&t.preferences()};
     EditingToolLayoutController layout{state, ai, status, t.preferences()};
-    ToolExampleController examples{state, t.queue()};
+    EditingToolPreviewController examples{state, t.queue()};
     QList<LocalEditingTool> runs;
     std::unique_ptr<ToolPaletteView> view;
 };
