@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QPushButton>
 
 #include "Vellumark/ai/AIEditingState.h"
 #include "Vellumark/app/common/StatusLine.h"
@@ -9,6 +10,7 @@
 #include "Vellumark/tools/EditingToolPreviewController.h"
 #include "Vellumark/tools/LocalToolRunner.h"
 #include "Vellumark/tools/ToolPalette.h"
+#include "Vellumark/tools/views/EditingToolPresentations.h"
 #include "Vellumark/tools/views/LocalToolCards.h"
 #include "Vellumark/tools/views/ToolExampleViews.h"
 #include "Vellumark/tools/views/ToolPaletteView.h"
@@ -87,6 +89,28 @@ TEST(ToolPaletteRunTest, AnUnchangedTextIsNotWritten) {
     EXPECT_EQ(f.t.pasteboard().string(), RunFixture::kClipboard);
     EXPECT_TRUE(f.status.status().contains(LocalToolRunner::kNothingToChange))
         << f.status.status().toStdString();
+}
+
+TEST(ToolPaletteRunTest, AReportToolOpensItsSheet) {
+    RunFixture f;
+    QWidget host;
+    PresentationCoordinator coordinator;
+    EditingToolPresentations sheets(coordinator, f.tools, f.t.pasteboard(), &host, {});
+    f.click(LocalEditingTool::estimateSermonTime);
+    f.t.queue().runUntilIdle();
+
+    QDialog* report = sheets.dialog(EditingToolPresentations::kReport);
+    ASSERT_NE(report, nullptr);
+    ASSERT_TRUE(f.tools.localToolReport().has_value());
+    EXPECT_EQ(f.tools.localToolReport()->title, title(LocalEditingTool::estimateSermonTime));
+    EXPECT_EQ(f.t.pages().text(), QStringLiteral("은혜가  충만합니다"));
+    EXPECT_EQ(f.t.pasteboard().string(), RunFixture::kClipboard);
+    // "결과 복사" puts the body alone on the clipboard; "닫기" closes the sheet.
+    report->findChild<QPushButton*>(QStringLiteral("copyReportButton"))->click();
+    EXPECT_EQ(f.t.pasteboard().string(), f.tools.localToolReport()->body);
+    report->findChild<QPushButton*>(QStringLiteral("closeReportButton"))->click();
+    EXPECT_EQ(f.tools.localToolReport(), std::nullopt);
+    EXPECT_EQ(sheets.dialog(EditingToolPresentations::kReport), nullptr);
 }
 
 }  // namespace
