@@ -9,6 +9,9 @@
 #include "Vellumark/app/common/views/VLComponents.h"
 #include "Vellumark/app/common/views/VellumarkDesign.h"
 #include "Vellumark/app/common/views/WorkspaceStatusBar.h"
+#include "Vellumark/pages/AppServices.h"
+#include "Vellumark/tools/views/EditingToolPresentations.h"
+#include "Vellumark/tools/views/ToolPaletteView.h"
 #include "suitekit/views/PlatformStyle.h"
 
 namespace vm {
@@ -100,7 +103,8 @@ void ContentView::build() {
 
     m_workspace = new QStackedWidget;
     m_workspace->setObjectName(QStringLiteral("workspaceArea"));
-    for (MainMode mode : mainMode::allCases) m_workspace->addWidget(notBuiltYet(mode));
+    for (MainMode mode : mainMode::allCases)
+        m_workspace->addWidget(mode == MainMode::editingTools ? buildEditingTools() : notBuiltYet(mode));
     column->addWidget(m_workspace, 1);
     column->addWidget(divider());
 
@@ -116,6 +120,28 @@ void ContentView::build() {
     });
     m_statusBar->setAccessibilityTrusted(shell.isAccessibilityTrusted());
     showMode();
+}
+
+QWidget* ContentView::buildEditingTools() {
+    MainSession& session = *m_session;
+    AppServices& services = session.services();
+    auto* palette = new ToolPaletteView(
+        session.editingTools,
+        paletteActions(session.toolLayout,
+                       [&session](LocalEditingTool tool) { session.localToolRunner.runLocalTool(tool); }),
+        session.toolPreview, *services.clock);
+    if (services.desktop.pasteboard) {
+        EditingToolPresentations::Actions actions;
+        actions.saveLocalToolEdits = [&session](LocalEditingTool tool) {
+            session.toolLayout.saveLocalToolEdits(tool);
+        };
+        actions.createEditingToolFolder = [&session] { session.toolLayout.createEditingToolFolder(); };
+        actions.renameEditingToolFolder = [&session] { session.toolLayout.renameEditingToolFolder(); };
+        m_toolPresentations =
+            new EditingToolPresentations(session.presentations, session.editingTools,
+                                         *services.desktop.pasteboard, this, std::move(actions));
+    }
+    return palette;
 }
 
 void ContentView::showMode() {

@@ -11,6 +11,7 @@ namespace vm {
 
 class WorkspaceStatusBar;
 class VLAppHeaderLayout;
+class EditingToolPresentations;
 
 // The header's mode navigation: one segment per mode, in order, with the shortcuts Ctrl-1 to
 // Ctrl-4 by position.
@@ -55,12 +56,15 @@ protected:
 private:
     void build();
     void showMode();
+    // The editing tools mode: the palette and the sheets it opens.
+    QWidget* buildEditingTools();
 
     std::unique_ptr<MainSession> m_session;
     VLAppHeaderLayout* m_header = nullptr;
     MainModeNavigation* m_navigation = nullptr;
     QStackedWidget* m_workspace = nullptr;
     WorkspaceStatusBar* m_statusBar = nullptr;
+    EditingToolPresentations* m_toolPresentations = nullptr;
 };
 
 }  // namespace vm

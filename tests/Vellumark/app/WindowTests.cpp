@@ -10,6 +10,7 @@
 #include "Vellumark/app/common/views/VLComponents.h"
 #include "Vellumark/app/common/views/WorkspaceStatusBar.h"
 #include "Vellumark/pages/PagesBridge.h"
+#include "Vellumark/tools/views/ToolPaletteView.h"
 #include "platform/desktop/SystemEvents.h"
 #include "tests/support/TestServices.h"
 
@@ -47,7 +48,11 @@ TEST_F(WindowTest, ModeNavigationShowsEachModeWithItsShortcut) {
         segment->click();
         EXPECT_EQ(view.session().shell.mode(), mode);
         EXPECT_EQ(view.workspace()->currentIndex(), int(mode));
-        // No screen is built yet: each place says so.
+        if (mode == MainMode::editingTools) {
+            EXPECT_NE(qobject_cast<ToolPaletteView*>(view.workspace()->currentWidget()), nullptr);
+            continue;
+        }
+        // Screens not built yet say so.
         auto* notice = qobject_cast<VLEmptyState*>(view.workspace()->currentWidget());
         ASSERT_NE(notice, nullptr);
         EXPECT_FALSE(notice->findChildren<QLabel*>().isEmpty());

@@ -1,0 +1,196 @@
+#include "Vellumark/tools/views/EditingToolPresentations.h"
+
+#include <QCloseEvent>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "Vellumark/tools/views/LocalToolSheets.h"
+#include "suitekit/views/PlatformStyle.h"
+
+namespace vm {
+
+namespace {
+
+// A sheet or alert whose closing goes through the coordinator: Escape and the close box ask
+// it, and the field's clearing takes the dialog away.
+class PresentedDialog : public QDialog {
+public:
+    PresentedDialog(PresentationCoordinator& coordinator, QString field, QWidget* parent)
+        : QDialog(parent), m_coordinator(coordinator), m_field(std::move(field)) {
+        setWindowModality(Qt::WindowModal);
+    }
+
+    void reject() override { m_coordinator.requestClose(m_field); }
+
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        event->ignore();
+        m_coordinator.requestClose(m_field);
+    }
+
+private:
+    PresentationCoordinator& m_coordinator;
+    QString m_field;
+};
+
+QVBoxLayout* padded(QDialog* dialog, int spacing, int padding) {
+    auto* column = new QVBoxLayout(dialog);
+    column->setContentsMargins(padding, padding, padding, padding);
+    column->setSpacing(spacing);
+    column->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return column;
+}
+
+}  // namespace
+
+EditingToolPresentations::EditingToolPresentations(PresentationCoordinator& coordinator,
+                                                   EditingToolsState& state, Pasteboard& pasteboard,
+                                                   QWidget* host, Actions actions)
+    : QObject(host),
+      m_coordinator(coordinator),
+      m_state(state),
+      m_pasteboard(pasteboard),
+      m_host(host),
+      m_actions(std::move(actions)) {
+    bindSheet(
+        kReport,
+        [this]() -> std::optional<QString> {
+            if (!m_state.localToolReport()) return std::nullopt;
+            return m_state.localToolReport()->id.toString(QUuid::WithoutBraces);
+        },
+        [this] { return buildReport(); }, [this] { m_state.setLocalToolReport(std::nullopt); });
+    bindSheet(
+        kEditor,
+        [this]() -> std::optional<QString> {
+            if (!m_state.editingLocalTool()) return std::nullopt;
+            return rawValue(*m_state.editingLocalTool());
+        },
+        [this] { return buildEditor(); }, [this] { m_state.setEditingLocalTool(std::nullopt); });
+    bindSheet(
+        kNewFolder,
+        [this]() -> std::optional<QString> {
+            if (!m_state.showNewToolFolder()) return std::nullopt;
+            return QStringLiteral("shown");
+        },
+        [this] {
+            return buildFolderAlert(kNewFolder, QStringLiteral("새 도구 폴더"), QStringLiteral("만들기"),
+                                    &EditingToolsState::newToolFolderName,
+                                    &EditingToolsState::setNewToolFolderName,
+                                    m_actions.createEditingToolFolder);
+        },
+        [this] { m_state.setShowNewToolFolder(false); });
+    bindSheet(
+        kRenameFolder,
+        [this]() -> std::optional<QString> {
+            if (!m_state.editingToolFolderID()) return std::nullopt;
+            return m_state.editingToolFolderID()->toString(QUuid::WithoutBraces);
+        },
+        [this] {
+            return buildFolderAlert(kRenameFolder, QStringLiteral("도구 폴더 이름 변경"),
+                                    QStringLiteral("변경"), &EditingToolsState::editingToolFolderName,
+                                    &EditingToolsState::setEditingToolFolderName,
+                                    m_actions.renameEditingToolFolder);
+        },
+        [this] { m_state.setEditingToolFolderID(std::nullopt); });
+}
+
+EditingToolPresentations::~EditingToolPresentations() {
+    for (const QPointer<QDialog>& dialog : std::as_const(m_dialogs)) delete dialog.data();
+}
+
+QDialog* EditingToolPresentations::dialog(const QString& field) const {
+    return m_dialogs.value(field).data();
+}
+
+void EditingToolPresentations::bindSheet(const QString& field,
+                                         std::function<std::optional<QString>()> identity,
+                                         std::function<QDialog*()> build, std::function<void()> clear) {
+    PresentationCoordinator::Binding binding;
+    binding.identity = std::move(identity);
+    binding.present = [this, field, build = std::move(build)] {
+        QDialog* dialog = build();
+        m_dialogs.insert(field, dialog);
+        dialog->show();
+    };
+    binding.dismiss = [this, field] {
+        if (QDialog* dialog = m_dialogs.take(field)) {
+            dialog->hide();
+            dialog->deleteLater();
+        }
+    };
+    binding.clear = std::move(clear);
+    m_coordinator.bind(&m_state, field, std::move(binding));
+}
+
+QDialog* EditingToolPresentations::makeDialog(const QString& field, const QString& title) {
+    auto* dialog = new PresentedDialog(m_coordinator, field, m_host ? m_host->window() : nullptr);
+    dialog->setObjectName(field + QStringLiteral("Dialog"));
+    dialog->setWindowTitle(title);
+    return dialog;
+}
+
+QDialog* EditingToolPresentations::buildReport() {
+    const LocalToolReport report = *m_state.localToolReport();
+    QDialog* dialog = makeDialog(kReport, report.title);
+    QVBoxLayout* column = padded(dialog, 16, 22);
+    column->setAlignment(Qt::Alignment());
+    column->addWidget(new LocalToolReportView(report.title, report.body, m_pasteboard,
+                                              [this] { m_coordinator.runAction(kReport, {}); }));
+    dialog->setMinimumSize(560, 360);
+    return dialog;
+}
+
+QDialog* EditingToolPresentations::buildEditor() {
+    const LocalEditingTool tool = *m_state.editingLocalTool();
+    QDialog* dialog = makeDialog(kEditor, QStringLiteral("도구 이름·설명 변경"));
+    QVBoxLayout* column = padded(dialog, 14, 22);
+    column->setAlignment(Qt::Alignment());
+    // A failed save keeps the sheet open, so saving is not a closing action here.
+    column->addWidget(new LocalToolEditorView(
+        tool, m_state,
+        [this, tool] {
+            if (m_actions.saveLocalToolEdits) m_actions.saveLocalToolEdits(tool);
+        },
+        [this] { m_coordinator.runAction(kEditor, {}); }));
+    dialog->setFixedWidth(520);
+    return dialog;
+}
+
+QDialog* EditingToolPresentations::buildFolderAlert(const QString& field, const QString& title,
+                                                    const QString& confirm,
+                                                    const QString& (EditingToolsState::*read)() const,
+                                                    void (EditingToolsState::*write)(const QString&),
+                                                    std::function<void()> action) {
+    QDialog* dialog = makeDialog(field, title);
+    QVBoxLayout* column = padded(dialog, 12, 20);
+    auto* heading = new QLabel(title);
+    heading->setFont(textStyleFont(TextStyle::headline));
+    column->addWidget(heading);
+    auto* name = new QLineEdit((m_state.*read)());
+    name->setObjectName(QStringLiteral("folderNameField"));
+    name->setPlaceholderText(QStringLiteral("폴더 이름"));
+    name->setMinimumWidth(260);
+    column->addWidget(name);
+    connect(name, &QLineEdit::textChanged, dialog,
+            [this, write](const QString& text) { (m_state.*write)(text); });
+    connect(&m_state, &StateSlice::changed, name, [this, name, read](const QString&) {
+        if (name->text() != (m_state.*read)()) name->setText((m_state.*read)());
+    });
+
+    auto* buttons = new QDialogButtonBox;
+    QPushButton* cancel = buttons->addButton(QStringLiteral("취소"), QDialogButtonBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    QPushButton* ok = buttons->addButton(confirm, QDialogButtonBox::AcceptRole);
+    ok->setObjectName(QStringLiteral("confirmButton"));
+    ok->setDefault(true);
+    column->addWidget(buttons);
+    connect(cancel, &QPushButton::clicked, dialog, [this, field] { m_coordinator.runAction(field, {}); });
+    connect(ok, &QPushButton::clicked, dialog,
+            [this, field, action = std::move(action)] { m_coordinator.runAction(field, action); });
+    return dialog;
+}
+
+}  // namespace vm

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QDialog>
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+#include "Vellumark/app/common/PresentationCoordinator.h"
+#include "Vellumark/tools/EditingToolsState.h"
+
+namespace vm {
+
+class Pasteboard;
+
+// The sheets and alerts of the editing tools workspace, each bound through the presentation
+// coordinator to its field: the report sheet, the local tool editor, and the new-folder and
+// rename-folder alerts. The AI sheets (settings, review, AI tool editor, prompt editor) take
+// their places beside these with the AI editing work; until then their fields open nothing.
+class EditingToolPresentations : public QObject {
+    Q_OBJECT
+public:
+    // What the dialogs' buttons call; the controllers hold the work.
+    struct Actions {
+        std::function<void(LocalEditingTool)> saveLocalToolEdits;
+        std::function<void()> createEditingToolFolder;
+        std::function<void()> renameEditingToolFolder;
+    };
+
+    static inline const QString kReport = QStringLiteral("localToolReport");
+    static inline const QString kEditor = QStringLiteral("editingLocalTool");
+    static inline const QString kNewFolder = QStringLiteral("showNewToolFolder");
+    static inline const QString kRenameFolder = QStringLiteral("editingToolFolderID");
+
+    EditingToolPresentations(PresentationCoordinator& coordinator, EditingToolsState& state,
+                             Pasteboard& pasteboard, QWidget* host, Actions actions);
+    ~EditingToolPresentations() override;
+
+    // The open dialog of a field, null when it is closed.
+    QDialog* dialog(const QString& field) const;
+
+private:
+    QDialog* makeDialog(const QString& field, const QString& title);
+    void bindSheet(const QString& field, std::function<std::optional<QString>()> identity,
+                   std::function<QDialog*()> build, std::function<void()> clear);
+    QDialog* buildReport();
+    QDialog* buildEditor();
+    QDialog* buildFolderAlert(const QString& field, const QString& title, const QString& confirm,
+                              const QString& (EditingToolsState::*read)() const,
+                              void (EditingToolsState::*write)(const QString&), std::function<void()> action);
+
+    PresentationCoordinator& m_coordinator;
+    EditingToolsState& m_state;
+    Pasteboard& m_pasteboard;
+    QPointer<QWidget> m_host;
+    Actions m_actions;
+    QHash<QString, QPointer<QDialog>> m_dialogs;
+};
+
+}  // namespace vm

@@ -1,0 +1,360 @@
+#include "Vellumark/tools/views/LocalToolCards.h"
+
+#include <QApplication>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTimeZone>
+#include <QVBoxLayout>
+
+#include "Vellumark/app/common/views/VLComponents.h"
+#include "Vellumark/tools/ToolPalette.h"
+#include "Vellumark/tools/views/ToolExampleViews.h"
+#include "Vellumark/tools/views/ToolViewParts.h"
+
+namespace vm {
+
+using namespace toolViews;
+
+namespace {
+
+// The 38 × 38 tile behind a tool's symbol.
+class IconTile : public QWidget {
+public:
+    explicit IconTile(const QString& systemName) {
+        setFixedSize(38, 38);
+        setObjectName(QStringLiteral("editingToolIcon"));
+        setAccessibleName(systemName);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(symbol(systemName, textStyleMetrics(TextStyle::title3).pointSize, {}), 0,
+                          Qt::AlignCenter);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        paintRoundedRect(this, rect(), 9, accent(palette(), 0.07), accent(palette(), 0.12));
+    }
+};
+
+// The card's clickable main area: icon, title and description, drawn without a bezel.
+class CardMainButton : public QAbstractButton {
+public:
+    CardMainButton(const QString& icon, const QString& title, const QString& description) {
+        setObjectName(QStringLiteral("toolCardMainButton"));
+        setToolTip(description);
+        setText(title);
+        setAccessibleName(title);
+        setAccessibleDescription(description);
+        setCursor(Qt::PointingHandCursor);
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(10, 10, 10, 10);
+        row->setSpacing(12);
+        row->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+        row->addWidget(editingToolIcon(icon), 0, Qt::AlignTop);
+        auto* texts = new QWidget;
+        auto* column = new QVBoxLayout(texts);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(5);
+        QLabel* titleLabel = label(title, textStyleFont(TextStyle::headline), {}, true);
+        titleLabel->setObjectName(QStringLiteral("toolCardTitle"));
+        column->addWidget(titleLabel);
+        QLabel* detail = label(description, textStyleFont(TextStyle::caption), secondaryTint(), true);
+        detail->setObjectName(QStringLiteral("toolCardDescription"));
+        detail->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        // Two lines at most, never squeezed below them.
+        const int twoLines = QFontMetrics(detail->font()).lineSpacing() * 2;
+        detail->setMinimumHeight(std::max(32, twoLines));
+        detail->setMaximumHeight(std::max(32, twoLines + 2));
+        column->addWidget(detail);
+        row->addWidget(texts, 1);
+        for (QWidget* child : findChildren<QWidget*>()) child->setAttribute(Qt::WA_TransparentForMouseEvents);
+        setMinimumHeight(78);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
+    }
+
+    QSize sizeHint() const override { return layout()->sizeHint(); }
+    QSize minimumSizeHint() const override { return layout()->minimumSize(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (!isDown() && !underMouse()) return;
+        paintRoundedRect(this, rect(), 8, primary(palette(), isDown() ? 0.08 : 0.04), Qt::transparent, 0);
+    }
+    void enterEvent(QEnterEvent* event) override {
+        QAbstractButton::enterEvent(event);
+        update();
+    }
+    void leaveEvent(QEvent* event) override {
+        QAbstractButton::leaveEvent(event);
+        update();
+    }
+};
+
+// Forwards the drops of text on a widget.
+class TextDropFilter : public QObject {
+public:
+    TextDropFilter(QWidget* widget, std::function<bool(const std::optional<QString>&)> take)
+        : QObject(widget), m_take(std::move(take)) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::DragEnter:
+            case QEvent::DragMove: {
+                auto* drag = static_cast<QDragMoveEvent*>(event);
+                if (drag->mimeData()->hasText()) drag->acceptProposedAction();
+                return true;
+            }
+            case QEvent::Drop: {
+                auto* drop = static_cast<QDropEvent*>(event);
+                const QMimeData* data = drop->mimeData();
+                const std::optional<QString> text =
+                    data && data->hasText() ? std::optional<QString>(data->text()) : std::nullopt;
+                drop->setAccepted(false);
+                // The drop may rebuild the view that holds the widget; nothing of it is used after.
+                if (m_take(text)) drop->acceptProposedAction();
+                return true;
+            }
+            default:
+                return false;
+        }
+    }
+
+private:
+    std::function<bool(const std::optional<QString>&)> m_take;
+};
+
+}  // namespace
+
+void acceptTextDrops(QWidget* widget, std::function<bool(const std::optional<QString>&)> take) {
+    widget->setAcceptDrops(true);
+    widget->installEventFilter(new TextDropFilter(widget, std::move(take)));
+}
+
+QWidget* editingToolIcon(const QString& systemName) {
+    return new IconTile(systemName);
+}
+
+// --- Grid ------------------------------------------------------------------------------------
+
+AdaptiveGridLayout::AdaptiveGridLayout(int minimumColumnWidth, int spacing, QWidget* parent)
+    : ItemListLayout(parent), m_minimumColumnWidth(minimumColumnWidth), m_spacing(spacing) {}
+
+int AdaptiveGridLayout::columnCount(int width) const {
+    return std::max(1, (width + m_spacing) / (m_minimumColumnWidth + m_spacing));
+}
+
+QSize AdaptiveGridLayout::sizeHint() const {
+    const int width = m_minimumColumnWidth * 2 + m_spacing;
+    return {width, heightForWidth(width)};
+}
+
+// The height comes from the width (heightForWidth); a minimum taken at one column would
+// leave the scroll area a long empty tail at every wider width.
+QSize AdaptiveGridLayout::minimumSize() const {
+    return {m_minimumColumnWidth, 0};
+}
+
+int AdaptiveGridLayout::heightForWidth(int width) const {
+    return arrange(QRect(0, 0, width, 0), false);
+}
+
+void AdaptiveGridLayout::setGeometry(const QRect& rect) {
+    QLayout::setGeometry(rect);
+    arrange(rect, true);
+}
+
+int AdaptiveGridLayout::arrange(const QRect& rect, bool apply) const {
+    const int columns = columnCount(rect.width());
+    const int columnWidth = std::max(1, (rect.width() - m_spacing * (columns - 1)) / columns);
+    int y = rect.y();
+    for (int first = 0; first < m_items.size(); first += columns) {
+        int rowHeight = 0;
+        const int last = std::min<int>(first + columns, m_items.size());
+        for (int i = first; i < last; ++i) {
+            QLayoutItem* item = m_items[i];
+            const int h =
+                item->hasHeightForWidth() ? item->heightForWidth(columnWidth) : item->sizeHint().height();
+            rowHeight = std::max(rowHeight, h);
+        }
+        if (apply) {
+            for (int i = first; i < last; ++i) {
+                QLayoutItem* item = m_items[i];
+                const int h =
+                    item->hasHeightForWidth() ? item->heightForWidth(columnWidth) : item->sizeHint().height();
+                const int x = rect.x() + (i - first) * (columnWidth + m_spacing);
+                item->setGeometry(QRect(x, y, columnWidth, h));
+            }
+        }
+        y += rowHeight + m_spacing;
+    }
+    return m_items.isEmpty() ? 0 : y - m_spacing - rect.y();
+}
+
+// --- Star and handle -------------------------------------------------------------------------
+
+ToolFavoriteButton::ToolFavoriteButton(const QString& toolID, const ToolPaletteActions& actions,
+                                       QWidget* parent)
+    : QToolButton(parent), m_wasFavorite(actions.isFavorite && actions.isFavorite(toolID)) {
+    setObjectName(QStringLiteral("toolFavoriteButton"));
+    setAutoRaise(true);
+    setText(m_wasFavorite ? QStringLiteral("★") : QStringLiteral("☆"));
+    setFont(systemFont(16));
+    QPalette p = palette();
+    p.setColor(QPalette::ButtonText, m_wasFavorite ? yellow(p) : secondary(p));
+    setPalette(p);
+    const QString name = m_wasFavorite ? QStringLiteral("즐겨찾기 해제") : QStringLiteral("즐겨찾기 추가");
+    setAccessibleName(name);
+    setToolTip(name);
+    connect(this, &QToolButton::clicked, this, [&actions, toolID, was = m_wasFavorite] {
+        if (actions.toggleFavorite) actions.toggleFavorite(toolID, was);
+    });
+}
+
+ToolDragHandle::ToolDragHandle(QString payload, QWidget* parent)
+    : QWidget(parent), m_payload(std::move(payload)) {
+    setObjectName(QStringLiteral("toolDragHandle"));
+    setAccessibleName(QStringLiteral("line.3.horizontal"));
+    setCursor(Qt::OpenHandCursor);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void ToolDragHandle::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(tertiary(palette()), 1.6, Qt::SolidLine, Qt::RoundCap));
+    const qreal left = 3, right = width() - 3, mid = height() / 2.0;
+    for (qreal dy : {-4.5, 0.0, 4.5}) p.drawLine(QPointF(left, mid + dy), QPointF(right, mid + dy));
+}
+
+void ToolDragHandle::mousePressEvent(QMouseEvent* event) {
+    m_pressed = event->position().toPoint();
+}
+
+void ToolDragHandle::mouseMoveEvent(QMouseEvent* event) {
+    if (!(event->buttons() & Qt::LeftButton)) return;
+    if ((event->position().toPoint() - m_pressed).manhattanLength() < QApplication::startDragDistance())
+        return;
+    auto* drag = new QDrag(this);
+    auto* data = new QMimeData;
+    data->setText(m_payload);
+    drag->setMimeData(data);
+    drag->exec(Qt::MoveAction | Qt::CopyAction);
+}
+
+// --- Card ------------------------------------------------------------------------------------
+
+LocalToolCard::LocalToolCard(LocalEditingTool tool, const QUuid& folderID, const EditingToolLayout& layout,
+                             const ToolPreviewExample& example, const ToolPaletteActions& actions,
+                             EditingToolsState& state, EditingToolPreviewController& examples,
+                             QWidget* parent)
+    : QWidget(parent),
+      m_tool(tool),
+      m_folderID(folderID),
+      m_example(example),
+      m_actions(actions),
+      m_state(state) {
+    setObjectName(QStringLiteral("localToolCard:") + rawValue(tool));
+    acceptTextDrops(this, [this](const std::optional<QString>& text) { return dropText(text); });
+    const QString toolID = ToolPalette::toolID(tool);
+
+    m_column = new QWidget;
+    auto* column = new QVBoxLayout(m_column);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+
+    auto* header = new QWidget;
+    auto* headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(0, 0, 0, 0);
+    headerRow->setSpacing(8);
+    headerRow->setAlignment(Qt::AlignTop);
+    m_main = new CardMainButton(icon(tool), layout.name(tool), layout.description(tool));
+    connect(m_main, &QAbstractButton::clicked, this, [this, toolID] {
+        if (m_actions.rememberToolSelection) m_actions.rememberToolSelection(toolID);
+        if (m_actions.runLocalTool) m_actions.runLocalTool(m_tool);
+    });
+    headerRow->addWidget(m_main, 1, Qt::AlignTop);
+
+    auto* side = new QWidget;
+    auto* sideColumn = new QVBoxLayout(side);
+    sideColumn->setContentsMargins(0, 0, 0, 0);
+    sideColumn->setSpacing(9);
+    sideColumn->setAlignment(Qt::AlignTop | Qt::AlignRight);
+    sideColumn->addWidget(new ToolFavoriteButton(toolID, actions), 0, Qt::AlignRight);
+    sideColumn->addWidget(
+        new EditingToolPreviewButton(EditingToolPreviewTarget::local(tool), state, examples), 0,
+        Qt::AlignRight);
+    auto* controls = new QHBoxLayout;
+    controls->setSpacing(9);
+    QMenu* menu = nullptr;
+    m_menu = ellipsisMenuButton(QStringLiteral("toolCardMenu"), &menu);
+    QAction* rename = menu->addAction(symbolIcon(QStringLiteral("pencil"), palette().color(QPalette::Text)),
+                                      QStringLiteral("이름·설명 변경"));
+    connect(rename, &QAction::triggered, this, [this] {
+        if (m_actions.beginEditingLocalTool) m_actions.beginEditingLocalTool(m_tool);
+    });
+    QMenu* move = menu->addMenu(QStringLiteral("다른 폴더로 이동"));
+    move->setObjectName(QStringLiteral("moveToFolderMenu"));
+    for (const EditingToolFolder& target : layout.folders) {
+        if (target.id == folderID) continue;
+        QAction* item = move->addAction(target.name);
+        connect(item, &QAction::triggered, this, [this, to = target.id] {
+            if (m_actions.moveEditingTool) m_actions.moveEditingTool(m_tool, m_folderID, to, std::nullopt);
+        });
+    }
+    controls->addWidget(m_menu);
+    controls->addWidget(new ToolDragHandle(ToolDragPayload::localTool(folderID, tool)));
+    sideColumn->addLayout(controls);
+    headerRow->addWidget(side, 0, Qt::AlignTop);
+    column->addWidget(header);
+    column->addWidget(toolBeforeAfterExample(example));
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(new WorkspaceCard(13, m_column));
+
+    connect(&state, &StateSlice::changed, this, [this](const QString& field) {
+        if (field == QLatin1String("shownEditingToolPreview")) showExample();
+    });
+    showExample();
+}
+
+void LocalToolCard::showExample() {
+    const bool open = m_state.shownEditingToolPreview() == EditingToolPreviewTarget::local(m_tool);
+    if (open == (m_animated != nullptr)) return;
+    if (open) {
+        m_animated = new AnimatedToolExample(m_example, m_state);
+        m_column->layout()->addWidget(m_animated);
+        raise();
+    } else {
+        delete m_animated;
+        m_animated = nullptr;
+    }
+    updateGeometry();
+}
+
+bool LocalToolCard::dropText(const std::optional<QString>& text) {
+    return m_actions.handleEditingToolDrop && m_actions.handleEditingToolDrop(text, m_tool, m_folderID);
+}
+
+QWidget* localToolsView(const EditingToolFolder& folder, const EditingToolLayout& layout,
+                        const ToolPaletteActions& actions, EditingToolsState& state,
+                        EditingToolPreviewController& examples, const Clock& clock) {
+    auto* grid = new QWidget;
+    grid->setObjectName(QStringLiteral("localToolsView"));
+    auto* cells = new AdaptiveGridLayout(300, 12, grid);
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    for (LocalEditingTool tool : folder.tools)
+        cells->addWidget(new LocalToolCard(tool, folder.id, layout, previewExample(tool, clock, zone),
+                                           actions, state, examples));
+    return grid;
+}
+
+}  // namespace vm

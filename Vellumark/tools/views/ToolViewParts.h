@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QIcon>
+#include <QLabel>
+#include <QMenu>
+#include <QPalette>
+#include <QString>
+#include <QToolButton>
+#include <QWidget>
+#include <functional>
+
+#include "suitekit/views/PlatformStyle.h"
+
+namespace vm::toolViews {
+
+using Tint = std::function<QColor(const QPalette&)>;
+
+// Colours of the palette's drawing, resolved against a widget's palette at every paint.
+QColor accent(const QPalette& palette, qreal opacity = 1.0);
+QColor primary(const QPalette& palette, qreal opacity = 1.0);
+QColor secondary(const QPalette& palette, qreal opacity = 1.0);
+QColor tertiary(const QPalette& palette);
+QColor green(const QPalette& palette);
+QColor yellow(const QPalette& palette);
+// The secondary colour as a tint.
+Tint secondaryTint();
+
+// A symbol image by its system name: drawn by the kit where it draws it, else from the icon
+// theme, else as a close text glyph so that no button is left blank on a bare desktop.
+QWidget* symbol(const QString& systemName, qreal pointSize, Tint tint, QFont::Weight weight = QFont::Normal);
+// The icon of a button for a symbol name, built the same way.
+QIcon symbolIcon(const QString& systemName, const QColor& color, int side = 16);
+// The text glyph that stands in for a symbol, empty when none is known.
+QString symbolGlyph(const QString& systemName);
+
+// The borderless "ellipsis.circle" button that opens `menu` (made for it, owned by it).
+QToolButton* ellipsisMenuButton(const QString& objectName, QMenu** menu);
+
+// A label in a font, with a colour that follows the palette; wraps when asked.
+QLabel* label(const QString& text, const QFont& font, Tint tint = {}, bool wraps = false);
+
+// Paints a rounded rectangle filled and stroked; the continuous corners of the design.
+void paintRoundedRect(QWidget* widget, const QRectF& rect, qreal radius, const QColor& fill,
+                      const QColor& stroke, qreal lineWidth = 1.0, Qt::PenStyle style = Qt::SolidLine);
+
+}  // namespace vm::toolViews
