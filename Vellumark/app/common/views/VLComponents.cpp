@@ -85,6 +85,8 @@ VLGroupBox::VLGroupBox(QWidget* label, QWidget* content, QWidget* parent)
 VLSectionHeader::VLSectionHeader(const QString& title, const QString& subtitle, QWidget* parent)
     : QWidget(parent) {
     leadingColumn(6, {}, this);
+    // The whole width, so the subtitle wraps at the header's edge rather than at its own hint.
+    layout()->setAlignment(Qt::AlignTop);
     layout()->addWidget(new orvel::KitLabel(title, systemFont(23, QFont::Bold), orvel::KitLabel::Lines::wrap,
                                             orvel::KitLabel::Role::heading));
     // Shown also when empty, so the line's spacing stays.
