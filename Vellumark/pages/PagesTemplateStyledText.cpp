@@ -176,12 +176,7 @@ QString htmlStyle(const Attributes& style) {
 QString htmlAttributeCSS(const QString& css) {
     // The apostrophes that quote font names stay as they are: inside a double-quoted
     // attribute they end nothing.
-    QString escaped = css;
-    escaped.replace(u'&', QStringLiteral("&amp;"));
-    escaped.replace(u'<', QStringLiteral("&lt;"));
-    escaped.replace(u'>', QStringLiteral("&gt;"));
-    escaped.replace(u'"', QStringLiteral("&quot;"));
-    return escaped;
+    return css.toHtmlEscaped();
 }
 
 QString htmlEscaped(const QString& text) {
