@@ -2,6 +2,8 @@
 
 #include <QDir>
 
+#include "Vellumark/pages/PagesBridge.h"
+
 namespace vm::test {
 
 TestServices::TestServices(Options options) {
@@ -29,6 +31,8 @@ TestServices::TestServices(Options options) {
         prefs = PreferenceStore::inMemory(m_queue);
     m_services = AppServices::make(std::move(clock), std::move(queue), std::move(context), std::move(desktop),
                                    std::move(prefs));
+    // A test reads no font of the person's own folders; one that sweeps fonts sets its own.
+    m_services->pagesBridge->fontRegistration().setFontFolders({});
 }
 
 QString fixturePath(const QString& relative) {
