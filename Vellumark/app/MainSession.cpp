@@ -18,35 +18,35 @@ MainSession::MainSession(AppServices& services, NotificationCenter& notification
       calendarHeader(services.preferences),
       editingTools(services.preferences),
       aiEditing(services.preferences),
-      sermonData(SermonDataService::createShared(SermonDataService::Environment::of(services))),
       localToolRules(*services.clock),
       toolLayout(editingTools, aiEditing, status, *services.preferences),
       toolPreview(editingTools, *services.mainQueue),
       localToolRunner(*services.pagesBridge, *services.mainQueue, localToolRules, editingTools, status),
       m_services(services),
       m_notifications(notifications),
-      m_systemEvents(systemEvents) {
+      m_systemEvents(systemEvents),
+      m_sermonData(SermonDataService::createShared(SermonDataService::Environment::of(services))) {
     connectSermonDataToTools();
 }
 
 void MainSession::replaceSermonData(SharedSermonDataService service) {
-    sermonData = std::move(service);
+    m_sermonData = std::move(service);
     connectSermonDataToTools();
 }
 
 void MainSession::connectSermonDataToTools() {
     localToolRules.setBibleReferenceNormalizer([this](const QString& text) {
-        return SermonDataService::normalizedBibleReferences(sermonData, text);
+        return SermonDataService::normalizedBibleReferences(m_sermonData, text);
     });
-    if (!sermonData) {
-        localToolRunner.setBibleReferenceLookup(std::unexpected(sermonData.error()));
+    if (!m_sermonData) {
+        localToolRunner.setBibleReferenceLookup(std::unexpected(m_sermonData.error()));
         return;
     }
     // Read through the session at call time, so a service replaced after a pack install is used.
     BibleReferenceLookup lookup;
-    lookup.bibleReferences = [this](const QString& text) { return (*sermonData)->bibleReferences(text); };
+    lookup.bibleReferences = [this](const QString& text) { return (*m_sermonData)->bibleReferences(text); };
     lookup.canonicalBibleReference = [this](const QString& reference) {
-        return (*sermonData)->canonicalBibleReference(reference);
+        return (*m_sermonData)->canonicalBibleReference(reference);
     };
     localToolRunner.setBibleReferenceLookup(std::move(lookup));
 }

@@ -60,13 +60,13 @@ public:
     EditingToolsState editingTools;
     AIEditingState aiEditing;
     PresentationCoordinator presentations;
-    // The editing tools workspace: the text rules, the palette's layout actions, the usage
-    // examples and the runs.
     // The one shared Bible and materials service, or why it could not be made; the local tools
     // read references through it.
-    SharedSermonDataService sermonData;
+    const SharedSermonDataService& sermonData() const { return m_sermonData; }
     // A new service (after a pack install) reaches the tools that read references through it.
     void replaceSermonData(SharedSermonDataService service);
+    // The editing tools workspace: the text rules, the palette's layout actions, the usage
+    // examples and the runs.
     LocalToolRules localToolRules;
     EditingToolLayoutController toolLayout;
     EditingToolPreviewController toolPreview;
@@ -127,6 +127,7 @@ private:
     AppServices& m_services;
     NotificationCenter& m_notifications;
     SystemEvents& m_systemEvents;
+    SharedSermonDataService m_sermonData;
     // The context of every connection and posted task of the shown window; deleted when it goes.
     std::unique_ptr<QObject> m_lifecycle;
 };
