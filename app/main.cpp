@@ -4,9 +4,9 @@
 
 #include "Vellumark/app/VellumarkApp.h"
 #include "Vellumark/app/WorkspaceWindow.h"
-#include "Vellumark/app/common/NotificationCenter.h"
+#include "Vellumark/common/NotificationCenter.h"
 #include "Vellumark/ai/KeychainStore.h"
-#include "Vellumark/app/common/LegacyNameMigration.h"
+#include "Vellumark/common/LegacyNameMigration.h"
 #include "Vellumark/pages/AppServices.h"
 #include "Vellumark/pages/PagesBridge.h"
 #include "platform/desktop/DesktopServices.h"

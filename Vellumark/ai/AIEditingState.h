@@ -7,7 +7,7 @@
 
 #include "Vellumark/ai/AIPromptStore.h"
 #include "Vellumark/ai/AIToolKind.h"
-#include "Vellumark/app/common/StateSlice.h"
+#include "Vellumark/common/StateSlice.h"
 
 namespace vm {
 

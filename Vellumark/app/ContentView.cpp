@@ -6,9 +6,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "Vellumark/app/common/views/VLComponents.h"
-#include "Vellumark/app/common/views/VellumarkDesign.h"
-#include "Vellumark/app/common/views/WorkspaceStatusBar.h"
+#include "Vellumark/common/views/VLComponents.h"
+#include "Vellumark/common/views/VellumarkDesign.h"
+#include "Vellumark/common/views/WorkspaceStatusBar.h"
 #include "Vellumark/pages/AppServices.h"
 #include "Vellumark/tools/views/EditingToolPresentations.h"
 #include "Vellumark/tools/views/ToolPaletteView.h"

@@ -6,9 +6,9 @@
 
 #include "Vellumark/ai/AIEditingState.h"
 #include "Vellumark/app/ShellState.h"
-#include "Vellumark/app/common/NotificationCenter.h"
-#include "Vellumark/app/common/PresentationCoordinator.h"
-#include "Vellumark/app/common/StatusLine.h"
+#include "Vellumark/common/NotificationCenter.h"
+#include "Vellumark/common/PresentationCoordinator.h"
+#include "Vellumark/common/StatusLine.h"
 #include "Vellumark/calendar/CalendarHeaderState.h"
 #include "Vellumark/sermon/SermonDataService.h"
 #include "Vellumark/settings/BibleDisplayState.h"

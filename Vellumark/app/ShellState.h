@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Vellumark/app/common/MainMode.h"
-#include "Vellumark/app/common/StateSlice.h"
+#include "Vellumark/common/MainMode.h"
+#include "Vellumark/common/StateSlice.h"
 
 namespace vm {
 

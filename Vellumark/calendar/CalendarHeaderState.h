@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "DividaRazaderoRav/CCSettings.h"
-#include "Vellumark/app/common/StateSlice.h"
+#include "Vellumark/common/StateSlice.h"
 
 namespace vm {
 

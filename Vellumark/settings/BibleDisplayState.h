@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "Vellumark/app/common/StateSlice.h"
+#include "Vellumark/common/StateSlice.h"
 
 namespace vm {
 

@@ -1,7 +1,7 @@
 #include "Vellumark/tools/EditingToolLayoutController.h"
 
 #include "Vellumark/ai/AIEditingState.h"
-#include "Vellumark/app/common/StatusLine.h"
+#include "Vellumark/common/StatusLine.h"
 #include "platform/core/Encoding.h"
 #include "platform/core/PreferenceStore.h"
 

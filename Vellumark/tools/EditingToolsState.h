@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "Vellumark/ai/AIToolKind.h"
-#include "Vellumark/app/common/StateSlice.h"
+#include "Vellumark/common/StateSlice.h"
 #include "Vellumark/tools/EditingToolLayout.h"
 #include "Vellumark/tools/LocalEditingTool.h"
 #include "Vellumark/tools/ToolPreviewExample.h"

@@ -2,7 +2,7 @@
 
 #include <QPointer>
 
-#include "Vellumark/app/common/StatusLine.h"
+#include "Vellumark/common/StatusLine.h"
 #include "Vellumark/pages/PagesBridge.h"
 #include "Vellumark/pages/PagesEditableRichText.h"
 #include "Vellumark/pages/PagesRichTextCodec.h"

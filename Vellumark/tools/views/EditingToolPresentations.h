@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "Vellumark/app/common/PresentationCoordinator.h"
+#include "Vellumark/common/PresentationCoordinator.h"
 #include "Vellumark/tools/EditingToolsState.h"
 
 namespace vm {

@@ -13,7 +13,7 @@
 #include <QTimeZone>
 #include <QVBoxLayout>
 
-#include "Vellumark/app/common/views/VLComponents.h"
+#include "Vellumark/common/views/VLComponents.h"
 #include "Vellumark/tools/ToolPalette.h"
 #include "Vellumark/tools/views/ToolExampleViews.h"
 #include "Vellumark/tools/views/ToolViewParts.h"

@@ -13,8 +13,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "Vellumark/app/common/views/VLComponents.h"
-#include "Vellumark/app/common/views/VellumarkDesign.h"
+#include "Vellumark/common/views/VLComponents.h"
+#include "Vellumark/common/views/VellumarkDesign.h"
 #include "Vellumark/tools/EditingToolLayoutController.h"
 #include "Vellumark/tools/ToolPalette.h"
 #include "Vellumark/tools/views/LocalToolCards.h"

@@ -6,7 +6,7 @@
 #include <QPixmap>
 #include <array>
 
-#include "Vellumark/app/common/views/VellumarkDesign.h"
+#include "Vellumark/common/views/VellumarkDesign.h"
 
 namespace vm::toolViews {
 

@@ -7,8 +7,8 @@
 
 #include "Vellumark/app/VellumarkApp.h"
 #include "Vellumark/app/WorkspaceWindow.h"
-#include "Vellumark/app/common/views/VLComponents.h"
-#include "Vellumark/app/common/views/WorkspaceStatusBar.h"
+#include "Vellumark/common/views/VLComponents.h"
+#include "Vellumark/common/views/WorkspaceStatusBar.h"
 #include "Vellumark/pages/PagesBridge.h"
 #include "Vellumark/tools/views/ToolPaletteView.h"
 #include "platform/desktop/SystemEvents.h"

@@ -3,7 +3,7 @@
 #include <QTemporaryDir>
 
 #include "Vellumark/ai/AIEditingState.h"
-#include "Vellumark/app/common/StatusLine.h"
+#include "Vellumark/common/StatusLine.h"
 #include "Vellumark/tools/EditingToolLayoutController.h"
 #include "platform/core/Encoding.h"
 #include "platform/core/MainQueue.h"

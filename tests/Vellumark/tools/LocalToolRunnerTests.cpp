@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Vellumark/app/common/StatusLine.h"
+#include "Vellumark/common/StatusLine.h"
 #include "Vellumark/pages/PagesBridge.h"
 #include "Vellumark/pages/PagesMessages.h"
 #include "Vellumark/tools/LocalToolRunner.h"

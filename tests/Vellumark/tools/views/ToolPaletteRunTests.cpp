@@ -4,7 +4,7 @@
 #include <QPushButton>
 
 #include "Vellumark/ai/AIEditingState.h"
-#include "Vellumark/app/common/StatusLine.h"
+#include "Vellumark/common/StatusLine.h"
 #include "Vellumark/pages/PagesBridge.h"
 #include "Vellumark/tools/EditingToolLayoutController.h"
 #include "Vellumark/tools/EditingToolPreviewController.h"

@@ -6,8 +6,8 @@
 #include <QPushButton>
 
 #include "Vellumark/ai/AIEditingState.h"
-#include "Vellumark/app/common/StatusLine.h"
-#include "Vellumark/app/common/views/VLComponents.h"
+#include "Vellumark/common/StatusLine.h"
+#include "Vellumark/common/views/VLComponents.h"
 #include "Vellumark/tools/EditingToolLayoutController.h"
 #include "Vellumark/tools/EditingToolPreviewController.h"
 #include "Vellumark/tools/ToolPalette.h"

@@ -1,4 +1,4 @@
-#include "Vellumark/app/common/views/VellumarkDesign.h"
+#include "Vellumark/common/views/VellumarkDesign.h"
 
 #include "suitekit/views/OrvelStyleTokens.h"
 

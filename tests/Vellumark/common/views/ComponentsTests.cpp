@@ -4,11 +4,11 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "Vellumark/app/common/StatusLine.h"
-#include "Vellumark/app/common/views/VLComponents.h"
-#include "Vellumark/app/common/views/VLDeferredFontFamilyPicker.h"
-#include "Vellumark/app/common/views/VellumarkDesign.h"
-#include "Vellumark/app/common/views/WorkspaceStatusBar.h"
+#include "Vellumark/common/StatusLine.h"
+#include "Vellumark/common/views/VLComponents.h"
+#include "Vellumark/common/views/VLDeferredFontFamilyPicker.h"
+#include "Vellumark/common/views/VellumarkDesign.h"
+#include "Vellumark/common/views/WorkspaceStatusBar.h"
 #include "tests/support/QtPrinters.h"
 
 namespace vm {

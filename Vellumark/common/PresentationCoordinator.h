@@ -6,7 +6,7 @@
 #include <functional>
 #include <optional>
 
-#include "Vellumark/app/common/StateSlice.h"
+#include "Vellumark/common/StateSlice.h"
 
 namespace vm {
 

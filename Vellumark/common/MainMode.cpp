@@ -1,4 +1,4 @@
-#include "Vellumark/app/common/MainMode.h"
+#include "Vellumark/common/MainMode.h"
 
 namespace vm::mainMode {
 

@@ -1,4 +1,4 @@
-#include "Vellumark/app/common/views/WorkspaceStatusBar.h"
+#include "Vellumark/common/views/WorkspaceStatusBar.h"
 
 #include <QCoreApplication>
 #include <QFrame>
@@ -8,8 +8,8 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 
-#include "Vellumark/app/common/StatusLine.h"
-#include "Vellumark/app/common/views/VellumarkDesign.h"
+#include "Vellumark/common/StatusLine.h"
+#include "Vellumark/common/views/VellumarkDesign.h"
 #include "suitekit/views/OrvelViewParts.h"
 #include "suitekit/views/PlatformStyle.h"
 

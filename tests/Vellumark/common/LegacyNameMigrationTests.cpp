@@ -4,7 +4,7 @@
 #include <QDir>
 #include <QFile>
 
-#include "Vellumark/app/common/LegacyNameMigration.h"
+#include "Vellumark/common/LegacyNameMigration.h"
 #include "Vellumark/pages/PagesRecords.h"
 #include "platform/core/PreferenceStore.h"
 #include "tests/support/TestServices.h"

@@ -1,4 +1,4 @@
-#include "Vellumark/app/common/PresentationCoordinator.h"
+#include "Vellumark/common/PresentationCoordinator.h"
 
 namespace vm {
 

@@ -1,10 +1,10 @@
-#include "Vellumark/app/common/views/VLComponents.h"
+#include "Vellumark/common/views/VLComponents.h"
 
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
 
-#include "Vellumark/app/common/views/VellumarkDesign.h"
+#include "Vellumark/common/views/VellumarkDesign.h"
 #include "suitekit/views/OrvelViewParts.h"
 #include "suitekit/views/PlatformStyle.h"
 

@@ -1,4 +1,4 @@
-#include "Vellumark/app/common/StateSlice.h"
+#include "Vellumark/common/StateSlice.h"
 
 namespace vm {
 

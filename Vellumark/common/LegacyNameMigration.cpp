@@ -1,4 +1,4 @@
-#include "Vellumark/app/common/LegacyNameMigration.h"
+#include "Vellumark/common/LegacyNameMigration.h"
 
 #include <QDir>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Vellumark/app/common/StateSlice.h"
+#include "Vellumark/common/StateSlice.h"
 
 namespace vm {
 

@@ -2,9 +2,9 @@
 
 #include <QSignalSpy>
 
-#include "Vellumark/app/common/MainMode.h"
-#include "Vellumark/app/common/PresentationCoordinator.h"
-#include "Vellumark/app/common/StatusLine.h"
+#include "Vellumark/common/MainMode.h"
+#include "Vellumark/common/PresentationCoordinator.h"
+#include "Vellumark/common/StatusLine.h"
 #include "tests/support/QtPrinters.h"
 
 namespace vm {

@@ -1,4 +1,4 @@
-#include "Vellumark/app/common/views/VLDeferredFontFamilyPicker.h"
+#include "Vellumark/common/views/VLDeferredFontFamilyPicker.h"
 
 #include <QCollator>
 #include <QFontDatabase>
