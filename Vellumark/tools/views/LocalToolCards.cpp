@@ -16,11 +16,11 @@
 #include "Vellumark/common/views/VLComponents.h"
 #include "Vellumark/tools/ToolPalette.h"
 #include "Vellumark/tools/views/ToolExampleViews.h"
-#include "Vellumark/tools/views/ToolViewParts.h"
+#include "Vellumark/common/views/ViewParts.h"
 
 namespace vm {
 
-using namespace toolViews;
+using namespace viewParts;
 
 namespace {
 

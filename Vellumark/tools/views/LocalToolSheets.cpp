@@ -6,12 +6,12 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "Vellumark/tools/views/ToolViewParts.h"
+#include "Vellumark/common/views/ViewParts.h"
 #include "platform/desktop/Pasteboard.h"
 
 namespace vm {
 
-using namespace toolViews;
+using namespace viewParts;
 
 namespace {
 

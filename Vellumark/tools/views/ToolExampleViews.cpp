@@ -8,11 +8,11 @@
 #include <QVBoxLayout>
 
 #include "Vellumark/tools/EditingToolPreviewController.h"
-#include "Vellumark/tools/views/ToolViewParts.h"
+#include "Vellumark/common/views/ViewParts.h"
 
 namespace vm {
 
-using namespace toolViews;
+using namespace viewParts;
 
 namespace toolExample {
 

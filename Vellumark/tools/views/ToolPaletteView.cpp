@@ -18,11 +18,11 @@
 #include "Vellumark/tools/EditingToolLayoutController.h"
 #include "Vellumark/tools/ToolPalette.h"
 #include "Vellumark/tools/views/LocalToolCards.h"
-#include "Vellumark/tools/views/ToolViewParts.h"
+#include "Vellumark/common/views/ViewParts.h"
 
 namespace vm {
 
-using namespace toolViews;
+using namespace viewParts;
 
 ToolPaletteActions paletteActions(EditingToolLayoutController& layout,
                                   std::function<void(LocalEditingTool)> run) {

@@ -13,11 +13,11 @@
 
 #include "suitekit/views/PlatformStyle.h"
 
-namespace vm::toolViews {
+namespace vm::viewParts {
 
 using Tint = std::function<QColor(const QPalette&)>;
 
-// Colours of the palette's drawing, resolved against a widget's palette at every paint.
+// The drawing colours every screen shares, resolved against a widget's palette at every paint.
 QColor accent(const QPalette& palette, qreal opacity = 1.0);
 QColor primary(const QPalette& palette, qreal opacity = 1.0);
 QColor secondary(const QPalette& palette, qreal opacity = 1.0);
@@ -45,4 +45,4 @@ QLabel* label(const QString& text, const QFont& font, Tint tint = {}, bool wraps
 void paintRoundedRect(QWidget* widget, const QRectF& rect, qreal radius, const QColor& fill,
                       const QColor& stroke, qreal lineWidth = 1.0, Qt::PenStyle style = Qt::SolidLine);
 
-}  // namespace vm::toolViews
+}  // namespace vm::viewParts

@@ -1,4 +1,4 @@
-#include "Vellumark/tools/views/ToolViewParts.h"
+#include "Vellumark/common/views/ViewParts.h"
 
 #include <QIcon>
 #include <QPainter>
@@ -8,7 +8,7 @@
 
 #include "Vellumark/common/views/VellumarkDesign.h"
 
-namespace vm::toolViews {
+namespace vm::viewParts {
 
 namespace {
 
@@ -22,7 +22,7 @@ struct GlyphRow {
     QStringView glyph;
 };
 
-// Close text forms of the symbols the palette names, for desktops whose icon theme lacks them.
+// Close text forms of the symbols the screens name, for desktops whose icon theme lacks them.
 constexpr std::array<GlyphRow, 28> kGlyphs{{
     {u"star", u"☆"},
     {u"star.fill", u"★"},
@@ -190,4 +190,4 @@ void paintRoundedRect(QWidget* widget, const QRectF& rect, qreal radius, const Q
     }
 }
 
-}  // namespace vm::toolViews
+}  // namespace vm::viewParts
