@@ -5,13 +5,14 @@
 #include <optional>
 
 #include "Vellumark/ai/AIEditingState.h"
-#include "Vellumark/app/ShellState.h"
+#include "Vellumark/common/ShellState.h"
 #include "Vellumark/common/NotificationCenter.h"
 #include "Vellumark/common/PresentationCoordinator.h"
 #include "Vellumark/common/StatusLine.h"
 #include "Vellumark/calendar/CalendarHeaderState.h"
 #include "Vellumark/sermon/SermonDataService.h"
-#include "Vellumark/settings/BibleDisplayState.h"
+#include "Vellumark/sermon/SermonResourceLocation.h"
+#include "Vellumark/sermon/BibleDisplayState.h"
 #include "Vellumark/templates/TemplateLibraryState.h"
 #include "Vellumark/tools/EditingToolLayoutController.h"
 #include "Vellumark/tools/EditingToolPreviewController.h"
@@ -61,10 +62,11 @@ public:
     AIEditingState aiEditing;
     PresentationCoordinator presentations;
     // The one shared Bible and materials service, or why it could not be made; the local tools
-    // read references through it.
+    // read references through it. Rebuilt only by `refreshAfterBiblePackImport`.
     const SharedSermonDataService& sermonData() const { return m_sermonData; }
-    // A new service (after a pack install) reaches the tools that read references through it.
-    void replaceSermonData(SharedSermonDataService service);
+    // Announces a base pack install; every installer of the session posts here, and the
+    // notification center carries it to the session's refresh.
+    BiblePackNotifications biblePackNotifications;
     // The editing tools workspace: the text rules, the palette's layout actions, the usage
     // examples and the runs.
     LocalToolRules localToolRules;
@@ -107,7 +109,11 @@ protected:
     virtual void refreshChurchCalendarSnapshot();
     virtual void prepareLectionaryBibleIfSelected();
     virtual void saveChurchCalendarSettings();
+    // The one place the shared sermon data service is replaced: a new service over the
+    // installed pack, wired to every reader of it.
     virtual void refreshAfterBiblePackImport();
+    // The shared service as the program builds it.
+    virtual SharedSermonDataService makeSharedSermonData();
 
     // Observer actions of other subsystems.
     virtual void applyAIHistoryPolicy();
@@ -120,6 +126,7 @@ protected:
     std::optional<QString> m_activeBasePackFolder;
 
 private:
+    void replaceSermonData(SharedSermonDataService service);
     void connectSermonDataToTools();
     void connectLifecycle();
     void connectObservers();
