@@ -10,6 +10,9 @@
 #include "Vellumark/pages/AppServices.h"
 #include "Vellumark/pages/PagesBridge.h"
 #include "platform/desktop/DesktopServices.h"
+#include "platform/desktop/FilePanels.h"
+#include "platform/desktop/ModalAlerts.h"
+#include "platform/desktop/UrlOpener.h"
 #include "platform/desktop/Keychain.h"
 #include "platform/desktop/QtPasteboard.h"
 #include "platform/desktop/SystemEvents.h"
@@ -61,7 +64,13 @@ int main(int argc, char** argv) {
     desktopServices.workspace = desktop.get();
     desktopServices.keyEvents = desktop.get();
     desktopServices.pasteboard = pasteboard.get();
-    desktopServices.owned = {simulatedQueue, pasteboard, desktop, pages};
+    auto urlOpener = std::make_shared<vm::DesktopUrlOpener>();
+    auto filePanels = std::make_shared<vm::QtFilePanels>(*simulatedQueue);
+    auto alerts = std::make_shared<vm::QtModalAlerts>(*simulatedQueue);
+    desktopServices.urlOpener = urlOpener.get();
+    desktopServices.filePanels = filePanels.get();
+    desktopServices.alerts = alerts.get();
+    desktopServices.owned = {simulatedQueue, pasteboard, desktop, pages, urlOpener, filePanels, alerts};
 
     auto services = vm::AppServices::forProgram(QApplication::arguments(), std::move(desktopServices));
 
@@ -88,6 +97,9 @@ int main(int argc, char** argv) {
     vm::NotificationCenter notifications;
     vm::LinuxSystemEvents systemEvents;
     vm::WorkspaceWindow window(*services, notifications, systemEvents);
+    // Panels and alerts are modal to the workspace window.
+    filePanels->setWindow(&window);
+    alerts->setWindow(&window);
     FrontmostTracker tracker(*desktop, ownPid);
     window.installEventFilter(&tracker);
     desktop->setActivationHandler(ownPid, [&window] {

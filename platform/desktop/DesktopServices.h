@@ -9,6 +9,9 @@ class Accessibility;
 class Workspace;
 class KeyEvents;
 class Pasteboard;
+class UrlOpener;
+class FilePanels;
+class ModalAlerts;
 
 // The desktop the program talks to: the real one (the system clipboard beside the
 // simulated word processor) or one a test builds. The pointers stay valid while the
@@ -18,6 +21,9 @@ struct DesktopServices {
     Workspace* workspace = nullptr;
     KeyEvents* keyEvents = nullptr;
     Pasteboard* pasteboard = nullptr;
+    UrlOpener* urlOpener = nullptr;
+    FilePanels* filePanels = nullptr;
+    ModalAlerts* alerts = nullptr;
 
     std::vector<std::shared_ptr<void>> owned;
 };

@@ -20,11 +20,17 @@ TestServices::TestServices(Options options) {
     m_desktop = std::make_shared<SimulatedDesktop>(*m_queue, kOwnPid);
     m_pages = std::make_shared<SimulatedPages>(*m_queue, *m_pasteboard);
     m_desktop->addApplication(m_pages.get());
+    m_urlOpener = std::make_shared<RecordingUrlOpener>();
+    m_filePanels = std::make_shared<ScriptedFilePanels>(*m_queue);
+    m_alerts = std::make_shared<ScriptedModalAlerts>(*m_queue);
     DesktopServices desktop;
     desktop.accessibility = m_desktop.get();
     desktop.workspace = m_desktop.get();
     desktop.keyEvents = m_desktop.get();
     desktop.pasteboard = m_pasteboard.get();
+    desktop.urlOpener = m_urlOpener.get();
+    desktop.filePanels = m_filePanels.get();
+    desktop.alerts = m_alerts.get();
 
     std::unique_ptr<PreferenceStore> prefs;
     if (options.inMemoryPreferences)

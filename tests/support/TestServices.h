@@ -6,7 +6,10 @@
 #include "tests/support/QtPrinters.h"
 
 #include "Vellumark/pages/AppServices.h"
+#include "platform/desktop/FilePanels.h"
+#include "platform/desktop/ModalAlerts.h"
 #include "platform/desktop/Pasteboard.h"
+#include "platform/desktop/UrlOpener.h"
 #include "platform/simulated/SimulatedDesktop.h"
 #include "platform/simulated/SimulatedPages.h"
 
@@ -14,7 +17,8 @@ namespace vm::test {
 
 // Services for one test: a private temporary folder standing in for the person's
 // folders, a manual clock and a main queue in virtual time, a simulated desktop with an
-// in-memory pasteboard and one running word processor, test mode off.
+// in-memory pasteboard and one running word processor, test mode off. Addresses are only
+// recorded, and file panels and alerts answer as the test scripts them.
 class TestServices {
 public:
     static constexpr qint32 kOwnPid = 100;
@@ -35,6 +39,9 @@ public:
     SimulatedDesktop& desktop() { return *m_desktop; }
     InMemoryPasteboard& pasteboard() { return *m_pasteboard; }
     SimulatedPages& pages() { return *m_pages; }
+    RecordingUrlOpener& urlOpener() { return *m_urlOpener; }
+    ScriptedFilePanels& filePanels() { return *m_filePanels; }
+    ScriptedModalAlerts& alerts() { return *m_alerts; }
     QString root() const { return m_dir.path(); }
 
 private:
@@ -44,6 +51,9 @@ private:
     std::shared_ptr<InMemoryPasteboard> m_pasteboard;
     std::shared_ptr<SimulatedDesktop> m_desktop;
     std::shared_ptr<SimulatedPages> m_pages;
+    std::shared_ptr<RecordingUrlOpener> m_urlOpener;
+    std::shared_ptr<ScriptedFilePanels> m_filePanels;
+    std::shared_ptr<ScriptedModalAlerts> m_alerts;
     std::unique_ptr<AppServices> m_services;
 };
 

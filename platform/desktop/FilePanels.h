@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+#include <QWidget>
+
+namespace vm {
+
+class MainQueue;
+
+// What a file panel was asked to show.
+struct FilePanelRequest {
+    enum class Kind { openFile, openFolder, saveFile };
+    Kind kind = Kind::openFile;
+    QString title;
+    QStringList nameFilters;  // "*.json", "*.brackenfoldpack"; empty: every file
+    QString suggestedName;    // the save panel's first name
+
+    bool operator==(const FilePanelRequest&) const = default;
+};
+
+// The desktop's open and save panels. The answer, a path or nothing when the person
+// cancelled, always arrives later through the main queue, never before the call returns.
+class FilePanels {
+public:
+    using Completion = std::function<void(std::optional<QString>)>;
+    virtual ~FilePanels() = default;
+
+    void openFile(const QString& title, const QStringList& nameFilters, Completion completion) {
+        present({FilePanelRequest::Kind::openFile, title, nameFilters, {}}, std::move(completion));
+    }
+    void openFolder(const QString& title, Completion completion) {
+        present({FilePanelRequest::Kind::openFolder, title, {}, {}}, std::move(completion));
+    }
+    void saveFile(const QString& title, const QString& suggestedName, const QStringList& nameFilters,
+                  Completion completion) {
+        present({FilePanelRequest::Kind::saveFile, title, nameFilters, suggestedName}, std::move(completion));
+    }
+
+    virtual void present(const FilePanelRequest& request, Completion completion) = 0;
+};
+
+// Window-modal QFileDialogs over the window set with `setWindow` (application-modal without one).
+class QtFilePanels final : public FilePanels {
+public:
+    explicit QtFilePanels(MainQueue& queue) : m_queue(queue) {}
+    void setWindow(QWidget* window) { m_window = window; }
+    void present(const FilePanelRequest& request, Completion completion) override;
+
+private:
+    MainQueue& m_queue;
+    QPointer<QWidget> m_window;
+};
+
+// Panels that answer as a test scripted them and record what they were asked. An answer not
+// scripted is "cancelled", unless answers are held: then the panel stays open until
+// `answerPending` (a person who has not chosen yet).
+class ScriptedFilePanels final : public FilePanels {
+public:
+    explicit ScriptedFilePanels(MainQueue& queue) : m_queue(queue) {}
+
+    void answerNext(std::optional<QString> answer) { m_answers << std::move(answer); }
+    void setHoldsAnswers(bool holds) { m_holds = holds; }
+    bool hasPending() const { return bool(m_pending); }
+    void answerPending(std::optional<QString> answer);
+
+    QList<FilePanelRequest> requests;
+    void present(const FilePanelRequest& request, Completion completion) override;
+
+private:
+    MainQueue& m_queue;
+    QList<std::optional<QString>> m_answers;
+    bool m_holds = false;
+    Completion m_pending;
+};
+
+}  // namespace vm

@@ -1,0 +1,67 @@
+#include "platform/desktop/ModalAlerts.h"
+
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "platform/core/MainQueue.h"
+
+namespace vm {
+
+std::optional<int> Alert::indexOf(AlertButton::Role role) const {
+    for (int i = 0; i < buttons.size(); ++i) {
+        if (buttons[i].role == role) return i;
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+int escapeAnswer(const Alert& alert) {
+    return alert.indexOf(AlertButton::Role::cancel).value_or(0);
+}
+
+QMessageBox::ButtonRole messageBoxRole(AlertButton::Role role) {
+    switch (role) {
+    case AlertButton::Role::defaultAction: return QMessageBox::AcceptRole;
+    case AlertButton::Role::cancel: return QMessageBox::RejectRole;
+    case AlertButton::Role::destructive: return QMessageBox::DestructiveRole;
+    case AlertButton::Role::other: break;
+    }
+    return QMessageBox::ActionRole;
+}
+
+}  // namespace
+
+void QtModalAlerts::show(const Alert& alert, Completion completion) {
+    auto* box = new QMessageBox(m_window);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(m_window ? Qt::WindowModal : Qt::ApplicationModal);
+    box->setIcon(QMessageBox::Warning);
+    box->setTextFormat(Qt::PlainText);
+    box->setText(alert.message);
+    box->setInformativeText(alert.detail);
+    QList<QPushButton*> buttons;
+    for (const AlertButton& button : alert.buttons) buttons << box->addButton(button.title, messageBoxRole(button.role));
+    if (const auto index = alert.indexOf(AlertButton::Role::defaultAction)) box->setDefaultButton(buttons[*index]);
+    if (!buttons.isEmpty()) box->setEscapeButton(buttons[escapeAnswer(alert)]);
+
+    auto answer = std::make_shared<Completion>(std::move(completion));
+    QObject::connect(box, &QDialog::finished, box, [this, box, buttons, answer, fallback = escapeAnswer(alert)] {
+        if (!*answer) return;
+        const int pressed = buttons.indexOf(static_cast<QPushButton*>(box->clickedButton()));
+        const int index = pressed >= 0 ? pressed : fallback;
+        m_queue.post([done = std::move(*answer), index] { done(index); });
+        *answer = nullptr;
+    });
+    box->open();
+}
+
+void ScriptedModalAlerts::show(const Alert& alert, Completion completion) {
+    shown << alert;
+    int index = escapeAnswer(alert);
+    if (!m_answers.isEmpty()) index = alert.indexOf(m_answers.takeFirst()).value_or(index);
+    m_queue.post([done = std::move(completion), index] { done(index); });
+}
+
+}  // namespace vm
