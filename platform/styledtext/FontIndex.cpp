@@ -162,29 +162,51 @@ QList<FontFace> FontIndex::faces() const {
     return m_faces;
 }
 
-std::optional<FontFace> FontIndex::faceNamedLocked(const QString& name) const {
+std::optional<FontFace> FontIndex::exactFaceLocked(const QString& name) const {
     if (name.isEmpty())
         return std::nullopt;
     if (auto it = m_byPostScript.constFind(name); it != m_byPostScript.constEnd())
         return m_faces[it.value()];
     if (auto it = m_byFullName.constFind(name); it != m_byFullName.constEnd())
         return m_faces[it.value()];
-    if (auto it = m_byFamily.constFind(name); it != m_byFamily.constEnd()) {
-        // The family's plainest face: no bold or italic, the weight nearest to regular.
-        const FontFace* best = nullptr;
-        for (int i : it.value()) {
-            const FontFace& face = m_faces[i];
-            auto score = [](const FontFace& f) {
-                return (f.symbolicTraits & (Font::boldTrait | Font::italicTrait)) * 1000 +
-                       std::abs(f.weight - 80) + std::abs(f.width - 100);
-            };
-            if (!best || score(face) < score(*best))
-                best = &face;
-        }
-        if (best)
-            return *best;
-    }
     return std::nullopt;
+}
+
+std::optional<FontFace> FontIndex::familyFaceLocked(const QString& family) const {
+    const auto it = m_byFamily.constFind(family);
+    if (family.isEmpty() || it == m_byFamily.constEnd())
+        return std::nullopt;
+    // The family's plainest face: no bold or italic, the weight nearest to regular.
+    const FontFace* best = nullptr;
+    auto score = [](const FontFace& f) {
+        return (f.symbolicTraits & (Font::boldTrait | Font::italicTrait)) * 1000 + std::abs(f.weight - 80) +
+               std::abs(f.width - 100);
+    };
+    for (int i : it.value()) {
+        const FontFace& face = m_faces[i];
+        if (!best || score(face) < score(*best))
+            best = &face;
+    }
+    if (best)
+        return *best;
+    return std::nullopt;
+}
+
+std::optional<FontFace> FontIndex::faceNamedLocked(const QString& name) const {
+    if (auto face = exactFaceLocked(name))
+        return face;
+    return familyFaceLocked(name);
+}
+
+FontIndex::ResolvedFont FontIndex::resolvedFont(const QString& name, double pointSize) const {
+    {
+        std::lock_guard lock(m_mutex);
+        if (auto face = familyFaceLocked(name))
+            return {fontOf(*face, pointSize), ResolvedFont::Source::family};
+        if (auto face = exactFaceLocked(name))
+            return {fontOf(*face, pointSize), ResolvedFont::Source::fontName};
+    }
+    return {systemFont(pointSize), ResolvedFont::Source::system};
 }
 
 std::optional<FontFace> FontIndex::faceNamed(const QString& name) const {

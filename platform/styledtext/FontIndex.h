@@ -50,6 +50,17 @@ public:
     Font fontFromNames(const QStringList& names, double pointSize) const;
     // The system's user-interface font at a size.
     Font systemFont(double pointSize) const;
+
+    // A font a person chose by name, as text set in it is drawn: the family of that name,
+    // else the face of exactly that PostScript or full name, else the system font. Says which
+    // one it came to, so the caller can name a fallback.
+    struct ResolvedFont {
+        enum class Source { family, fontName, system };
+        Font font;
+        Source source = Source::system;
+        bool isFallback() const { return source == Source::system; }
+    };
+    ResolvedFont resolvedFont(const QString& name, double pointSize) const;
     // The same face at another size.
     static Font convertedToSize(const Font& font, double pointSize);
     // The face of the same family with the bold and italic traits set or cleared; without
@@ -72,6 +83,8 @@ private:
     static Font fontOf(const FontFace& face, double pointSize);
     void addFaceLocked(const FontFace& face);
     std::optional<FontFace> faceNamedLocked(const QString& name) const;
+    std::optional<FontFace> exactFaceLocked(const QString& name) const;
+    std::optional<FontFace> familyFaceLocked(const QString& family) const;
 
     struct Measurer;
     mutable std::mutex m_mutex;

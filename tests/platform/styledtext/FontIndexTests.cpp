@@ -20,6 +20,44 @@ TEST(FontIndex, AvailabilityIsAnExactNameMatch) {
     EXPECT_EQ(placeholder.pointSize, 11.0);
 }
 
+// A chosen name is read as a family first, then as one exact face, and only then falls back to
+// the system font; the answer says which, so callers can name a fallback.
+TEST(FontIndex, ResolvesAChosenNameAsFamilyThenExactFaceThenSystemFont) {
+    using Source = FontIndex::ResolvedFont::Source;
+    const FontIndex fonts({
+        {QStringLiteral("Sermon-Bold"), QStringLiteral("Sermon"), QStringLiteral("Sermon Bold"), {}, 0,
+         Font::boldTrait, 200},
+        {QStringLiteral("Sermon-Regular"), QStringLiteral("Sermon"), QStringLiteral("Sermon Regular")},
+        {QStringLiteral("Hymnal-Light"), QStringLiteral("Hymnal Text"), QStringLiteral("Hymnal Light"), {}, 0, 0,
+         50},
+        // A face whose full name is another face's family: the family wins.
+        {QStringLiteral("Odd-Face"), QStringLiteral("Odd"), QStringLiteral("Sermon")},
+    });
+    const struct {
+        const char* name;
+        Source source;
+        const char* postScriptName;
+    } cases[] = {
+        {"Sermon", Source::family, "Sermon-Regular"},
+        {"Hymnal Light", Source::fontName, "Hymnal-Light"},
+        {"Hymnal-Light", Source::fontName, "Hymnal-Light"},
+        {"Sermon-Bold", Source::fontName, "Sermon-Bold"},
+        {"Apple SD 산돌고딕 Neo", Source::system, nullptr},
+        {"sermon", Source::system, nullptr},
+        {"", Source::system, nullptr},
+    };
+    for (const auto& c : cases) {
+        const auto resolved = fonts.resolvedFont(QString::fromUtf8(c.name), 17);
+        EXPECT_EQ(resolved.source, c.source) << c.name;
+        EXPECT_EQ(resolved.font.pointSize, 17.0) << c.name;
+        EXPECT_EQ(resolved.isFallback(), c.source == Source::system) << c.name;
+        if (c.postScriptName)
+            EXPECT_EQ(resolved.font.postScriptName, QString::fromUtf8(c.postScriptName)) << c.name;
+        else
+            EXPECT_EQ(resolved.font, fonts.systemFont(17)) << c.name;
+    }
+}
+
 TEST(FontIndex, TraitsAndSizeConversion) {
     const FontIndex& fonts = FontIndex::shared();
     const Font regular = fonts.font(QStringLiteral("Noto Sans CJK KR"), 12).value();
