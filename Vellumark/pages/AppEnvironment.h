@@ -44,6 +44,11 @@ public:
     QString defaultsSuiteName() const;
     // Computed on every read; creates nothing on disk.
     QString applicationSupportDirectory() const;
+    // A variable of the process environment, nothing when unset (test-mode fixtures read theirs
+    // here, so tests can give their own).
+    std::optional<QString> variable(const QString& name) const {
+        return m_context.variable ? m_context.variable(name) : std::nullopt;
+    }
 
     static bool isTestProcess(const std::function<std::optional<QString>(const QString&)>& variable,
                               const QStringList& arguments);
