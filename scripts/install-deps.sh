@@ -9,7 +9,7 @@ PACKAGES=(
   qt6-image-formats-plugins qtkeychain-qt6-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libicu-dev libfontconfig-dev libfreetype-dev
-  fonts-noto-cjk fonts-dejavu-core
+  fonts-noto-cjk fonts-noto-color-emoji fonts-dejavu-core
   xauth dbus
 )
 

@@ -27,6 +27,12 @@ MainSession::MainSession(AppServices& services, NotificationCenter& notification
       m_systemEvents(systemEvents),
       m_sermonData(SermonDataService::createShared(SermonDataService::Environment::of(services))) {
     connectSermonDataToTools();
+    connect(&biblePackNotifications, &BiblePackNotifications::biblePackInstalled, this,
+            [this] { m_notifications.post(NotificationCenter::kBiblePackInstalled); });
+}
+
+SharedSermonDataService MainSession::makeSharedSermonData() {
+    return SermonDataService::createShared(SermonDataService::Environment::of(m_services));
 }
 
 void MainSession::replaceSermonData(SharedSermonDataService service) {
@@ -209,7 +215,9 @@ void MainSession::refreshChurchCalendar() {
 void MainSession::refreshChurchCalendarSnapshot() {}
 void MainSession::prepareLectionaryBibleIfSelected() {}
 void MainSession::saveChurchCalendarSettings() {}
-void MainSession::refreshAfterBiblePackImport() {}
+void MainSession::refreshAfterBiblePackImport() {
+    replaceSermonData(makeSharedSermonData());
+}
 void MainSession::applyAIHistoryPolicy() {}
 void MainSession::refreshVisibleBiblePreviewAfterDisplaySettingChange() {}
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 
+#include "Vellumark/common/NotificationCenter.h"
 #include "Vellumark/sermon/SermonRecords.h"
 
 namespace vm {
@@ -41,7 +42,7 @@ class BiblePackNotifications : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
-    static inline const QString vellumarkBiblePackInstalled = QStringLiteral("Vellumark.BiblePackInstalled");
+    static inline const QString& vellumarkBiblePackInstalled = NotificationCenter::kBiblePackInstalled;
     void post() { Q_EMIT biblePackInstalled(); }
 
 Q_SIGNALS:

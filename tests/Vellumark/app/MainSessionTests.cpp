@@ -18,6 +18,9 @@ class RecordingSession : public MainSession {
 public:
     using MainSession::MainSession;
     QStringList steps;
+    // The service the next pack install brings, and how often one was built.
+    std::optional<SharedSermonDataService> nextSermonData;
+    int sermonDataBuilds = 0;
 
 protected:
 #define RECORD(step)                    \
@@ -54,6 +57,11 @@ protected:
     RECORD(applyAIHistoryPolicy)
     RECORD(refreshVisibleBiblePreviewAfterDisplaySettingChange)
 #undef RECORD
+protected:
+    SharedSermonDataService makeSharedSermonData() override {
+        ++sermonDataBuilds;
+        return nextSermonData ? *nextSermonData : MainSession::makeSharedSermonData();
+    }
     bool checkAccessibilityTrust() override {
         steps << QStringLiteral("checkAccessibilityTrust");
         return MainSession::checkAccessibilityTrust();
@@ -322,14 +330,16 @@ TEST_F(MainSessionTest, AToolRunRewritesTheSelectionInPages) {
     EXPECT_EQ(session->toolLayout.recentToolIDs(), QStringList{id});
 }
 
-// The Bible tools read references through the session's shared service, also after the service
-// is replaced; without one the report says why it cannot check.
+// The Bible tools read references through the session's shared service, also after a pack
+// install replaced it; without one the report says why it cannot check.
 TEST_F(MainSessionTest, BibleToolsReadReferencesThroughTheSharedService) {
     auto session = makeSession();
+    session->handleAppearance();
     t.pages().addWindow({QStringLiteral("설교.pages"), QStringLiteral("file:///tmp/설교.pages"),
                          QStringLiteral("창1:1 말씀과 시 99:1"), {0, 15}});
 
-    session->replaceSermonData(std::unexpected(Error(AppError(QStringLiteral("자료를 열 수 없습니다.")))));
+    session->nextSermonData = std::unexpected(Error(AppError(QStringLiteral("자료를 열 수 없습니다."))));
+    session->biblePackNotifications.post();
     EXPECT_EQ(session->localToolRules.transform(QStringLiteral("창1:1"), LocalEditingTool::normalizeBibleReferences),
               QStringLiteral("창1:1"));
     session->localToolRunner.runLocalTool(LocalEditingTool::auditBibleReferences);
@@ -340,9 +350,11 @@ TEST_F(MainSessionTest, BibleToolsReadReferencesThroughTheSharedService) {
     test::MemoryResources files;
     files.put(QStringLiteral("BibleKoreanRevised"), test::jsonBytes(test::threeBookBibleJson()));
     const ResourceBundle bundle{t.root() + QStringLiteral("/bundle")};
-    session->replaceSermonData(std::make_shared<SermonDataService>(
+    session->nextSermonData = std::make_shared<SermonDataService>(
         bundle, files.loader(), false,
-        SermonDataService::Environment{bundle, t.root() + QStringLiteral("/support"), &t.queue()}));
+        SermonDataService::Environment{bundle, t.root() + QStringLiteral("/support"), &t.queue()});
+    session->biblePackNotifications.post();
+    EXPECT_EQ(session->sermonDataBuilds, 2);  // once per install notice
     EXPECT_EQ(session->localToolRules.transform(QStringLiteral("창1:1"), LocalEditingTool::normalizeBibleReferences),
               QStringLiteral("창세기 1장 1절"));
     session->localToolRunner.runLocalTool(LocalEditingTool::auditBibleReferences);
