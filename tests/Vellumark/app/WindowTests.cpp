@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QMenuBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -76,6 +77,39 @@ TEST_F(WindowTest, TemplateSearchCommandPostsItsNotification) {
     EXPECT_EQ(window.contentView()->workspace()->currentIndex(), int(MainMode::templates));
     EXPECT_EQ(window.contentView()->statusBar()->statusText()->text(),
               QStringLiteral("템플릿 검색 입력 준비"));
+}
+
+// The window's keys act only while it is the active window: Ctrl-F or a mode key pressed in
+// another window (the stand-in editor's) leaves the workspace alone.
+TEST_F(WindowTest, ShortcutsActOnlyInTheActiveWorkspaceWindow) {
+    QStringList posted;
+    QObject::connect(&notifications, &NotificationCenter::posted,
+                     [&posted](const QString& name) { posted << name; });
+    MainSession& session = window.contentView()->session();
+    session.shell.setMode(MainMode::editingTools);
+    // A mode key presses its segment at once and clicks it a moment later.
+    QSignalSpy modeKey(window.contentView()->navigation()->button(MainMode::sermonMaterials),
+                       &QAbstractButton::pressed);
+    window.show();
+    QWidget other;
+    other.setWindowTitle(QStringLiteral("설교.pages"));
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+
+    QTest::keyClick(&other, Qt::Key_F, Qt::ControlModifier);
+    QTest::keyClick(&other, Qt::Key_3, Qt::ControlModifier);
+    EXPECT_TRUE(posted.isEmpty());
+    EXPECT_EQ(modeKey.size(), 0);
+    EXPECT_EQ(session.shell.mode(), MainMode::editingTools);
+
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(&window, Qt::Key_3, Qt::ControlModifier);
+    EXPECT_EQ(modeKey.size(), 1);
+    QTest::keyClick(&window, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(posted, QStringList{QStringLiteral("Vellumark.FocusTemplateSearch")});
+    EXPECT_EQ(session.shell.mode(), MainMode::templates);
 }
 
 TEST_F(WindowTest, StatusBarFollowsTheSession) {
