@@ -1,11 +1,14 @@
 #include "platform/desktop/Keychain.h"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
 #include "platform/core/MainQueue.h"
 
 #ifdef VELLUMARK_HAS_QTKEYCHAIN
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <qt6keychain/keychain.h>
 #endif
 
@@ -166,6 +169,32 @@ bool namesItem(const KeychainDictionary& d) {
     return d.itemClass == KeychainDictionary::kGenericPassword && d.service && d.account;
 }
 
+// Whether the session has a secret store, running or started on demand. QtKeychain reports a
+// desktop without one as an unknown error, which would read as a keyring that failed.
+bool sessionHasSecretStore() {
+    static const QStringList stores{QStringLiteral("org.freedesktop.secrets"), QStringLiteral("org.kde.kwalletd6"),
+                                    QStringLiteral("org.kde.kwalletd5"), QStringLiteral("org.kde.kwalletd")};
+    constexpr int kBusTimeoutMs = 2000;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return false;
+    auto ask = [&bus](const QString& method, const QVariantList& arguments) {
+        QDBusMessage message =
+            QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                                           QStringLiteral("org.freedesktop.DBus"), method);
+        message.setArguments(arguments);
+        const QDBusMessage reply = bus.call(message, QDBus::Block, kBusTimeoutMs);
+        return reply.type() == QDBusMessage::ReplyMessage ? reply.arguments().value(0) : QVariant();
+    };
+    for (const QString& store : stores) {
+        if (ask(QStringLiteral("NameHasOwner"), {store}).toBool())
+            return true;
+    }
+    const QStringList activatable = ask(QStringLiteral("ListActivatableNames"), {}).toStringList();
+    return std::any_of(stores.cbegin(), stores.cend(),
+                       [&activatable](const QString& store) { return activatable.contains(store); });
+}
+
 // Starts one job; its outcome goes to `done` when it finishes, unless `owner` is gone by then.
 void startJob(QKeychain::Job* job, const KeychainDictionary& item, QObject* owner,
               std::function<void(qint32 status, const QByteArray& data)> done) {
@@ -206,6 +235,10 @@ void SecretServiceKeychain::perform(Operation operation, const KeychainDictionar
     const bool needsData = operation == Operation::update || operation == Operation::add;
     if (!namesItem(query) || (needsData && !attributes.valueData)) {
         done({KeychainStatus::param, std::nullopt});
+        return;
+    }
+    if (!sessionHasSecretStore()) {
+        done({KeychainStatus::notAvailable, std::nullopt});
         return;
     }
     switch (operation) {
