@@ -146,9 +146,20 @@ void MainSession::handleAppearance() {
         shell.setShowOnboarding(!(trusted && shell.hideOnboardingWhenAccessible()));
     }
     refreshChurchCalendar();
+    reportUnreadablePreferences();
 
     // Observers see only changes made after start-up.
     connectObservers();
+}
+
+// Said once, at the first appearance: the store moved the file aside when it opened.
+void MainSession::reportUnreadablePreferences() {
+    const PreferenceStore& preferences = *m_services.preferences;
+    if (!preferences.loadFailed()) return;
+    if (const auto aside = preferences.movedAsidePath())
+        status.setStatus(kPreferencesMovedAsideStatus.arg(*aside));
+    else
+        status.setStatus(kPreferencesUnwritableStatus);
 }
 
 // The header fixtures come with the calendar subsystem's header reading.

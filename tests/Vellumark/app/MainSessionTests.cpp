@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <cmath>
 
 #include "Vellumark/app/MainSession.h"
@@ -282,6 +283,40 @@ protected:
         : MainSessionTest(test::TestServices::Options{
               true, {{QStringLiteral("VELLUMARK_TESTING"), QStringLiteral("1")}}}) {}
 };
+
+// A settings file cut short: the session starts on defaults, the file is kept aside, the log
+// has a storage failure and the status line says once where the file went.
+class UnreadablePreferencesSessionTest : public MainSessionTest {
+protected:
+    static inline const QByteArray kTruncated = R"({"Vellumark.aiModel":{"string":"my-model"},"Vellu)";
+    UnreadablePreferencesSessionTest()
+        : MainSessionTest(test::TestServices::Options{false, {}, [](const QString& root) {
+              QDir(root).mkpath(QStringLiteral("config/Vellumark"));
+              QFile file(QDir(root).filePath(QStringLiteral("config/Vellumark/Vellumark.json")));
+              if (file.open(QIODevice::WriteOnly)) file.write(kTruncated);
+          }}) {}
+};
+
+TEST_F(UnreadablePreferencesSessionTest, StartsOnDefaultsAndSaysWhereTheFileWasKept) {
+    const QString aside = QDir(t.root()).filePath(QStringLiteral("config/Vellumark/Vellumark.unreadable.json"));
+    auto session = makeSession();
+    QStringList statuses;
+    QObject::connect(&session->status, &StateSlice::changed, [&] { statuses << session->status.status(); });
+    session->handleAppearance();
+    session->aiEditing.setAiModel(QStringLiteral("other-model"));
+    t.queue().runUntilIdle();
+
+    EXPECT_EQ(statuses, QStringList{MainSession::kPreferencesMovedAsideStatus.arg(aside)});
+    QFile kept(aside);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), kTruncated);
+    const auto records = t.diagnostics().records();
+    ASSERT_FALSE(records.isEmpty());
+    EXPECT_EQ(records.first().category, DiagnosticsStore::Category::storage);
+    EXPECT_EQ(records.first().code, DiagnosticsStore::Code::failure);
+    EXPECT_EQ(PreferenceStore::openReadOnly(t.preferences().filePath())->stringValue(QStringLiteral("Vellumark.aiModel")),
+              QStringLiteral("other-model"));
+}
 
 TEST_F(TestModeSessionTest, AppearanceSkipsFontsAndPermission) {
     ASSERT_TRUE(t.services().environment->isTesting());
