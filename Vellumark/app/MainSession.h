@@ -13,6 +13,7 @@
 #include "Vellumark/sermon/SermonDataService.h"
 #include "Vellumark/sermon/SermonResourceLocation.h"
 #include "Vellumark/sermon/BibleDisplayState.h"
+#include "Vellumark/templates/TemplateLibraryController.h"
 #include "Vellumark/templates/TemplateLibraryState.h"
 #include "Vellumark/tools/EditingToolLayoutController.h"
 #include "Vellumark/tools/EditingToolPreviewController.h"
@@ -31,7 +32,7 @@ class SystemEvents;
 class MainSession : public QObject {
     Q_OBJECT
 public:
-    static inline const QString kTemplateSearchStatus = QStringLiteral("템플릿 검색 입력 준비");
+    static inline const QString kTemplateSearchStatus = TemplateLibraryRules::kSearchFocusStatus;
 
     MainSession(AppServices& services, NotificationCenter& notifications, SystemEvents& systemEvents,
                 QObject* parent = nullptr);
@@ -58,6 +59,8 @@ public:
     BibleDisplayState bibleDisplay;
     CalendarHeaderState calendarHeader;
     TemplateLibraryState templateLibrary;
+    // The template library's actions: persistence, import, capture, insertion and edits.
+    TemplateLibraryController templateLibraryController;
     EditingToolsState editingTools;
     AIEditingState aiEditing;
     PresentationCoordinator presentations;
