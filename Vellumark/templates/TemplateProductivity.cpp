@@ -118,12 +118,14 @@ void appendWithoutDiacritics(QString& out, const QString& run) {
 
 QString folded(const QString& text) {
     // Composing first turns decomposed Hangul into syllables, which are then kept whole.
+    // ASCII has no marks to drop, so only the runs between syllables and ASCII are decomposed.
     const QString composed = unicode::nfc(text);
     QString out;
     out.reserve(composed.size());
     qsizetype runStart = 0;
     for (qsizetype i = 0; i < composed.size(); ++i) {
-        if (!isHangulSyllable(composed[i].unicode()))
+        const char16_t c = composed[i].unicode();
+        if (c >= 0x80 && !isHangulSyllable(c))
             continue;
         if (runStart < i)
             appendWithoutDiacritics(out, composed.mid(runStart, i - runStart));
