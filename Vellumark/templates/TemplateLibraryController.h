@@ -66,8 +66,6 @@ public:
     TemplateLibraryController(AppServices& services, TemplateLibraryState& state, StatusLine& status,
                               QObject* parent = nullptr);
 
-    TemplateLibraryState& state() { return m_state; }
-
     // --- Persistence -------------------------------------------------------------------
     // Whether the library may change now; when not, the status already says why.
     bool canEditLibrary();
