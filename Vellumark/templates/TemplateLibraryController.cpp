@@ -217,8 +217,8 @@ void TemplateLibraryController::updatePendingTemplateImportPolicy(ImportConflict
     // The same file against the library the preview was made for; confirming checks the rest.
     auto replanned = TemplateLibraryEditor::planImport(plan->incoming, plan->base, policy, plan->id);
     if (!replanned) {
-        m_state.setTemplateImportNotice(u'\u2018' + ImportConflictPolicies::rawValue(policy) +
-                                        QStringLiteral("\u2019 방식의 미리보기를 만들지 못했습니다. ") +
+        m_state.setTemplateImportNotice(QStringLiteral("‘") + ImportConflictPolicies::rawValue(policy) +
+                                        QStringLiteral("’ 방식의 미리보기를 만들지 못했습니다. ") +
                                         replanned.error().description());
         m_state.setTemplateImportHasBlockingError(true);
         fail(*m_state.templateImportNotice());

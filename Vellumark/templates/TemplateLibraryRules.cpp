@@ -205,8 +205,7 @@ TemplateEmptyState templateEmptyState(const TemplateLibraryState& state) {
             break;
     }
     return {QStringLiteral("첫 템플릿을 저장해 보세요"),
-            QStringLiteral("Pages에서 다시 사용할 영역을 선택한 뒤 \u2018선택 영역 저장\u2019을 누르세요. 글과 서식을 "
-                           "함께 보관합니다."),
+            QStringLiteral("Pages에서 다시 사용할 영역을 선택한 뒤 ‘선택 영역 저장’을 누르세요. 글과 서식을 함께 보관합니다."),
             QStringLiteral("doc.badge.plus"), {}, false};
 }
 
