@@ -16,6 +16,7 @@ MainSession::MainSession(AppServices& services, NotificationCenter& notification
       shell(services.preferences),
       bibleDisplay(services.preferences),
       calendarHeader(services.preferences),
+      templateLibraryController(services, templateLibrary, status),
       editingTools(services.preferences),
       aiEditing(services.preferences),
       localToolRules(*services.clock),
@@ -172,16 +173,7 @@ void MainSession::prepareInstalledFonts() {
 }
 
 void MainSession::loadLibrary() {
-    if (!templateLibrary.libraryStore) return;
-    auto loaded = templateLibrary.libraryStore->load();
-    if (!loaded) {
-        templateLibrary.setLibraryIssue(loaded.error().description());
-        return;
-    }
-    templateLibrary.setLibraryIssue(std::nullopt);
-    templateLibrary.setFolders(*loaded);
-    templateLibrary.setSelectedFolderID(loaded->isEmpty() ? std::nullopt
-                                                          : std::optional<QUuid>(loaded->first().id));
+    templateLibraryController.loadLibrary();
 }
 
 // Steps of the AI history and sermon materials, which are not built yet.
@@ -210,7 +202,9 @@ void MainSession::handleDisappearance() {
     cancelChurchCalendarRefreshTask();
 }
 
-void MainSession::clearTemplateCaptureToken() {}
+void MainSession::clearTemplateCaptureToken() {
+    templateLibrary.templateCaptureRequests.cancel();
+}
 void MainSession::cancelAIRequest() {}
 void MainSession::cancelAllSermonResourcePreparation() {}
 void MainSession::cancelChurchCalendarRefreshTask() {}

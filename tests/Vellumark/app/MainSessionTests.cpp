@@ -153,6 +153,36 @@ TEST_F(MainSessionTest, AppearanceRunsItsStepsInOrderAndLoadsTheLibrary) {
               session->editingTools.editingToolLayout().folders.first().id);
 }
 
+// The library is read through the template controller, so a file it cannot read leaves its
+// reason in the status line and the diagnostics; closing the window drops a capture in flight.
+TEST_F(MainSessionTest, TheLibraryLoadsThroughItsControllerAndClosingDropsACapture) {
+    const QString library = QDir(t.services().environment->applicationSupportDirectory())
+                                .filePath(QStringLiteral("TemplateLibrary.json"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(library).path()));
+    ASSERT_TRUE(Files::writeAtomically(library, "{").has_value());
+    auto session = makeSession();
+    session->handleAppearance();
+    const auto issue = session->templateLibrary.libraryIssue();
+    ASSERT_TRUE(issue.has_value());
+    EXPECT_TRUE(issue->startsWith(TemplateLibraryController::kLoadIssuePrefix));
+    EXPECT_EQ(session->status.status(), QStringLiteral("❌ ") + *issue);
+    ASSERT_FALSE(t.diagnostics().records().isEmpty());
+    EXPECT_EQ(t.diagnostics().records().last().category, DiagnosticsStore::Category::storage);
+    EXPECT_EQ(t.diagnostics().records().last().code, DiagnosticsStore::Code::failure);
+
+    ASSERT_TRUE(QFile::remove(library));
+    session->templateLibraryController.loadLibrary();
+    ASSERT_FALSE(session->templateLibrary.libraryIssue().has_value());
+    t.pages().addWindow({QStringLiteral("설교.pages"), QStringLiteral("file:///tmp/설교.pages"),
+                         QStringLiteral("인사 드립니다"), {0, 2}});
+    session->templateLibraryController.saveTemplate(QStringLiteral("인사"));
+    session->handleDisappearance();
+    t.queue().runUntilIdle();
+    EXPECT_TRUE(session->templateLibrary.folders().first().templates.isEmpty());
+    EXPECT_EQ(session->status.status(), TemplateLibraryController::kCapturing);
+    EXPECT_FALSE(session->templateLibrary.templateCaptureRequests.isCapturing());
+}
+
 TEST_F(MainSessionTest, OnboardingOpensUnlessTrustedAndHidden) {
     const struct {
         bool trusted;
