@@ -26,8 +26,8 @@ RenderedBibleText plainMaterial(const QString& text) {
     return RenderedBibleText{text, {}, {}, false};
 }
 
-QString hymnNumber(qint64 number) {
-    return QStringLiteral("찬송가 ") + QString::number(number) + u'장';
+QString number(qint64 value) {
+    return QString::number(value);
 }
 
 }  // namespace
@@ -234,7 +234,7 @@ Result<SermonMaterialsController::HymnPicture> SermonMaterialsController::resolv
     QImage image;
     if (!bytes || !image.loadFromData(*bytes)) {
         return std::unexpected(
-            sermonLookupError(hymnNumber(resource->number) + QStringLiteral(" 사진 파일을 열지 못했습니다.")));
+            sermonLookupError(QStringLiteral("찬송가 ") + number(resource->number) + QStringLiteral("장 사진 파일을 열지 못했습니다.")));
     }
     return HymnPicture{*resource, image};
 }
@@ -272,10 +272,10 @@ void SermonMaterialsController::insertHymnImage() {
 
 void SermonMaterialsController::insertHymnImageResource(const HymnImageResource& resource) {
     m_.busy.setIsSermonInserting(true);
-    m_.status.setStatus(QStringLiteral("Pages에 ") + hymnNumber(resource.number) +
-                        QStringLiteral(" 사진을 입력하는 중…"));
-    auto completion = insertionCompletion(QStringLiteral("✅ ") + hymnNumber(resource.number) +
-                                          QStringLiteral(" 사진을 Pages에 입력했습니다."));
+    m_.status.setStatus(QStringLiteral("Pages에 찬송가 ") + number(resource.number) +
+                        QStringLiteral("장 사진을 입력하는 중…"));
+    auto completion = insertionCompletion(QStringLiteral("✅ 찬송가 ") + number(resource.number) +
+                                          QStringLiteral("장 사진을 Pages에 입력했습니다."));
     auto items = PagesBridge::imagePasteboardItems(resource.url);
     if (!items) return completion(std::unexpected(items.error()));
     // A picture is restored sooner than text: there is no text to wait for.
@@ -302,7 +302,7 @@ void SermonMaterialsController::copyHymnImagePreview() {
     if (!shown) return;
     const VoidResult copied = m_.bridge.copyImage(shown->url);
     if (!copied) return fail(copied.error());
-    m_.status.setStatus(QStringLiteral("✅ ") + hymnNumber(shown->number) + QStringLiteral(" 사진을 복사했습니다."));
+    m_.status.setStatus(QStringLiteral("✅ 찬송가 ") + number(shown->number) + QStringLiteral("장 사진을 복사했습니다."));
 }
 
 // --- Templates, translation and display -----------------------------------------------------------
