@@ -25,8 +25,9 @@ MainSession::MainSession(AppServices& services, NotificationCenter& notification
       sermonMaterials(services.preferences),
       sermonPreparation([this]() -> const SharedSermonDataService& { return m_sermonData; }, status),
       sermonMaterialsController(SermonMaterialsContext{
-          sermonMaterials, sermonPreparation, bibleDisplay, templateLibrary, status, busy, *services.pagesBridge,
-          *services.mainQueue, [this]() -> const SharedSermonDataService& { return m_sermonData; }}),
+          sermonMaterials, sermonPreparation, bibleDisplay, templateLibrary, status, busy,
+          *services.pagesBridge, *services.mainQueue,
+          [this]() -> const SharedSermonDataService& { return m_sermonData; }}),
       sermonInsertion(sermonMaterialsController, FontIndex::shared()),
       sermonRecentQueries(sermonMaterials, *services.mainQueue),
       m_services(services),
@@ -120,7 +121,8 @@ void MainSession::determineActiveBasePack() {
 }
 
 void MainSession::computeAvailableBibleTranslations() {
-    sermonMaterials.setAvailableBibleTranslations(PagesBaseResources::availableBibleTranslations(m_activeBasePackFolder));
+    sermonMaterials.setAvailableBibleTranslations(
+        PagesBaseResources::availableBibleTranslations(m_activeBasePackFolder));
 }
 // The header reading belongs to the calendar subsystem.
 void MainSession::loadHeaderBibleReading() {}
@@ -314,7 +316,8 @@ void MainSession::connectObservers() {
     });
     // The recent queries record only while the worship-materials screen is on show.
     connect(&shell, &StateSlice::changed, context, [this](const QString& field) {
-        if (field == QLatin1String("mode")) sermonRecentQueries.setActive(shell.mode() == MainMode::sermonMaterials);
+        if (field == QLatin1String("mode"))
+            sermonRecentQueries.setActive(shell.mode() == MainMode::sermonMaterials);
     });
     sermonRecentQueries.setActive(shell.mode() == MainMode::sermonMaterials);
 }

@@ -163,18 +163,19 @@ std::shared_ptr<SermonPreparation> SermonDataService::prepare(const SermonDataRe
     // the moment it goes with the service, while a continuation may still post to an anchor
     // that is being deleted. Its answer is a posted event, so it never comes before this returns.
     auto* watcher = new QFutureWatcher<Outcome>(m_anchor.get());
-    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher,
-                     [this, watcher, cancelled = preparation->m_cancelled, completion = std::move(completion)] {
-                         Outcome outcome = watcher->result();
-                         watcher->deleteLater();
-                         if (!outcome || cancelled->load()) {
-                             completion(std::unexpected(Error(SermonPreparationCancelledError())));
-                             return;
-                         }
-                         const VoidResult result = requireSuccess(*outcome);
-                         store(std::move(*outcome));
-                         completion(result);
-                     });
+    auto finished = [this, watcher, cancelled = preparation->m_cancelled,
+                     completion = std::move(completion)] {
+        Outcome outcome = watcher->result();
+        watcher->deleteLater();
+        if (!outcome || cancelled->load()) {
+            completion(std::unexpected(Error(SermonPreparationCancelledError())));
+            return;
+        }
+        const VoidResult result = requireSuccess(*outcome);
+        store(std::move(*outcome));
+        completion(result);
+    };
+    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, std::move(finished));
     watcher->setFuture(loading);
     return preparation;
 }

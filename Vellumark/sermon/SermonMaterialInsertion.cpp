@@ -36,14 +36,17 @@ std::optional<SavedTemplate> SermonMaterialInsertion::selectedSermonTemplate(Ser
 
 BibleDefaultStyleLayout SermonMaterialInsertion::sermonDefaultBibleLayout() const {
     const BibleDisplayState& display = m_materials.context().display;
-    return BibleDefaultStyleLayout{display.sermonDefaultListLeadingIndent(), display.sermonDefaultNumberTextGap(),
+    return BibleDefaultStyleLayout{display.sermonDefaultListLeadingIndent(),
+                                   display.sermonDefaultNumberTextGap(),
                                    display.sermonDefaultReferenceBodySpacing()}
         .clamped();
 }
 
-std::optional<double> SermonMaterialInsertion::bibleContinuousVerseNumberPointSize(SermonMaterialKind kind) const {
+std::optional<double> SermonMaterialInsertion::bibleContinuousVerseNumberPointSize(
+    SermonMaterialKind kind) const {
     const BibleDisplayState& display = m_materials.context().display;
-    if (kind != SermonMaterialKind::bible || !isProse(display) || !display.bibleContinuousTextShowsVerseNumbers())
+    if (kind != SermonMaterialKind::bible || !isProse(display) ||
+        !display.bibleContinuousTextShowsVerseNumbers())
         return std::nullopt;
     return PagesRichTextCodec::clampedNumber(display.bibleContinuousVerseNumberFontSize(), 4, 72);
 }
@@ -57,10 +60,9 @@ SermonMaterialInsertion::DefaultFont SermonMaterialInsertion::resolvedDefaultFon
     return {resolved.font, resolved.isFallback() ? resolved.font.familyName : name, size};
 }
 
-Result<QList<StoredPasteboardItem>> SermonMaterialInsertion::pasteboardItems(const RenderedBibleText& material,
-                                                                             SermonMaterialKind kind,
-                                                                             const std::optional<SavedTemplate>& chosen,
-                                                                             const Font& defaultFont) {
+Result<QList<StoredPasteboardItem>> SermonMaterialInsertion::pasteboardItems(
+    const RenderedBibleText& material, SermonMaterialKind kind, const std::optional<SavedTemplate>& chosen,
+    const Font& defaultFont) {
     if (material.text.isEmpty()) return std::unexpected(Error(AppError(kEmptyMaterial)));
     const bool bible = kind == SermonMaterialKind::bible;
     // A verse list (any body style other than prose) gets numbered verse paragraphs.
@@ -68,21 +70,25 @@ Result<QList<StoredPasteboardItem>> SermonMaterialInsertion::pasteboardItems(con
     const BibleDefaultStyleLayout layout = sermonDefaultBibleLayout();
     const std::optional<double> verseNumberSize = bibleContinuousVerseNumberPointSize(kind);
     if (chosen) {
-        const auto withRTF = std::find_if(
-            chosen->pasteboardItems.cbegin(), chosen->pasteboardItems.cend(),
-            [](const StoredPasteboardItem& item) { return item.dataByType.contains(PagesRichTextCodec::rtfType); });
+        const auto withRTF = std::find_if(chosen->pasteboardItems.cbegin(), chosen->pasteboardItems.cend(),
+                                          [](const StoredPasteboardItem& item) {
+                                              return item.dataByType.contains(PagesRichTextCodec::rtfType);
+                                          });
         if (withRTF == chosen->pasteboardItems.cend()) {
-            return std::unexpected(Error(AppError(QStringLiteral("‘") + chosen->name +
-                                                  QStringLiteral("’ 템플릿에는 적용할 수 있는 RTF 글자 서식이 없습니다."))));
+            return std::unexpected(
+                Error(AppError(QStringLiteral("‘") + chosen->name +
+                               QStringLiteral("’ 템플릿에는 적용할 수 있는 RTF 글자 서식이 없습니다."))));
         }
         const QByteArray rtf = withRTF->dataByType.value(PagesRichTextCodec::rtfType);
         m_materials.context().bridge.registerFontsReferenced(rtf);
-        return PagesRichTextCodec::styledTextItems(material.text, chosen->name, rtf, bible, nativeNumbering, layout,
-                                                   material.continuousVerseNumberRanges, verseNumberSize);
+        return PagesRichTextCodec::styledTextItems(material.text, chosen->name, rtf, bible, nativeNumbering,
+                                                   layout, material.continuousVerseNumberRanges,
+                                                   verseNumberSize);
     }
     if (bible) {
-        return PagesRichTextCodec::basicBibleRTFItems(material.text, defaultFont, layout.clamped(), nativeNumbering,
-                                                      material.continuousVerseNumberRanges, verseNumberSize);
+        return PagesRichTextCodec::basicBibleRTFItems(material.text, defaultFont, layout.clamped(),
+                                                      nativeNumbering, material.continuousVerseNumberRanges,
+                                                      verseNumberSize);
     }
     return PagesRichTextCodec::rtfItems(AttributedString(material.text, {{attr::font, defaultFont}}));
 }
@@ -105,8 +111,9 @@ void SermonMaterialInsertion::insertSermonMaterial(SermonMaterialKind kind) {
         materials.showMaterialPreview(kind, *material, false);
     if (std::any_of(material->contentQualityNotices.cbegin(), material->contentQualityNotices.cend(),
                     [](const BibleContentQualityNotice& notice) { return notice.blocksExport; })) {
-        c.status.setStatus(QStringLiteral(
-            "⚠️ 본문 상태 확인이 필요한 절은 Pages 문서에 입력할 수 없습니다. 미리보기에서 위치와 상태를 확인해 주세요."));
+        c.status.setStatus(
+            QStringLiteral("⚠️ 본문 상태 확인이 필요한 절은 Pages 문서에 입력할 수 없습니다. 미리보기에서 "
+                           "위치와 상태를 확인해 주세요."));
         return;
     }
 

@@ -28,7 +28,8 @@ public:
     };
 
     // `fonts` is where the default font is looked up: the installed fonts in the program.
-    SermonMaterialInsertion(SermonMaterialsController& materials, const FontIndex& fonts, QObject* parent = nullptr);
+    SermonMaterialInsertion(SermonMaterialsController& materials, const FontIndex& fonts,
+                            QObject* parent = nullptr);
 
     // Starts the insertion of the kind's current input; the outcome arrives in the status line.
     void insertSermonMaterial(SermonMaterialKind kind);
@@ -45,7 +46,8 @@ public:
     DefaultFont resolvedDefaultFont() const;
 
     // The pasteboard items of the material: in the template's styles, or in the default font.
-    Result<QList<StoredPasteboardItem>> pasteboardItems(const RenderedBibleText& material, SermonMaterialKind kind,
+    Result<QList<StoredPasteboardItem>> pasteboardItems(const RenderedBibleText& material,
+                                                        SermonMaterialKind kind,
                                                         const std::optional<SavedTemplate>& chosen,
                                                         const Font& defaultFont);
 

@@ -55,10 +55,12 @@ SermonDataResource SermonMaterialsController::resource(SermonMaterialKind kind) 
 
 bool SermonMaterialsController::continueWhenSermonResourceIsReady(SermonMaterialKind kind) {
     const SermonDataResource needed = resource(kind);
-    if (m_.preparation.sermonResourcePreparationState(needed).kind == SermonResourcePreparationState::Kind::ready)
+    if (m_.preparation.sermonResourcePreparationState(needed).kind ==
+        SermonResourcePreparationState::Kind::ready)
         return true;
     m_.preparation.prepareSermonResource(needed, false);
-    m_.status.setStatus(needed.displayName() + QStringLiteral(" 자료를 준비하고 있습니다. 완료 후 다시 눌러 주세요."));
+    m_.status.setStatus(needed.displayName() +
+                        QStringLiteral(" 자료를 준비하고 있습니다. 완료 후 다시 눌러 주세요."));
     return false;
 }
 
@@ -66,7 +68,8 @@ void SermonMaterialsController::retrySermonResource(const SermonDataResource& re
     QPointer<SermonMaterialsController> self(this);
     m_.preparation.prepareSermonResource(retried, true, [self, retried](VoidResult result) {
         if (!self || !result) return;  // a failure shows in the preparation state
-        if (retried == SermonDataResource::bible(self->m_.state.bibleTranslation())) self->loadBibleQuickBooks();
+        if (retried == SermonDataResource::bible(self->m_.state.bibleTranslation()))
+            self->loadBibleQuickBooks();
         self->m_.status.setStatus(QStringLiteral("✅ ") + retried.displayName() +
                                   QStringLiteral(" 자료를 다시 준비했습니다."));
     });
@@ -96,7 +99,8 @@ Result<RenderedBibleText> SermonMaterialsController::sermonMaterial(SermonMateri
             break;
     }
     if (isBlank(input)) return std::unexpected(sermonLookupError(kEnterBibleReference));
-    static const QRegularExpression lineBreaks(QStringLiteral("[\\n\\r\\x{0B}\\x{0C}\\x{85}\\x{2028}\\x{2029}]"));
+    static const QRegularExpression lineBreaks(
+        QStringLiteral("[\\n\\r\\x{0B}\\x{0C}\\x{85}\\x{2028}\\x{2029}]"));
     QList<RenderedBibleText> passages;
     for (const QString& piece : input.split(lineBreaks)) {
         const QString line = piece.trimmed();
@@ -136,13 +140,16 @@ void SermonMaterialsController::previewSermonMaterial(SermonMaterialKind kind) {
     const auto material = sermonMaterial(kind);
     if (!material) return fail(material.error());
     if (kind == SermonMaterialKind::hymn) {
-        m_.status.setStatus(showHymnPreview(material->text)
-                                ? QStringLiteral("✅ 찬송가 가사와 사진 자료를 찾았습니다.")
-                                : QStringLiteral("⚠️ 찬송가 가사는 찾았지만 사진을 불러오지 못했습니다."));
+        m_.status.setStatus(
+            showHymnPreview(material->text)
+                ? QStringLiteral("✅ 찬송가 가사와 사진 자료를 찾았습니다.")
+                : QStringLiteral(
+                      "⚠️ 찬송가 가사는 찾았지만 사진을 불러오지 못했습니다."));
         return;
     }
     showMaterialPreview(kind, *material, true);
-    m_.status.setStatus(QStringLiteral("✅ ") + sermonMaterialName(kind) + QStringLiteral(" 자료를 찾았습니다."));
+    m_.status.setStatus(QStringLiteral("✅ ") + sermonMaterialName(kind) +
+                        QStringLiteral(" 자료를 찾았습니다."));
 }
 
 bool SermonMaterialsController::showHymnPreview(const QString& text) {
@@ -155,8 +162,8 @@ bool SermonMaterialsController::showHymnPreview(const QString& text) {
     return true;
 }
 
-void SermonMaterialsController::showMaterialPreview(SermonMaterialKind kind, const RenderedBibleText& material,
-                                                    bool renewsScroll) {
+void SermonMaterialsController::showMaterialPreview(SermonMaterialKind kind,
+                                                    const RenderedBibleText& material, bool renewsScroll) {
     SermonMaterialsState& s = m_.state;
     s.setHymnImagePreview(std::nullopt);
     s.setHymnPreviewImage(std::nullopt);
@@ -169,7 +176,8 @@ std::optional<BibleTranslation> SermonMaterialsController::previewTranslation(Se
     return m_.state.bibleTranslation();
 }
 
-Result<RenderedBibleText> SermonMaterialsController::materialForCurrentSermonPreview(SermonMaterialKind kind) {
+Result<RenderedBibleText> SermonMaterialsController::materialForCurrentSermonPreview(
+    SermonMaterialKind kind) {
     const SermonMaterialsState& s = m_.state;
     if (kind == SermonMaterialKind::bible && s.sermonPreviewIsChurchCalendarReading())
         return RenderedBibleText{s.sermonPreviewText(), s.sermonPreviewBibleVerseNumberRanges(),
@@ -184,7 +192,8 @@ void SermonMaterialsController::copySermonPreview() {
     const auto material = materialForCurrentSermonPreview(kind);
     if (!material) return fail(material.error());
 
-    const bool calendarReading = kind == SermonMaterialKind::bible && s.sermonPreviewIsChurchCalendarReading();
+    const bool calendarReading =
+        kind == SermonMaterialKind::bible && s.sermonPreviewIsChurchCalendarReading();
     // Lyrics of another hymn take that hymn's picture along, so the card never pairs the new
     // lyrics with the old number, title and picture.
     const bool otherHymn = kind == SermonMaterialKind::hymn && material->text != s.sermonPreviewText();
@@ -201,7 +210,8 @@ void SermonMaterialsController::copySermonPreview() {
         s.setHymnPreviewImage(picture ? std::optional(picture->image) : std::nullopt);
     }
     if (!s.sermonPreviewAllowsExport()) {
-        m_.status.setStatus(QStringLiteral("⚠️ 본문 상태 확인이 필요한 미리보기는 복사할 수 없습니다."));
+        m_.status.setStatus(QStringLiteral(
+            "⚠️ 본문 상태 확인이 필요한 미리보기는 복사할 수 없습니다."));
         return;
     }
     // Through the bridge's gate: a copy never replaces what a running insertion pastes.
@@ -233,13 +243,14 @@ Result<SermonMaterialsController::HymnPicture> SermonMaterialsController::resolv
     const auto bytes = Files::readRegularFile(resource->url, kMaximumPictureBytes);
     QImage image;
     if (!bytes || !image.loadFromData(*bytes)) {
-        return std::unexpected(
-            sermonLookupError(QStringLiteral("찬송가 ") + number(resource->number) + QStringLiteral("장 사진 파일을 열지 못했습니다.")));
+        return std::unexpected(sermonLookupError(QStringLiteral("찬송가 ") + number(resource->number) +
+                                                 QStringLiteral("장 사진 파일을 열지 못했습니다.")));
     }
     return HymnPicture{*resource, image};
 }
 
-void SermonMaterialsController::showHymnPreview(const QString& text, const std::optional<HymnImageResource>& resource,
+void SermonMaterialsController::showHymnPreview(const QString& text,
+                                                const std::optional<HymnImageResource>& resource,
                                                 const std::optional<QImage>& image) {
     SermonMaterialsState& s = m_.state;
     s.setHymnImagePreview(resource);
@@ -259,7 +270,8 @@ void SermonMaterialsController::insertHymnImage() {
     if (refuseWhileInserting()) return;
     if (!continueWhenSermonResourceIsReady(SermonMaterialKind::hymn)) return;
     const auto lyrics = sermonMaterial(SermonMaterialKind::hymn);
-    const auto picture = lyrics ? resolvedHymnImagePreview() : Result<HymnPicture>(std::unexpected(lyrics.error()));
+    const auto picture =
+        lyrics ? resolvedHymnImagePreview() : Result<HymnPicture>(std::unexpected(lyrics.error()));
     if (!picture) {
         m_.state.setHymnImagePreview(std::nullopt);
         m_.state.setHymnPreviewImage(std::nullopt);
@@ -302,7 +314,8 @@ void SermonMaterialsController::copyHymnImagePreview() {
     if (!shown) return;
     const VoidResult copied = m_.bridge.copyImage(shown->url);
     if (!copied) return fail(copied.error());
-    m_.status.setStatus(QStringLiteral("✅ 찬송가 ") + number(shown->number) + QStringLiteral("장 사진을 복사했습니다."));
+    m_.status.setStatus(QStringLiteral("✅ 찬송가 ") + number(shown->number) +
+                        QStringLiteral("장 사진을 복사했습니다."));
 }
 
 // --- Templates, translation and display -----------------------------------------------------------
@@ -335,33 +348,37 @@ void SermonMaterialsController::setSermonTemplateID(SermonMaterialKind kind, con
 void SermonMaterialsController::selectBibleTranslation(BibleTranslation translation) {
     SermonMaterialsState& s = m_.state;
     if (s.bibleTranslation() == translation) return;
-    const bool previewShown = s.sermonPreviewKind() == SermonMaterialKind::bible && !s.sermonPreviewText().isEmpty();
+    const bool previewShown =
+        s.sermonPreviewKind() == SermonMaterialKind::bible && !s.sermonPreviewText().isEmpty();
     s.setBibleTranslation(translation);
     if (!quickPickerTestaments(translation).contains(s.selectedBibleQuickTestament()))
         s.setSelectedBibleQuickTestament(BibleTestament::old);
     resetBibleQuickSelection(false);
     s.setBibleQuickBooks({});
     QPointer<SermonMaterialsController> self(this);
-    m_.preparation.prepareSermonResource(SermonDataResource::bible(translation), false,
-                                         [self, translation](VoidResult result) {
-                                             if (self && result && self->m_.state.bibleTranslation() == translation)
-                                                 self->loadBibleQuickBooks();
-                                         });
+    m_.preparation.prepareSermonResource(
+        SermonDataResource::bible(translation), false, [self, translation](VoidResult result) {
+            if (self && result && self->m_.state.bibleTranslation() == translation)
+                self->loadBibleQuickBooks();
+        });
     // A calendar reading in the preview goes too: it was shown in the old translation.
     if (s.sermonPreviewKind() == SermonMaterialKind::bible) clearBiblePreview();
     const QString name = rawValue(translation);
-    m_.status.setStatus(previewShown
-                            ? QStringLiteral("✅ ") + name + QStringLiteral("을 선택했습니다. 번역본이 바뀌어 미리보기를 비웠습니다.")
-                            : QStringLiteral("✅ 성경 번역본을 ") + name + QStringLiteral("으로 선택했습니다."));
+    m_.status.setStatus(
+        previewShown ? QStringLiteral("✅ ") + name +
+                           QStringLiteral("을 선택했습니다. 번역본이 바뀌어 미리보기를 비웠습니다.")
+                     : QStringLiteral("✅ 성경 번역본을 ") + name + QStringLiteral("으로 선택했습니다."));
 }
 
 void SermonMaterialsController::loadBibleQuickBooks() {
     const BibleTranslation translation = m_.state.bibleTranslation();
     const SermonDataResource bible = SermonDataResource::bible(translation);
-    if (m_.preparation.sermonResourcePreparationState(bible).kind != SermonResourcePreparationState::Kind::ready) {
+    if (m_.preparation.sermonResourcePreparationState(bible).kind !=
+        SermonResourcePreparationState::Kind::ready) {
         QPointer<SermonMaterialsController> self(this);
         m_.preparation.prepareSermonResource(bible, false, [self, translation](VoidResult result) {
-            if (self && result && self->m_.state.bibleTranslation() == translation) self->loadBibleQuickBooks();
+            if (self && result && self->m_.state.bibleTranslation() == translation)
+                self->loadBibleQuickBooks();
         });
         return;
     }
@@ -370,7 +387,8 @@ void SermonMaterialsController::loadBibleQuickBooks() {
         shared ? (*shared)->bibleQuickBooks(translation) : std::unexpected(shared.error());
     if (!books) {
         m_.state.setBibleQuickBooks({});
-        m_.status.setStatus(QStringLiteral("❌ 성경 선택 버튼을 불러오지 못했습니다: ") + books.error().description());
+        m_.status.setStatus(QStringLiteral("❌ 성경 선택 버튼을 불러오지 못했습니다: ") +
+                            books.error().description());
         return;
     }
     m_.state.setBibleQuickBooks(*books);
@@ -394,7 +412,8 @@ void SermonMaterialsController::refreshVisibleBiblePreviewAfterDisplaySettingCha
     const auto material = sermonMaterial(SermonMaterialKind::bible);
     if (!material) {
         clearBiblePreview();
-        m_.status.setStatus(QStringLiteral("⚠️ 성경 본문 배치가 바뀌어 기존 미리보기를 비웠습니다."));
+        m_.status.setStatus(QStringLiteral(
+            "⚠️ 성경 본문 배치가 바뀌어 기존 미리보기를 비웠습니다."));
         return;
     }
     showMaterialPreview(SermonMaterialKind::bible, *material, false);

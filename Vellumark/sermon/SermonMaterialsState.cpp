@@ -73,7 +73,8 @@ void SermonMaterialsState::setStoredTemplateID(SermonMaterialKind kind, const QS
     }
 }
 
-void SermonMaterialsState::setPreview(std::optional<SermonMaterialKind> kind, const RenderedBibleText& material,
+void SermonMaterialsState::setPreview(std::optional<SermonMaterialKind> kind,
+                                      const RenderedBibleText& material,
                                       const std::optional<BibleTranslation>& translation,
                                       const std::optional<QString>& sourceQuery) {
     setSermonPreviewSourceQuery(sourceQuery);

@@ -42,8 +42,8 @@ public:
                         "Vellumark.sermonTemplate.bible", QString())
     VM_PREFERENCE_FIELD(QString, storedResponsiveReadingTemplateID, setStoredResponsiveReadingTemplateID,
                         "Vellumark.sermonTemplate.responsiveReading", QString())
-    VM_PREFERENCE_FIELD(QString, storedHymnTemplateID, setStoredHymnTemplateID, "Vellumark.sermonTemplate.hymn",
-                        QString())
+    VM_PREFERENCE_FIELD(QString, storedHymnTemplateID, setStoredHymnTemplateID,
+                        "Vellumark.sermonTemplate.hymn", QString())
     // The recent queries of every kind as compact JSON text (see SermonRecentQueries).
     VM_PREFERENCE_FIELD(QString, storedSermonRecentQueries, setStoredSermonRecentQueries,
                         "Vellumark.sermonRecentQueries.v1", QString())
@@ -54,10 +54,10 @@ public:
     VM_STATE_FIELD(QList<BibleQuickBook>, bibleQuickBooks, setBibleQuickBooks, {})
     VM_STATE_FIELD(BibleTestament, selectedBibleQuickTestament, setSelectedBibleQuickTestament,
                    BibleTestament::old)
-    VM_STATE_FIELD(std::optional<QString>, selectedBibleQuickBookID, setSelectedBibleQuickBookID, std::nullopt)
+    VM_STATE_FIELD(std::optional<QString>, selectedBibleQuickBookID, setSelectedBibleQuickBookID,
+                   std::nullopt)
     VM_STATE_FIELD(std::set<qint64>, selectedBibleQuickChapters, setSelectedBibleQuickChapters, {})
-    VM_STATE_FIELD(BibleQuickVerseRanges, selectedBibleQuickVerseRanges,
-                   setSelectedBibleQuickVerseRanges, {})
+    VM_STATE_FIELD(BibleQuickVerseRanges, selectedBibleQuickVerseRanges, setSelectedBibleQuickVerseRanges, {})
     VM_STATE_FIELD(QString, responsiveReadingInput, setResponsiveReadingInput, {})
     VM_STATE_FIELD(QString, hymnInput, setHymnInput, {})
     VM_STATE_FIELD(qint64, selectedHymnQuickRangeStart, setSelectedHymnQuickRangeStart, 1)
@@ -65,8 +65,8 @@ public:
     // The one preview: empty text and no kind mean none.
     VM_STATE_FIELD(QString, sermonPreviewText, setSermonPreviewText, {})
     VM_STATE_FIELD(std::optional<SermonMaterialKind>, sermonPreviewKind, setSermonPreviewKind, std::nullopt)
-    VM_STATE_FIELD(QList<TextRange>, sermonPreviewBibleVerseNumberRanges, setSermonPreviewBibleVerseNumberRanges,
-                   {})
+    VM_STATE_FIELD(QList<TextRange>, sermonPreviewBibleVerseNumberRanges,
+                   setSermonPreviewBibleVerseNumberRanges, {})
     VM_STATE_FIELD(QList<BibleContentQualityNotice>, sermonPreviewBibleContentQualityNotices,
                    setSermonPreviewBibleContentQualityNotices, {})
     VM_STATE_FIELD(QStringList, sermonPreviewChurchCalendarNotices, setSermonPreviewChurchCalendarNotices, {})
@@ -83,7 +83,8 @@ public:
     VM_STATE_FIELD(std::optional<QImage>, hymnPreviewImage, setHymnPreviewImage, std::nullopt)
     // The typed query the preview was rendered from; none for a reading the header or the
     // church calendar opened. The recent queries record this, not the input as it is now.
-    VM_STATE_FIELD(std::optional<QString>, sermonPreviewSourceQuery, setSermonPreviewSourceQuery, std::nullopt)
+    VM_STATE_FIELD(std::optional<QString>, sermonPreviewSourceQuery, setSermonPreviewSourceQuery,
+                   std::nullopt)
 
     // The template in use per kind, restored from the stored strings when the window opens.
     VM_STATE_FIELD(std::optional<QUuid>, bibleTemplateID, setBibleTemplateID, std::nullopt)
@@ -111,7 +112,8 @@ public:
     // text, verse-number ranges and notices, its translation and the query it was rendered from;
     // the church-calendar fields are cleared. The picture fields and the scroll request stay.
     void setPreview(std::optional<SermonMaterialKind> kind, const RenderedBibleText& material,
-                    const std::optional<BibleTranslation>& translation, const std::optional<QString>& sourceQuery);
+                    const std::optional<BibleTranslation>& translation,
+                    const std::optional<QString>& sourceQuery);
     // No notice of the preview keeps it from being copied or inserted (none for an empty one).
     bool sermonPreviewAllowsExport() const;
     // The preview text while the preview belongs to the kind on show, otherwise empty.

@@ -144,8 +144,8 @@ QString quickSelectionReference(const BibleQuickBook& book, const BibleQuickSele
                      : book.name + u' ' + n(first) + QStringLiteral("장 ") + n(range->first) + u'절';
     }
     return latin ? book.short_ + u' ' + n(first) + u':' + n(range->first) + u'-' + n(range->last)
-                 : book.name + u' ' + n(first) + QStringLiteral("장 ") + n(range->first) + QStringLiteral("절 ~ ") +
-                       n(range->last) + u'절';
+                 : book.name + u' ' + n(first) + QStringLiteral("장 ") + n(range->first) +
+                       QStringLiteral("절 ~ ") + n(range->last) + u'절';
 }
 
 QString responsiveReadingQuery(qint64 number) {

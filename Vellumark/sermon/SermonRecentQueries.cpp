@@ -117,12 +117,14 @@ QStringList SermonRecentQueries::recentQueries(SermonMaterialKind kind) const {
 }
 
 void SermonRecentQueries::rememberQuery(SermonMaterialKind kind, const QString& query) {
-    if (const auto stored = SermonRecentQueryList::remembering(m_state.storedSermonRecentQueries(), kind, query))
+    if (const auto stored =
+            SermonRecentQueryList::remembering(m_state.storedSermonRecentQueries(), kind, query))
         m_state.setStoredSermonRecentQueries(*stored);
 }
 
 void SermonRecentQueries::clearRecentQueries(SermonMaterialKind kind) {
-    m_state.setStoredSermonRecentQueries(SermonRecentQueryList::clearing(m_state.storedSermonRecentQueries(), kind));
+    m_state.setStoredSermonRecentQueries(
+        SermonRecentQueryList::clearing(m_state.storedSermonRecentQueries(), kind));
 }
 
 void SermonRecentQueries::useRecentQuery(SermonMaterialKind kind, const QString& query) {

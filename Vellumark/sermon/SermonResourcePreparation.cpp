@@ -50,9 +50,10 @@ void SermonResourcePreparation::prepareSermonResource(const SermonDataResource& 
     m_requestIDs.insert(resource, requestID);
     setState(resource, SermonResourcePreparationState::loading());
     QPointer<SermonResourcePreparation> self(this);
-    m_tasks.insert(resource, (*shared)->prepare(resource, retry, [self, resource, requestID](VoidResult result) {
-        if (self) self->runFinished(resource, requestID, result);
-    }));
+    m_tasks.insert(resource,
+                   (*shared)->prepare(resource, retry, [self, resource, requestID](VoidResult result) {
+                       if (self) self->runFinished(resource, requestID, result);
+                   }));
 }
 
 void SermonResourcePreparation::runFinished(const SermonDataResource& resource, const QUuid& requestID,

@@ -36,7 +36,9 @@ public:
         return m_states;
     }
     // Whether a run of the resource is in flight (its task and request identifier are held).
-    bool hasRunningPreparation(const SermonDataResource& resource) const { return m_tasks.contains(resource); }
+    bool hasRunningPreparation(const SermonDataResource& resource) const {
+        return m_tasks.contains(resource);
+    }
 
     // Makes sure the resource is or becomes ready; `retry` loads again even when it is ready or
     // loading. A ready resource answers `completion` before this returns. Every completion is

@@ -43,7 +43,8 @@ std::optional<QByteArray> bytesOf(const QList<PasteboardItem>& items, const QStr
 std::optional<AttributedString> pastedPicture(const QList<PasteboardItem>& items) {
     for (const QString& type : {PasteboardType::jpeg, PasteboardType::tiff}) {
         if (auto bytes = bytesOf(items, type)) {
-            const QString name = type == PasteboardType::jpeg ? QStringLiteral("image.jpeg") : QStringLiteral("image.tiff");
+            const QString name =
+                type == PasteboardType::jpeg ? QStringLiteral("image.jpeg") : QStringLiteral("image.tiff");
             return AttributedString(QString(QChar(attachmentCharacter)),
                                     {{attr::attachment, TextAttachment{name, *bytes}}});
         }

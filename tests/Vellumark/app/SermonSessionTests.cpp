@@ -52,8 +52,9 @@ protected:
     QString supportFolder() { return t.services().environment->applicationSupportDirectory(); }
     // A service over the fixture files with the initial resources already loaded.
     SharedSermonDataService fixtureService() {
-        return std::make_shared<SermonDataService>(bundle, files.loader(), true,
-                                                   SermonDataService::Environment{bundle, supportFolder(), &t.queue()});
+        return std::make_shared<SermonDataService>(
+            bundle, files.loader(), true,
+            SermonDataService::Environment{bundle, supportFolder(), &t.queue()});
     }
     // The window opens, then a pack install brings the fixture service.
     void openWindowWithFixtureData() {
@@ -84,7 +85,8 @@ TEST_F(SermonSessionTest, TheWindowRestoresTemplatesPreparesResourcesAndCancelsT
     t.preferences().setString(SermonMaterialsState::storedHymnTemplateIDKey, uuidString(QUuid::createUuid()));
     session = std::make_unique<FixtureSession>(t.services(), notifications, events);
     session->load();
-    EXPECT_EQ(session->sermonMaterials.availableBibleTranslations(), QList<BibleTranslation>{BibleTranslation::koreanRevised});
+    EXPECT_EQ(session->sermonMaterials.availableBibleTranslations(),
+              QList<BibleTranslation>{BibleTranslation::koreanRevised});
 
     session->handleAppearance();
     EXPECT_EQ(session->sermonMaterials.bibleTemplateID(), kept);
@@ -109,7 +111,8 @@ TEST_F(SermonSessionTest, APackInstallPreparesEverythingAgainOverTheNewService) 
     const QString root = SermonBasePack::root(supportFolder());
     const QString pack = root + QStringLiteral("/0A1B2C3D-4E5F-4061-8728-393A4B5C6D7E");
     ASSERT_TRUE(QDir().mkpath(pack));
-    ASSERT_TRUE(Files::writeAtomically(root + QStringLiteral("/active"), "0A1B2C3D-4E5F-4061-8728-393A4B5C6D7E"));
+    ASSERT_TRUE(
+        Files::writeAtomically(root + QStringLiteral("/active"), "0A1B2C3D-4E5F-4061-8728-393A4B5C6D7E"));
     ASSERT_TRUE(Files::writeAtomically(pack + QStringLiteral("/BibleNIV.json"), "{}"));
     session->shell.setMode(MainMode::sermonMaterials);
     session->nextSermonData = fixtureService();
@@ -136,7 +139,8 @@ TEST_F(SermonSessionTest, ADisplaySettingChangeRendersTheShownPassageAgain) {
 // among the recent ones. Then again in the style of a template of the library's second folder.
 TEST_F(SermonSessionTest, ATypedPassageIsPreviewedAndInsertedIntoPages) {
     openWindowWithFixtureData();
-    t.pages().addWindow({QStringLiteral("설교.pages"), QStringLiteral("file:///tmp/설교.pages"), QString(), {0, 0}});
+    t.pages().addWindow(
+        {QStringLiteral("설교.pages"), QStringLiteral("file:///tmp/설교.pages"), QString(), {0, 0}});
     t.pasteboard().setStringFromElsewhere(kUserClipboard);
     session->shell.setMode(MainMode::sermonMaterials);
 
@@ -148,8 +152,10 @@ TEST_F(SermonSessionTest, ATypedPassageIsPreviewedAndInsertedIntoPages) {
     EXPECT_TRUE(session->busy.isSermonInserting());
     t.queue().runUntilIdle();
 
-    const FontIndex::ResolvedFont used = FontIndex::shared().resolvedFont(QStringLiteral("Apple SD 산돌고딕 Neo"), 11);
-    const QString usedName = used.isFallback() ? used.font.familyName : QStringLiteral("Apple SD 산돌고딕 Neo");
+    const FontIndex::ResolvedFont used =
+        FontIndex::shared().resolvedFont(QStringLiteral("Apple SD 산돌고딕 Neo"), 11);
+    const QString usedName =
+        used.isFallback() ? used.font.familyName : QStringLiteral("Apple SD 산돌고딕 Neo");
     EXPECT_EQ(session->status.status(), QStringLiteral("✅ 개역한글 성경구절 자료를 기본 서식 ‘") + usedName +
                                             QStringLiteral(" 11pt’로 Pages에 입력했습니다."));
     EXPECT_FALSE(session->busy.isSermonInserting());
@@ -160,7 +166,9 @@ TEST_F(SermonSessionTest, ATypedPassageIsPreviewedAndInsertedIntoPages) {
     EXPECT_EQ(paragraphs[1], QStringLiteral("1.\t태초에 하나님이"));
     EXPECT_EQ(paragraphs[2], QStringLiteral("2.\t땅이 혼돈하고"));
     for (qsizetype i = 0; i < paragraphs.size(); ++i)
-        EXPECT_EQ(test::fontOf(test::paragraphAttributes(document, i)).postScriptName, used.font.postScriptName) << i;
+        EXPECT_EQ(test::fontOf(test::paragraphAttributes(document, i)).postScriptName,
+                  used.font.postScriptName)
+            << i;
     const ParagraphStyle verse = test::paragraphStyleOf(test::paragraphAttributes(document, 1));
     EXPECT_GT(verse.headIndent, 8.0);  // the text hangs past the number and the gap
     EXPECT_EQ(verse.firstLineHeadIndent, 0.0);
@@ -173,11 +181,13 @@ TEST_F(SermonSessionTest, ATypedPassageIsPreviewedAndInsertedIntoPages) {
     // A template of the second folder gives its font and size to the passage.
     const Font templateFont = test::installedFont(QStringLiteral("DejaVuSerif"), 15);
     StoredPasteboardItem templateItem;
-    templateItem.dataByType.insert(PagesRichTextCodec::rtfType,
-                                   test::rtfOf(AttributedString(QStringLiteral("본문"), {{attr::font, templateFont}})));
+    templateItem.dataByType.insert(
+        PagesRichTextCodec::rtfType,
+        test::rtfOf(AttributedString(QStringLiteral("본문"), {{attr::font, templateFont}})));
     const SavedTemplate chosen{QUuid::createUuid(), QStringLiteral("주일 본문"), {}, {templateItem}, {}};
-    session->templateLibrary.setFolders({TemplateFolder{QUuid::createUuid(), QStringLiteral("광고"), {}},
-                                         TemplateFolder{QUuid::createUuid(), QStringLiteral("예배"), {chosen}}});
+    session->templateLibrary.setFolders(
+        {TemplateFolder{QUuid::createUuid(), QStringLiteral("광고"), {}},
+         TemplateFolder{QUuid::createUuid(), QStringLiteral("예배"), {chosen}}});
     session->sermonMaterialsController.setSermonTemplateID(SermonMaterialKind::bible, chosen.id);
     t.pages().setText(QString());
     session->sermonInsertion.insertSermonMaterial(SermonMaterialKind::bible);

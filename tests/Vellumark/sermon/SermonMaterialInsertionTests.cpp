@@ -11,7 +11,8 @@ namespace {
 
 using MaterialKind = SermonMaterialKind;
 
-const QString kPassage = QStringLiteral("[개역한글 · 창세기 1장 1절 ~ 2절]\n1. 태초에 하나님이\n2. 땅이 혼돈하고");
+const QString kPassage =
+    QStringLiteral("[개역한글 · 창세기 1장 1절 ~ 2절]\n1. 태초에 하나님이\n2. 땅이 혼돈하고");
 
 class SermonMaterialInsertionTest : public test::SermonMaterialsFixture {
 protected:
@@ -26,12 +27,15 @@ protected:
         StoredPasteboardItem plain;
         plain.dataByType.insert(PagesRichTextCodec::stringType, "본문");
         StoredPasteboardItem rtf;
-        const Font font{QStringLiteral("NanumMyeongjo"), QStringLiteral("나눔명조"), QStringLiteral("나눔명조"), 14};
+        const Font font{QStringLiteral("NanumMyeongjo"), QStringLiteral("나눔명조"),
+                        QStringLiteral("나눔명조"), 14};
         rtf.dataByType.insert(PagesRichTextCodec::rtfType,
                               test::rtfOf(AttributedString(QStringLiteral("본문"), {{attr::font, font}})));
         return SavedTemplate{QUuid::createUuid(), name, {}, {plain, rtf}, {}};
     }
-    Font documentFont(qsizetype paragraph) { return test::fontOf(test::paragraphAttributes(t.pages().content(), paragraph)); }
+    Font documentFont(qsizetype paragraph) {
+        return test::fontOf(test::paragraphAttributes(t.pages().content(), paragraph));
+    }
 };
 
 TEST_F(SermonMaterialInsertionTest, APassageGoesInInTheDefaultStyleAndTheClipboardComesBack) {
@@ -43,8 +47,9 @@ TEST_F(SermonMaterialInsertionTest, APassageGoesInInTheDefaultStyleAndTheClipboa
     runPages();
     EXPECT_FALSE(busy.isSermonInserting());
     // The stored "Apple SD 산돌고딕 Neo" is not installed: the message names the font used.
-    EXPECT_EQ(status.status(),
-              QStringLiteral("✅ 개역한글 성경구절 자료를 기본 서식 ‘System Sans 11pt’로 Pages에 입력했습니다."));
+    EXPECT_EQ(
+        status.status(),
+        QStringLiteral("✅ 개역한글 성경구절 자료를 기본 서식 ‘System Sans 11pt’로 Pages에 입력했습니다."));
     EXPECT_TRUE(t.pages().text().startsWith(QStringLiteral("[개역한글 · 창세기 1장 1절 ~ 2절]\n")));
     EXPECT_TRUE(t.pages().text().contains(QStringLiteral("태초에 하나님이")));
     EXPECT_EQ(documentFont(1).postScriptName, QStringLiteral("SystemSans"));
@@ -83,7 +88,8 @@ TEST_F(SermonMaterialInsertionTest, TheDefaultFontFallsBackByFamilyThenFontNameT
     display.setSermonDefaultFontSize(12.7);
     insert(MaterialKind::responsiveReading, QStringLiteral("교독문 1번"));
     runPages();
-    EXPECT_EQ(status.status(), QStringLiteral("✅ 교독문 자료를 기본 서식 ‘나눔명조 12pt’로 Pages에 입력했습니다."));
+    EXPECT_EQ(status.status(),
+              QStringLiteral("✅ 교독문 자료를 기본 서식 ‘나눔명조 12pt’로 Pages에 입력했습니다."));
     EXPECT_EQ(t.pages().text(), QStringLiteral("[교독문 1번] 시편 1편\n● 복 있는 사람은"));
     EXPECT_EQ(documentFont(1).postScriptName, QStringLiteral("NanumMyeongjo"));
 }
@@ -95,7 +101,8 @@ TEST_F(SermonMaterialInsertionTest, LayoutNumbersAndVerseNumberSizesAreHeldWithi
     EXPECT_EQ(insertion.sermonDefaultBibleLayout(), (BibleDefaultStyleLayout{0, 2, 48}));
     insert(MaterialKind::bible, QStringLiteral("창 1:1-2"));
     runPages();
-    EXPECT_EQ(test::paragraphStyleOf(test::paragraphAttributes(t.pages().content(), 0)).paragraphSpacing, 48.0);
+    EXPECT_EQ(test::paragraphStyleOf(test::paragraphAttributes(t.pages().content(), 0)).paragraphSpacing,
+              48.0);
 
     const struct {
         MaterialKind kind;
@@ -143,8 +150,9 @@ TEST_F(SermonMaterialInsertionTest, TheChosenTemplateIsLookedUpFolderByFolder) {
     state.setBibleTemplateID(second.id);
     insert(MaterialKind::bible, QStringLiteral("창 1:1-2"));
     runPages();
-    EXPECT_EQ(status.status(),
-              QStringLiteral("✅ 개역한글 성경구절 자료에 ‘둘째 폴더 서식’ 서식을 적용해 Pages에 입력했습니다."));
+    EXPECT_EQ(
+        status.status(),
+        QStringLiteral("✅ 개역한글 성경구절 자료에 ‘둘째 폴더 서식’ 서식을 적용해 Pages에 입력했습니다."));
     EXPECT_EQ(documentFont(1).postScriptName, QStringLiteral("NanumMyeongjo"));
     EXPECT_EQ(documentFont(1).pointSize, 14.0);
 
@@ -169,21 +177,23 @@ TEST_F(SermonMaterialInsertionTest, ItemsThatCannotBeBuiltFailAfterTheHop) {
     EXPECT_EQ(status.status(), QStringLiteral("Pages에 교독문 자료를 입력하는 중…"));
     EXPECT_TRUE(busy.isSermonInserting());
     runPages();
-    EXPECT_EQ(status.status(), QStringLiteral("❌ ‘글자만’ 템플릿에는 적용할 수 있는 RTF 글자 서식이 없습니다."));
+    EXPECT_EQ(status.status(),
+              QStringLiteral("❌ ‘글자만’ 템플릿에는 적용할 수 있는 RTF 글자 서식이 없습니다."));
     EXPECT_FALSE(busy.isSermonInserting());
     EXPECT_EQ(t.pages().pastesHandled(), 0);
 
     // A hymn without lyrics still has its heading; nothing at all is refused as empty.
-    const auto empty = insertion.pasteboardItems(RenderedBibleText{}, MaterialKind::hymn, std::nullopt, Font{});
+    const auto empty =
+        insertion.pasteboardItems(RenderedBibleText{}, MaterialKind::hymn, std::nullopt, Font{});
     ASSERT_FALSE(empty.has_value());
     EXPECT_EQ(empty.error().description(), QStringLiteral("적용할 설교자료가 비어 있습니다."));
 }
 
 TEST_F(SermonMaterialInsertionTest, ABlockedVerseNeverReachesPages) {
     insert(MaterialKind::bible, QStringLiteral("창 1:1-4"));
-    EXPECT_EQ(status.status(),
-              QStringLiteral("⚠️ 본문 상태 확인이 필요한 절은 Pages 문서에 입력할 수 없습니다. 미리보기에서 위치와 상태를 "
-                             "확인해 주세요."));
+    EXPECT_EQ(status.status(), QStringLiteral("⚠️ 본문 상태 확인이 필요한 절은 Pages 문서에 입력할 수 "
+                                              "없습니다. 미리보기에서 위치와 상태를 "
+                                              "확인해 주세요."));
     EXPECT_FALSE(state.sermonPreviewAllowsExport());
     EXPECT_TRUE(state.sermonPreviewText().contains(QStringLiteral("3. [확인 중]")));
     EXPECT_FALSE(busy.isSermonInserting());
@@ -203,7 +213,8 @@ TEST_F(SermonMaterialInsertionTest, RenderingFailuresAndBusyRefusals) {
     EXPECT_EQ(state.sermonPreviewScrollRequest(), scroll);
     // While it runs, another insertion is refused and leaves the flag and the preview alone.
     insert(MaterialKind::bible, QStringLiteral("없는책 1:1"));
-    EXPECT_EQ(status.status(), QStringLiteral("❌ 다른 Pages 작업이 진행 중입니다. 완료된 뒤 다시 시도하세요."));
+    EXPECT_EQ(status.status(),
+              QStringLiteral("❌ 다른 Pages 작업이 진행 중입니다. 완료된 뒤 다시 시도하세요."));
     EXPECT_TRUE(busy.isSermonInserting());
     EXPECT_EQ(state.sermonPreviewText(), kPassage);
     controller.insertHymnImage();
@@ -216,7 +227,8 @@ TEST_F(SermonMaterialInsertionTest, RenderingFailuresAndBusyRefusals) {
     const auto token = t.services().pagesBridge->operationGate().begin();
     insert(MaterialKind::hymn, QStringLiteral("1"));
     runPages();
-    EXPECT_EQ(status.status(), QStringLiteral("❌ 다른 Pages 작업이 진행 중입니다. 완료된 뒤 다시 시도하세요."));
+    EXPECT_EQ(status.status(),
+              QStringLiteral("❌ 다른 Pages 작업이 진행 중입니다. 완료된 뒤 다시 시도하세요."));
     EXPECT_FALSE(busy.isSermonInserting());
     t.services().pagesBridge->operationGate().finish(*token);
 }
@@ -229,7 +241,8 @@ TEST_F(SermonMaterialInsertionTest, AHymnPictureIsPastedAsAPictureThatCannotBeCo
     controller.insertHymnImage();
     EXPECT_EQ(status.status(), QStringLiteral("Pages에 찬송가 28장 사진을 입력하는 중…"));
     EXPECT_TRUE(busy.isSermonInserting());
-    EXPECT_EQ(state.sermonPreviewText(), QStringLiteral("[찬송가 28장] <복의 근원 강림하사>\n복의 근원 강림하사"));
+    EXPECT_EQ(state.sermonPreviewText(),
+              QStringLiteral("[찬송가 28장] <복의 근원 강림하사>\n복의 근원 강림하사"));
     ASSERT_TRUE(state.hymnPreviewImage());
 
     runPages();

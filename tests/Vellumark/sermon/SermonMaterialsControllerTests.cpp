@@ -40,12 +40,14 @@ TEST_F(SermonMaterialsControllerTest, InputBecomesMaterialOrAMessage) {
         const char* input;
         QString expected;
     } cases[] = {
-        {MaterialKind::bible, "창 1:1-2", u"[개역한글 · 창세기 1장 1절 ~ 2절]\n1. 태초에 하나님이\n2. 땅이 혼돈하고"_s},
+        {MaterialKind::bible, "창 1:1-2",
+         u"[개역한글 · 창세기 1장 1절 ~ 2절]\n1. 태초에 하나님이\n2. 땅이 혼돈하고"_s},
         // Lines are rendered one by one; blank ones are skipped.
         {MaterialKind::bible, "창 1:1\n   \n마 5:1",
          u"[개역한글 · 창세기 1장 1절]\n1. 태초에 하나님이\n\n[개역한글 · 마태복음 5장 1절]\n1. 예수께서 무리를 보시고"_s},
         // One line that names no book fails the whole input, and the preview stays.
-        {MaterialKind::bible, "마 5:2\n없는책 1:1", u"! ❌ 개역한글에서 성경 이름을 찾지 못했습니다. 예: 창세기 11장 1-2절 또는 Gen 11:1-2"_s},
+        {MaterialKind::bible, "마 5:2\n없는책 1:1",
+         u"! ❌ 개역한글에서 성경 이름을 찾지 못했습니다. 예: 창세기 11장 1-2절 또는 Gen 11:1-2"_s},
         {MaterialKind::bible, "  \n ", u"! ❌ 성경구절을 입력하세요."_s},
         {MaterialKind::responsiveReading, "교독문 1번", u"[교독문 1번] 시편 1편\n● 복 있는 사람은"_s},
         {MaterialKind::responsiveReading, " ", u"! ❌ 교독문 번호를 입력하세요."_s},
@@ -88,9 +90,12 @@ TEST_F(SermonMaterialsControllerTest, DisplaySettingsAreReadAsStoredAndOddValues
         QString expected;
     } cases[] = {
         {"줄임말", "절별 목록", "16절", u"[개역한글 · 창1:1-2]\n1. 태초에 하나님이\n2. 땅이 혼돈하고"_s},
-        {"아무거나", "아무거나", "아무거나", u"[개역한글 · 창세기 1장 1절 ~ 2절]\n1. 태초에 하나님이\n2. 땅이 혼돈하고"_s},
-        {"전체 이름", "줄글", "아무거나", u"[개역한글 · 창세기 1장 1절 ~ 2절]\n1절 태초에 하나님이 2절 땅이 혼돈하고"_s},
-        {"전체 이름", "줄글", "16.", u"[개역한글 · 창세기 1장 1절 ~ 2절]\n1. 태초에 하나님이 2. 땅이 혼돈하고"_s},
+        {"아무거나", "아무거나", "아무거나",
+         u"[개역한글 · 창세기 1장 1절 ~ 2절]\n1. 태초에 하나님이\n2. 땅이 혼돈하고"_s},
+        {"전체 이름", "줄글", "아무거나",
+         u"[개역한글 · 창세기 1장 1절 ~ 2절]\n1절 태초에 하나님이 2절 땅이 혼돈하고"_s},
+        {"전체 이름", "줄글", "16.",
+         u"[개역한글 · 창세기 1장 1절 ~ 2절]\n1. 태초에 하나님이 2. 땅이 혼돈하고"_s},
     };
     for (const auto& c : cases) {
         display.setBibleReferenceDisplayStyleRawValue(QString::fromUtf8(c.referenceStyle));
@@ -112,7 +117,9 @@ TEST_F(SermonMaterialsControllerTest, AHymnPreviewTellsWhetherItsPictureWasFound
 
     state.setHymnInput(QStringLiteral("5"));
     controller.previewSermonMaterial(MaterialKind::hymn);
-    EXPECT_EQ(status.status(), QStringLiteral("⚠️ 찬송가 가사는 찾았지만 사진을 불러오지 못했습니다."));
+    EXPECT_EQ(
+        status.status(),
+        QStringLiteral("⚠️ 찬송가 가사는 찾았지만 사진을 불러오지 못했습니다."));
     EXPECT_EQ(state.sermonPreviewText(), QStringLiteral("[찬송가 5장] <이 세상의 모든 죄를>"));
     EXPECT_FALSE(state.hymnImagePreview());
     EXPECT_FALSE(state.hymnPreviewImage());
@@ -154,7 +161,8 @@ TEST_F(SermonMaterialsControllerTest, ResourcesNotReadyAreStartedAndThePersonAsk
     ASSERT_EQ(preparation.sermonResourcePreparationState(kjv).kind, Kind::failed);
     state.setBibleTranslation(BibleTranslation::kjv);
     EXPECT_FALSE(controller.continueWhenSermonResourceIsReady(MaterialKind::bible));
-    EXPECT_EQ(status.status(), QStringLiteral("KJV 성경 자료를 준비하고 있습니다. 완료 후 다시 눌러 주세요."));
+    EXPECT_EQ(status.status(),
+              QStringLiteral("KJV 성경 자료를 준비하고 있습니다. 완료 후 다시 눌러 주세요."));
     EXPECT_EQ(preparation.sermonResourcePreparationState(kjv).kind, Kind::loading);
     settle(kjv);
     EXPECT_EQ(preparation.sermonResourcePreparationState(kjv).kind, Kind::failed);
@@ -196,7 +204,9 @@ TEST_F(SermonMaterialsControllerTest, ACopyIsRefusedForBlockingNoticesAndWhileAP
     previewOf(MaterialKind::bible, QStringLiteral("창 1:1"));
     state.setBibleReferenceInput(QStringLiteral("창 1:2-4"));
     controller.copySermonPreview();
-    EXPECT_EQ(status.status(), QStringLiteral("⚠️ 본문 상태 확인이 필요한 미리보기는 복사할 수 없습니다."));
+    EXPECT_EQ(status.status(),
+              QStringLiteral(
+                  "⚠️ 본문 상태 확인이 필요한 미리보기는 복사할 수 없습니다."));
     EXPECT_TRUE(state.sermonPreviewText().contains(QStringLiteral("3. [확인 중]")));
     EXPECT_FALSE(state.sermonPreviewAllowsExport());
     EXPECT_EQ(clipboard(), kUserClipboard);
@@ -205,7 +215,8 @@ TEST_F(SermonMaterialsControllerTest, ACopyIsRefusedForBlockingNoticesAndWhileAP
     state.setBibleReferenceInput(QStringLiteral("창 1:1"));
     const auto token = t.services().pagesBridge->operationGate().begin();
     controller.copySermonPreview();
-    EXPECT_EQ(status.status(), QStringLiteral("❌ 다른 Pages 작업이 진행 중입니다. 완료된 뒤 다시 복사하세요."));
+    EXPECT_EQ(status.status(),
+              QStringLiteral("❌ 다른 Pages 작업이 진행 중입니다. 완료된 뒤 다시 복사하세요."));
     EXPECT_EQ(clipboard(), kUserClipboard);
     t.services().pagesBridge->operationGate().finish(*token);
 
@@ -268,7 +279,8 @@ TEST_F(SermonMaterialsControllerTest, TemplateChoicesAreStoredAndRestoredWhileTh
     const QUuid kept = QUuid::createUuid();
     const QUuid deleted = QUuid::createUuid();
     templates.setFolders({TemplateFolder{QUuid::createUuid(), QStringLiteral("빈 폴더"), {}},
-                          TemplateFolder{QUuid::createUuid(), QStringLiteral("주보"),
+                          TemplateFolder{QUuid::createUuid(),
+                                         QStringLiteral("주보"),
                                          {SavedTemplate{kept, QStringLiteral("본문"), {}, {}, {}}}}});
     const QSet<QUuid> ids{kept};
     const struct {
@@ -281,7 +293,8 @@ TEST_F(SermonMaterialsControllerTest, TemplateChoicesAreStoredAndRestoredWhileTh
                  {kept.toString(QUuid::WithoutBraces).toUpper(), kept},
                  {kept.toString(), std::nullopt}};
     for (const auto& c : cases)
-        EXPECT_EQ(SermonMaterialsController::restoredTemplateID(c.stored, ids), c.restored) << c.stored.toStdString();
+        EXPECT_EQ(SermonMaterialsController::restoredTemplateID(c.stored, ids), c.restored)
+            << c.stored.toStdString();
 
     controller.setSermonTemplateID(MaterialKind::hymn, kept);
     EXPECT_EQ(t.preferences().stringValue(SermonMaterialsState::storedHymnTemplateIDKey),
@@ -293,8 +306,8 @@ TEST_F(SermonMaterialsControllerTest, TemplateChoicesAreStoredAndRestoredWhileTh
 
     // The next launch.
     SermonMaterialsState next(&t.preferences());
-    SermonMaterialsController restored(SermonMaterialsContext{next, preparation, display, templates, status, busy,
-                                                              *t.services().pagesBridge, t.queue(), access()});
+    SermonMaterialsController restored(SermonMaterialsContext{
+        next, preparation, display, templates, status, busy, *t.services().pagesBridge, t.queue(), access()});
     restored.restoreSermonTemplateSelections();
     EXPECT_EQ(next.hymnTemplateID(), kept);
     EXPECT_FALSE(next.bibleTemplateID());
@@ -330,7 +343,8 @@ TEST_F(SermonMaterialsControllerTest, SwitchingTranslationResetsWhatDependsOnIt)
     previewOf(MaterialKind::bible, QStringLiteral("창 1:1"));
     state.setSelectedBibleQuickTestament(BibleTestament::new_);
     controller.selectBibleTranslation(BibleTranslation::catholic);
-    EXPECT_EQ(status.status(), QStringLiteral("✅ 가톨릭 성경을 선택했습니다. 번역본이 바뀌어 미리보기를 비웠습니다."));
+    EXPECT_EQ(status.status(),
+              QStringLiteral("✅ 가톨릭 성경을 선택했습니다. 번역본이 바뀌어 미리보기를 비웠습니다."));
     EXPECT_TRUE(state.sermonPreviewText().isEmpty());
     EXPECT_EQ(state.selectedBibleQuickTestament(), BibleTestament::new_);
 
@@ -382,13 +396,16 @@ TEST_F(SermonMaterialsControllerTest, ADisplayChangeRendersAShownBiblePreviewAga
     display.setBibleBodyDisplayStyleRawValue(QStringLiteral("줄글"));
     controller.refreshVisibleBiblePreviewAfterDisplaySettingChange();
     EXPECT_EQ(status.status(), QStringLiteral("✅ 변경한 성경 본문 배치를 미리보기에 반영했습니다."));
-    EXPECT_EQ(state.sermonPreviewText(), QStringLiteral("[개역한글 · 창세기 1장 1절 ~ 2절]\n1절 태초에 하나님이 2절 땅이 혼돈하고"));
+    EXPECT_EQ(state.sermonPreviewText(),
+              QStringLiteral("[개역한글 · 창세기 1장 1절 ~ 2절]\n1절 태초에 하나님이 2절 땅이 혼돈하고"));
     EXPECT_EQ(state.sermonPreviewBibleVerseNumberRanges().size(), 2);
     EXPECT_EQ(state.sermonPreviewScrollRequest(), scroll);
 
     state.setBibleReferenceInput(QStringLiteral("없는책 1:1"));
     controller.refreshVisibleBiblePreviewAfterDisplaySettingChange();
-    EXPECT_EQ(status.status(), QStringLiteral("⚠️ 성경 본문 배치가 바뀌어 기존 미리보기를 비웠습니다."));
+    EXPECT_EQ(
+        status.status(),
+        QStringLiteral("⚠️ 성경 본문 배치가 바뀌어 기존 미리보기를 비웠습니다."));
     EXPECT_FALSE(state.sermonPreviewKind());
 
     showCalendarReading();

@@ -42,14 +42,16 @@ public:
                      FontFace{QStringLiteral("NanumMyeongjo"), QStringLiteral("나눔명조"),
                               QStringLiteral("나눔명조"), QStringLiteral("/nonexistent/myeongjo.ttf")},
                      FontFace{QStringLiteral("NanumGothic-Bold"), QStringLiteral("나눔고딕"),
-                              QStringLiteral("나눔고딕 Bold"), QStringLiteral("/nonexistent/gothic-bold.ttf"), 0,
-                              Font::boldTrait, 200}}};
-    SermonMaterialsController controller{SermonMaterialsContext{
-        state, preparation, display, templates, status, busy, *t.services().pagesBridge, t.queue(), access()}};
+                              QStringLiteral("나눔고딕 Bold"), QStringLiteral("/nonexistent/gothic-bold.ttf"),
+                              0, Font::boldTrait, 200}}};
+    SermonMaterialsController controller{SermonMaterialsContext{state, preparation, display, templates,
+                                                                status, busy, *t.services().pagesBridge,
+                                                                t.queue(), access()}};
     SermonMaterialInsertion insertion{controller, fonts};
 
     SermonMaterialsFixture() {
-        t.pages().addWindow({QStringLiteral("설교.pages"), QStringLiteral("file:///tmp/설교.pages"), QString(), {0, 0}});
+        t.pages().addWindow(
+            {QStringLiteral("설교.pages"), QStringLiteral("file:///tmp/설교.pages"), QString(), {0, 0}});
         t.pasteboard().setStringFromElsewhere(kUserClipboard);
     }
     ~SermonMaterialsFixture() override {
@@ -64,30 +66,36 @@ public:
 
     SharedSermonDataService makeService() {
         files.put(QStringLiteral("BibleKoreanRevised"), jsonBytes(threeBookBibleJson()));
-        const QJsonObject genesis = book(QStringLiteral("Genesis"), QStringLiteral("Gen"),
-                                         QJsonObject{{QStringLiteral("1"),
-                                                      QJsonObject{{QStringLiteral("1"), QStringLiteral("In the beginning")},
-                                                                  {QStringLiteral("2"), QStringLiteral("Now the earth")}}}},
-                                         2);
-        files.put(QStringLiteral("BibleNIV"), jsonBytes(bible(QStringLiteral("NIV"), QJsonArray{genesis}, 2)));
-        const QJsonArray hymns{
-            QJsonObject{{QStringLiteral("number"), 1}, {QStringLiteral("title"), QStringLiteral("만복의 근원")},
-                        {QStringLiteral("lyrics"), QStringLiteral("만복의 근원 하나님")}},
-            QJsonObject{{QStringLiteral("number"), 5}, {QStringLiteral("title"), QStringLiteral("이 세상의 모든 죄를")},
-                        {QStringLiteral("lyrics"), QString()}},
-            QJsonObject{{QStringLiteral("number"), 28}, {QStringLiteral("title"), QStringLiteral("복의 근원 강림하사")},
-                        {QStringLiteral("lyrics"), QStringLiteral("복의 근원 강림하사")}}};
+        const QJsonObject genesis =
+            book(QStringLiteral("Genesis"), QStringLiteral("Gen"),
+                 QJsonObject{{QStringLiteral("1"),
+                              QJsonObject{{QStringLiteral("1"), QStringLiteral("In the beginning")},
+                                          {QStringLiteral("2"), QStringLiteral("Now the earth")}}}},
+                 2);
+        files.put(QStringLiteral("BibleNIV"),
+                  jsonBytes(bible(QStringLiteral("NIV"), QJsonArray{genesis}, 2)));
+        const QJsonArray hymns{QJsonObject{{QStringLiteral("number"), 1},
+                                           {QStringLiteral("title"), QStringLiteral("만복의 근원")},
+                                           {QStringLiteral("lyrics"), QStringLiteral("만복의 근원 하나님")}},
+                               QJsonObject{{QStringLiteral("number"), 5},
+                                           {QStringLiteral("title"), QStringLiteral("이 세상의 모든 죄를")},
+                                           {QStringLiteral("lyrics"), QString()}},
+                               QJsonObject{{QStringLiteral("number"), 28},
+                                           {QStringLiteral("title"), QStringLiteral("복의 근원 강림하사")},
+                                           {QStringLiteral("lyrics"), QStringLiteral("복의 근원 강림하사")}}};
         files.put(QStringLiteral("Hymns"),
                   jsonBytes(QJsonObject{{QStringLiteral("version"), 1}, {QStringLiteral("hymns"), hymns}}));
         const QJsonArray lines{QJsonObject{{QStringLiteral("kind"), QStringLiteral("leader")},
                                            {QStringLiteral("text"), QStringLiteral("복 있는 사람은")}}};
-        const QJsonArray readings{
-            QJsonObject{{QStringLiteral("number"), 1}, {QStringLiteral("title"), QStringLiteral("시편 1편")},
-                        {QStringLiteral("lines"), lines}},
-            QJsonObject{{QStringLiteral("number"), 7}, {QStringLiteral("title"), QStringLiteral("시편 23편")},
-                        {QStringLiteral("lines"), QJsonArray{}}}};
-        files.put(QStringLiteral("ResponsiveReadings"),
-                  jsonBytes(QJsonObject{{QStringLiteral("version"), 1}, {QStringLiteral("readings"), readings}}));
+        const QJsonArray readings{QJsonObject{{QStringLiteral("number"), 1},
+                                              {QStringLiteral("title"), QStringLiteral("시편 1편")},
+                                              {QStringLiteral("lines"), lines}},
+                                  QJsonObject{{QStringLiteral("number"), 7},
+                                              {QStringLiteral("title"), QStringLiteral("시편 23편")},
+                                              {QStringLiteral("lines"), QJsonArray{}}}};
+        files.put(
+            QStringLiteral("ResponsiveReadings"),
+            jsonBytes(QJsonObject{{QStringLiteral("version"), 1}, {QStringLiteral("readings"), readings}}));
         return std::make_shared<SermonDataService>(
             bundle, files.loader(), true,
             SermonDataService::Environment{bundle, t.root() + QStringLiteral("/support"), &t.queue()});

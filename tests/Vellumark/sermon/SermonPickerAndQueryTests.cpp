@@ -25,13 +25,14 @@ TEST(SermonQuickPickers, ATileIsHighlightedByTheDigitsOfTheInputJoined) {
         {"교독문", 0, false},
         {"", 0, false},
         {"007", 7, true},
-        {"٣", 3, false},            // a numeric character that is not an ASCII digit
-        {"1²", 1, false},           // likewise, even beside an ASCII digit
+        {"٣", 3, false},   // a numeric character that is not an ASCII digit
+        {"1²", 1, false},  // likewise, even beside an ASCII digit
         {"9223372036854775807", 9223372036854775807, true},
         {"9223372036854775808", 0, false},  // beyond 64 bits
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Pickers::isQuickNumberSelected(QString::fromUtf8(c.input), c.number), c.selected) << c.input;
+        EXPECT_EQ(Pickers::isQuickNumberSelected(QString::fromUtf8(c.input), c.number), c.selected)
+            << c.input;
 }
 
 TEST(SermonQuickPickers, HymnPagesRunInHundredsToTheLastNumber) {
@@ -69,9 +70,10 @@ protected:
     SermonBiblePickerTest() {
         QMap<qint64, QList<qint64>> verses;
         for (qint64 chapter = 1; chapter <= 5; ++chapter) verses.insert(chapter, {1, 2, 16, 17, 18});
-        state.setBibleQuickBooks({BibleQuickBook{QStringLiteral("창세기"), QStringLiteral("Gen"), BibleTestament::old, {}},
-                                  BibleQuickBook{QStringLiteral("요한복음"), QStringLiteral("John"),
-                                                 BibleTestament::new_, verses}});
+        state.setBibleQuickBooks(
+            {BibleQuickBook{QStringLiteral("창세기"), QStringLiteral("Gen"), BibleTestament::old, {}},
+             BibleQuickBook{QStringLiteral("요한복음"), QStringLiteral("John"), BibleTestament::new_,
+                            verses}});
     }
     const BibleQuickBook& john() { return state.bibleQuickBooks()[1]; }
     QList<qint64> chapters() const {
@@ -190,23 +192,26 @@ TEST(SermonRecentQueryList, StoredFormsThatCannotBeReadCountAsNone) {
         {R"({"bible":["요3:16","창1:1"],"future":[]})", {"요3:16", "창1:1"}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(SermonRecentQueryList::recentQueries(QString::fromUtf8(c.stored), MaterialKind::bible), c.bible)
+        EXPECT_EQ(SermonRecentQueryList::recentQueries(QString::fromUtf8(c.stored), MaterialKind::bible),
+                  c.bible)
             << c.stored;
 
     // Remembering over an unreadable text keeps only what it writes; other members are kept.
     EXPECT_EQ(SermonRecentQueryList::remembering(R"([1])", MaterialKind::bible, QStringLiteral(" 요3:16 \n")),
               QStringLiteral(R"({"bible":["요3:16"]})"));
-    EXPECT_EQ(SermonRecentQueryList::remembering(R"({"future":["x"]})", MaterialKind::hymn, QStringLiteral("28")),
-              QStringLiteral(R"({"future":["x"],"hymn":["28"]})"));
-    EXPECT_EQ(SermonRecentQueryList::remembering(R"({})", MaterialKind::hymn, QStringLiteral(" \n ")), std::nullopt);
+    EXPECT_EQ(
+        SermonRecentQueryList::remembering(R"({"future":["x"]})", MaterialKind::hymn, QStringLiteral("28")),
+        QStringLiteral(R"({"future":["x"],"hymn":["28"]})"));
+    EXPECT_EQ(SermonRecentQueryList::remembering(R"({})", MaterialKind::hymn, QStringLiteral(" \n ")),
+              std::nullopt);
     EXPECT_EQ(SermonRecentQueryList::clearing(R"({"bible":["a"],"hymn":["b"]})", MaterialKind::hymn),
               QStringLiteral(R"({"bible":["a"]})"));
 }
 
 TEST(SermonRecentQueryList, TheNewestEightDistinctQueriesAreKept) {
     QString stored;
-    const char* queries[] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "3",
-                             "요3:16", "요 3:16", "John", "john", "가\n나"};
+    const char* queries[] = {"1", "2", "3",      "4",       "5",    "6",    "7",     "8",
+                             "9", "3", "요3:16", "요 3:16", "John", "john", "가\n나"};
     for (const char* query : queries)
         stored = *SermonRecentQueryList::remembering(stored, MaterialKind::bible, QString::fromUtf8(query));
     EXPECT_EQ(SermonRecentQueryList::recentQueries(stored, MaterialKind::bible),
@@ -214,11 +219,13 @@ TEST(SermonRecentQueryList, TheNewestEightDistinctQueriesAreKept) {
 
     // Canonically equal forms are one query: the composed form replaces the decomposed one.
     stored = *SermonRecentQueryList::remembering(stored, MaterialKind::bible, QString::fromUtf8("하나"));
-    stored = *SermonRecentQueryList::remembering(stored, MaterialKind::bible,
-                                                 QString::fromUtf8("하나").normalized(QString::NormalizationForm_D));
+    stored = *SermonRecentQueryList::remembering(
+        stored, MaterialKind::bible, QString::fromUtf8("하나").normalized(QString::NormalizationForm_D));
     const QStringList kept = SermonRecentQueryList::recentQueries(stored, MaterialKind::bible);
     EXPECT_EQ(kept.size(), 8);
-    EXPECT_EQ(kept.count(QString::fromUtf8("하나")) + kept.count(QString::fromUtf8("하나").normalized(QString::NormalizationForm_D)), 1);
+    EXPECT_EQ(kept.count(QString::fromUtf8("하나")) +
+                  kept.count(QString::fromUtf8("하나").normalized(QString::NormalizationForm_D)),
+              1);
 }
 
 class SermonRecentQueriesTest : public test::SermonMaterialsFixture {

@@ -37,7 +37,8 @@ protected:
     test::MemoryResources files;
     test::GatedLoader gate;
     SharedSermonDataService shared = serviceOver(files.loader());
-    SermonResourcePreparation preparation{[this]() -> const SharedSermonDataService& { return shared; }, status};
+    SermonResourcePreparation preparation{[this]() -> const SharedSermonDataService& { return shared; },
+                                          status};
     const SermonDataResource hymns = SermonDataResource::hymns();
     const SermonDataResource readings = SermonDataResource::responsiveReadings();
 
