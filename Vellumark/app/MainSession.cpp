@@ -23,6 +23,14 @@ MainSession::MainSession(AppServices& services, NotificationCenter& notification
       toolLayout(editingTools, aiEditing, status, *services.preferences),
       toolPreview(editingTools, *services.mainQueue),
       localToolRunner(*services.pagesBridge, *services.mainQueue, localToolRules, editingTools, status),
+      sermonMaterials(services.preferences),
+      sermonPreparation([this]() -> const SharedSermonDataService& { return m_sermonData; }, status),
+      sermonMaterialsController(SermonMaterialsContext{
+          sermonMaterials, sermonPreparation, bibleDisplay, templateLibrary, status, busy,
+          *services.pagesBridge, *services.mainQueue,
+          [this]() -> const SharedSermonDataService& { return m_sermonData; }}),
+      sermonInsertion(sermonMaterialsController, FontIndex::shared()),
+      sermonRecentQueries(sermonMaterials, *services.mainQueue),
       m_services(services),
       m_notifications(notifications),
       m_systemEvents(systemEvents),
@@ -37,6 +45,8 @@ SharedSermonDataService MainSession::makeSharedSermonData() {
 }
 
 void MainSession::replaceSermonData(SharedSermonDataService service) {
+    // No preparation may outlive the service it was asked of.
+    sermonPreparation.cancelAllSermonResourcePreparation();
     m_sermonData = std::move(service);
     connectSermonDataToTools();
 }
@@ -111,8 +121,11 @@ void MainSession::determineActiveBasePack() {
         QDir(m_services.environment->applicationSupportDirectory()).filePath(QStringLiteral("BasePack")));
 }
 
-// The Bible translations and the header reading belong to the sermon data and calendar subsystems.
-void MainSession::computeAvailableBibleTranslations() {}
+void MainSession::computeAvailableBibleTranslations() {
+    sermonMaterials.setAvailableBibleTranslations(
+        PagesBaseResources::availableBibleTranslations(m_activeBasePackFolder));
+}
+// The header reading belongs to the calendar subsystem.
 void MainSession::loadHeaderBibleReading() {}
 
 void MainSession::loadHeaderTopReadingFontSize() {
@@ -176,13 +189,18 @@ void MainSession::loadLibrary() {
     templateLibraryController.loadLibrary();
 }
 
-// Steps of the AI history and sermon materials, which are not built yet.
+// The AI history step comes with the AI roads.
 void MainSession::prepareAIHistoryForLaunch() {}
-void MainSession::restoreSermonTemplateSelections() {}
+void MainSession::restoreSermonTemplateSelections() {
+    sermonMaterialsController.restoreSermonTemplateSelections();
+}
 void MainSession::selectFirstToolFolder() {
     toolLayout.selectFirstToolFolder();
 }
-void MainSession::prepareInitialSermonResources() {}
+void MainSession::prepareInitialSermonResources() {
+    for (const SermonDataResource& resource : SermonDataResource::initialResources())
+        sermonPreparation.prepareSermonResource(resource, false);
+}
 void MainSession::refreshHeaderBibleVerseTranslation() {}
 
 bool MainSession::checkAccessibilityTrust() {
@@ -195,6 +213,7 @@ void MainSession::handleDisappearance() {
     if (!m_lifecycle) return;
     // Every connection and posted task of the window ends here.
     m_lifecycle.reset();
+    sermonRecentQueries.setActive(false);
     calendarHeader.setChurchCalendarReadingRequestID(std::nullopt);
     clearTemplateCaptureToken();
     if (busy.isAIRunning()) cancelAIRequest();
@@ -206,7 +225,9 @@ void MainSession::clearTemplateCaptureToken() {
     templateLibrary.templateCaptureRequests.cancel();
 }
 void MainSession::cancelAIRequest() {}
-void MainSession::cancelAllSermonResourcePreparation() {}
+void MainSession::cancelAllSermonResourcePreparation() {
+    sermonPreparation.cancelAllSermonResourcePreparation();
+}
 void MainSession::cancelChurchCalendarRefreshTask() {}
 
 // Calendar
@@ -221,10 +242,27 @@ void MainSession::refreshChurchCalendarSnapshot() {}
 void MainSession::prepareLectionaryBibleIfSelected() {}
 void MainSession::saveChurchCalendarSettings() {}
 void MainSession::refreshAfterBiblePackImport() {
-    replaceSermonData(makeSharedSermonData());
+    refreshSermonDataAfterBiblePackImport();
+    reloadBibleQuickBooksInSermonMaterialsMode();
 }
+
+void MainSession::refreshSermonDataAfterBiblePackImport() {
+    cancelAllSermonResourcePreparation();
+    sermonPreparation.resetSermonResourcePreparationStates();
+    determineActiveBasePack();
+    computeAvailableBibleTranslations();
+    replaceSermonData(makeSharedSermonData());
+    prepareInitialSermonResources();
+}
+
+void MainSession::reloadBibleQuickBooksInSermonMaterialsMode() {
+    if (shell.mode() == MainMode::sermonMaterials) sermonMaterialsController.loadBibleQuickBooks();
+}
+
 void MainSession::applyAIHistoryPolicy() {}
-void MainSession::refreshVisibleBiblePreviewAfterDisplaySettingChange() {}
+void MainSession::refreshVisibleBiblePreviewAfterDisplaySettingChange() {
+    sermonMaterialsController.refreshVisibleBiblePreviewAfterDisplaySettingChange();
+}
 
 // Events and observers
 
@@ -281,6 +319,12 @@ void MainSession::connectObservers() {
     connect(&m_notifications, &NotificationCenter::posted, context, [this](const QString& name) {
         if (name == NotificationCenter::kBiblePackInstalled) refreshAfterBiblePackImport();
     });
+    // The recent queries record only while the worship-materials screen is on show.
+    connect(&shell, &StateSlice::changed, context, [this](const QString& field) {
+        if (field == QLatin1String("mode"))
+            sermonRecentQueries.setActive(shell.mode() == MainMode::sermonMaterials);
+    });
+    sermonRecentQueries.setActive(shell.mode() == MainMode::sermonMaterials);
 }
 
 }  // namespace vm

@@ -14,6 +14,9 @@
 #include "Vellumark/sermon/SermonResourceLocation.h"
 #include "Vellumark/sermon/BibleDisplayState.h"
 #include "Vellumark/templates/TemplateLibraryController.h"
+#include "Vellumark/sermon/SermonMaterialInsertion.h"
+#include "Vellumark/sermon/SermonMaterialsController.h"
+#include "Vellumark/sermon/SermonRecentQueries.h"
 #include "Vellumark/templates/TemplateLibraryState.h"
 #include "Vellumark/tools/EditingToolLayoutController.h"
 #include "Vellumark/tools/EditingToolPreviewController.h"
@@ -81,6 +84,13 @@ public:
     EditingToolLayoutController toolLayout;
     EditingToolPreviewController toolPreview;
     LocalToolRunner localToolRunner;
+    // The worship-materials workspace: its fields, the preparation of the sermon data that the
+    // whole window shares, its actions, the insertion into Pages and the recent queries.
+    SermonMaterialsState sermonMaterials;
+    SermonResourcePreparation sermonPreparation;
+    SermonMaterialsController sermonMaterialsController;
+    SermonMaterialInsertion sermonInsertion;
+    SermonRecentQueries sermonRecentQueries;
 
 protected:
     // Loads, in the order `load()` performs them.
@@ -122,6 +132,12 @@ protected:
     virtual void refreshAfterBiblePackImport();
     // The shared service as the program builds it.
     virtual SharedSermonDataService makeSharedSermonData();
+    // The sermon side of a pack install, for the header's refresh to run between its own
+    // steps: every preparation cancelled and forgotten, the translations read again, a new
+    // service, the initial resources prepared again; then, in the worship-materials mode, the
+    // Bible picker's books reloaded.
+    void refreshSermonDataAfterBiblePackImport();
+    void reloadBibleQuickBooksInSermonMaterialsMode();
 
     // Observer actions of other subsystems.
     virtual void applyAIHistoryPolicy();

@@ -279,8 +279,16 @@ public:
     // Puts the picture on the general pasteboard, under the operation gate and without
     // waiting; on failure the pasteboard is left as it was.
     VoidResult copyImage(const QString& path);
+    // Puts the text alone, as plain text, on the general pasteboard under the operation gate,
+    // so that a copy never lands between a paste keystroke and Pages reading the pasteboard;
+    // on failure the pasteboard is left as it was.
+    VoidResult copyPlainText(const QString& text);
 
 private:
+    // The gated write of both copies: the items are built only once the gate is held.
+    VoidResult copyUnderGate(const std::function<Result<QList<StoredPasteboardItem>>()>& items,
+                             const QString& writeFailure);
+
     PagesFontRegistration m_fontRegistration;
 };
 

@@ -1,4 +1,4 @@
-// The bridge's font registration and picture items.
+// The bridge's font registration, picture items and its copies to the general pasteboard.
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -22,6 +22,7 @@ const QString kPictureUnreadable = QStringLiteral("찬송가 사진 파일을 �
 const QString kCopyInTestMode = QStringLiteral("테스트 실행에서는 클립보드에 접근하지 않습니다.");
 const QString kCopyBusy = QStringLiteral("다른 Pages 작업이 진행 중입니다. 완료된 뒤 다시 복사하세요.");
 const QString kCopyFailed = QStringLiteral("이미지를 클립보드에 복사하지 못했습니다.");
+const QString kTextCopyFailed = QStringLiteral("내용을 클립보드에 복사하지 못했습니다.");
 
 // A file read failure as the platform reports one: its file-reading error codes.
 Error fileReadError(const FileError& error) {
@@ -78,16 +79,31 @@ Result<QList<StoredPasteboardItem>> PagesBridge::imagePasteboardItems(const QStr
 
 VoidResult PagesBridge::copyImage(const QString& path) {
     if (m_environment.isTesting()) return std::unexpected(Error(AppError(kCopyInTestMode)));
+    return copyUnderGate([&path] { return imagePasteboardItems(path); }, kCopyFailed);
+}
+
+VoidResult PagesBridge::copyPlainText(const QString& text) {
+    return copyUnderGate(
+        [&text] {
+            StoredPasteboardItem item;
+            item.dataByType.insert(PasteboardType::plainText, text.toUtf8());
+            return Result<QList<StoredPasteboardItem>>(QList<StoredPasteboardItem>{item});
+        },
+        kTextCopyFailed);
+}
+
+VoidResult PagesBridge::copyUnderGate(const std::function<Result<QList<StoredPasteboardItem>>()>& build,
+                                      const QString& writeFailure) {
     const std::optional<QUuid> token = onMainThread() ? m_gate.begin() : std::nullopt;
     if (!token) return std::unexpected(Error(AppError(kCopyBusy)));
     const auto release = qScopeGuard([this, &token] { m_gate.finish(*token); });
 
-    auto items = imagePasteboardItems(path);
+    auto items = build();
     if (!items) return std::unexpected(items.error());
     const QList<StoredPasteboardItem> saved = capturePasteboard();
     if (!restorePasteboard(*items)) {
         restorePasteboard(saved);
-        return std::unexpected(Error(AppError(kCopyFailed)));
+        return std::unexpected(Error(AppError(writeFailure)));
     }
     return {};
 }

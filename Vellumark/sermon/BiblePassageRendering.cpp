@@ -9,11 +9,6 @@ namespace {
 
 using bibletext::VerseUnit;
 
-bool usesLatinForms(BibleTranslation translation) {
-    return translation == BibleTranslation::niv || translation == BibleTranslation::kjv ||
-           translation == BibleTranslation::nlt;
-}
-
 QString number(qint64 value) {
     return QString::number(value);
 }
@@ -23,7 +18,7 @@ QString referenceForm(const BibleBook& book, const SermonDataService::BibleSelec
                       qint64 high, BibleReferenceDisplayStyle style, BibleTranslation translation) {
     using Kind = SermonDataService::BibleSelection::Kind;
     const bool compact = style == BibleReferenceDisplayStyle::compact;
-    const bool latin = !compact && usesLatinForms(translation);
+    const bool latin = !compact && usesLatinReferenceForms(translation);
     const QString name = compact ? book.short_ : book.name + QLatin1Char(' ');
     if (selection.kind == Kind::chapters) {
         const qint64 a = selection.firstChapter;

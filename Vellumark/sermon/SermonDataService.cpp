@@ -1,5 +1,6 @@
 #include "Vellumark/sermon/SermonDataService.h"
 
+#include <QFutureWatcher>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QtConcurrent/QtConcurrentRun>
@@ -152,30 +153,30 @@ std::shared_ptr<SermonPreparation> SermonDataService::prepare(const SermonDataRe
     }
     using Outcome = std::optional<PreparedResource>;  // nothing: cancelled
     // The background work sees only the resource, the loader and the flag, never the service.
-    QtConcurrent::run(
+    const QFuture<Outcome> loading = QtConcurrent::run(
         [resource, loader = m_resourceDataLoader, cancelled = preparation->m_cancelled]() -> Outcome {
             PreparedResource prepared = load(resource, loader);
             if (cancelled->load()) return std::nullopt;
             return prepared;
-        })
-        .then(m_anchor.get(), [this, cancelled = preparation->m_cancelled,
-                               completion = std::move(completion)](Outcome outcome) mutable {
-            // A load that finished before this was attached would land here at once; the
-            // outcome always waits for a later turn, so the caller's call has returned.
-            QMetaObject::invokeMethod(
-                m_anchor.get(),
-                [this, cancelled, completion = std::move(completion),
-                 outcome = std::move(outcome)]() mutable {
-                    if (!outcome || cancelled->load()) {
-                        completion(std::unexpected(Error(SermonPreparationCancelledError())));
-                        return;
-                    }
-                    const VoidResult result = requireSuccess(*outcome);
-                    store(std::move(*outcome));
-                    completion(result);
-                },
-                Qt::QueuedConnection);
         });
+    // A watcher rather than a continuation bound to the anchor: the watcher stops receiving
+    // the moment it goes with the service, while a continuation may still post to an anchor
+    // that is being deleted. Its answer is a posted event, so it never comes before this returns.
+    auto* watcher = new QFutureWatcher<Outcome>(m_anchor.get());
+    auto finished = [this, watcher, cancelled = preparation->m_cancelled,
+                     completion = std::move(completion)] {
+        Outcome outcome = watcher->result();
+        watcher->deleteLater();
+        if (!outcome || cancelled->load()) {
+            completion(std::unexpected(Error(SermonPreparationCancelledError())));
+            return;
+        }
+        const VoidResult result = requireSuccess(*outcome);
+        store(std::move(*outcome));
+        completion(result);
+    };
+    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, std::move(finished));
+    watcher->setFuture(loading);
     return preparation;
 }
 

@@ -196,6 +196,11 @@ QList<BibleTestament> quickPickerTestaments(BibleTranslation translation) {
     return {BibleTestament::old, BibleTestament::new_};
 }
 
+bool usesLatinReferenceForms(BibleTranslation translation) {
+    return translation == BibleTranslation::niv || translation == BibleTranslation::kjv ||
+           translation == BibleTranslation::nlt;
+}
+
 bool hasSeparateApocryphaSection(BibleTranslation translation) {
     return quickPickerTestaments(translation).contains(BibleTestament::apocrypha);
 }

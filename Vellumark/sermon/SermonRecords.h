@@ -57,6 +57,8 @@ QString resourceName(BibleTranslation translation);
 // The translation's identifier in the content-quality audit.
 QString contentQualityResourceID(BibleTranslation translation);
 QList<BibleTestament> quickPickerTestaments(BibleTranslation translation);
+// The English translations (NIV, KJV, NLT), whose references are written "John 3:16-18".
+bool usesLatinReferenceForms(BibleTranslation translation);
 bool hasSeparateApocryphaSection(BibleTranslation translation);
 // Every translation in declaration order: the list available translations are chosen from.
 const QList<BibleTranslation>& supportedBibleTranslations();

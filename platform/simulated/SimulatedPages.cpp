@@ -55,6 +55,20 @@ QList<qint64> decomposedOffsets(const QString& text) {
     return offsets;
 }
 
+// Picture items (JPEG or TIFF bytes, as a picture copy leaves them) land as one picture,
+// the way the word processor inserts a pasted image.
+std::optional<AttributedString> pastedPicture(const QList<PasteboardItem>& items) {
+    for (const QString& type : {PasteboardType::jpeg, PasteboardType::tiff}) {
+        if (auto bytes = bytesOf(items, type)) {
+            const QString name =
+                type == PasteboardType::jpeg ? QStringLiteral("image.jpeg") : QStringLiteral("image.tiff");
+            return AttributedString(QString(QChar(attachmentCharacter)),
+                                    {{attr::attachment, TextAttachment{name, *bytes}}});
+        }
+    }
+    return std::nullopt;
+}
+
 // What newly typed text looks like: the attributes of the character before it.
 Attributes typingAttributes(const AttributedString& content, qint64 location) {
     if (content.isEmpty()) return {{attr::font, styled::defaultRTFFont()}};
@@ -354,6 +368,7 @@ void SimulatedPages::handleCopy() {
 void SimulatedPages::handlePaste() {
     if (m_windows.isEmpty()) return;
     auto pasted = m_format.paste(m_pasteboard.items());
+    if (!pasted) pasted = pastedPicture(m_pasteboard.items());
     if (!pasted) return;
     ++m_pastes;
     AttributedString inserted = *pasted;

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QThreadPool>
 #include <cmath>
 
 #include "Vellumark/app/MainSession.h"
@@ -429,6 +430,8 @@ TEST_F(MainSessionTest, BibleToolsReadReferencesThroughTheSharedService) {
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines[0], QStringLiteral("✅ 창세기 1장 1절"));
     EXPECT_TRUE(lines[1].startsWith(QStringLiteral("⚠️ 시 99:1 — "))) << lines[1].toStdString();
+    // The install also started loading the initial resources, which read `files`.
+    QThreadPool::globalInstance()->waitForDone();
 }
 
 }  // namespace

@@ -114,6 +114,31 @@ TEST_F(PagesPictureItemsTest, CopyImageFailuresLeaveThePasteboardAsItWas) {
     EXPECT_FALSE(bridge().operationGate().isBusy());
 }
 
+// The plain-text copy waits for no Pages operation: while one runs it is refused, so it can
+// never be what that operation's paste keystroke finds on the pasteboard.
+TEST_F(PagesPictureItemsTest, CopyPlainTextIsGatedAndPutsBackTheClipboardOnFailure) {
+    ASSERT_TRUE(bridge().copyPlainText(QStringLiteral("[창세기 1:1]\n1. 태초에")).has_value());
+    ASSERT_EQ(pasteboardItems().size(), 1);
+    EXPECT_EQ(pasteboardItems()[0].types.size(), 1);
+    EXPECT_EQ(clipboard(), QStringLiteral("[창세기 1:1]\n1. 태초에"));
+    EXPECT_FALSE(bridge().operationGate().isBusy());
+
+    t.pasteboard().setStringFromElsewhere(kUserClipboard);
+    const QList<PasteboardItem> before = pasteboardItems();
+    const auto token = bridge().operationGate().begin();
+    const qint64 changes = t.pasteboard().changeCount();
+    EXPECT_EQ(bridge().copyPlainText(QStringLiteral("x")).error().description(),
+              QStringLiteral("다른 Pages 작업이 진행 중입니다. 완료된 뒤 다시 복사하세요."));
+    EXPECT_EQ(t.pasteboard().changeCount(), changes);
+    bridge().operationGate().finish(*token);
+
+    t.pasteboard().failNextWrites(1);
+    EXPECT_EQ(bridge().copyPlainText(QStringLiteral("x")).error().description(),
+              QStringLiteral("내용을 클립보드에 복사하지 못했습니다."));
+    EXPECT_EQ(pasteboardItems(), before);
+    EXPECT_FALSE(bridge().operationGate().isBusy());
+}
+
 TEST(PagesPictureItemsTestMode, CopyImageIsRefusedInTestMode) {
     TestServices t(TestServices::Options{true, {{QStringLiteral("VELLUMARK_TESTING"), QStringLiteral("1")}}});
     const auto copied = t.services().pagesBridge->copyImage(QStringLiteral("/nonexistent.jpg"));

@@ -17,25 +17,8 @@ namespace {
 
 using test::jsonBytes;
 
-QByteArray hymnsJson(const QList<qint64>& numbers) {
-    QJsonArray hymns;
-    for (qint64 n : numbers) {
-        hymns.append(QJsonObject{{QStringLiteral("number"), n},
-                                 {QStringLiteral("title"), QStringLiteral("찬송 %1").arg(n)},
-                                 {QStringLiteral("lyrics"), QString()}});
-    }
-    return jsonBytes(QJsonObject{{QStringLiteral("version"), 1}, {QStringLiteral("hymns"), hymns}});
-}
-
-QByteArray readingsJson(const QList<qint64>& numbers) {
-    QJsonArray readings;
-    for (qint64 n : numbers) {
-        readings.append(QJsonObject{{QStringLiteral("number"), n},
-                                    {QStringLiteral("title"), QStringLiteral("교독 %1").arg(n)},
-                                    {QStringLiteral("lines"), QJsonArray{}}});
-    }
-    return jsonBytes(QJsonObject{{QStringLiteral("version"), 1}, {QStringLiteral("readings"), readings}});
-}
+using test::hymnsJson;
+using test::readingsJson;
 
 void writeFile(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).path());
@@ -216,22 +199,7 @@ TEST_F(SermonServiceTest, HymnQueries) {
     }
 }
 
-// A loader that holds each call until the test lets it go.
-struct GatedLoader {
-    QSemaphore entered;
-    QSemaphore release;
-    QList<QByteArray> answers;  // by call, in the order calls arrive
-    std::atomic_int calls = 0;
-
-    ResourceDataLoader loader() {
-        return [this](const QString&) -> Result<QByteArray> {
-            const int call = calls++;
-            entered.release();
-            release.acquire();
-            return answers.value(call);
-        };
-    }
-};
+using test::GatedLoader;
 
 TEST_F(SermonServiceTest, CancellationCachesNothing) {
     GatedLoader gate;

@@ -7,10 +7,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutex>
+#include <QSemaphore>
 #include <atomic>
 #include <functional>
 
 #include "Vellumark/sermon/SermonDataService.h"
+#include "platform/core/MainQueue.h"
 #include "tests/support/QtPrinters.h"
 
 namespace vm::test {
@@ -73,6 +75,27 @@ inline QJsonObject threeBookBibleJson(const QString& translation = QStringLitera
     return bible(translation, QJsonArray{genesis, psalms, matthew}, 12);
 }
 
+// Hymns "찬송 n" without lyrics, and readings "교독 n" without lines, of these numbers.
+inline QByteArray hymnsJson(const QList<qint64>& numbers) {
+    QJsonArray hymns;
+    for (qint64 n : numbers) {
+        hymns.append(QJsonObject{{QStringLiteral("number"), n},
+                                 {QStringLiteral("title"), QStringLiteral("찬송 %1").arg(n)},
+                                 {QStringLiteral("lyrics"), QString()}});
+    }
+    return jsonBytes(QJsonObject{{QStringLiteral("version"), 1}, {QStringLiteral("hymns"), hymns}});
+}
+
+inline QByteArray readingsJson(const QList<qint64>& numbers) {
+    QJsonArray readings;
+    for (qint64 n : numbers) {
+        readings.append(QJsonObject{{QStringLiteral("number"), n},
+                                    {QStringLiteral("title"), QStringLiteral("교독 %1").arg(n)},
+                                    {QStringLiteral("lines"), QJsonArray{}}});
+    }
+    return jsonBytes(QJsonObject{{QStringLiteral("version"), 1}, {QStringLiteral("readings"), readings}});
+}
+
 inline BibleLibrary decodedLibrary(const QJsonObject& object) {
     auto library = BibleLibrary::fromJson(object);
     EXPECT_TRUE(library.has_value()) << (library ? "" : library.error().description().toStdString());
@@ -112,9 +135,36 @@ private:
     QHash<QString, int> m_reads;
 };
 
+// A loader that holds each call until the test lets it go.
+struct GatedLoader {
+    QSemaphore entered;
+    QSemaphore release;
+    QList<QByteArray> answers;  // by call, in the order calls arrive
+    std::atomic_int calls = 0;
+
+    ResourceDataLoader loader() {
+        return [this](const QString&) -> Result<QByteArray> {
+            const int call = calls++;
+            entered.release();
+            release.acquire();
+            return answers.value(call);
+        };
+    }
+};
+
 // Runs the Qt event loop until `done`; background results arrive as posted events.
 inline void pumpUntil(const std::function<bool()>& done) {
     while (!done()) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
+// Runs the manual main queue, where cached outcomes arrive, and the Qt event loop, where
+// background loads arrive, until `done`.
+inline void settleUntil(ManualMainQueue& queue, const std::function<bool()>& done) {
+    while (true) {
+        queue.runUntilIdle();
+        if (done()) return;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
 }
 
 }  // namespace vm::test
