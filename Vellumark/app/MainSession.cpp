@@ -2,6 +2,7 @@
 
 #include <QDir>
 
+#include "Vellumark/calendar/PagesChurchCalendarSettingsStore.h"
 #include "Vellumark/pages/AppServices.h"
 #include "Vellumark/pages/PagesBridge.h"
 #include "platform/desktop/Accessibility.h"
@@ -77,10 +78,19 @@ void MainSession::load() {
     loadHeaderTopReadingFontSize();
 }
 
-// The calendar settings store of the calendar subsystem is not built yet: defaults stay.
-void MainSession::loadChurchCalendarSettings() {}
-// The calendar object and the doctrine integration come with their subsystems.
-void MainSession::createChurchCalendar() {}
+void MainSession::loadChurchCalendarSettings() {
+    calendarHeader.setChurchCalendarSettings(PagesChurchCalendarSettingsStore::load(*m_services.preferences));
+}
+
+// Loads the calendar year once, for the session's whole life.
+void MainSession::createChurchCalendar() {
+    m_churchCalendar = std::make_unique<PagesChurchCalendar>(
+        PagesChurchCalendar::Folders{m_services.environment->applicationSupportDirectory(),
+                                     CCResourceBundle::library()},
+        *m_services.clock, *m_services.mainQueue);
+}
+
+// The doctrine integration comes with its subsystem.
 void MainSession::createDoctrineDiscipline() {}
 
 void MainSession::createLibraryStore() {
@@ -202,7 +212,9 @@ void MainSession::handleDisappearance() {
 void MainSession::clearTemplateCaptureToken() {}
 void MainSession::cancelAIRequest() {}
 void MainSession::cancelAllSermonResourcePreparation() {}
-void MainSession::cancelChurchCalendarRefreshTask() {}
+void MainSession::cancelChurchCalendarRefreshTask() {
+    if (m_churchCalendar) m_churchCalendar->cancelRefreshTask();
+}
 
 // Calendar
 
@@ -212,11 +224,17 @@ void MainSession::refreshChurchCalendar() {
     prepareLectionaryBibleIfSelected();
 }
 
-void MainSession::refreshChurchCalendarSnapshot() {}
+void MainSession::refreshChurchCalendarSnapshot() {
+    if (m_churchCalendar) m_churchCalendar->refresh(calendarHeader.churchCalendarSettings());
+}
 void MainSession::prepareLectionaryBibleIfSelected() {}
-void MainSession::saveChurchCalendarSettings() {}
+void MainSession::saveChurchCalendarSettings() {
+    PagesChurchCalendarSettingsStore::save(calendarHeader.churchCalendarSettings(), *m_services.preferences);
+}
 void MainSession::refreshAfterBiblePackImport() {
     replaceSermonData(makeSharedSermonData());
+    // The calendar keeps the year it loaded; only its snapshot is computed again.
+    refreshChurchCalendar();
 }
 void MainSession::applyAIHistoryPolicy() {}
 void MainSession::refreshVisibleBiblePreviewAfterDisplaySettingChange() {}
