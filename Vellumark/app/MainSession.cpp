@@ -227,6 +227,7 @@ void MainSession::refreshChurchCalendar() {
 void MainSession::refreshChurchCalendarSnapshot() {
     if (m_churchCalendar) m_churchCalendar->refresh(calendarHeader.churchCalendarSettings());
 }
+// Preparing the header translation's Bible comes with the sermon resource preparation.
 void MainSession::prepareLectionaryBibleIfSelected() {}
 void MainSession::saveChurchCalendarSettings() {
     PagesChurchCalendarSettingsStore::save(calendarHeader.churchCalendarSettings(), *m_services.preferences);

@@ -131,9 +131,9 @@ QStringList LineLimitedLabel::shownLines() const {
 }
 
 QSize LineLimitedLabel::sizeHint() const {
+    // Ideally the whole text on one line.
     const QFontMetrics metrics(font());
-    const int lines = int(linesFor(metrics.horizontalAdvance(m_text) + 1, metrics.lineSpacing() * m_maximumLines).size());
-    return {metrics.horizontalAdvance(m_text) + 1, metrics.lineSpacing() * std::max(1, lines)};
+    return {metrics.horizontalAdvance(m_text) + 1, metrics.lineSpacing()};
 }
 
 QSize LineLimitedLabel::minimumSizeHint() const {
