@@ -6,6 +6,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "Vellumark/calendar/views/HeaderIdentityView.h"
+#include "Vellumark/calendar/views/UpcomingSundayBadge.h"
 #include "Vellumark/common/views/VLComponents.h"
 #include "Vellumark/common/views/VellumarkDesign.h"
 #include "Vellumark/common/views/WorkspaceStatusBar.h"
@@ -33,34 +35,6 @@ QWidget* notBuiltYet(MainMode mode) {
 }
 
 }  // namespace
-
-MainModeNavigation::MainModeNavigation(ShellState& shell, QWidget* parent) : QWidget(parent) {
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    for (MainMode mode : mainMode::allCases) {
-        auto* segment = new QToolButton;
-        segment->setText(mainMode::rawValue(mode));
-        segment->setCheckable(true);
-        segment->setFont(textStyleFont(TextStyle::callout));
-        segment->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        const int position = int(mode) + 1;
-        segment->setShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_0 + position)));
-        segment->setToolTip(QStringLiteral("%1 · Ctrl+%2").arg(mainMode::rawValue(mode)).arg(position));
-        m_group.addButton(segment, int(mode));
-        row->addWidget(segment);
-    }
-    m_group.setExclusive(true);
-    m_group.button(int(shell.mode()))->setChecked(true);
-    connect(&m_group, &QButtonGroup::idClicked, &shell, [&shell](int id) { shell.setMode(MainMode(id)); });
-    connect(&shell, &StateSlice::changed, this, [this, &shell](const QString& field) {
-        if (field == QLatin1String("mode")) m_group.button(int(shell.mode()))->setChecked(true);
-    });
-}
-
-QAbstractButton* MainModeNavigation::button(MainMode mode) const {
-    return m_group.button(int(mode));
-}
 
 ContentView::ContentView(AppServices& services, NotificationCenter& notifications, SystemEvents& systemEvents,
                          QWidget* parent)
@@ -91,9 +65,12 @@ void ContentView::build() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    // The identity, Sunday and reading slots are the calendar header's to fill.
+    // The header: identity, the coming Sunday, the modes; the reading slot is still empty.
     m_navigation = new MainModeNavigation(m_session->shell);
-    m_header = new VLAppHeaderLayout(new QWidget, nullptr, m_navigation, new QWidget);
+    m_header = new VLAppHeaderLayout(
+        new HeaderIdentityView,
+        new UpcomingSundayBadge(m_session->calendarHeader, m_session->churchCalendar()), m_navigation,
+        new QWidget);
     auto* headerHost = new QWidget;
     auto* headerMargins = new QVBoxLayout(headerHost);
     headerMargins->setContentsMargins(16, 12, 16, 6);

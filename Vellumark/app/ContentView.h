@@ -6,25 +6,13 @@
 #include <memory>
 
 #include "Vellumark/app/MainSession.h"
+#include "Vellumark/calendar/views/HeaderNavigation.h"
 
 namespace vm {
 
 class WorkspaceStatusBar;
 class VLAppHeaderLayout;
 class EditingToolPresentations;
-
-// The header's mode navigation: one segment per mode, in order, with the shortcuts Ctrl-1 to
-// Ctrl-4 by position.
-class MainModeNavigation : public QWidget {
-    Q_OBJECT
-public:
-    explicit MainModeNavigation(ShellState& shell, QWidget* parent = nullptr);
-
-    QAbstractButton* button(MainMode mode) const;
-
-private:
-    QButtonGroup m_group;
-};
 
 // The root view of the window: the header, the workspace of the current mode and the status
 // bar, over the session that holds the whole working state.

@@ -2,6 +2,7 @@
 
 #include <QDir>
 
+#include "Vellumark/calendar/PagesChurchCalendarSettingsStore.h"
 #include "Vellumark/pages/AppServices.h"
 #include "Vellumark/pages/PagesBridge.h"
 #include "platform/desktop/Accessibility.h"
@@ -88,10 +89,19 @@ void MainSession::load() {
     loadHeaderTopReadingFontSize();
 }
 
-// The calendar settings store of the calendar subsystem is not built yet: defaults stay.
-void MainSession::loadChurchCalendarSettings() {}
-// The calendar object and the doctrine integration come with their subsystems.
-void MainSession::createChurchCalendar() {}
+void MainSession::loadChurchCalendarSettings() {
+    calendarHeader.setChurchCalendarSettings(PagesChurchCalendarSettingsStore::load(*m_services.preferences));
+}
+
+// Loads the calendar year once, for the session's whole life.
+void MainSession::createChurchCalendar() {
+    m_churchCalendar = std::make_unique<PagesChurchCalendar>(
+        PagesChurchCalendar::Folders{m_services.environment->applicationSupportDirectory(),
+                                     CCResourceBundle::library()},
+        *m_services.clock, *m_services.mainQueue);
+}
+
+// The doctrine integration comes with its subsystem.
 void MainSession::createDoctrineDiscipline() {}
 
 void MainSession::createLibraryStore() {
@@ -228,7 +238,9 @@ void MainSession::cancelAIRequest() {}
 void MainSession::cancelAllSermonResourcePreparation() {
     sermonPreparation.cancelAllSermonResourcePreparation();
 }
-void MainSession::cancelChurchCalendarRefreshTask() {}
+void MainSession::cancelChurchCalendarRefreshTask() {
+    if (m_churchCalendar) m_churchCalendar->cancelRefreshTask();
+}
 
 // Calendar
 
@@ -238,12 +250,19 @@ void MainSession::refreshChurchCalendar() {
     prepareLectionaryBibleIfSelected();
 }
 
-void MainSession::refreshChurchCalendarSnapshot() {}
+void MainSession::refreshChurchCalendarSnapshot() {
+    if (m_churchCalendar) m_churchCalendar->refresh(calendarHeader.churchCalendarSettings());
+}
+// Preparing the header translation's Bible comes with the sermon resource preparation.
 void MainSession::prepareLectionaryBibleIfSelected() {}
-void MainSession::saveChurchCalendarSettings() {}
+void MainSession::saveChurchCalendarSettings() {
+    PagesChurchCalendarSettingsStore::save(calendarHeader.churchCalendarSettings(), *m_services.preferences);
+}
 void MainSession::refreshAfterBiblePackImport() {
     refreshSermonDataAfterBiblePackImport();
     reloadBibleQuickBooksInSermonMaterialsMode();
+    // The calendar keeps the year it loaded; only its snapshot is computed again.
+    refreshChurchCalendar();
 }
 
 void MainSession::refreshSermonDataAfterBiblePackImport() {

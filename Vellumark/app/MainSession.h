@@ -10,6 +10,7 @@
 #include "Vellumark/common/PresentationCoordinator.h"
 #include "Vellumark/common/StatusLine.h"
 #include "Vellumark/calendar/CalendarHeaderState.h"
+#include "Vellumark/calendar/PagesChurchCalendar.h"
 #include "Vellumark/sermon/SermonDataService.h"
 #include "Vellumark/sermon/SermonResourceLocation.h"
 #include "Vellumark/sermon/BibleDisplayState.h"
@@ -66,6 +67,8 @@ public:
     ShellState shell;
     BibleDisplayState bibleDisplay;
     CalendarHeaderState calendarHeader;
+    // The window's one church calendar, made by `load()`; none before.
+    PagesChurchCalendar* churchCalendar() const { return m_churchCalendar.get(); }
     TemplateLibraryState templateLibrary;
     // The template library's actions: persistence, import, capture, insertion and edits.
     TemplateLibraryController templateLibraryController;
@@ -123,7 +126,7 @@ protected:
     virtual void cancelAllSermonResourcePreparation();
     virtual void cancelChurchCalendarRefreshTask();
 
-    // Calendar work of subsystems not built yet.
+    // Calendar work: the snapshot, the header's lectionary Bible and the stored settings.
     virtual void refreshChurchCalendarSnapshot();
     virtual void prepareLectionaryBibleIfSelected();
     virtual void saveChurchCalendarSettings();
@@ -160,6 +163,7 @@ private:
     NotificationCenter& m_notifications;
     SystemEvents& m_systemEvents;
     SharedSermonDataService m_sermonData;
+    std::unique_ptr<PagesChurchCalendar> m_churchCalendar;
     // The context of every connection and posted task of the shown window; deleted when it goes.
     std::unique_ptr<QObject> m_lifecycle;
 };

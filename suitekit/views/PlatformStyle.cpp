@@ -242,12 +242,36 @@ void paintWonSignCircle(QPainter& p, const QRectF& r, const QColor& c, qreal str
     p.drawLine(centre + QPointF(-w * 1.1, -h * 0.15), centre + QPointF(w * 1.1, -h * 0.15));
 }
 
+// A filled sheet with a folded corner and text lines cut out of it.
+void paintDocTextFill(QPainter& p, const QRectF& r, const QColor& c, qreal stroke) {
+    const QRectF sheet(r.left() + r.width() * 0.2, r.top() + stroke * 0.5, r.width() * 0.6,
+                       r.height() - stroke);
+    const qreal fold = sheet.width() * 0.32;
+    QPainterPath page;
+    page.moveTo(sheet.topLeft());
+    page.lineTo(sheet.right() - fold, sheet.top());
+    page.lineTo(sheet.right(), sheet.top() + fold);
+    page.lineTo(sheet.bottomRight());
+    page.lineTo(sheet.bottomLeft());
+    page.closeSubpath();
+    p.setPen(QPen(c, stroke * 0.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(c);
+    p.drawPath(page);
+    p.setPen(QPen(Qt::white, stroke * 0.8, Qt::SolidLine, Qt::RoundCap));
+    const qreal left = sheet.left() + sheet.width() * 0.2;
+    for (int line = 0; line < 3; ++line) {
+        const qreal y = sheet.top() + sheet.height() * (0.45 + 0.16 * line);
+        const qreal right = sheet.right() - sheet.width() * (line == 2 ? 0.4 : 0.2);
+        p.drawLine(QPointF(left, y), QPointF(right, y));
+    }
+}
+
 struct SymbolRow {
     QStringView name;
     Painter paint;
 };
 
-constexpr std::array<SymbolRow, 11> kDrawnSymbols{{
+constexpr std::array<SymbolRow, 12> kDrawnSymbols{{
     {u"1.circle", paintOneCircle},
     {u"briefcase", paintBriefcase},
     {u"wonsign.circle", paintWonSignCircle},
@@ -259,6 +283,7 @@ constexpr std::array<SymbolRow, 11> kDrawnSymbols{{
     {u"exclamationmark.triangle", paintTriangle},
     {u"exclamationmark.triangle.fill", paintTriangleFill},
     {u"book.closed", paintBookClosed},
+    {u"doc.text.fill", paintDocTextFill},
 }};
 
 Painter drawnSymbol(const QString& name) {

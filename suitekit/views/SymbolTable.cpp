@@ -52,7 +52,7 @@ const QList<Entry>& table() {
         {QStringLiteral("doc.plaintext"), QStringLiteral("text-plain")},
         {QStringLiteral("doc.richtext"), QStringLiteral("x-office-document")},
         {QStringLiteral("doc.text"), QStringLiteral("text-x-generic")},
-        {QStringLiteral("doc.text.fill"), QStringLiteral("x-office-document")},
+        {QStringLiteral("doc.text.fill"), {}},
         {QStringLiteral("doc.text.magnifyingglass"), QStringLiteral("document-preview")},
         {QStringLiteral("ellipsis"), QStringLiteral("view-more-horizontal-symbolic")},
         {QStringLiteral("ellipsis.circle"), QStringLiteral("view-more-horizontal-symbolic")},

@@ -1,0 +1,43 @@
+// Regenerates the shipped church calendar from its authored table:
+//   vellumark-calendar-generator <table.json> <output folder>
+// writes "calendar-2026.json" and "integrity.json" into the folder, or names what the engine
+// (or the table's own shape) refuses and writes nothing.
+
+#include <QCoreApplication>
+#include <QDir>
+#include <cstdio>
+
+#include "DividaRazaderoRav/tools/CalendarTableGenerator.h"
+#include "platform/core/Files.h"
+
+using namespace vm;
+
+namespace {
+int fail(const QString& message) {
+    std::fprintf(stderr, "%s\n", qPrintable(message));
+    return 1;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList arguments = app.arguments();
+    if (arguments.size() != 3) return fail(QStringLiteral("usage: %1 <table.json> <output folder>").arg(arguments.first()));
+
+    const auto table = Files::readRegularFile(arguments.at(1), 16LL * 1024 * 1024);
+    if (!table) return fail(table.error().description());
+    const auto output = CalendarTableGenerator::generate(*table);
+    if (!output) return fail(output.error().description());
+
+    const QDir folder(arguments.at(2));
+    const auto write = [&](const char* name, const QByteArray& bytes) {
+        return Files::writeAtomically(folder.filePath(QString::fromLatin1(name)), bytes, 0644);
+    };
+    if (auto written = write(CalendarTableGenerator::kCalendarFileName, output->calendar); !written)
+        return fail(written.error().description());
+    if (auto written = write(CalendarTableGenerator::kIntegrityFileName, output->integrity); !written)
+        return fail(written.error().description());
+    std::printf("%s: %lld bytes\n", CalendarTableGenerator::kCalendarFileName,
+                static_cast<long long>(output->calendar.size()));
+    return 0;
+}

@@ -1,0 +1,269 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "DividaRazaderoRav/CCCalendarEngine.h"
+#include "DividaRazaderoRav/CCLectionary.h"
+#include "DividaRazaderoRav/tools/CalendarTableGenerator.h"
+#include "platform/core/Encoding.h"
+#include "platform/core/Files.h"
+#include "tests/DividaRazaderoRav/CalendarPrinters.h"
+
+using namespace Qt::StringLiterals;
+
+// The calendar the program ships: the authored 2026 table and the pair made from it.
+
+namespace vm {
+namespace {
+
+QString sourcePath(const QString& relative) {
+    return QDir(qEnvironmentVariable("VELLUMARK_SOURCE_DIR")).filePath(relative);
+}
+const QString kTable = u"DividaRazaderoRav/data/calendar-2026-table.json"_s;
+const QString kCalendar = u"DividaRazaderoRav/Resources/calendar-2026.json"_s;
+const QString kIntegrity = u"DividaRazaderoRav/Resources/integrity.json"_s;
+
+QByteArray read(const QString& relative) {
+    const auto bytes = Files::readRegularFile(sourcePath(relative), 16 * 1024 * 1024);
+    EXPECT_TRUE(bytes.has_value()) << relative.toStdString();
+    return bytes.value_or(QByteArray());
+}
+
+const CCCalendarEngine& shipped() {
+    static const CCCalendarEngine engine = [] {
+        auto loaded =
+            CCCalendarEngine::verified(sourcePath(kCalendar), sourcePath(kIntegrity), CCCalendarEngine::seoulTimeZone());
+        if (!loaded) qFatal("shipped calendar: %s", qPrintable(loaded.error().description()));
+        return *loaded;
+    }();
+    return engine;
+}
+
+CCSettings everything(CCReadingKind kind = CCReadingKind::gospel) {
+    return CCSettings{true, CCDisplayMode::all, {}, CCVerseMode::lectionary, kind};
+}
+
+QDateTime noonInSeoul(const QDate& day) {
+    return QDateTime(day, QTime(12, 0), CCCalendarEngine::seoulTimeZone());
+}
+
+TEST(ShippedCalendar, LoadsThroughItsIntegrityRecordAndRegeneratesByteForByte) {
+    EXPECT_EQ(shipped().dataVersion(), QString::fromLatin1(DividaRazaderoRavVersion::data));
+    const auto generated = CalendarTableGenerator::generate(read(kTable));
+    ASSERT_TRUE(generated) << generated.error().description().toStdString();
+    EXPECT_TRUE(generated->calendar == read(kCalendar)) << "run scripts/generate-calendar.sh";
+    EXPECT_TRUE(generated->integrity == read(kIntegrity)) << "run scripts/generate-calendar.sh";
+}
+
+TEST(ShippedCalendar, ProvenanceComesFromTheTable) {
+    const QByteArray table = read(kTable);
+    const auto data = CCCalendarData::decode(read(kCalendar));
+    ASSERT_TRUE(data);
+    const QJsonObject source = QJsonDocument::fromJson(table).object();
+    EXPECT_EQ(data->sourceURL, source.value(u"sourceURL"_s).toString());
+    EXPECT_EQ(data->checkedAt, source.value(u"checkedAt"_s).toString());
+    EXPECT_EQ(data->rawSHA256, sha256Hex(table));
+    EXPECT_EQ(data->sourceRowCount, source.value(u"rows"_s).toArray().size());
+    EXPECT_EQ(data->year, 2026);
+}
+
+TEST(ShippedCalendar, EverySundayHasASeasonAColourAndOneDedicatedBundleOfAllFourKinds) {
+    int sundays = 0;
+    for (QDate day(2026, 1, 1); day.year() == 2026; day = day.addDays(1)) {
+        if (day.dayOfWeek() != Qt::Sunday) continue;
+        ++sundays;
+        const auto record = shipped().record({day.year(), day.month(), day.day()});
+        ASSERT_TRUE(record) << day.toString(Qt::ISODate).toStdString();
+        const std::string where = day.toString(Qt::ISODate).toStdString();
+        EXPECT_FALSE(record->baseSeason.isEmpty()) << where;
+        EXPECT_NE(record->color, CCLiturgicalColor::notProvided) << where;
+        const auto dedicated = std::count_if(record->bundles.cbegin(), record->bundles.cend(),
+                                             [](const CCReadingBundle& b) { return b.isDedicated; });
+        EXPECT_EQ(dedicated, 1) << where;
+        for (const CCReadingKind kind : cc::allCases<CCReadingKind>()) {
+            const CCSnapshot snapshot = shipped().snapshot(noonInSeoul(day), everything(kind));
+            EXPECT_EQ(snapshot.reading.status, CCReadingSelectionStatus::selected) << where;
+            const auto chosen = std::find_if(record->bundles.cbegin(), record->bundles.cend(),
+                                             [&](const CCReadingBundle& b) { return b.id == snapshot.reading.bundleID; });
+            ASSERT_NE(chosen, record->bundles.cend()) << where;
+            EXPECT_TRUE(chosen->isDedicated) << where;
+        }
+    }
+    EXPECT_EQ(sundays, 52);
+}
+
+TEST(ShippedCalendar, KeyDaysOfTheYear) {
+    struct Case {
+        QDate date;
+        QString observance;  // in the day's observance list
+        CCLiturgicalColor color;
+        QString gospelBook;  // OSIS identifier of the selected gospel's first range
+        QString gospelNotation;
+    };
+    using C = CCLiturgicalColor;
+    const Case cases[] = {
+        {{2026, 1, 1}, u"new-year"_s, C::white, u"Matt"_s, u"마태복음 25:31-46"_s},
+        {{2026, 1, 4}, u"new-year-sunday"_s, C::white, u"John"_s, u"요한복음 1:(1-9), 10-18"_s},
+        {{2026, 1, 6}, u"epiphany"_s, C::white, u"Matt"_s, u"마태복음 2:1-12"_s},
+        {{2026, 1, 11}, u"baptism"_s, C::white, u"Matt"_s, u"마태복음 3:13-17"_s},
+        {{2026, 2, 15}, u"transfiguration"_s, C::white, u"Matt"_s, u"마태복음 17:1-9"_s},
+        {{2026, 2, 18}, u"ash-wednesday"_s, C::purple, u"Matt"_s, u"마태복음 6:1-6, 16-21"_s},
+        {{2026, 3, 29}, u"palm-sunday"_s, C::red, u"Matt"_s, u"마태복음 26:14-27:66"_s},
+        {{2026, 3, 29}, u"passion-sunday"_s, C::red, u"Matt"_s, u"마태복음 26:14-27:66"_s},
+        {{2026, 4, 5}, u"easter"_s, C::white, u"John"_s, u"요한복음 20:1-18"_s},
+        {{2026, 5, 3}, u"children"_s, C::white, u"John"_s, u"요한복음 14:1-14"_s},
+        {{2026, 5, 10}, u"parents"_s, C::white, u"John"_s, u"요한복음 14:15-21"_s},
+        {{2026, 5, 17}, u"ascension-sunday"_s, C::white, u"Luke"_s, u"누가복음 24:44-53"_s},
+        {{2026, 5, 24}, u"pentecost"_s, C::red, u"John"_s, u"요한복음 20:19-23"_s},
+        {{2026, 5, 31}, u"trinity"_s, C::white, u"Matt"_s, u"마태복음 28:16-20"_s},
+        {{2026, 7, 5}, u"harvest-firstfruits"_s, C::green, u"Matt"_s, u"마태복음 11:16-19, 25-30"_s},
+        {{2026, 10, 25}, u"reformation-sunday"_s, C::red, u"Matt"_s, u"마태복음 22:34-46"_s},
+        {{2026, 11, 15}, u"thanksgiving"_s, C::green, u"Matt"_s, u"마태복음 25:14-30"_s},
+        // Year A ends with the reign of Christ; Year B begins with Advent and Mark.
+        {{2026, 11, 22}, u"christ-king"_s, C::white, u"Matt"_s, u"마태복음 25:31-46"_s},
+        {{2026, 11, 29}, u"advent-start"_s, C::purple, u"Mark"_s, u"마가복음 13:24-37"_s},
+        {{2026, 12, 25}, u"christmas"_s, C::white, u"Luke"_s, u"누가복음 2:1-14 (15-20)"_s},
+        {{2026, 12, 27}, u"year-end-sunday"_s, C::white, u"Luke"_s, u"누가복음 2:22-40"_s},
+        {{2026, 12, 31}, u"watchnight"_s, C::white, u"Matt"_s, u"마태복음 25:31-46"_s},
+    };
+    for (const auto& c : cases) {
+        const std::string where = c.date.toString(Qt::ISODate).toStdString() + " " + c.observance.toStdString();
+        const auto record = shipped().record({c.date.year(), c.date.month(), c.date.day()});
+        ASSERT_TRUE(record) << where;
+        QStringList ids;
+        for (const auto& observance : dayObservanceList(*record)) ids << observance.id;
+        EXPECT_TRUE(ids.contains(c.observance)) << where;
+        EXPECT_EQ(record->color, c.color) << where;
+        const auto reading = CCLectionarySelector::select(record->bundles, CCReadingKind::gospel);
+        ASSERT_EQ(reading.status, CCReadingSelectionStatus::selected) << where;
+        EXPECT_EQ(reading.ranges.first().bookID, c.gospelBook) << where;
+        EXPECT_EQ(reading.selectedAlternativeNotation, c.gospelNotation) << where;
+    }
+}
+
+TEST(ShippedCalendar, ObservancesAndPeriodsAUserCanChoose) {
+    QStringList ids;
+    for (const auto& observance : shipped().availableObservances()) ids << observance.id;
+    for (const char* id : {"lent", "advent"}) EXPECT_TRUE(ids.contains(QString::fromLatin1(id))) << id;
+
+    // The periods show on the days they cover; "holy-week" is important by default.
+    struct Case {
+        QDate date;
+        QString period;
+        bool covered;
+    };
+    const Case cases[] = {
+        {{2026, 2, 17}, u"lent"_s, false},   {{2026, 2, 18}, u"lent"_s, true},
+        {{2026, 4, 4}, u"lent"_s, true},     {{2026, 4, 5}, u"lent"_s, false},
+        {{2026, 3, 28}, u"holy-week"_s, false}, {{2026, 3, 30}, u"holy-week"_s, true},
+        {{2026, 4, 4}, u"holy-week"_s, true}, {{2026, 11, 28}, u"advent"_s, false},
+        {{2026, 11, 29}, u"advent"_s, true}, {{2026, 12, 24}, u"advent"_s, true},
+        {{2026, 12, 25}, u"advent"_s, false},
+    };
+    for (const auto& c : cases) {
+        const CCSnapshot snapshot = shipped().snapshot(noonInSeoul(c.date), everything());
+        const bool shown = std::any_of(snapshot.auxiliaryNotices.cbegin(), snapshot.auxiliaryNotices.cend(),
+                                       [&](const CCAuxiliaryNotice& n) {
+                                           return n.id == c.period && n.timing != CCAuxiliaryTiming::upcoming;
+                                       });
+        EXPECT_EQ(shown, c.covered) << c.date.toString(Qt::ISODate).toStdString() << " " << c.period.toStdString();
+    }
+}
+
+TEST(ShippedCalendar, TheYearAfterIsBeingPrepared) {
+    // Monday 2026-12-28: the coming Sunday is in 2027, which the table does not cover.
+    const CCSnapshot snapshot = shipped().snapshot(noonInSeoul({2026, 12, 28}), everything());
+    EXPECT_EQ(snapshot.sunday, (CCLocalDate{2027, 1, 3}));
+    EXPECT_EQ(snapshot.dataStatus, CCDataStatus::yearPreparing);
+    EXPECT_EQ(snapshot.color, CCLiturgicalColor::notProvided);
+    EXPECT_EQ(snapshot.reading.status, CCReadingSelectionStatus::yearPreparing);
+    // The watchnight service before it is still announced.
+    ASSERT_EQ(snapshot.auxiliaryNotices.size(), 1);
+    EXPECT_EQ(snapshot.auxiliaryNotices.first().id, u"watchnight-2026-12-31"_s);
+}
+
+// The generator refuses what the engine refuses, naming it, and what the table cannot say.
+TEST(CalendarTableGenerator, RefusesWhatTheEngineOrTheTableShapeRefuses) {
+    const QJsonObject table = QJsonDocument::fromJson(read(kTable)).object();
+    const auto editRows = [&](const std::function<void(QJsonArray&)>& change) {
+        QJsonObject edited = table;
+        QJsonArray rows = edited.value(u"rows"_s).toArray();
+        change(rows);
+        edited.insert(u"rows"_s, rows);
+        return QJsonDocument(edited).toJson();
+    };
+    const auto editRow = [&](qsizetype index, const std::function<void(QJsonObject&)>& change) {
+        return editRows([&](QJsonArray& rows) {
+            QJsonObject row = rows.at(index).toObject();
+            change(row);
+            rows.replace(index, row);
+        });
+    };
+    const auto editFirstBundle = [&](qsizetype index, const QString& key, const QJsonValue& value) {
+        return editRow(index, [&](QJsonObject& row) {
+            QJsonArray bundles = row.value(u"bundles"_s).toArray();
+            QJsonObject bundle = bundles.at(0).toObject();
+            bundle.insert(key, value);
+            bundles.replace(0, bundle);
+            row.insert(u"bundles"_s, bundles);
+        });
+    };
+    struct Case {
+        const char* name;
+        QByteArray table;
+        std::function<bool(const Error&)> expected;
+    };
+    const auto invalidData = [](const char* message) {
+        return [message](const Error& e) {
+            const auto* error = e.as<CCCalendarError>();
+            return error && *error == CCCalendarError::invalidData(QString::fromUtf8(message));
+        };
+    };
+    const auto tableError = [](const char* fragment) {
+        return [fragment](const Error& e) {
+            return e.is<CalendarTableError>() && e.description().contains(QString::fromUtf8(fragment));
+        };
+    };
+    const Case cases[] = {
+        {"a Sunday left out", editRows([](QJsonArray& rows) { rows.removeAt(1); }),
+         invalidData("Sunday omitted: 2026-01-04")},
+        {"a date twice", editRow(2, [](QJsonObject& row) { row.insert(u"date"_s, u"2026-01-04"_s); }),
+         invalidData("Invalid or duplicate date: 2026-01-04")},
+        {"a date outside the year", editRow(0, [](QJsonObject& row) { row.insert(u"date"_s, u"2027-01-01"_s); }),
+         invalidData("Invalid or duplicate date: 2027-01-01")},
+        {"a notation with a short book name", editFirstBundle(1, u"gospel"_s, u"요 1:1-18"_s),
+         [](const Error& e) {
+             const auto* error = e.as<CCReferenceError>();
+             return error && *error == CCReferenceError::unknownBook(u"요"_s);
+         }},
+        {"a bundle named twice", editRow(16, [](QJsonObject& row) {
+             QJsonArray bundles = row.value(u"bundles"_s).toArray();
+             QJsonObject second = bundles.at(1).toObject();
+             second.insert(u"id"_s, bundles.at(0).toObject().value(u"id"_s));
+             bundles.replace(1, second);
+             row.insert(u"bundles"_s, bundles);
+         }),
+         invalidData("Duplicate bundle ID")},
+        {"a period that ends before it starts",
+         editRow(10, [](QJsonObject& row) { row.insert(u"date"_s, u"2026-04-04–2026-02-18"_s); }),
+         invalidData("Invalid/duplicate period")},
+        {"an observance nobody named", editRow(1, [](QJsonObject& row) {
+             row.insert(u"commemorations"_s, QJsonArray{u"revalin-conversion-2"_s});
+         }),
+         tableError("unknown observance: revalin-conversion-2")},
+        {"a colour outside the list", editRow(1, [](QJsonObject& row) { row.insert(u"color"_s, u"Purple"_s); }),
+         tableError("rows[1].color")},
+        {"not JSON", QByteArray("{"), tableError("calendar table")},
+    };
+    for (const auto& c : cases) {
+        const auto generated = CalendarTableGenerator::generate(c.table);
+        ASSERT_FALSE(generated) << c.name;
+        EXPECT_TRUE(c.expected(generated.error())) << c.name << ": " << generated.error().description().toStdString();
+    }
+}
+
+}  // namespace
+}  // namespace vm
