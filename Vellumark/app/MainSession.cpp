@@ -2,6 +2,7 @@
 
 #include <QDir>
 
+#include "Vellumark/doctrine/PagesDoctrineDisciplineIntegration.h"
 #include "Vellumark/pages/AppServices.h"
 #include "Vellumark/pages/PagesBridge.h"
 #include "platform/desktop/Accessibility.h"
@@ -79,9 +80,18 @@ void MainSession::load() {
 
 // The calendar settings store of the calendar subsystem is not built yet: defaults stay.
 void MainSession::loadChurchCalendarSettings() {}
-// The calendar object and the doctrine integration come with their subsystems.
+// The calendar object comes with its subsystem.
 void MainSession::createChurchCalendar() {}
-void MainSession::createDoctrineDiscipline() {}
+
+// Only builds the services: nothing is read or written until the reader loads.
+void MainSession::createDoctrineDiscipline() {
+    if (doctrineDiscipline) return;
+    doctrineDiscipline = std::make_unique<PagesDoctrineDisciplineIntegration>(
+        m_services.environment->applicationSupportDirectory(), *m_services.preferences,
+        *m_services.pagesCitations,
+        DoctrineReaderEnvironment{m_services.mainQueue.get(), m_services.clock.get(),
+                                  std::make_shared<ThreadPoolDoctrineWork>()});
+}
 
 void MainSession::createLibraryStore() {
     templateLibrary.libraryStore = std::make_unique<TemplateLibraryStore>(

@@ -6,7 +6,7 @@
 
 #include "doctrinecore/DoctrineDataSources.h"
 #include "tests/doctrinecore/fixtures/DataPackBuilder.h"
-#include "tests/doctrinecore/fixtures/SyntheticDoctrine.h"
+#include "DoctrineDisciplineUI/DoctrineSyntheticExampleData.h"
 
 namespace vm {
 namespace {
