@@ -16,7 +16,7 @@ struct PagesDoctrineLibraryStoreError final : ErrorBase {
 
     explicit PagesDoctrineLibraryStoreError(Case c) : errorCase(c) {}
     QString description() const override;
-    bool operator==(const PagesDoctrineLibraryStoreError&) const = default;
+    bool operator==(const PagesDoctrineLibraryStoreError& other) const { return errorCase == other.errorCase; }
 };
 
 // Keeps the doctrine reader's whole library as one JSON value under one preference key.
