@@ -34,8 +34,7 @@ QString CitationPayload::renderedText() const {
         QStringLiteral("판본: ") + edition.displayName,
         QStringLiteral("규정: ") + regulation.displayName,
         QStringLiteral("위치: ") + joinedDisplayTitles(hierarchy),
-        QStringLiteral("공식 출처: ") + officialSource.title + QStringLiteral(" \u2014 ") +
-            officialSource.url.toString(QUrl::FullyEncoded),
+        QStringLiteral("공식 출처: ") + officialSource.title + QStringLiteral(" \u2014 ") + officialSource.url,
     };
     if (!excludedComplexBlocks.isEmpty()) {
         QStringList items;
@@ -46,8 +45,28 @@ QString CitationPayload::renderedText() const {
     return lines.join(QLatin1Char('\n'));
 }
 
+namespace {
+// Every text of a JSON value in NFC, so that payloads equal under canonical equivalence
+// write the same bytes.
+QJsonValue withNFCTexts(const QJsonValue& value) {
+    if (value.isString()) return unicode::nfc(value.toString());
+    if (value.isArray()) {
+        QJsonArray out;
+        for (const QJsonValue& element : value.toArray()) out.append(withNFCTexts(element));
+        return out;
+    }
+    if (value.isObject()) {
+        QJsonObject out;
+        const QJsonObject object = value.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it) out.insert(it.key(), withNFCTexts(it.value()));
+        return out;
+    }
+    return value;
+}
+}  // namespace
+
 CitationPayloadFingerprint CitationPayload::fingerprint() const {
-    return CitationPayloadFingerprint(sha256(json::compactSorted(toJson())));
+    return CitationPayloadFingerprint(sha256(json::compactSorted(withNFCTexts(toJson()))));
 }
 
 QJsonObject CitationPayload::toJson() const {

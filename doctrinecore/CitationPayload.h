@@ -64,7 +64,8 @@ struct CitationPayload {
     // The plain-text citation: the text, then edition, regulation, place, source and, when
     // blocks were left out, their list; lines joined by a line feed.
     QString renderedText() const;
-    // SHA-256 of the compact JSON form with sorted keys and unescaped slashes.
+    // SHA-256 of the compact JSON form with sorted keys and unescaped slashes, every text in
+    // NFC: equal payloads (texts compare canonically) get equal fingerprints.
     CitationPayloadFingerprint fingerprint() const;
 
     QJsonObject toJson() const;

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStringView>
 #include <cerrno>
@@ -109,9 +110,12 @@ QList<qint64> numericVersion(const QString& version) {
     pieces.removeAll(QString());
     if (pieces.isEmpty()) return {0};
     QList<qint64> numbers;
+    // An optional sign and ASCII digits, nothing else: toLongLong alone would also take
+    // surrounding white space.
+    static const QRegularExpression number(QStringLiteral("\\A[+-]?[0-9]+\\z"));
     for (const QString& piece : pieces.first().split(QLatin1Char('.'), Qt::SkipEmptyParts)) {
         bool ok = false;
-        const qint64 n = piece.toLongLong(&ok, 10);
+        const qint64 n = number.match(piece).hasMatch() ? piece.toLongLong(&ok, 10) : 0;
         numbers.append(ok ? n : 0);
     }
     return numbers;

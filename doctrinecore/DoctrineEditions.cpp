@@ -1,5 +1,7 @@
 #include "doctrinecore/DoctrineEditions.h"
 
+#include <QUrl>
+
 namespace vm {
 
 using namespace doctrine_detail;
@@ -76,7 +78,7 @@ json::JsonResult<HierarchyComponent> HierarchyComponent::fromJson(const QJsonVal
 QJsonObject OfficialSource::toJson() const {
     return QJsonObject{
         {QStringLiteral("title"), title},
-        {QStringLiteral("url"), url.toString(QUrl::FullyEncoded)},
+        {QStringLiteral("url"), url},
     };
 }
 
@@ -85,13 +87,12 @@ json::JsonResult<OfficialSource> OfficialSource::fromJson(const QJsonValue& valu
         value, path, [](const json::ObjectReader& r) -> json::JsonResult<OfficialSource> {
             VM_DOCTRINE_TRY(title, r.requiredString(QStringLiteral("title")));
             VM_DOCTRINE_TRY(text, r.requiredString(QStringLiteral("url")));
-            const QUrl url(text, QUrl::StrictMode);
-            if (text.isEmpty() || !url.isValid()) {
+            if (text.isEmpty() || !QUrl(text, QUrl::StrictMode).isValid()) {
                 return std::unexpected(json::JsonError{json::JsonError::Kind::Invalid,
                                                        r.pathOf(QStringLiteral("url")),
                                                        QStringLiteral("invalid URL string")});
             }
-            return OfficialSource{title, url};
+            return OfficialSource{title, text};
         });
 }
 

@@ -3,7 +3,6 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
-#include <QUrl>
 
 #include "doctrinecore/DoctrineIdentifiers.h"
 #include "doctrinecore/DoctrineValues.h"
@@ -81,13 +80,16 @@ struct HierarchyComponent {
 // An officially published source of the book's text.
 struct OfficialSource {
     QString title;
-    QUrl url;
+    // The address exactly as the corpus gives it: shown, compared and cited in that form,
+    // since a parsed URL would change the case of scheme and host and re-encode the path.
+    QString url;
 
     auto fields() const { return std::tie(title, url); }
     VM_DOCTRINE_VALUE_SEMANTICS(OfficialSource)
 
     QJsonObject toJson() const;
-    // A "url" the strict URL parser rejects (the empty string included) fails the reading.
+    // A "url" the strict URL parser rejects (the empty string included) fails the reading;
+    // an accepted one is kept as given.
     static json::JsonResult<OfficialSource> fromJson(const QJsonValue& value,
                                                      const QString& path = QStringLiteral("root"));
 };

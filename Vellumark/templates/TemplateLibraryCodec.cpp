@@ -4,6 +4,7 @@
 #include <QJsonObject>
 #include <QSet>
 #include <cmath>
+#include <cstring>
 
 #include "platform/core/Encoding.h"
 #include "platform/core/Unicode.h"
@@ -49,6 +50,43 @@ qint64 utf8Length(QStringView text) {
         }
     }
     return n;
+}
+
+// The offset of the first \u escape in JSON text that names half of a surrogate pair without
+// the other half, or -1. Such text decodes, but the file form could never hold it, and the
+// writer could not give it back. In JSON that parsed, every backslash starts an escape.
+qsizetype unpairedSurrogateEscape(const QByteArray& json) {
+    const char* data = json.constData();
+    const qsizetype n = json.size();
+    qsizetype high = -1;  // where an escaped high surrogate waits for its low half
+    qsizetype i = 0;
+    while (const void* hit = std::memchr(data + i, '\\', size_t(n - i))) {
+        const qsizetype at = static_cast<const char*>(hit) - data;
+        if (at + 1 >= n)
+            break;
+        int unit = -1;
+        if (data[at + 1] == 'u' && at + 6 <= n) {
+            bool ok = false;
+            unit = QByteArray::fromRawData(data + at + 2, 4).toInt(&ok, 16);
+            if (!ok)
+                unit = -1;
+        }
+        const bool isHigh = unit >= 0xD800 && unit <= 0xDBFF;
+        const bool isLow = unit >= 0xDC00 && unit <= 0xDFFF;
+        if (high >= 0) {
+            if (!isLow || at != high + 6)
+                return high;
+            high = -1;
+        } else if (isLow) {
+            return at;
+        } else if (isHigh) {
+            high = at;
+        }
+        i = at + (unit >= 0 ? 6 : 2);
+        if (i >= n)
+            break;
+    }
+    return high;
 }
 
 // The file can hold only dates it can read back: four-digit years.
@@ -435,7 +473,8 @@ std::optional<QDateTime> parseDate(const QString& text) {
 }
 
 TemplateLibraryResult<void> validateName(const QString& name) {
-    if (name.trimmed().isEmpty())
+    // Half a surrogate pair is no character: the file could not keep it.
+    if (name.trimmed().isEmpty() || !name.isValidUtf16())
         return std::unexpected(invalid(kNameMessage));
     // A name of at most 240 code units cannot hold more than 240 characters.
     if (name.size() > L::kMaxNameCharacters && unicode::graphemeCount(name) > L::kMaxNameCharacters) {
@@ -492,7 +531,7 @@ TemplateLibraryResult<void> validate(const QList<TemplateFolder>& folders) {
                 }
                 for (auto it = item.dataByType.cbegin(); it != item.dataByType.cend(); ++it) {
                     const qint64 typeBytes = utf8Length(it.key());
-                    if (typeBytes < 1 || typeBytes > L::kMaxTypeIdentifierBytes ||
+                    if (typeBytes < 1 || typeBytes > L::kMaxTypeIdentifierBytes || !it.key().isValidUtf16() ||
                         it.value().size() > L::kMaxTypeDataBytes) {
                         return std::unexpected(invalid(
                             QStringLiteral("템플릿의 서식 데이터가 올바르지 않거나 16 MB를 초과합니다.")));
@@ -543,6 +582,11 @@ Result<QList<TemplateFolder>> decode(const QByteArray& bytes, const QDateTime& n
     auto root = json::parse(bytes);
     if (!root)
         return std::unexpected(jsonReaderError(root.error()));
+    if (const qsizetype at = unpairedSurrogateEscape(bytes); at >= 0) {
+        return std::unexpected(jsonReaderError(
+            json::JsonError{json::JsonError::Kind::Syntax, QStringLiteral("root"),
+                            QStringLiteral("unpaired UTF-16 surrogate at offset %1").arg(at)}));
+    }
 
     json::JsonResult<QList<TemplateFolder>> folders;
     if (root->isObject()) {

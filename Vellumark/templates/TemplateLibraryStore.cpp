@@ -95,6 +95,9 @@ VoidResult TemplateLibraryStore::save(const QList<TemplateFolder>& folders) {
     auto bytes = TemplateLibraryCodec::encode(folders);
     if (!bytes)
         return std::unexpected(bytes.error());
+    // A readable library is never replaced by bytes that would not read back.
+    if (auto check = TemplateLibraryCodec::decode(*bytes); !check)
+        return std::unexpected(check.error());
     auto current = readUnchanged();
     if (!current)
         return std::unexpected(current.error());

@@ -296,8 +296,9 @@ EditingToolLayout load(PreferenceStore& preferences) {
     if (!bytes) return EditingToolLayout::standard();
     auto layout = EditingToolLayout::decoded(*bytes);
     if (!layout) return EditingToolLayout::standard();
+    // The repair stays in memory: the stored bytes may come from a newer version whose
+    // entries this one cannot read, and only a change the person makes replaces them.
     layout->repair();
-    save(preferences, *layout);
     return *layout;
 }
 

@@ -70,8 +70,8 @@ namespace EditingToolLayoutStore {
 
 inline const QString kKey = QStringLiteral("editingToolLayout.v1");
 
-// The stored layout repaired (and stored again at once), or the standard layout when
-// nothing readable is stored; an unreadable value is left in place.
+// The stored layout repaired, or the standard layout when nothing readable is stored. It
+// never writes: the stored value stays as it was until the next save.
 EditingToolLayout load(PreferenceStore& preferences);
 // Stores the layout and writes the store's file now; false when it could not be kept.
 bool save(PreferenceStore& preferences, const EditingToolLayout& layout);

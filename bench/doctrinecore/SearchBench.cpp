@@ -32,7 +32,7 @@ const DoctrineSearchEngine& engine() {
     static const DoctrineSearchEngine instance = [] {
         std::mt19937 rng(2024);
         const SourcePosition position{
-            OfficialSource{QStringLiteral("교리와 장정"), QUrl(QStringLiteral("https://example.org/"))},
+            OfficialSource{QStringLiteral("교리와 장정"), QStringLiteral("https://example.org/")},
             QStringLiteral("p. 1"), 1};
         DoctrineCorpus corpus;
         corpus.editions.append(Edition{EditionID(QStringLiteral("e")), QStringLiteral("2024"), 2024,

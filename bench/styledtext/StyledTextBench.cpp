@@ -1,6 +1,9 @@
-// Reading and writing styled Korean RTF, and format-preserving replacement over the
-// largest texts it accepts.
+// Reading and writing styled Korean RTF, format-preserving replacement over the largest
+// texts it accepts, and hostile pasteboard documents whose formatting changes at every
+// character or paragraph. "peakMB" is the whole process's peak resident memory: run one
+// benchmark at a time (--benchmark_filter) to read it for that benchmark alone.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include "Vellumark/pages/PagesEditableRichText.h"
 
@@ -71,6 +74,83 @@ void ReplaceEverything(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(PagesRichTextSafety::replacingText(old, newText));
 }
 BENCHMARK(ReplaceEverything)->Unit(benchmark::kMillisecond);
+
+double peakMegabytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
+}
+
+// `unit` repeated to `megabytes` MiB, inside `head` and a closing brace or tag.
+QByteArray repeatedDocument(const QByteArray& head, const QByteArray& unit, const QByteArray& tail,
+                            qint64 megabytes) {
+    QByteArray bytes = head;
+    bytes.reserve(megabytes * 1024 * 1024 + head.size() + tail.size());
+    while (bytes.size() + unit.size() <= megabytes * 1024 * 1024) bytes += unit;
+    return bytes + tail;
+}
+
+void readHostile(benchmark::State& state, const QByteArray& bytes, DocumentType type) {
+    qsizetype runs = 0;
+    for (auto _ : state) {
+        auto text = styled::readDocument(bytes, type);
+        if (!text) {
+            state.SkipWithError("read failed");
+            break;
+        }
+        runs = 0;
+        text->enumerateRuns(TextRange{0, text->length()},
+                            [&](const TextRange&, const Attributes&) { ++runs; });
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * bytes.size());
+    state.counters["runs"] = double(runs);
+    state.counters["peakMB"] = peakMegabytes();
+}
+
+// 50 MiB of one-character runs whose look alternates: a run must cost a few words.
+void RtfReadOneCharacterRuns(benchmark::State& state) {
+    readHostile(state, repeatedDocument("{\\rtf1\\ansi ", "{\\b x}{\\i y}", "}", 50), DocumentType::rtf);
+}
+BENCHMARK(RtfReadOneCharacterRuns)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// 50 MiB of two-character paragraphs under one paragraph style.
+void RtfReadShortParagraphs(benchmark::State& state) {
+    readHostile(state, repeatedDocument("{\\rtf1\\ansi ", "ab\\par\n", "}", 50), DocumentType::rtf);
+}
+BENCHMARK(RtfReadShortParagraphs)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// 100,000 list overrides, and 33,000 paragraphs that each name another one.
+void RtfReadManyListOverrides(benchmark::State& state) {
+    QByteArray rtf =
+        "{\\rtf1\\ansi{\\*\\listtable{\\list\\listid1{\\listlevel\\levelnfc0}}}"
+        "{\\*\\listoverridetable";
+    for (int i = 1; i <= 100'000; ++i)
+        rtf += "{\\listoverride\\listid1\\listoverridecount0\\ls" + QByteArray::number(i) + "}";
+    rtf += "}";
+    for (int i = 0; i < 33'000; ++i)
+        rtf += "\\pard\\ls" + QByteArray::number(i * 3 + 1) + " x\\par\n";
+    rtf += "}";
+    readHostile(state, rtf, DocumentType::rtf);
+}
+BENCHMARK(RtfReadManyListOverrides)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// 10^6 one-letter paragraphs: 8 MB of HTML.
+void HtmlReadMillionParagraphs(benchmark::State& state) {
+    readHostile(state, QByteArray("<p>x</p>").repeated(1'000'000), DocumentType::html);
+}
+BENCHMARK(HtmlReadMillionParagraphs)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// 1 MiB of one-letter paragraphs, read, written and read again.
+void HtmlRoundTripShortParagraphs(benchmark::State& state) {
+    const QByteArray html = QByteArray("<p>x</p>").repeated(1024 * 1024 / 8);
+    for (auto _ : state) {
+        auto first = styled::readHTML(html);
+        auto written = styled::writeHTML(first.value());
+        benchmark::DoNotOptimize(styled::readHTML(written.value()));
+    }
+    state.counters["peakMB"] = peakMegabytes();
+}
+BENCHMARK(HtmlRoundTripShortParagraphs)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 }  // namespace vm

@@ -38,6 +38,23 @@ std::optional<QByteArray> bytesOf(const QList<PasteboardItem>& items, const QStr
     return std::nullopt;
 }
 
+// For every UTF-16 offset of the text, the offset in its decomposed form (NFD), plus one
+// for the end. Decomposition works code point by code point and reordering keeps the
+// length, so the offsets are exact at every code point boundary.
+QList<qint64> decomposedOffsets(const QString& text) {
+    QList<qint64> offsets;
+    offsets.reserve(text.size() + 1);
+    qint64 at = 0;
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype width = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        for (qsizetype k = 0; k < width; ++k) offsets.append(at);
+        at += unicode::nfd(text.mid(i, width)).size();
+        i += width;
+    }
+    offsets.append(at);
+    return offsets;
+}
+
 // What newly typed text looks like: the attributes of the character before it.
 Attributes typingAttributes(const AttributedString& content, qint64 location) {
     if (content.isEmpty()) return {{attr::font, styled::defaultRTFFont()}};
@@ -254,7 +271,16 @@ AXError SimulatedPages::copyAttributeValue(quint64 id, const QString& attribute,
         } else if (attribute == QLatin1String("AXValue")) {
             value = m_reportsDecomposed ? unicode::nfd(win.content.string()) : win.content.string();
         } else if (attribute == QLatin1String("AXSelectedTextRange")) {
-            value = AXValueBox::range(win.selection.location, win.selection.length);
+            // A host reports the range in the units of the value it reports.
+            TextRange range = win.selection;
+            if (m_reportsDecomposed) {
+                const auto offsets = decomposedOffsets(win.content.string());
+                const auto at = [&](qint64 offset) {
+                    return offsets[std::clamp<qint64>(offset, 0, offsets.size() - 1)];
+                };
+                range = {at(range.location), at(range.end()) - at(range.location)};
+            }
+            value = AXValueBox::range(range.location, range.length);
         } else {
             return kAXErrorAttributeUnsupported;
         }
@@ -286,10 +312,19 @@ AXError SimulatedPages::setAttributeValue(quint64 id, const QString& attribute,
     if (!box || box->kind != AXValueBox::Kind::range || !box->location || !box->length)
         return kAXErrorIllegalArgument;
     auto& win = m_windows[w];
-    if (*box->location < 0 || *box->length < 0 || *box->location + *box->length > win.content.length()) {
-        return kAXErrorIllegalArgument;
+    TextRange range{*box->location, *box->length};
+    // A decomposing host takes ranges in decomposed units; one that splits a decomposed
+    // character widens to the whole character.
+    const auto offsets = m_reportsDecomposed ? decomposedOffsets(win.content.string()) : QList<qint64>{};
+    const qint64 size = m_reportsDecomposed ? offsets.last() : win.content.length();
+    if (range.location < 0 || range.length < 0 || range.end() > size) return kAXErrorIllegalArgument;
+    if (m_reportsDecomposed) {
+        const qint64 below = *(std::upper_bound(offsets.begin(), offsets.end(), range.location) - 1);
+        const qint64 start = std::lower_bound(offsets.begin(), offsets.end(), below) - offsets.begin();
+        const qint64 end = std::lower_bound(offsets.begin(), offsets.end(), range.end()) - offsets.begin();
+        range = {start, end - start};
     }
-    win.selection = {*box->location, *box->length};
+    win.selection = range;
     Q_EMIT documentChanged();
     return kAXErrorSuccess;
 }

@@ -80,7 +80,8 @@ public:
     void setPastesPartly(bool partly) { m_pastesPartly = partly; }
     // A paste loses the text colour, as a host might.
     void setDropsColour(bool drops) { m_dropsColour = drops; }
-    // The text area's value is reported in decomposed form (NFD), as some hosts do.
+    // The text area's value is reported in decomposed form (NFD), as some hosts do, with the
+    // selected range in the units of that form.
     void setReportsDecomposed(bool decomposed) { m_reportsDecomposed = decomposed; }
     // Writing the selected range is refused.
     void setRefusesRangeWrite(bool refuses) { m_refusesRangeWrite = refuses; }

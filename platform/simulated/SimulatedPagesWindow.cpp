@@ -4,15 +4,67 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "platform/simulated/SimulatedDesktop.h"
 #include "platform/simulated/SimulatedPages.h"
 
 namespace vm {
 
+namespace {
+
+constexpr QChar kParagraphBreak = QChar::ParagraphSeparator;
+
+struct ShownText {
+    QString text;
+    QList<qint64> offsets;  // the document offset of every position of `text`, and of its end
+};
+
+// What the editor holds for a document text. The editor keeps every character as it is
+// (no-break spaces and U+2028 included) except the ones it reads as paragraph breaks.
+ShownText shownText(const QString& document) {
+    ShownText shown;
+    shown.text.reserve(document.size());
+    shown.offsets.reserve(document.size() + 1);
+    for (qsizetype i = 0; i < document.size(); ++i) {
+        const QChar c = document[i];
+        shown.offsets.append(i);
+        if (c == u'\r' && i + 1 < document.size() && document[i + 1] == u'\n') {
+            shown.text.append(kParagraphBreak);
+            ++i;
+        } else if (c == u'\r' || c == u'\n' || c == kParagraphBreak) {
+            shown.text.append(kParagraphBreak);
+        } else if (c == QChar(0xFDD0) || c == QChar(0xFDD1)) {
+            // The editor's own frame marks; as text it would break the paragraph there.
+            shown.text.append(QChar::ReplacementCharacter);
+        } else {
+            shown.text.append(c);
+        }
+    }
+    shown.offsets.append(document.size());
+    return shown;
+}
+
+// The lengths of the common start and end of two texts. The end stops short of
+// `changeEnd` in `after` (the caret after an edit, where typing and deleting end), so an
+// edit among repeated characters lands where it was made.
+std::pair<qsizetype, qsizetype> commonEnds(const QString& before, const QString& after,
+                                           qsizetype changeEnd = 0) {
+    const qsizetype shorter = std::min(before.size(), after.size());
+    const qsizetype maxSuffix = std::min(shorter, after.size() - std::clamp<qsizetype>(changeEnd, 0, after.size()));
+    qsizetype suffix = 0;
+    while (suffix < maxSuffix && before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix]) ++suffix;
+    qsizetype prefix = 0;
+    while (prefix < shorter - suffix && before[prefix] == after[prefix]) ++prefix;
+    return {prefix, suffix};
+}
+
+}  // namespace
+
 SimulatedPagesWindow::SimulatedPagesWindow(SimulatedPages& pages, SimulatedDesktop& desktop, QWidget* parent)
-    : QWidget(parent), m_pages(pages), m_desktop(desktop) {
+    : QWidget(parent), m_pages(pages), m_desktop(desktop), m_offsets{0} {
     setObjectName(QStringLiteral("simulatedPagesWindow"));
     setWindowTitle(QStringLiteral("Pages"));
     auto* layout = new QVBoxLayout(this);
@@ -31,6 +83,10 @@ SimulatedPagesWindow::SimulatedPagesWindow(SimulatedPages& pages, SimulatedDeskt
                            {0, 0}});
     }
     connect(&m_pages, &SimulatedPages::documentChanged, this, &SimulatedPagesWindow::showModel);
+    // The editor moves its caret before it reports the edit; the selection waits for the edit.
+    connect(m_editor->document(), &QTextDocument::contentsChange, this, [this] {
+        if (!m_updating) m_editPending = true;
+    });
     connect(m_editor, &QPlainTextEdit::textChanged, this, &SimulatedPagesWindow::takeEdits);
     connect(m_editor, &QPlainTextEdit::cursorPositionChanged, this, &SimulatedPagesWindow::takeSelection);
     connect(m_editor, &QPlainTextEdit::selectionChanged, this, &SimulatedPagesWindow::takeSelection);
@@ -47,43 +103,77 @@ bool SimulatedPagesWindow::event(QEvent* event) {
     return QWidget::event(event);
 }
 
+qint64 SimulatedPagesWindow::documentOffset(int editorPosition) const {
+    return m_offsets[std::clamp<qsizetype>(editorPosition, 0, m_offsets.size() - 1)];
+}
+
+int SimulatedPagesWindow::editorPosition(qint64 documentOffset) const {
+    // The last position at or before the offset: inside "\r\n" that is the break itself.
+    const auto after = std::upper_bound(m_offsets.begin(), m_offsets.end(), std::max<qint64>(documentOffset, 0));
+    return int(after - m_offsets.begin()) - 1;
+}
+
 void SimulatedPagesWindow::showModel() {
     if (m_updating) return;
     m_updating = true;
     m_title->setText(m_pages.window(m_pages.focusedWindow().value_or(0)).title);
-    if (m_editor->toPlainText() != m_pages.text()) m_editor->setPlainText(m_pages.text());
-    const TextRange sel = m_pages.selection();
+    showText();
+    const TextRange selection = m_pages.selection();
     QTextCursor cursor = m_editor->textCursor();
-    cursor.setPosition(int(sel.location));
-    cursor.setPosition(int(sel.location + sel.length), QTextCursor::KeepAnchor);
+    cursor.setPosition(editorPosition(selection.location));
+    cursor.setPosition(editorPosition(selection.end()), QTextCursor::KeepAnchor);
     m_editor->setTextCursor(cursor);
     m_updating = false;
 }
 
+void SimulatedPagesWindow::showText() {
+    ShownText shown = shownText(m_pages.text());
+    const QString current = m_editor->document()->toRawText();
+    if (shown.text != current) {
+        // Only what differs, so the person's place in a long text stays where it was. The
+        // person's undo history ends here: it could not be undone into the document alike.
+        const auto [prefix, suffix] = commonEnds(current, shown.text);
+        QTextDocument* document = m_editor->document();
+        document->setUndoRedoEnabled(false);
+        QTextCursor cursor(document);
+        cursor.setPosition(int(prefix));
+        cursor.setPosition(int(current.size() - suffix), QTextCursor::KeepAnchor);
+        cursor.insertText(shown.text.mid(prefix, shown.text.size() - suffix - prefix));
+        document->setUndoRedoEnabled(true);
+    }
+    m_shown = std::move(shown.text);
+    m_offsets = std::move(shown.offsets);
+}
+
 void SimulatedPagesWindow::takeEdits() {
     if (m_updating) return;
-    // Replace only what changed, so the formatting around a person's typing stays.
-    const QString before = m_pages.text();
-    const QString after = m_editor->toPlainText();
-    qsizetype prefix = 0;
-    while (prefix < before.size() && prefix < after.size() && before[prefix] == after[prefix]) ++prefix;
-    qsizetype suffix = 0;
-    while (suffix < before.size() - prefix && suffix < after.size() - prefix &&
-           before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix]) {
-        ++suffix;
-    }
+    m_editPending = false;
+    const QString now = m_editor->document()->toRawText();
+    const auto [prefix, suffix] = commonEnds(m_shown, now, m_editor->textCursor().position());
+    const qsizetype removedEnd = m_shown.size() - suffix;
+    QString inserted = now.mid(prefix, now.size() - suffix - prefix);
+    inserted.replace(kParagraphBreak, QLatin1Char('\n'));  // a new paragraph is a line feed
     m_updating = true;
-    m_pages.replaceText({prefix, before.size() - prefix - suffix},
-                        after.mid(prefix, after.size() - prefix - suffix));
+    if (prefix < removedEnd || !inserted.isEmpty()) {
+        const qint64 from = documentOffset(int(prefix));
+        // A line feed right after a lone "\r" would join it into one "\r\n" break.
+        if (inserted.startsWith(QLatin1Char('\n')) && from > 0 && m_pages.text()[from - 1] == u'\r')
+            inserted[0] = kParagraphBreak;
+        m_pages.replaceText({from, documentOffset(int(removedEnd)) - from}, inserted);
+    }
+    // Where the document now reads differently (a deletion that joins "\r" and "\n"), the
+    // editor follows the document.
+    showText();
     m_updating = false;
     takeSelection();
 }
 
 void SimulatedPagesWindow::takeSelection() {
-    if (m_updating) return;
+    if (m_updating || m_editPending) return;
     m_updating = true;
     const QTextCursor cursor = m_editor->textCursor();
-    m_pages.setSelection({cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart()});
+    const qint64 from = documentOffset(cursor.selectionStart());
+    m_pages.setSelection({from, documentOffset(cursor.selectionEnd()) - from});
     m_updating = false;
 }
 

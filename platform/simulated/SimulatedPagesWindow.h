@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QPointer>
+#include <QList>
+#include <QString>
 #include <QWidget>
 
 class QPlainTextEdit;
@@ -14,6 +15,11 @@ class SimulatedPages;
 // A real editor window over the simulated word processor, so a person can type, select
 // and watch the transport work. Focus changes of this window make the stand-in the
 // frontmost application of the simulated desktop; activation requests raise the window.
+//
+// The editor shows the document's own text: every code unit at one editor position, except
+// that a line break ("\n", "\r", "\r\n" or U+2029) is one paragraph break there. Positions
+// go through that map both ways, and the person's edits reach the document as the smallest
+// replacement, so untouched text keeps its formatting and its exact characters.
 class SimulatedPagesWindow : public QWidget {
     Q_OBJECT
 public:
@@ -26,14 +32,20 @@ protected:
 
 private:
     void showModel();
+    void showText();
     void takeEdits();
     void takeSelection();
+    qint64 documentOffset(int editorPosition) const;
+    int editorPosition(qint64 documentOffset) const;
 
     SimulatedPages& m_pages;
     SimulatedDesktop& m_desktop;
     QPlainTextEdit* m_editor;
     QLabel* m_title;
     bool m_updating = false;
+    bool m_editPending = false;  // the editor changed and the document has not taken it yet
+    QString m_shown;             // the editor's text as the document last gave it
+    QList<qint64> m_offsets;     // the document offset of every editor position, and of the end
 };
 
 }  // namespace vm

@@ -13,6 +13,7 @@ AttributedString AttributedString::fromRuns(QString text,
     AttributedString out;
     out.m_text = std::move(text);
     const qsizetype length = out.m_text.size();
+    out.m_spans.reserve(starts.size());
     for (size_t i = 0; i < starts.size(); ++i) {
         const qsizetype start = std::clamp<qsizetype>(starts[i].first, 0, length);
         const qsizetype end =

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/Unicode.h"
@@ -18,6 +19,27 @@ const T* attributeValue(const Attributes& attributes, const QString& key) {
         return nullptr;
     return std::get_if<T>(&it.value());
 }
+
+// Keeps one copy of each distinct value (attribute sets, paragraph styles), numbered in the
+// order first seen. Copies of a kept attribute set share its storage, so runs built from
+// them cost a few words each, however many runs repeat the same look.
+template <class T>
+class DistinctValues {
+public:
+    // The number of `value`, which is kept when it is new.
+    qsizetype indexOf(const T& value) {
+        auto [it, added] = m_index.try_emplace(value, qsizetype(m_values.size()));
+        if (added)
+            m_values.push_back(&it->first);
+        return it->second;
+    }
+    const T& operator[](qsizetype index) const { return *m_values[size_t(index)]; }
+    qsizetype size() const { return qsizetype(m_values.size()); }
+
+private:
+    std::unordered_map<T, qsizetype, StyledValueHash> m_index;
+    std::vector<const T*> m_values;  // into the map's nodes, which never move
+};
 
 // A UTF-16 text with runs of attributes. Runs cover the text without gaps, are never
 // empty, and neighbouring runs always differ, so every run is a maximal stretch of

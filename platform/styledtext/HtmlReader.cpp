@@ -3,15 +3,21 @@
 // start; each list item's marker stands in the text as "\t3.\t".
 #include <QHash>
 #include <QStringDecoder>
+#include <algorithm>
 
 #include "platform/styledtext/HtmlShared.h"
 #include "platform/styledtext/StyledDocument.h"
+#include "platform/styledtext/StyledRuns.h"
 
 namespace vm::styled {
 
 namespace {
 
+using namespace Qt::StringLiterals;
+
 constexpr int kMaxDepth = 256;
+// List numbers stay far enough inside 64 bits that counting on from them cannot overflow.
+constexpr qint64 kMaxItemNumber = 1'000'000'000;
 
 struct InlineStyle {
     QStringList fontNames;
@@ -25,6 +31,8 @@ struct InlineStyle {
     std::optional<double> kern;
     std::optional<QString> link;
     int superscript = 0;
+
+    bool operator==(const InlineStyle&) const = default;
 };
 
 struct BlockCss {
@@ -46,29 +54,39 @@ struct Element {
     BlockCss block;
     TextList list;
     qint64 counter = 0;
+    qsizetype attributeSet = -1;  // the attributes of its text, once known
 };
 
+// Tag names are compared as Latin-1 literals: the lengths differ at once for most pairs.
+template <size_t N>
+bool isOneOf(const QString& name, const QLatin1StringView (&names)[N]) {
+    return std::find(std::begin(names), std::end(names), name) != std::end(names);
+}
+
 bool isVoid(const QString& name) {
-    static const QSet<QString> names = {"br",   "img", "hr",    "meta",  "link",   "input", "area",
-                                        "base", "col", "embed", "param", "source", "track", "wbr"};
-    return names.contains(name);
+    static constexpr QLatin1StringView names[] = {"br"_L1,    "img"_L1,    "hr"_L1,    "meta"_L1, "link"_L1,
+                                                  "input"_L1, "area"_L1,   "base"_L1,  "col"_L1,  "embed"_L1,
+                                                  "param"_L1, "source"_L1, "track"_L1, "wbr"_L1};
+    return isOneOf(name, names);
 }
 
 Kind kindOf(const QString& name) {
-    static const QSet<QString> paragraphs = {
-        "p",      "div",        "h1",      "h2",     "h3",   "h4",      "h5",      "h6",       "li",
-        "pre",    "blockquote", "address", "center", "dd",   "dt",      "section", "article",  "header",
-        "footer", "nav",        "aside",   "figure", "main", "caption", "form",    "fieldset", "hr"};
-    if (name == u"ol" || name == u"ul" || name == u"dl")
+    static constexpr QLatin1StringView paragraphs[] = {
+        "p"_L1,      "div"_L1,     "h1"_L1,      "h2"_L1,         "h3"_L1,       "h4"_L1,     "h5"_L1,
+        "h6"_L1,     "li"_L1,      "pre"_L1,     "blockquote"_L1, "address"_L1,  "center"_L1, "dd"_L1,
+        "dt"_L1,     "section"_L1, "article"_L1, "header"_L1,     "footer"_L1,   "nav"_L1,    "aside"_L1,
+        "figure"_L1, "main"_L1,    "caption"_L1, "form"_L1,       "fieldset"_L1, "hr"_L1};
+    if (name == "ol"_L1 || name == "ul"_L1 || name == "dl"_L1)
         return Kind::listContainer;
-    if (name == u"td" || name == u"th")
+    if (name == "td"_L1 || name == "th"_L1)
         return Kind::tableCell;
-    if (name == u"table" || name == u"tr" || name == u"tbody" || name == u"thead" || name == u"tfoot") {
+    if (name == "table"_L1 || name == "tr"_L1 || name == "tbody"_L1 || name == "thead"_L1 ||
+        name == "tfoot"_L1) {
         return Kind::structural;
     }
-    if (name == u"html" || name == u"body")
+    if (name == "html"_L1 || name == "body"_L1)
         return Kind::neutral;
-    if (paragraphs.contains(name))
+    if (isOneOf(name, paragraphs))
         return Kind::paragraph;
     return Kind::inlineElement;
 }
@@ -140,91 +158,94 @@ private:
     void blockOpen();
     void blockClose();
     void applyCss(Element& element, const QString& css);
-    Attributes attributesNow();
+    qsizetype attributeSetNow();
     ParagraphStyle paragraphStyleNow() const;
+    qsizetype paragraphStyleIndexNow() { return m_runs.addParagraphStyle(paragraphStyleNow()); }
 
     QString m_src;
     const FontIndex& m_fonts;
     std::vector<Element> m_stack;
 
     QString m_text;
-    std::vector<std::pair<qsizetype, Attributes>> m_runs;
-    std::vector<std::pair<qsizetype, ParagraphStyle>> m_paragraphStyles;  // style at each paragraph's start
+    StyledRuns m_runs;
+    std::vector<std::pair<qsizetype, qsizetype>> m_paragraphStyles;  // style at each paragraph's start
     bool m_needBreak = false;
     bool m_hasInline = false;
     bool m_atLineStart = true;
     bool m_pendingSpace = false;
     bool m_dropLeadingNewline = false;
-    ParagraphStyle m_breakStyle;
+    qsizetype m_breakStyle = -1;
     bool m_paragraphStarted = false;
     QHash<QString, Font> m_fontCache;
+    InlineStyle m_lastStyle;
+    qsizetype m_lastStyleSet = -1;  // the attribute set made for m_lastStyle
 };
 
 void Reader::applyCss(Element& e, const QString& css) {
     for (const auto& [property, value] : parseCssDeclarations(css)) {
         const QString v = value.trimmed();
-        if (property == u"font-family") {
+        if (property == "font-family"_L1) {
             const QStringList names = parseFontFamilies(v);
             if (!names.isEmpty())
                 e.style.fontNames = names;
-        } else if (property == u"font-size") {
+        } else if (property == "font-size"_L1) {
             if (auto size = parseCssLength(v, e.style.size))
                 e.style.size = std::clamp(*size, 0.5, 16000.0);
-        } else if (property == u"font-weight") {
+        } else if (property == "font-weight"_L1) {
             bool ok = false;
             const int weight = v.toInt(&ok);
-            e.style.bold = ok ? weight >= 600 : (v == u"bold" || v == u"bolder");
-        } else if (property == u"font-style") {
-            e.style.italic = v == u"italic" || v == u"oblique";
-        } else if (property == u"color") {
+            e.style.bold = ok ? weight >= 600 : (v == "bold"_L1 || v == "bolder"_L1);
+        } else if (property == "font-style"_L1) {
+            e.style.italic = v == "italic"_L1 || v == "oblique"_L1;
+        } else if (property == "color"_L1) {
             if (auto c = parseCssColor(v))
                 e.style.color = *c;
-        } else if (property == u"background-color" || property == u"background") {
+        } else if (property == "background-color"_L1 || property == "background"_L1) {
             if (auto c = parseCssColor(v))
                 e.style.background = *c;
-        } else if (property == u"text-decoration" || property == u"text-decoration-line") {
+        } else if (property == "text-decoration"_L1 || property == "text-decoration-line"_L1) {
             e.style.underline = v.contains(QLatin1String("underline"));
             e.style.strike = v.contains(QLatin1String("line-through"));
-        } else if (property == u"letter-spacing") {
-            if (v == u"normal") {
+        } else if (property == "letter-spacing"_L1) {
+            if (v == "normal"_L1) {
                 e.style.kern.reset();
             } else if (auto k = parseCssLength(v, e.style.size)) {
                 e.style.kern = *k;
             }
-        } else if (property == u"vertical-align") {
-            e.style.superscript = v == u"super" ? 1 : v == u"sub" ? -1 : 0;
-        } else if (property == u"text-align") {
-            e.block.alignment = v == u"left"      ? qint64(TextAlignment::left)
-                                : v == u"right"   ? qint64(TextAlignment::right)
-                                : v == u"center"  ? qint64(TextAlignment::center)
-                                : v == u"justify" ? qint64(TextAlignment::justified)
-                                                  : qint64(TextAlignment::natural);
-        } else if (property == u"direction") {
-            e.block.direction = v == u"rtl" ? 1 : v == u"ltr" ? 0 : -1;
-        } else if (property == u"white-space") {
+        } else if (property == "vertical-align"_L1) {
+            e.style.superscript = v == "super"_L1 ? 1 : v == "sub"_L1 ? -1 : 0;
+        } else if (property == "text-align"_L1) {
+            e.block.alignment = v == "left"_L1      ? qint64(TextAlignment::left)
+                                : v == "right"_L1   ? qint64(TextAlignment::right)
+                                : v == "center"_L1  ? qint64(TextAlignment::center)
+                                : v == "justify"_L1 ? qint64(TextAlignment::justified)
+                                                    : qint64(TextAlignment::natural);
+        } else if (property == "direction"_L1) {
+            e.block.direction = v == "rtl"_L1 ? 1 : v == "ltr"_L1 ? 0 : -1;
+        } else if (property == "white-space"_L1) {
             e.block.preserveWhiteSpace = v.startsWith(QLatin1String("pre"));
-        } else if (property == u"line-height") {
+        } else if (property == "line-height"_L1) {
             e.block.lineHeightMultiple.reset();
             e.block.lineHeightPoints.reset();
             bool ok = false;
             const double multiple = v.toDouble(&ok);
             if (ok && multiple >= 0) {
                 e.block.lineHeightMultiple = multiple;
-            } else if (v != u"normal") {
+            } else if (v != "normal"_L1) {
                 if (auto points = parseCssLength(v, e.style.size))
                     e.block.lineHeightPoints = *points;
             }
-        } else if (property == u"margin-top") {
+        } else if (property == "margin-top"_L1) {
             e.block.marginTop = parseCssLength(v, e.style.size).value_or(0);
-        } else if (property == u"margin-bottom") {
+        } else if (property == "margin-bottom"_L1) {
             e.block.marginBottom = parseCssLength(v, e.style.size).value_or(0);
-        } else if (property == u"margin-left") {
+        } else if (property == "margin-left"_L1) {
             e.block.marginLeft = parseCssLength(v, e.style.size).value_or(0);
-        } else if (property == u"margin-right") {
+        } else if (property == "margin-right"_L1) {
             e.block.marginRight = parseCssLength(v, e.style.size).value_or(0);
-        } else if (property == u"text-indent") {
+        } else if (property == "text-indent"_L1) {
             e.block.textIndent = parseCssLength(v, e.style.size).value_or(0);
-        } else if (property == u"margin") {
+        } else if (property == "margin"_L1) {
             const QStringList parts = v.split(u' ', Qt::SkipEmptyParts);
             QList<double> m;
             for (const QString& part : parts) m.append(parseCssLength(part, e.style.size).value_or(0));
@@ -240,7 +261,7 @@ void Reader::applyCss(Element& e, const QString& css) {
                 e.block.marginBottom = m[2];
                 e.block.marginLeft = m[3];
             }
-        } else if (property == u"list-style-type") {
+        } else if (property == "list-style-type"_L1) {
             if (auto format = markerFormatOfListStyle(v))
                 e.list.markerFormat = *format;
         }
@@ -271,7 +292,7 @@ ParagraphStyle Reader::paragraphStyleNow() const {
         s.tailIndent = block->block.marginRight > 0 ? -block->block.marginRight : 0.0;
     }
     for (const Element& e : m_stack) {
-        if (e.kind == Kind::listContainer && e.name != u"dl")
+        if (e.kind == Kind::listContainer && e.name != "dl"_L1)
             s.textLists.append(e.list);
         if (e.kind == Kind::tableCell && s.textBlocks.isEmpty())
             s.textBlocks.append(TextBlock{});
@@ -279,8 +300,14 @@ ParagraphStyle Reader::paragraphStyleNow() const {
     return s;
 }
 
-Attributes Reader::attributesNow() {
-    const InlineStyle& st = m_stack.back().style;
+qsizetype Reader::attributeSetNow() {
+    Element& top = m_stack.back();
+    if (top.attributeSet >= 0)
+        return top.attributeSet;
+    const InlineStyle& st = top.style;
+    // Neighbouring elements often repeat a look (a span in every paragraph).
+    if (m_lastStyleSet >= 0 && st == m_lastStyle)
+        return top.attributeSet = m_lastStyleSet;
     Attributes a;
     const QStringList names = st.fontNames.isEmpty() ? defaultHTMLFontNames() : st.fontNames;
     const QString key = names.join(u'\x1F') + u'|' + QString::number(st.size, 'g', 17) +
@@ -306,19 +333,19 @@ Attributes Reader::attributesNow() {
         a.insert(attr::link, Url{*st.link});
     if (st.superscript != 0)
         a.insert(attr::superscript, Number(st.superscript));
-    return a;
+    m_lastStyle = st;
+    m_lastStyleSet = m_runs.addAttributes(a);
+    return top.attributeSet = m_lastStyleSet;
 }
 
 void Reader::emitText(QStringView t) {
     if (t.isEmpty())
         return;
     if (!m_paragraphStarted) {
-        m_paragraphStyles.emplace_back(m_text.size(), paragraphStyleNow());
+        m_paragraphStyles.emplace_back(m_text.size(), paragraphStyleIndexNow());
         m_paragraphStarted = true;
     }
-    Attributes a = attributesNow();
-    if (m_runs.empty() || !(m_runs.back().second == a))
-        m_runs.emplace_back(m_text.size(), std::move(a));
+    m_runs.setAttributes(m_text.size(), attributeSetNow());
     m_text.append(t);
 }
 
@@ -327,8 +354,8 @@ void Reader::emitBreak() {
     if (!m_paragraphStarted) {
         m_paragraphStyles.emplace_back(m_text.size(), m_breakStyle);
     }
-    if (m_runs.empty())
-        m_runs.emplace_back(0, attributesNow());
+    if (m_text.isEmpty())
+        m_runs.setAttributes(0, attributeSetNow());
     m_text.append(u'\n');
     m_paragraphStarted = false;
     m_needBreak = false;
@@ -340,7 +367,7 @@ void Reader::emitBreak() {
 void Reader::blockOpen() {
     if (m_needBreak || m_hasInline) {
         if (!m_needBreak)
-            m_breakStyle = paragraphStyleNow();
+            m_breakStyle = paragraphStyleIndexNow();
         emitBreak();
     }
     m_atLineStart = true;
@@ -349,7 +376,7 @@ void Reader::blockOpen() {
 
 void Reader::blockClose() {
     if (!m_needBreak)
-        m_breakStyle = m_paragraphStarted ? m_paragraphStyles.back().second : paragraphStyleNow();
+        m_breakStyle = m_paragraphStarted ? m_paragraphStyles.back().second : paragraphStyleIndexNow();
     m_needBreak = true;
     m_pendingSpace = false;
 }
@@ -373,7 +400,7 @@ void Reader::text(QStringView raw) {
         for (qsizetype i = 0; i < view.size(); ++i) {
             if (view[i] == u'\n') {
                 emitText(view.mid(start, i - start));
-                m_breakStyle = paragraphStyleNow();
+                m_breakStyle = paragraphStyleIndexNow();
                 emitBreak();
                 start = i + 1;
             }
@@ -411,7 +438,7 @@ void Reader::text(QStringView raw) {
 
 void Reader::openTag(const QString& name, const QHash<QString, QString>& attributes, bool selfClosing) {
     Q_UNUSED(selfClosing);
-    if (name == u"br") {
+    if (name == "br"_L1) {
         if (m_needBreak)
             emitBreak();
         emitText(u"\u2028");
@@ -420,25 +447,25 @@ void Reader::openTag(const QString& name, const QHash<QString, QString>& attribu
         m_pendingSpace = false;
         return;
     }
-    if (name == u"img") {
+    if (name == "img"_L1) {
         if (m_needBreak)
             emitBreak();
         if (m_pendingSpace)
             emitText(u" ");
         m_pendingSpace = false;
         if (!m_paragraphStarted) {
-            m_paragraphStyles.emplace_back(m_text.size(), paragraphStyleNow());
+            m_paragraphStyles.emplace_back(m_text.size(), paragraphStyleIndexNow());
             m_paragraphStarted = true;
         }
-        Attributes a = attributesNow();
+        Attributes a = m_runs.attributes(attributeSetNow());
         a.insert(attr::attachment, TextAttachment{attributes.value(QStringLiteral("src")), {}});
-        m_runs.emplace_back(m_text.size(), a);
+        m_runs.setAttributes(m_text.size(), m_runs.addAttributes(a));
         m_text.append(QChar(attachmentCharacter));
         m_hasInline = true;
         m_atLineStart = false;
         return;
     }
-    if (name == u"hr") {
+    if (name == "hr"_L1) {
         blockOpen();
         blockClose();
         return;
@@ -448,30 +475,30 @@ void Reader::openTag(const QString& name, const QHash<QString, QString>& attribu
 
     const Kind kind = kindOf(name);
     // Implied ends: a new paragraph, item, cell or row closes the open one of its kind.
-    auto closeOpen = [&](std::initializer_list<const char16_t*> names,
-                         std::initializer_list<const char16_t*> stops) {
+    auto closeOpen = [&](std::initializer_list<QLatin1StringView> names,
+                         std::initializer_list<QLatin1StringView> stops) {
         for (qsizetype i = qsizetype(m_stack.size()) - 1; i > 0; --i) {
             const QString& open = m_stack[size_t(i)].name;
-            for (const char16_t* stop : stops) {
-                if (open == QStringView(stop))
+            for (QLatin1StringView stop : stops) {
+                if (open == stop)
                     return;
             }
-            for (const char16_t* n : names) {
-                if (open == QStringView(n)) {
+            for (QLatin1StringView n : names) {
+                if (open == n) {
                     while (qsizetype(m_stack.size()) > i) popElement();
                     return;
                 }
             }
         }
     };
-    if (name == u"li")
-        closeOpen({u"li"}, {u"ol", u"ul", u"table"});
-    if (name == u"td" || name == u"th")
-        closeOpen({u"td", u"th"}, {u"tr", u"table"});
-    if (name == u"tr")
-        closeOpen({u"tr"}, {u"table"});
+    if (name == "li"_L1)
+        closeOpen({"li"_L1}, {"ol"_L1, "ul"_L1, "table"_L1});
+    if (name == "td"_L1 || name == "th"_L1)
+        closeOpen({"td"_L1, "th"_L1}, {"tr"_L1, "table"_L1});
+    if (name == "tr"_L1)
+        closeOpen({"tr"_L1}, {"table"_L1});
     if (kind != Kind::inlineElement && kind != Kind::neutral && kind != Kind::tableCell) {
-        closeOpen({u"p"}, {u"li", u"td", u"th", u"table", u"div", u"blockquote"});
+        closeOpen({"p"_L1}, {"li"_L1, "td"_L1, "th"_L1, "table"_L1, "div"_L1, "blockquote"_L1});
     }
     if (int(m_stack.size()) >= kMaxDepth)
         return;
@@ -484,28 +511,28 @@ void Reader::openTag(const QString& name, const QHash<QString, QString>& attribu
     e.block.direction = m_stack.back().block.direction;
     e.block.lineHeightMultiple = m_stack.back().block.lineHeightMultiple;
     e.block.lineHeightPoints = m_stack.back().block.lineHeightPoints;
-    e.block.preserveWhiteSpace = m_stack.back().block.preserveWhiteSpace || name == u"pre";
+    e.block.preserveWhiteSpace = m_stack.back().block.preserveWhiteSpace || name == "pre"_L1;
 
-    if (name == u"b" || name == u"strong")
+    if (name == "b"_L1 || name == "strong"_L1)
         e.style.bold = true;
-    if (name == u"i" || name == u"em" || name == u"cite" || name == u"var" || name == u"dfn")
+    if (name == "i"_L1 || name == "em"_L1 || name == "cite"_L1 || name == "var"_L1 || name == "dfn"_L1)
         e.style.italic = true;
-    if (name == u"u" || name == u"ins")
+    if (name == "u"_L1 || name == "ins"_L1)
         e.style.underline = true;
-    if (name == u"s" || name == u"strike" || name == u"del")
+    if (name == "s"_L1 || name == "strike"_L1 || name == "del"_L1)
         e.style.strike = true;
-    if (name == u"sup")
+    if (name == "sup"_L1)
         e.style.superscript = 1;
-    if (name == u"sub")
+    if (name == "sub"_L1)
         e.style.superscript = -1;
     if (name.size() == 2 && name[0] == u'h' && name[1] >= u'1' && name[1] <= u'6') {
         static const double scale[] = {2.0, 1.5, 1.17, 1.0, 0.83, 0.67};
         e.style.bold = true;
         e.style.size = e.style.size * scale[name[1].unicode() - u'1'];
     }
-    if (name == u"a" && attributes.contains(QStringLiteral("href")))
+    if (name == "a"_L1 && attributes.contains(QStringLiteral("href")))
         e.style.link = attributes.value("href").trimmed();
-    if (name == u"font") {
+    if (name == "font"_L1) {
         if (attributes.contains(QStringLiteral("face")))
             e.style.fontNames = parseFontFamilies(attributes.value("face"));
         if (auto c = parseCssColor(attributes.value(QStringLiteral("color"))))
@@ -518,57 +545,60 @@ void Reader::openTag(const QString& name, const QHash<QString, QString>& attribu
         }
     }
     if (kind == Kind::listContainer) {
-        e.list.markerFormat = name == u"ol" ? QStringLiteral("{decimal}.") : QStringLiteral("{disc}");
-        if (name == u"ol") {
+        e.list.markerFormat = name == "ol"_L1 ? QStringLiteral("{decimal}.") : QStringLiteral("{disc}");
+        if (name == "ol"_L1) {
             const QString type = attributes.value(QStringLiteral("type"));
-            if (type == u"a")
+            if (type == "a"_L1)
                 e.list.markerFormat = QStringLiteral("{lower-alpha}.");
-            if (type == u"A")
+            if (type == "A"_L1)
                 e.list.markerFormat = QStringLiteral("{upper-alpha}.");
-            if (type == u"i")
+            if (type == "i"_L1)
                 e.list.markerFormat = QStringLiteral("{lower-roman}.");
-            if (type == u"I")
+            if (type == "I"_L1)
                 e.list.markerFormat = QStringLiteral("{upper-roman}.");
             bool ok = false;
             const qint64 start = attributes.value(QStringLiteral("start")).trimmed().toLongLong(&ok);
             if (ok)
-                e.list.startingItemNumber = std::clamp<qint64>(start, -1000000000, 1000000000);
+                e.list.startingItemNumber = std::clamp<qint64>(start, -kMaxItemNumber, kMaxItemNumber);
         }
     }
     if (attributes.contains(QStringLiteral("style")))
         applyCss(e, attributes.value(QStringLiteral("style")));
     if (kind == Kind::listContainer)
         e.counter = e.list.startingItemNumber - 1;
-    if (name == u"p" || name == u"div" || name == u"li") {
+    // Text in the same look as its parent's shares the parent's attributes.
+    if (e.style == m_stack.back().style)
+        e.attributeSet = attributeSetNow();
+    if (name == "p"_L1 || name == "div"_L1 || name == "li"_L1) {
         const QString align = attributes.value(QStringLiteral("align")).toLower();
-        if (align == u"center")
+        if (align == "center"_L1)
             e.block.alignment = qint64(TextAlignment::center);
-        if (align == u"right")
+        if (align == "right"_L1)
             e.block.alignment = qint64(TextAlignment::right);
-        if (align == u"justify")
+        if (align == "justify"_L1)
             e.block.alignment = qint64(TextAlignment::justified);
-        if (align == u"left")
+        if (align == "left"_L1)
             e.block.alignment = qint64(TextAlignment::left);
     }
 
     if (kind != Kind::inlineElement && kind != Kind::neutral)
         blockOpen();
     m_stack.push_back(std::move(e));
-    if (name == u"pre")
+    if (name == "pre"_L1)
         m_dropLeadingNewline = true;
 
-    if (name == u"li") {
+    if (name == "li"_L1) {
         Element* list = nullptr;
         for (auto it = m_stack.rbegin() + 1; it != m_stack.rend(); ++it) {
-            if (it->kind == Kind::listContainer && it->name != u"dl") {
+            if (it->kind == Kind::listContainer && it->name != "dl"_L1) {
                 list = &*it;
                 break;
             }
         }
         if (list) {
             bool ok = false;
-            const qint64 value = attributes.value(QStringLiteral("value")).toLongLong(&ok);
-            list->counter = ok ? value : list->counter + 1;
+            const qint64 value = attributes.value(QStringLiteral("value")).trimmed().toLongLong(&ok);
+            list->counter = ok ? std::clamp<qint64>(value, -kMaxItemNumber, kMaxItemNumber) : list->counter + 1;
             const QString marker = QLatin1Char('\t') + list->list.marker(list->counter) + QLatin1Char('\t');
             emitText(marker);
             m_hasInline = true;
@@ -585,7 +615,7 @@ void Reader::popElement() {
 }
 
 void Reader::closeTag(const QString& name) {
-    if (name == u"p" || name == u"li" || name == u"td" || name == u"th" || name == u"tr") {
+    if (name == "p"_L1 || name == "li"_L1 || name == "td"_L1 || name == "th"_L1 || name == "tr"_L1) {
         // Never past the list or table the element belongs to.
     }
     for (qsizetype i = qsizetype(m_stack.size()) - 1; i > 0; --i) {
@@ -597,7 +627,8 @@ void Reader::closeTag(const QString& name) {
 }
 
 AttributedString Reader::run() {
-    m_stack.push_back(Element{QStringLiteral("#root"), Kind::neutral, {}, {}, {}, 0});
+    m_stack.push_back(Element{QStringLiteral("#root"), Kind::neutral, {}, {}, {}, 0, -1});
+    m_breakStyle = m_runs.addParagraphStyle(ParagraphStyle());
     const QString& s = m_src;
     const qsizetype n = s.size();
     qsizetype i = 0;
@@ -614,7 +645,7 @@ AttributedString Reader::run() {
         if (i + 1 >= n)
             break;
         const QChar next = s[i + 1];
-        if (s.mid(i, 4) == u"<!--") {
+        if (QStringView(s).sliced(i).startsWith("<!--"_L1)) {
             flushText(i);
             const qsizetype close = s.indexOf(QLatin1String("-->"), i + 4);
             i = close < 0 ? n : close + 3;
@@ -679,7 +710,7 @@ AttributedString Reader::run() {
             closeTag(name);
             continue;
         }
-        if (name == u"script" || name == u"style" || name == u"title" || name == u"textarea") {
+        if (name == "script"_L1 || name == "style"_L1 || name == "title"_L1 || name == "textarea"_L1) {
             // Raw text up to the matching end tag.
             const qsizetype close = s.indexOf(QLatin1String("</") + name, i, Qt::CaseInsensitive);
             const qsizetype gt = close < 0 ? -1 : s.indexOf(u'>', close);
@@ -692,25 +723,15 @@ AttributedString Reader::run() {
     flushText(n);
 
     // Each paragraph takes the style recorded at its start.
-    const QList<TextRange> paragraphs = paragraphRanges(m_text);
-    std::vector<std::pair<qsizetype, Attributes>> runs;
-    size_t run = 0;
     size_t styleIndex = 0;
-    for (const TextRange& paragraph : paragraphs) {
+    return m_runs.build(m_text, [&](const TextRange& paragraph) {
         while (styleIndex + 1 < m_paragraphStyles.size() &&
                m_paragraphStyles[styleIndex + 1].first <= paragraph.location) {
             ++styleIndex;
         }
-        const ParagraphStyle style =
-            m_paragraphStyles.empty() ? ParagraphStyle() : m_paragraphStyles[styleIndex].second;
-        while (run + 1 < m_runs.size() && m_runs[run + 1].first <= paragraph.location) ++run;
-        for (size_t r = run; r < m_runs.size() && m_runs[r].first < paragraph.end(); ++r) {
-            Attributes a = m_runs[r].second;
-            a.insert(attr::paragraphStyle, style);
-            runs.emplace_back(std::max<qsizetype>(m_runs[r].first, paragraph.location), std::move(a));
-        }
-    }
-    return AttributedString::fromRuns(m_text, runs);
+        return m_paragraphStyles.empty() ? m_runs.addParagraphStyle(ParagraphStyle())
+                                         : m_paragraphStyles[styleIndex].second;
+    });
 }
 
 // The declared encoding: a byte order mark, else a meta element near the start.

@@ -172,6 +172,11 @@ private:
     const QString& m_text;
     QString m_out;
     QList<TextList> m_openLists;
+    // The CSS last written, kept for the runs and paragraphs that share its look.
+    std::optional<Attributes> m_spanAttributes;
+    QString m_spanCss;
+    std::optional<ParagraphStyle> m_paragraphStyle;
+    QString m_paragraphCss;
 };
 
 void Writer::writeContent(TextRange range) {
@@ -184,7 +189,11 @@ void Writer::writeContent(TextRange range) {
             link = *s;
         if (!link.isEmpty())
             m_out += QStringLiteral("<a href=\"") + escaped(link, true) + QStringLiteral("\">");
-        m_out += QStringLiteral("<span style=\"") + escaped(spanStyle(a), true) + QStringLiteral("\">");
+        if (!m_spanAttributes || !a.isSharedWith(*m_spanAttributes)) {
+            m_spanAttributes = a;
+            m_spanCss = escaped(spanStyle(a), true);
+        }
+        m_out += QStringLiteral("<span style=\"") + m_spanCss + QStringLiteral("\">");
         const TextAttachment* attachment = attributeValue<TextAttachment>(a, attr::attachment);
         qsizetype start = run.range.location;
         auto flush = [&](qsizetype end) {
@@ -230,7 +239,11 @@ QByteArray Writer::write() {
                                          : ParagraphStyle();
         const bool terminated = m_text.at(paragraph.end() - 1) == u'\n';
         const TextRange content{paragraph.location, paragraph.length - (terminated ? 1 : 0)};
-        const QString css = escaped(paragraphCss(style), true);
+        if (!m_paragraphStyle || !(*m_paragraphStyle == style)) {
+            m_paragraphStyle = style;
+            m_paragraphCss = escaped(paragraphCss(style), true);
+        }
+        const QString& css = m_paragraphCss;
         // Lists: keep the open lists this paragraph shares, open the rest.
         qsizetype common = 0;
         while (common < m_openLists.size() && common < style.textLists.size() &&

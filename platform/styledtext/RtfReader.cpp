@@ -1,5 +1,7 @@
 // RTF reader: a single pass over the bytes with an explicit group stack, so that no input
-// can exhaust the call stack; group depth and picture data are bounded.
+// can exhaust the call stack; group depth and picture data are bounded. Every numeric
+// parameter is clamped to a range that suits its control word, so no sum or negation of
+// parameters can overflow.
 #include <QHash>
 #include <QStringDecoder>
 #include <algorithm>
@@ -9,12 +11,25 @@
 
 #include "platform/styledtext/RtfShared.h"
 #include "platform/styledtext/StyledDocument.h"
+#include "platform/styledtext/StyledRuns.h"
 
 namespace vm::styled {
 
 namespace {
 
 constexpr int kMaxGroupDepth = 512;
+
+// A parameter saturates here while its digits are read; every range below lies within it.
+constexpr qint64 kParameterCeiling = 1'000'000'000'000'000;
+// Lengths and other measures (twips, twentieths, thousandths): a million points either way.
+constexpr qint64 kMaxMeasure = 20'000'000;
+// Font sizes and baseline shifts in half-points, and superscript levels.
+constexpr qint64 kMaxHalfPoints = 32'000;
+// Font and colour numbers, list identifiers, code pages: any int.
+constexpr qint64 kMinIdentifier = std::numeric_limits<int>::min();
+constexpr qint64 kMaxIdentifier = std::numeric_limits<int>::max();
+// Once this many character states have their attribute set remembered, the memo starts over.
+constexpr qsizetype kMaxRememberedCharStates = 65'536;
 
 enum class Dest {
     text,
@@ -56,7 +71,17 @@ struct CharState {
     std::optional<int> obliqueness;  // thousandths
     std::optional<int> expansion;    // thousandths
     std::optional<QString> link;
+
+    bool operator==(const CharState&) const = default;
 };
+
+size_t qHash(const CharState& s, size_t seed = 0) {
+    seed = qHashMulti(seed, s.font, s.halfPoints, s.bold, s.italic, s.underline, s.strike, s.foreground,
+                      s.background, s.underlineColor, s.strikeColor, s.strokeColor);
+    seed = qHashMulti(seed, s.strokeWidth.value_or(0), s.kern.value_or(0) + 0.0, s.baselineHalfPoints,
+                      s.superscript, s.shadow, s.shadowX, s.shadowY, s.shadowRadius, s.shadowColor);
+    return qHashMulti(seed, s.obliqueness.value_or(0), s.expansion.value_or(0), s.link.value_or(QString()));
+}
 
 struct ParaState {
     int alignment = int(TextAlignment::natural);
@@ -73,6 +98,8 @@ struct ParaState {
     int list = 0;
     int level = 0;
     bool inTable = false;
+
+    bool operator==(const ParaState&) const = default;
 };
 
 struct Group {
@@ -122,11 +149,13 @@ private:
     void pushGroup();
     void popGroup();
     void finishDest(Group& group);
-    void controlWord(std::string_view word, bool hasParam, int param);
+    void controlWord(std::string_view word, bool hasParam, qint64 param);
+    void unicodeCharacter(bool hasParam, qint64 param);
     void controlSymbol(char c);
     void textBytes(const char* begin, const char* end);
     void appendText(QStringView text);
-    void appendBody(QStringView text, const Attributes* attributes);
+    // Body text in the current attributes, or in the attribute set `set` when one is given.
+    void appendBody(QStringView text, qsizetype set = -1);
     void appendChar(char16_t c) { appendText(QStringView(&c, 1)); }
     void flushBytes();
     int currentCodePage() const;
@@ -143,8 +172,14 @@ private:
             m_collector.clear();
     }
 
-    Attributes currentAttributes();
+    qsizetype currentAttributeSet();
     ParagraphStyle currentParagraphStyle();
+    // The font or colour table changed: what was derived from them is derived again.
+    void tablesChanged() {
+        m_charSets.clear();
+        m_charDirty = true;
+        m_paraKnown = false;
+    }
     std::optional<Color> colorAt(int index) const;
     Font fontFor(const CharState& ch);
     void commitFontEntry();
@@ -173,6 +208,8 @@ private:
     QList<int> m_expandedComponents;
     QList<ListDef> m_lists;
     QList<OverrideDef> m_overrides;
+    QHash<qint64, qsizetype> m_listById;   // the last list read with each identifier
+    QHash<int, qsizetype> m_overrideByLs;  // the last override read with each number
 
     // Destination text (font names, markers, field instructions, picture data).
     QString m_collector;
@@ -184,13 +221,15 @@ private:
 
     // Output.
     QString m_text;
-    std::vector<std::pair<qsizetype, Attributes>> m_charRuns;
-    std::vector<std::pair<qsizetype, int>> m_paraRuns;
-    std::vector<ParagraphStyle> m_paraStyles;
+    StyledRuns m_runs;
+    std::vector<std::pair<qsizetype, qsizetype>> m_paraRuns;  // start, paragraph style
     bool m_charDirty = true;
     bool m_paraDirty = true;
-    Attributes m_currentAttributes;
-    int m_currentPara = -1;
+    qsizetype m_currentSet = -1;
+    QHash<CharState, qsizetype> m_charSets;  // the attribute set of each character state met
+    qsizetype m_currentPara = -1;
+    ParaState m_currentParaState;  // the state m_currentPara was made from
+    bool m_paraKnown = false;
     QHash<quint64, Font> m_fontCache;
     std::vector<std::unique_ptr<QStringDecoder>> m_decoders;
     QHash<int, QStringDecoder*> m_decoderByPage;
@@ -264,9 +303,10 @@ void Reader::finishDest(Group& group) {
                 attachment.fileName = m_collector.trimmed();
             m_pictureHex.clear();
             if (m_stack.size() >= 2 && m_stack[m_stack.size() - 2].dest == Dest::text) {
-                Attributes attributes = currentAttributes();
+                Attributes attributes = m_runs.attributes(currentAttributeSet());
                 attributes.insert(attr::attachment, attachment);
-                appendBody(QStringView(u"\uFFFC"), &attributes);
+                appendBody(QStringView(u"\uFFFC"), m_runs.addAttributes(attributes));
+                // The character that stands for the graphic follows the group; it is dropped.
                 m_dropNextNotSign = group.dest == Dest::nextGraphic;
             }
             break;
@@ -420,10 +460,13 @@ Font Reader::fontFor(const CharState& ch) {
     return font;
 }
 
-Attributes Reader::currentAttributes() {
+qsizetype Reader::currentAttributeSet() {
     if (!m_charDirty)
-        return m_currentAttributes;
+        return m_currentSet;
+    m_charDirty = false;
     const CharState& ch = g().ch;
+    if (auto known = m_charSets.constFind(ch); known != m_charSets.constEnd())
+        return m_currentSet = known.value();
     Attributes a;
     a.insert(attr::font, fontFor(ch));
     if (auto c = colorAt(ch.foreground))
@@ -458,28 +501,25 @@ Attributes Reader::currentAttributes() {
     }
     if (ch.link)
         a.insert(attr::link, Url{*ch.link});
-    m_currentAttributes = a;
-    m_charDirty = false;
-    return a;
+    m_currentSet = m_runs.addAttributes(a);
+    if (m_charSets.size() >= kMaxRememberedCharStates)
+        m_charSets.clear();
+    m_charSets.insert(ch, m_currentSet);
+    return m_currentSet;
 }
 
 QList<TextList> Reader::listsFor(int ls, int level) const {
     QList<TextList> out;
     if (ls <= 0)
         return out;
-    const OverrideDef* override = nullptr;
-    for (const OverrideDef& o : m_overrides) {
-        if (o.ls == ls)
-            override = &o;
-    }
+    const auto overrideAt = m_overrideByLs.constFind(ls);
+    const OverrideDef* override =
+        overrideAt == m_overrideByLs.constEnd() ? nullptr : &m_overrides[*overrideAt];
     const qint64 listId = override ? override->listId : ls;
-    const ListDef* list = nullptr;
-    for (const ListDef& l : m_lists) {
-        if (l.id == listId)
-            list = &l;
-    }
-    if (!list)
+    const auto listAt = m_listById.constFind(listId);
+    if (listAt == m_listById.constEnd())
         return out;
+    const ListDef* list = &m_lists[*listAt];
     level = std::clamp(level, 0, 8);
     for (int i = 0; i <= level; ++i) {
         ListLevelDef def = i < list->levels.size() ? list->levels[i] : ListLevelDef{};
@@ -535,38 +575,34 @@ void Reader::appendText(QStringView text) {
     QStringView view = text;
     if (m_dropNextNotSign) {
         m_dropNextNotSign = false;
-        if (view.front() == u'\u00AC')
+        // Written as "¬" in the document's code page, or as the replacement character itself.
+        if (view.front() == u'\u00AC' || view.front() == attachmentCharacter)
             view = view.mid(1);
         if (view.isEmpty())
             return;
     }
-    appendBody(view, nullptr);
+    appendBody(view);
 }
 
-void Reader::appendBody(QStringView text, const Attributes* attributes) {
+void Reader::appendBody(QStringView text, qsizetype set) {
     if (m_paraDirty) {
-        ParagraphStyle style = currentParagraphStyle();
-        if (m_currentPara < 0 || !(m_paraStyles[size_t(m_currentPara)] == style)) {
-            m_paraStyles.push_back(std::move(style));
-            m_currentPara = int(m_paraStyles.size()) - 1;
-            m_paraRuns.emplace_back(m_text.size(), m_currentPara);
-            m_charDirty = true;
-        }
         m_paraDirty = false;
-    }
-    if (attributes) {
-        m_charRuns.emplace_back(m_text.size(), *attributes);
-        m_charDirty = true;
-    } else if (m_charDirty) {
-        const Attributes now = currentAttributes();
-        if (m_charRuns.empty() || !(m_charRuns.back().second == now) ||
-            m_charRuns.back().first == m_text.size()) {
-            if (!m_charRuns.empty() && m_charRuns.back().first == m_text.size()) {
-                m_charRuns.back().second = now;
-            } else {
-                m_charRuns.emplace_back(m_text.size(), now);
+        const ParaState& para = g().para;
+        if (!m_paraKnown || !(para == m_currentParaState)) {
+            const qsizetype style = m_runs.addParagraphStyle(currentParagraphStyle());
+            m_currentParaState = para;
+            m_paraKnown = true;
+            if (style != m_currentPara) {
+                m_currentPara = style;
+                m_paraRuns.emplace_back(m_text.size(), style);
             }
         }
+    }
+    if (set >= 0) {
+        m_runs.setAttributes(m_text.size(), set);
+        m_charDirty = true;
+    } else if (m_charDirty) {
+        m_runs.setAttributes(m_text.size(), currentAttributeSet());
     }
     m_text.append(text);
 }
@@ -632,6 +668,7 @@ void Reader::commitFontEntry() {
         name.chop(1);
     m_fontTable.insert(m_fontNumber, FontEntry{name.trimmed(), m_fontCharset});
     m_fontCache.clear();
+    tablesChanged();
 }
 
 void Reader::commitColorEntry() {
@@ -658,7 +695,7 @@ void Reader::commitColorEntry() {
         m_expandedComponents.clear();
         m_expandedSpace = Color::Space::sRGB;
     }
-    m_charDirty = true;
+    tablesChanged();
 }
 
 void Reader::controlSymbol(char c) {
@@ -695,16 +732,39 @@ void Reader::controlSymbol(char c) {
     }
 }
 
-void Reader::controlWord(std::string_view word, bool hasParam, int param) {
-    Group& group = g();
-    if (word == "u" && group.dest == Dest::text) {
-        // The commonest word of all: a character outside ASCII.
-        flushBytes();
-        appendChar(char16_t(param < 0 ? param + 65536 : param));
-        m_ucSkip = group.uc;
+void Reader::unicodeCharacter(bool hasParam, qint64 param) {
+    // \uN is one UTF-16 code unit, written signed or not. Without a number in that range
+    // there is no character, and so no fallback to skip either.
+    if (!hasParam || param < -32768 || param > 65535)
         return;
+    const QChar c(char16_t(param < 0 ? param + 65536 : param));
+    Group& group = g();
+    switch (group.dest) {
+        case Dest::text:
+            flushBytes();
+            appendChar(c.unicode());
+            break;
+        case Dest::fontTable:
+        case Dest::levelMarker:
+        case Dest::fieldInstruction:
+        case Dest::nextGraphic:
+            m_collector.append(c);
+            break;
+        default:
+            return;
     }
-    const int value = hasParam ? param : 1;
+    m_ucSkip = group.uc;
+}
+
+void Reader::controlWord(std::string_view word, bool hasParam, qint64 param) {
+    // The commonest word of all: a character outside ASCII.
+    if (word == "u")
+        return unicodeCharacter(hasParam, param);
+    Group& group = g();
+    const bool on = !hasParam || param != 0;
+    auto clamped = [&](qint64 low, qint64 high) { return int(std::clamp(param, low, high)); };
+    const int id = clamped(kMinIdentifier, kMaxIdentifier);
+    const int measure = clamped(-kMaxMeasure, kMaxMeasure);
     auto is = [&](std::string_view w) { return word == w; };
 
     // Destinations.
@@ -762,23 +822,20 @@ void Reader::controlWord(std::string_view word, bool hasParam, int param) {
             if (!m_collector.trimmed().isEmpty())
                 commitFontEntry();
             m_collector.clear();
-            m_fontNumber = param;
+            m_fontNumber = id;
             m_fontCharset = 0;
         } else if (is("fcharset")) {
-            m_fontCharset = param;
-        } else if (is("u")) {
-            m_collector.append(QChar(char16_t(param < 0 ? param + 65536 : param)));
-            m_ucSkip = group.uc;
+            m_fontCharset = id;
         }
         return;
     }
     if (dest == Dest::colorTable) {
         if (is("red"))
-            m_red = param;
+            m_red = clamped(0, 255);
         if (is("green"))
-            m_green = param;
+            m_green = clamped(0, 255);
         if (is("blue"))
-            m_blue = param;
+            m_blue = clamped(0, 255);
         return;
     }
     if (dest == Dest::expandedColorTable) {
@@ -791,10 +848,11 @@ void Reader::controlWord(std::string_view word, bool hasParam, int param) {
         if (is("csgray"))
             m_expandedSpace = Color::Space::gray;
         if (is("c") && hasParam)
-            m_expandedComponents.append(param);
+            m_expandedComponents.append(measure);
         return;
     }
     if (dest == Dest::listTable || dest == Dest::list || dest == Dest::listLevel) {
+        m_paraKnown = false;  // paragraph styles name the lists
         if (is("list")) {
             m_lists.append(ListDef{});
             group.dest = Dest::list;
@@ -803,11 +861,12 @@ void Reader::controlWord(std::string_view word, bool hasParam, int param) {
                 m_lists.back().levels.append(ListLevelDef{});
             group.dest = Dest::listLevel;
         } else if (is("listid") && !m_lists.isEmpty()) {
-            m_lists.back().id = param;
+            m_lists.back().id = id;
+            m_listById.insert(id, m_lists.size() - 1);
         } else if (is("levelstartat") && !m_lists.isEmpty() && !m_lists.back().levels.isEmpty()) {
-            m_lists.back().levels.back().start = param;
+            m_lists.back().levels.back().start = id;
         } else if (is("levelnfc") && !m_lists.isEmpty() && !m_lists.back().levels.isEmpty()) {
-            m_lists.back().levels.back().nfc = param;
+            m_lists.back().levels.back().nfc = id;
         } else if (is("levelmarker")) {
             beginDest(Dest::levelMarker);
         } else if (is("leveltext") || is("levelnumbers") || is("listname")) {
@@ -816,32 +875,29 @@ void Reader::controlWord(std::string_view word, bool hasParam, int param) {
         return;
     }
     if (dest == Dest::listOverrideTable || dest == Dest::listOverride || dest == Dest::overrideLevel) {
+        m_paraKnown = false;
         if (is("listoverride")) {
             m_overrides.append(OverrideDef{});
             group.dest = Dest::listOverride;
         } else if (m_overrides.isEmpty()) {
             return;
         } else if (is("listid")) {
-            m_overrides.back().listId = param;
+            m_overrides.back().listId = id;
         } else if (is("ls")) {
-            m_overrides.back().ls = param;
+            m_overrides.back().ls = id;
+            m_overrideByLs.insert(id, m_overrides.size() - 1);
         } else if (is("lfolevel")) {
             if (m_overrides.back().starts.size() < 9)
                 m_overrides.back().starts.append(std::nullopt);
             group.dest = Dest::overrideLevel;
         } else if (is("levelstartat") && dest == Dest::overrideLevel &&
                    !m_overrides.back().starts.isEmpty()) {
-            m_overrides.back().starts.back() = param;
+            m_overrides.back().starts.back() = id;
         }
         return;
     }
-    if (dest == Dest::levelMarker || dest == Dest::fieldInstruction || dest == Dest::nextGraphic) {
-        if (is("u")) {
-            m_collector.append(QChar(char16_t(param < 0 ? param + 65536 : param)));
-            m_ucSkip = group.uc;
-        }
+    if (dest == Dest::levelMarker || dest == Dest::fieldInstruction || dest == Dest::nextGraphic)
         return;
-    }
 
     // Document and text.
     CharState& ch = group.ch;
@@ -849,15 +905,9 @@ void Reader::controlWord(std::string_view word, bool hasParam, int param) {
     auto charChanged = [&] { m_charDirty = true; };
     auto paraChanged = [&] { m_paraDirty = true; };
 
-    if (is("u")) {
-        flushBytes();
-        appendChar(char16_t(param < 0 ? param + 65536 : param));
-        m_ucSkip = group.uc;
-        return;
-    }
     m_ucSkip = 0;
     if (is("uc")) {
-        group.uc = std::clamp(param, 0, 16);
+        group.uc = clamped(0, 16);
     } else if (is("par") || is("sect") || is("cell") || is("nestcell")) {
         paragraphEnd();
     } else if (is("line")) {
@@ -897,29 +947,29 @@ void Reader::controlWord(std::string_view word, bool hasParam, int param) {
     } else if (is("pca")) {
         m_codePage = 850;
     } else if (is("ansicpg")) {
-        m_codePage = param;
+        m_codePage = id;
     } else if (is("deff")) {
-        m_defaultFont = param;
-        charChanged();
+        m_defaultFont = id;
+        tablesChanged();
     } else if (is("plain")) {
         const std::optional<QString> link = ch.link;
         ch = CharState{};
         ch.link = link;
         charChanged();
     } else if (is("f")) {
-        ch.font = param;
+        ch.font = id;
         charChanged();
     } else if (is("fs")) {
-        ch.halfPoints = std::clamp(param, 1, 32000);
+        ch.halfPoints = clamped(1, kMaxHalfPoints);
         charChanged();
     } else if (is("b")) {
-        ch.bold = value != 0;
+        ch.bold = on;
         charChanged();
     } else if (is("i")) {
-        ch.italic = value != 0;
+        ch.italic = on;
         charChanged();
     } else if (is("ul")) {
-        ch.underline = value != 0 ? 1 : 0;
+        ch.underline = on ? 1 : 0;
         charChanged();
     } else if (is("ulnone")) {
         ch.underline = 0;
@@ -940,80 +990,80 @@ void Reader::controlWord(std::string_view word, bool hasParam, int param) {
         ch.underline = 0x8001;
         charChanged();
     } else if (is("ulstyle")) {
-        ch.underline = param;
+        ch.underline = id;
         charChanged();
     } else if (is("strike")) {
-        ch.strike = value != 0 ? 1 : 0;
+        ch.strike = on ? 1 : 0;
         charChanged();
     } else if (is("striked")) {
-        ch.strike = value != 0 ? 9 : 0;
+        ch.strike = on ? 9 : 0;
         charChanged();
     } else if (is("strikestyle")) {
-        ch.strike = param;
+        ch.strike = id;
         charChanged();
     } else if (is("cf")) {
-        ch.foreground = param;
+        ch.foreground = id;
         charChanged();
     } else if (is("cb") || is("highlight")) {
-        ch.background = param;
+        ch.background = id;
         charChanged();
     } else if (is("ulc")) {
-        ch.underlineColor = param;
+        ch.underlineColor = id;
         charChanged();
     } else if (is("strikec")) {
-        ch.strikeColor = param;
+        ch.strikeColor = id;
         charChanged();
     } else if (is("strokec")) {
-        ch.strokeColor = param;
+        ch.strokeColor = id;
         charChanged();
     } else if (is("strokewidth")) {
-        if (param == 0) {
+        if (measure == 0) {
             ch.strokeWidth.reset();
         } else {
-            ch.strokeWidth = param;
+            ch.strokeWidth = measure;
         }
         charChanged();
     } else if (is("expndtw")) {
-        ch.kern = param / 20.0;
+        ch.kern = measure / 20.0;
         charChanged();
     } else if (is("expnd")) {
-        ch.kern = param / 4.0;
+        ch.kern = measure / 4.0;
         charChanged();
     } else if (is("up")) {
-        ch.baselineHalfPoints = hasParam ? param : 6;
+        ch.baselineHalfPoints = hasParam ? clamped(-kMaxHalfPoints, kMaxHalfPoints) : 6;
         charChanged();
     } else if (is("dn")) {
-        ch.baselineHalfPoints = -(hasParam ? param : 6);
+        ch.baselineHalfPoints = -(hasParam ? clamped(-kMaxHalfPoints, kMaxHalfPoints) : 6);
         charChanged();
     } else if (is("super")) {
-        ch.superscript = hasParam ? param : 1;
+        ch.superscript = hasParam ? clamped(-kMaxHalfPoints, kMaxHalfPoints) : 1;
         charChanged();
     } else if (is("sub")) {
-        ch.superscript = -(hasParam ? param : 1);
+        ch.superscript = -(hasParam ? clamped(-kMaxHalfPoints, kMaxHalfPoints) : 1);
         charChanged();
     } else if (is("nosupersub")) {
         ch.superscript = 0;
         charChanged();
     } else if (is("shad")) {
-        ch.shadow = value != 0;
+        ch.shadow = on;
         charChanged();
     } else if (is("shadx")) {
-        ch.shadowX = param;
+        ch.shadowX = measure;
         charChanged();
     } else if (is("shady")) {
-        ch.shadowY = param;
+        ch.shadowY = measure;
         charChanged();
     } else if (is("shadr")) {
-        ch.shadowRadius = param;
+        ch.shadowRadius = measure;
         charChanged();
     } else if (is("shadc")) {
-        ch.shadowColor = param;
+        ch.shadowColor = id;
         charChanged();
     } else if (is("obliqueness")) {
-        ch.obliqueness = param;
+        ch.obliqueness = measure;
         charChanged();
     } else if (is("expansion")) {
-        ch.expansion = param;
+        ch.expansion = measure;
         charChanged();
     } else if (is("pard")) {
         para = ParaState{};
@@ -1043,49 +1093,49 @@ void Reader::controlWord(std::string_view word, bool hasParam, int param) {
         para.direction = 1;
         paraChanged();
     } else if (is("fi")) {
-        para.firstIndent = param;
+        para.firstIndent = measure;
         paraChanged();
     } else if (is("li")) {
-        para.leftIndent = param;
+        para.leftIndent = measure;
         paraChanged();
     } else if (is("ri")) {
-        para.rightIndent = param;
+        para.rightIndent = measure;
         paraChanged();
     } else if (is("sb")) {
-        para.spaceBefore = param;
+        para.spaceBefore = measure;
         paraChanged();
     } else if (is("sa")) {
-        para.spaceAfter = param;
+        para.spaceAfter = measure;
         paraChanged();
     } else if (is("slleading")) {
-        para.leading = param;
+        para.leading = measure;
         paraChanged();
     } else if (is("slminimum")) {
-        para.minimumHeight = param;
+        para.minimumHeight = measure;
         paraChanged();
     } else if (is("slmaximum")) {
-        para.maximumHeight = param;
+        para.maximumHeight = measure;
         paraChanged();
     } else if (is("sl")) {
         // Until \slmult says otherwise, \sl is an at-least (or, negative, an exact) height.
         para.lineMultiple = 0;
-        if (param > 0) {
-            para.minimumHeight = param;
-        } else if (param < 0) {
-            para.minimumHeight = para.maximumHeight = -param;
+        if (measure > 0) {
+            para.minimumHeight = measure;
+        } else if (measure < 0) {
+            para.minimumHeight = para.maximumHeight = -measure;
         }
         paraChanged();
     } else if (is("slmult")) {
-        if (value != 0 && para.minimumHeight > 0 && para.maximumHeight == 0) {
+        if (on && para.minimumHeight > 0 && para.maximumHeight == 0) {
             para.lineMultiple = para.minimumHeight;
             para.minimumHeight = 0;
         }
         paraChanged();
     } else if (is("hyphfactor")) {
-        para.hyphenation = param;
+        para.hyphenation = measure;
         paraChanged();
     } else if (is("pardeftab")) {
-        para.defaultTab = param;
+        para.defaultTab = measure;
         paraChanged();
     } else if (is("tql")) {
         para.pendingTabAlignment = int(TextAlignment::left);
@@ -1100,7 +1150,7 @@ void Reader::controlWord(std::string_view word, bool hasParam, int param) {
         if (para.tabs.size() < 256) {
             TextTab tab;
             tab.alignment = para.pendingTabAlignment;
-            tab.location = param / 20.0;
+            tab.location = measure / 20.0;
             if (para.pendingDecimalTab) {
                 tab.options.insert(TextTab::columnTerminatorsOption,
                                    CharacterSet::fromString(QStringLiteral(".")));
@@ -1111,10 +1161,10 @@ void Reader::controlWord(std::string_view word, bool hasParam, int param) {
         para.pendingDecimalTab = false;
         paraChanged();
     } else if (is("ls")) {
-        para.list = param;
+        para.list = id;
         paraChanged();
     } else if (is("ilvl")) {
-        para.level = param;
+        para.level = id;
         paraChanged();
     } else if (is("intbl")) {
         para.inTable = true;
@@ -1147,10 +1197,11 @@ Result<AttributedString> Reader::run() {
                 break;
             const char next = *m_p;
             if (std::isalpha(uchar(next))) {
+                // A control word is all of its letters and its parameter all of its digits;
+                // a parameter too large for any word saturates.
                 const char* wordStart = m_p;
-                while (m_p < m_end && std::isalpha(uchar(*m_p)) && m_p - wordStart < 32) ++m_p;
+                while (m_p < m_end && std::isalpha(uchar(*m_p))) ++m_p;
                 const std::string_view word(wordStart, size_t(m_p - wordStart));
-                bool hasParam = false;
                 bool negative = false;
                 qint64 param = 0;
                 if (m_p < m_end && *m_p == '-') {
@@ -1158,19 +1209,20 @@ Result<AttributedString> Reader::run() {
                     ++m_p;
                 }
                 const char* digits = m_p;
-                while (m_p < m_end && std::isdigit(uchar(*m_p)) && m_p - digits < 10) {
-                    param = param * 10 + (*m_p - '0');
+                while (m_p < m_end && std::isdigit(uchar(*m_p))) {
+                    param = std::min(param * 10 + (*m_p - '0'), kParameterCeiling);
                     ++m_p;
                 }
-                hasParam = m_p > digits;
+                const bool hasParam = m_p > digits;
                 if (!hasParam && negative)
                     --m_p;  // a lone '-' is text
                 if (m_p < m_end && *m_p == ' ')
                     ++m_p;
-                param = std::clamp<qint64>(negative ? -param : param, INT32_MIN, INT32_MAX);
+                if (negative)
+                    param = -param;
                 if (word != "u" && !m_pendingBytes.isEmpty())
                     flushBytes();
-                controlWord(word, hasParam, int(param));
+                controlWord(word, hasParam, param);
             } else if (next == '\'') {
                 ++m_p;
                 if (m_end - m_p >= 2 && std::isxdigit(uchar(m_p[0])) && std::isxdigit(uchar(m_p[1]))) {
@@ -1228,34 +1280,13 @@ Result<AttributedString> Reader::run() {
 }
 
 AttributedString Reader::finish() {
-    // A paragraph takes the paragraph properties in force at its last character; runs that
-    // were read under other properties are corrected.
-    const QList<TextRange> paragraphs = paragraphRanges(m_text);
-    size_t charRun = 0;
+    // A paragraph takes the paragraph properties in force at its last character.
     size_t paraRun = 0;
-    std::vector<std::pair<qsizetype, Attributes>> runs;
-    runs.reserve(m_charRuns.size() + size_t(paragraphs.size()));
-    for (const TextRange& paragraph : paragraphs) {
+    return m_runs.build(m_text, [&](const TextRange& paragraph) {
         const qsizetype last = paragraph.end() - 1;
         while (paraRun + 1 < m_paraRuns.size() && m_paraRuns[paraRun + 1].first <= last) ++paraRun;
-        const ParagraphStyle& style =
-            m_paraStyles.empty() ? ParagraphStyle() : m_paraStyles[size_t(m_paraRuns[paraRun].second)];
-        while (charRun + 1 < m_charRuns.size() && m_charRuns[charRun + 1].first <= paragraph.location)
-            ++charRun;
-        for (size_t i = charRun; i < m_charRuns.size() && m_charRuns[i].first < paragraph.end(); ++i) {
-            const qsizetype start = std::max<qsizetype>(m_charRuns[i].first, paragraph.location);
-            const Attributes& a = m_charRuns[i].second;
-            const ParagraphStyle* current = attributeValue<ParagraphStyle>(a, attr::paragraphStyle);
-            if (current && *current == style) {
-                runs.emplace_back(start, a);
-            } else {
-                Attributes fixed = a;
-                fixed.insert(attr::paragraphStyle, style);
-                runs.emplace_back(start, std::move(fixed));
-            }
-        }
-    }
-    return AttributedString::fromRuns(m_text, runs);
+        return m_paraRuns.empty() ? m_runs.addParagraphStyle(ParagraphStyle()) : m_paraRuns[paraRun].second;
+    });
 }
 
 QStringList Reader::fontTableNames() const {

@@ -21,22 +21,7 @@ Result<QByteArray> writeDocument(const AttributedString& text, DocumentType type
 
 QList<TextRange> paragraphRanges(const QString& text) {
     QList<TextRange> out;
-    const qsizetype n = text.size();
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = text.at(i).unicode();
-        if (c == u'\n' || c == u'\u2029') {
-            out.append(TextRange{start, i + 1 - start});
-            start = i + 1;
-        } else if (c == u'\r') {
-            if (i + 1 < n && text.at(i + 1) == u'\n')
-                ++i;
-            out.append(TextRange{start, i + 1 - start});
-            start = i + 1;
-        }
-    }
-    if (start < n)
-        out.append(TextRange{start, n - start});
+    forEachParagraph(text, [&](const TextRange& paragraph) { out.append(paragraph); });
     return out;
 }
 

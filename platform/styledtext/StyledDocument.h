@@ -46,6 +46,25 @@ Result<QByteArray> writeDocument(const AttributedString& text, DocumentType type
 // The paragraph ranges of a text, terminators included: a paragraph ends at a line feed,
 // a carriage return, the pair CR LF or U+2029.
 QList<TextRange> paragraphRanges(const QString& text);
+// Calls `visit` with each range paragraphRanges gives, in order, without building the list.
+template <class Visit>
+void forEachParagraph(const QString& text, Visit&& visit) {
+    const qsizetype n = text.size();
+    const QChar* data = text.constData();
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = data[i].unicode();
+        if (c == u'\n' || c == u'\u2029' || c == u'\r') {
+            if (c == u'\r' && i + 1 < n && data[i + 1] == u'\n')
+                ++i;
+            visit(TextRange{start, i + 1 - start});
+            start = i + 1;
+        }
+    }
+    if (start < n)
+        visit(TextRange{start, n - start});
+}
+
 // The length of the terminator that ends the paragraph `range` (0, 1 or 2).
 qsizetype terminatorLength(const QString& text, TextRange range);
 

@@ -1,10 +1,85 @@
 #include "platform/styledtext/StyledValues.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 
 namespace vm {
+
+namespace {
+
+// Equal values must hash alike: 0.0 and -0.0 are equal.
+size_t hashReal(double value, size_t seed) {
+    return qHash(value == 0 ? 0.0 : value, seed);
+}
+
+size_t hashColor(const Color& color, size_t seed) {
+    seed = qHashMulti(seed, int(color.space), color.patternName);
+    for (double c : color.components) seed = hashReal(c, seed);
+    return seed;
+}
+
+// Numbers are equal by value, whatever their kind, so they hash by value.
+size_t hashNumber(const Number& number, size_t seed) {
+    return hashReal(number.toDouble(), seed);
+}
+
+size_t hashValue(const AttributeValue& value, size_t seed) {
+    seed = qHash(value.index(), seed);
+    return std::visit(
+        [seed](const auto& v) -> size_t {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, Font>) {
+                return hashReal(v.pointSize, qHashMulti(seed, v.postScriptName, v.symbolicTraits));
+            } else if constexpr (std::is_same_v<T, Color>) {
+                return hashColor(v, seed);
+            } else if constexpr (std::is_same_v<T, ParagraphStyle>) {
+                return StyledValueHash()(v) ^ seed;
+            } else if constexpr (std::is_same_v<T, Number>) {
+                return hashNumber(v, seed);
+            } else if constexpr (std::is_same_v<T, NumberList>) {
+                size_t h = qHash(v.size(), seed);
+                for (const Number& n : v) h = hashNumber(n, h);
+                return h;
+            } else if constexpr (std::is_same_v<T, Url>) {
+                return qHash(v.absoluteString, seed);
+            } else if constexpr (std::is_same_v<T, QString>) {
+                return qHash(v, seed);
+            } else if constexpr (std::is_same_v<T, Shadow>) {
+                return hashReal(v.blurRadius, hashReal(v.offsetHeight, hashReal(v.offsetWidth, seed)));
+            } else if constexpr (std::is_same_v<T, TextAttachment>) {
+                // The size stands for the contents, which may be a whole picture.
+                return qHashMulti(seed, v.fileName, v.contents.size());
+            } else {
+                return qHash(v.typeName, seed);
+            }
+        },
+        value);
+}
+
+}  // namespace
+
+size_t StyledValueHash::operator()(const ParagraphStyle& s) const {
+    size_t h = qHashMulti(0, s.alignment, s.baseWritingDirection, s.lineBreakMode, s.tabStops.size(),
+                          s.textLists.size(), s.textBlocks.size());
+    for (double d : {s.lineSpacing, s.paragraphSpacing, s.paragraphSpacingBefore, s.firstLineHeadIndent,
+                     s.headIndent, s.tailIndent, s.minimumLineHeight, s.maximumLineHeight,
+                     s.lineHeightMultiple, double(s.hyphenationFactor), s.defaultTabInterval}) {
+        h = hashReal(d, h);
+    }
+    for (const TextTab& tab : s.tabStops) h = hashReal(tab.location, qHash(tab.alignment, h));
+    for (const TextList& list : s.textLists) h = qHashMulti(h, list.markerFormat, list.startingItemNumber);
+    return h;
+}
+
+size_t StyledValueHash::operator()(const Attributes& attributes) const {
+    size_t h = qHash(attributes.size());
+    for (auto it = attributes.constBegin(); it != attributes.constEnd(); ++it)
+        h = hashValue(it.value(), qHash(it.key(), h));
+    return h;
+}
 
 std::optional<std::array<double, 4>> Color::srgbComponents() const {
     switch (space) {

@@ -205,6 +205,13 @@ inline const QString shadow = QStringLiteral("NSShadow");
 inline const QString attachment = QStringLiteral("NSAttachment");
 }  // namespace attr
 
+// Hashes that agree with the equality of attribute sets and paragraph styles, for tables
+// that keep each distinct one once.
+struct StyledValueHash {
+    size_t operator()(const ParagraphStyle& style) const;
+    size_t operator()(const Attributes& attributes) const;
+};
+
 // The object replacement character an attachment stands at.
 inline constexpr char16_t attachmentCharacter = u'\uFFFC';
 

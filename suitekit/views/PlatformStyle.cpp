@@ -1,7 +1,11 @@
 #include "suitekit/views/PlatformStyle.h"
 
+#include "suitekit/views/SymbolTable.h"
+
 #include <QApplication>
+#include <QFontDatabase>
 #include <QIcon>
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <array>
@@ -51,6 +55,10 @@ QFont textStyleFont(TextStyle style, std::optional<QFont::Weight> weight) {
 
 QFont systemFont(qreal pointSize, QFont::Weight weight) {
     QFont font = QApplication::font();
+    // Korean and Latin text of one style draw from one face, so a line keeps the CJK face's
+    // ascent and descent whatever its script, and a title never changes height with its words.
+    static const bool hasKoreanFace = QFontDatabase::hasFamily(kKoreanUIFamily);
+    if (hasKoreanFace) font.setFamilies({kKoreanUIFamily, font.family()});
     const qreal size =
         pointSize > 0 && std::isfinite(pointSize) ? pointSize : textStyleMetrics(TextStyle::body).pointSize;
     font.setPixelSize(std::max(1, qRound(size)));
@@ -194,12 +202,55 @@ void paintMagnifyingGlass(QPainter& p, const QRectF& r, const QColor& c, qreal s
     p.drawLine(lens.center() + QPointF(offset, offset), r.topLeft() + QPointF(side - stroke, side - stroke));
 }
 
+void paintBriefcase(QPainter& p, const QRectF& r, const QColor& c, qreal stroke) {
+    p.setPen(QPen(c, stroke, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    const QRectF body(r.left() + stroke, r.top() + r.height() * 0.3, r.width() - 2 * stroke,
+                      r.height() * 0.62);
+    p.drawRoundedRect(body, stroke * 1.5, stroke * 1.5);
+    const QRectF handle(r.center().x() - r.width() * 0.18, r.top() + r.height() * 0.12, r.width() * 0.36,
+                        r.height() * 0.18);
+    p.drawLine(handle.bottomLeft(), handle.topLeft());
+    p.drawLine(handle.topLeft(), handle.topRight());
+    p.drawLine(handle.topRight(), handle.bottomRight());
+    p.drawLine(QPointF(body.left(), body.center().y()), QPointF(body.right(), body.center().y()));
+}
+
+// The digit one in a ring, drawn as strokes so it needs no font.
+void paintOneCircle(QPainter& p, const QRectF& r, const QColor& c, qreal stroke) {
+    const QRectF face = paintRing(p, r, c, stroke);
+    const QPointF centre = face.center();
+    const qreal h = face.height() * 0.26;
+    p.setPen(QPen(c, stroke, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawLine(centre + QPointF(0, -h), centre + QPointF(0, h));
+    p.drawLine(centre + QPointF(0, -h), centre + QPointF(-h * 0.45, -h * 0.55));
+}
+
+// The won sign in a ring, drawn as strokes so it needs no font.
+void paintWonSignCircle(QPainter& p, const QRectF& r, const QColor& c, qreal stroke) {
+    const QRectF face = paintRing(p, r, c, stroke);
+    const qreal w = face.width() * 0.3, h = face.height() * 0.26;
+    const QPointF centre = face.center();
+    p.setPen(QPen(c, stroke * 0.85, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    QPainterPath w_;
+    w_.moveTo(centre + QPointF(-w, -h));
+    w_.lineTo(centre + QPointF(-w / 2, h));
+    w_.lineTo(centre + QPointF(0, -h * 0.2));
+    w_.lineTo(centre + QPointF(w / 2, h));
+    w_.lineTo(centre + QPointF(w, -h));
+    p.drawPath(w_);
+    p.drawLine(centre + QPointF(-w * 1.1, -h * 0.15), centre + QPointF(w * 1.1, -h * 0.15));
+}
+
 struct SymbolRow {
     QStringView name;
     Painter paint;
 };
 
-constexpr std::array<SymbolRow, 8> kDrawnSymbols{{
+constexpr std::array<SymbolRow, 11> kDrawnSymbols{{
+    {u"1.circle", paintOneCircle},
+    {u"briefcase", paintBriefcase},
+    {u"wonsign.circle", paintWonSignCircle},
     {u"clock", paintClock},
     {u"info.circle", paintInfoCircle},
     {u"exclamationmark.circle.fill", paintExclamationDisc},
@@ -240,16 +291,61 @@ QSize SymbolView::sizeHint() const {
 
 void SymbolView::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
-    // Lighter weights draw thinner strokes, as the symbol faces do.
-    const qreal stroke = std::max<qreal>(1.0, m_pointSize / (m_weight <= QFont::Light ? 16.0 : 11.0));
-    if (const Painter paint = drawnSymbol(m_name)) {
-        paint(p, box, m_tint(palette()), stroke);
-        return;
+    paint(p, QRectF(rect()), m_name, m_tint(palette()), m_pointSize, m_weight);
+}
+
+bool SymbolView::isAvailable(const QString& systemName) {
+    return isDrawn(systemName) || !symbols::themeIcon(systemName).isNull();
+}
+
+namespace {
+
+// The theme draws its line icons in one text colour (and some accents in the highlight colour),
+// as the desktop recolours them for its appearance. That text colour takes the symbol's tint, so
+// a symbol follows the light or dark window; every other colour of an icon stays its own.
+constexpr QRgb kThemeTextColor = 0x232629;
+
+void tintThemeText(QImage& image, const QColor& tint) {
+    const auto near = [](int a, int b) { return std::abs(a - b) <= 24; };
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const int alpha = qAlpha(line[x]);
+            if (alpha == 0) continue;
+            // Unpremultiplied colour of the pixel, compared with the theme's text colour.
+            const QRgb plain = qUnpremultiply(line[x]);
+            if (!near(qRed(plain), qRed(kThemeTextColor)) || !near(qGreen(plain), qGreen(kThemeTextColor)) ||
+                !near(qBlue(plain), qBlue(kThemeTextColor)))
+                continue;
+            const int a = alpha * tint.alpha() / 255;
+            line[x] = qPremultiply(qRgba(tint.red(), tint.green(), tint.blue(), a));
+        }
     }
-    const QIcon themed = QIcon::fromTheme(m_name);
-    if (!themed.isNull()) themed.paint(&p, rect());
+}
+
+}  // namespace
+
+void SymbolView::paint(QPainter& p, const QRectF& bounds, const QString& systemName, const QColor& color,
+                       qreal pointSize, QFont::Weight weight) {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF box = bounds.adjusted(1, 1, -1, -1);
+    // Lighter weights draw thinner strokes, as the symbol faces do.
+    const qreal stroke = std::max<qreal>(1.0, pointSize / (weight <= QFont::Light ? 16.0 : 11.0));
+    if (const Painter painter = drawnSymbol(systemName)) {
+        painter(p, box, color, stroke);
+    } else if (const QIcon themed = symbols::themeIcon(systemName); !themed.isNull()) {
+        const qreal side = std::min(bounds.width(), bounds.height());
+        const qreal ratio = p.device() ? std::max<qreal>(1.0, p.device()->devicePixelRatioF()) : 1.0;
+        const int pixels = std::max(1, qRound(side * ratio));
+        QImage image =
+            themed.pixmap(QSize(pixels, pixels)).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        tintThemeText(image, color);
+        const QRectF target(bounds.center() - QPointF(side / 2, side / 2), QSizeF(side, side));
+        p.drawImage(target, image);
+    }
+    p.restore();
 }
 
 }  // namespace vm

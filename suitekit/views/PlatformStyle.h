@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QPalette>
 #include <QString>
+#include <QPainter>
 #include <QWidget>
 #include <optional>
 
@@ -38,6 +39,9 @@ TextStyleMetrics textStyleMetrics(TextStyle style);
 
 // The application font in a text style; `weight` overrides the style's own weight.
 QFont textStyleFont(TextStyle style, std::optional<QFont::Weight> weight = std::nullopt);
+// The face every text style draws in when it is installed: it holds Hangul and Latin alike.
+inline const QString kKoreanUIFamily = QStringLiteral("Noto Sans CJK KR");
+
 // The application font at a size in points. A size that is not a positive number gives the
 // body size rather than an unreadable font.
 QFont systemFont(qreal pointSize, QFont::Weight weight = QFont::Normal);
@@ -55,8 +59,8 @@ QColor secondary(const QPalette& palette);
 // Gives a widget the secondary foreground; it follows palette changes.
 void useSecondaryForeground(QWidget* widget);
 
-// A symbol image by its system name, drawn by the program itself for the symbols its views
-// name, else taken from the desktop's icon theme. Its colour is resolved against the palette
+// A symbol image by its system name, drawn by the program itself for a few symbols, else the
+// icon the symbol table gives it from the icon theme. Its colour is resolved against the palette
 // at every paint, so it follows the light or dark appearance.
 class SymbolView : public QWidget {
     Q_OBJECT
@@ -72,6 +76,11 @@ public:
 
     // Whether the program draws this symbol itself.
     static bool isDrawn(const QString& systemName);
+    // Whether the symbol can be drawn at all: by the program or from the icon theme.
+    static bool isAvailable(const QString& systemName);
+    // Draws a symbol into `bounds` in `color`, as a view of it would.
+    static void paint(QPainter& painter, const QRectF& bounds, const QString& systemName, const QColor& color,
+                      qreal pointSize, QFont::Weight weight = QFont::Normal);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

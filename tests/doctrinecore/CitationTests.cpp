@@ -22,7 +22,7 @@ CitationPayload payload(QList<ExcludedCitationBlock> excluded = {}) {
                            {HierarchyComponent{"a", HierarchyKind::part, "A"},
                             HierarchyComponent{"b", HierarchyKind::chapter, "B"},
                             HierarchyComponent{"c", HierarchyKind::article, "C"}},
-                           OfficialSource{"S", QUrl("https://example.org/book/a")},
+                           OfficialSource{"S", "https://example.org/book/a"},
                            excluded};
 }
 
@@ -55,7 +55,7 @@ TEST(CitationPayload, FingerprintIsStableAndSensitive) {
         [](CitationPayload& c) { c.excludedComplexBlocks.swapItemsAt(0, 1); },
         [](CitationPayload& c) { c.exactRawText += " "; },
         [](CitationPayload& c) { c.schemaVersion = 2; },
-        [](CitationPayload& c) { c.officialSource.url = QUrl("https://example.org/book/b"); },
+        [](CitationPayload& c) { c.officialSource.url = "https://example.org/book/b"; },
     };
     QSet<CitationPayloadFingerprint> seen{p.fingerprint()};
     for (const auto& change : changes) {
@@ -75,6 +75,38 @@ TEST(CitationPayload, FingerprintIsStableAndSensitive) {
     QJsonObject missing = p.toJson();
     missing.remove("excludedComplexBlocks");
     EXPECT_FALSE(CitationPayload::fromJson(missing));
+}
+
+// A host that normalises text hands back an equal payload; its fingerprint must agree.
+TEST(CitationPayload, CanonicallyEqualPayloadsHaveEqualFingerprints) {
+    const QString composed = QStringLiteral("caf\u00e9 \ud55c");
+    const QString decomposed = unicode::nfd(composed);
+    ASSERT_NE(composed, decomposed);
+    const auto build = [](const QString& text) {
+        CitationPayload p = payload({{ContentBlockID("t"), ContentBlockKind::table, text, kReason}});
+        p.exactRawText = text;
+        p.hierarchy[1].displayTitle = text;
+        p.regulation.stableHierarchyPath = {text};
+        return p;
+    };
+    EXPECT_EQ(build(composed), build(decomposed));
+    EXPECT_EQ(build(composed).fingerprint(), build(decomposed).fingerprint());
+    EXPECT_NE(build(composed).fingerprint(), build(composed + " ").fingerprint());
+}
+
+// The address is the corpus's own text: nothing lower-cases or re-encodes it.
+TEST(CitationPayload, SourceAddressStaysAsGiven) {
+    const auto source =
+        OfficialSource::fromJson(parseJson(R"({"title":"S","url":"HTTPS://Example.COM/a%20b"})"));
+    ASSERT_TRUE(source);
+    CitationPayload p = payload();
+    p.officialSource = *source;
+    EXPECT_TRUE(p.renderedText().endsWith("\n공식 출처: S — HTTPS://Example.COM/a%20b"));
+    EXPECT_EQ(source->toJson()["url"], "HTTPS://Example.COM/a%20b");
+    CitationPayload lowered = p;
+    lowered.officialSource.url = "https://example.com/a%20b";
+    EXPECT_NE(lowered, p);
+    EXPECT_NE(lowered.fingerprint(), p.fingerprint());
 }
 
 TEST(CitationHostContract, TicketsPreparedCitationsAndAnswers) {

@@ -82,6 +82,7 @@ TEST(DataPackVersions, NameRuleAndOrder) {
     EXPECT_EQ(numericVersion("1.x"), (QList<qint64>{1, 0}));
     EXPECT_EQ(numericVersion("-2.0"), (QList<qint64>{2, 0}));
     EXPECT_EQ(numericVersion("-"), (QList<qint64>{0}));
+    EXPECT_EQ(numericVersion(" 1.2\t.+3"), (QList<qint64>{0, 0, 3}));  // white space makes no number
     EXPECT_EQ(compareVersions("1", "1.0.0"), 0);
     EXPECT_EQ(compareVersions("0.1.0-dev", "0.1.0-rc.2"), 0);
     EXPECT_LT(compareVersions("0.1.0", "0.1.1"), 0);

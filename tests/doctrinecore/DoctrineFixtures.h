@@ -43,7 +43,7 @@ inline QStringList keysOf(const QJsonObject& object) {
 
 inline SourcePosition position(qint64 ordinal = 1) {
     return SourcePosition{
-        OfficialSource{QStringLiteral("교리와 장정"), QUrl(QStringLiteral("https://example.org/book"))},
+        OfficialSource{QStringLiteral("교리와 장정"), QStringLiteral("https://example.org/book")},
         QStringLiteral("p. %1").arg(ordinal), ordinal};
 }
 

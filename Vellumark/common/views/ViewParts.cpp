@@ -4,7 +4,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
-#include <array>
 
 #include "Vellumark/common/views/VellumarkDesign.h"
 
@@ -16,43 +15,6 @@ QColor withOpacity(QColor color, qreal opacity) {
     color.setAlphaF(color.alphaF() * opacity);
     return color;
 }
-
-struct GlyphRow {
-    QStringView name;
-    QStringView glyph;
-};
-
-// Close text forms of the symbols the screens name, for desktops whose icon theme lacks them.
-constexpr std::array<GlyphRow, 28> kGlyphs{{
-    {u"star", u"☆"},
-    {u"star.fill", u"★"},
-    {u"eye", u"◉"},
-    {u"eye.fill", u"◉"},
-    {u"eye.slash", u"⊘"},
-    {u"arrow.right", u"→"},
-    {u"arrow.down", u"↓"},
-    {u"ellipsis.circle", u"⋯"},
-    {u"line.3.horizontal", u"≡"},
-    {u"folder.badge.plus", u"⊕"},
-    {u"plus", u"+"},
-    {u"pencil", u"✎"},
-    {u"trash", u"✕"},
-    {u"doc.plaintext", u"▤"},
-    {u"checkmark.circle.fill", u"✔"},
-    {u"doc.on.doc", u"❐"},
-    {u"arrow.counterclockwise", u"↺"},
-    {u"square.grid.2x2", u"▦"},
-    {u"folder", u"▭"},
-    {u"tray", u"▭"},
-    {u"wand.and.stars", u"✦"},
-    {u"arrow.uturn.backward.circle.fill", u"↶"},
-    {u"arrow.uturn.forward.circle.fill", u"↷"},
-    {u"text.alignleft", u"☰"},
-    {u"list.bullet", u"•"},
-    {u"number", u"#"},
-    {u"calendar", u"▦"},
-    {u"textformat", u"Aa"},
-}};
 
 }  // namespace
 
@@ -79,27 +41,23 @@ Tint secondaryTint() {
     return [](const QPalette& p) { return secondary(p); };
 }
 
-QString symbolGlyph(const QString& systemName) {
-    for (const auto& row : kGlyphs) {
-        if (row.name == systemName) return row.glyph.toString();
-    }
-    return {};
-}
-
 namespace {
 
-// A symbol drawn as its text glyph, coloured at every paint.
+// The mark drawn for a name no table row knows: never blank, plainly not a real symbol.
+const QString kUnknownSymbolGlyph = QStringLiteral("◆");
+
+// A symbol name nothing can draw, as a text mark coloured at every paint.
 class GlyphSymbol : public QWidget {
 public:
-    GlyphSymbol(QString name, QString glyph, qreal pointSize, Tint tint, QFont::Weight weight)
-        : m_glyph(std::move(glyph)), m_pointSize(pointSize), m_tint(std::move(tint)), m_weight(weight) {
+    GlyphSymbol(QString name, qreal pointSize, Tint tint, QFont::Weight weight)
+        : m_pointSize(pointSize), m_tint(std::move(tint)), m_weight(weight) {
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         setAccessibleName(name);
         setObjectName(QStringLiteral("symbol:") + name);
     }
     QSize sizeHint() const override {
         const int side = qRound(m_pointSize * 1.3);
-        return {std::max(side, QFontMetrics(font()).horizontalAdvance(m_glyph) + 2), side};
+        return {side, side};
     }
 
 protected:
@@ -108,11 +66,10 @@ protected:
         p.setRenderHint(QPainter::TextAntialiasing);
         p.setFont(systemFont(m_pointSize, m_weight));
         p.setPen(m_tint ? m_tint(palette()) : palette().color(QPalette::WindowText));
-        p.drawText(rect(), Qt::AlignCenter, m_glyph);
+        p.drawText(rect(), Qt::AlignCenter, kUnknownSymbolGlyph);
     }
 
 private:
-    QString m_glyph;
     qreal m_pointSize;
     Tint m_tint;
     QFont::Weight m_weight;
@@ -122,28 +79,27 @@ private:
 
 QWidget* symbol(const QString& systemName, qreal pointSize, Tint tint, QFont::Weight weight) {
     if (!tint) tint = [](const QPalette& p) { return primary(p); };
-    if (SymbolView::isDrawn(systemName) || !QIcon::fromTheme(systemName).isNull()) {
+    if (SymbolView::isAvailable(systemName)) {
         auto* view = new SymbolView(systemName, pointSize, std::move(tint), nullptr, weight);
         view->setObjectName(QStringLiteral("symbol:") + systemName);
         return view;
     }
-    QString glyph = symbolGlyph(systemName);
-    if (glyph.isEmpty()) glyph = QStringLiteral("◆");
-    return new GlyphSymbol(systemName, glyph, pointSize, std::move(tint), weight);
+    return new GlyphSymbol(systemName, pointSize, std::move(tint), weight);
 }
 
 QIcon symbolIcon(const QString& systemName, const QColor& color, int side) {
-    const QIcon themed = QIcon::fromTheme(systemName);
-    if (!themed.isNull()) return themed;
     QPixmap pixmap(side * 2, side * 2);
     pixmap.setDevicePixelRatio(2);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    p.setFont(systemFont(side * 0.85));
-    p.setPen(color);
-    const QString glyph = symbolGlyph(systemName);
-    p.drawText(QRectF(0, 0, side, side), Qt::AlignCenter, glyph.isEmpty() ? QStringLiteral("◆") : glyph);
+    if (SymbolView::isAvailable(systemName)) {
+        SymbolView::paint(p, QRectF(0, 0, side, side), systemName, color, side);
+    } else {
+        p.setRenderHint(QPainter::TextAntialiasing);
+        p.setFont(systemFont(side * 0.85));
+        p.setPen(color);
+        p.drawText(QRectF(0, 0, side, side), Qt::AlignCenter, kUnknownSymbolGlyph);
+    }
     return QIcon(pixmap);
 }
 
@@ -151,12 +107,23 @@ QToolButton* ellipsisMenuButton(const QString& objectName, QMenu** menu) {
     auto* button = new QToolButton;
     button->setObjectName(objectName);
     button->setAutoRaise(true);
-    button->setText(QStringLiteral("⋯"));
+    button->setIcon(symbolIcon(QStringLiteral("ellipsis.circle"), secondary(button->palette())));
     button->setAccessibleName(QStringLiteral("ellipsis.circle"));
     button->setPopupMode(QToolButton::InstantPopup);
     button->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
     *menu = new QMenu(button);
     button->setMenu(*menu);
+    return button;
+}
+
+QPushButton* prominentButton(const QString& text, const QString& objectName) {
+    auto* button = new QPushButton(text);
+    if (!objectName.isEmpty()) button->setObjectName(objectName);
+    button->setAutoDefault(false);
+    QPalette palette = button->palette();
+    palette.setColor(QPalette::Button, accent(palette));
+    palette.setColor(QPalette::ButtonText, Qt::white);
+    button->setPalette(palette);
     return button;
 }
 

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPalette>
+#include <QPushButton>
 #include <QString>
 #include <QToolButton>
 #include <QWidget>
@@ -27,16 +28,18 @@ QColor yellow(const QPalette& palette);
 // The secondary colour as a tint.
 Tint secondaryTint();
 
-// A symbol image by its system name: drawn by the kit where it draws it, else from the icon
-// theme, else as a close text glyph so that no button is left blank on a bare desktop.
+// A symbol image by its system name, as the symbol table draws it (the kit's own drawing or the
+// icon theme's), tinted at every paint.
 QWidget* symbol(const QString& systemName, qreal pointSize, Tint tint, QFont::Weight weight = QFont::Normal);
-// The icon of a button for a symbol name, built the same way.
+// The icon of a button for a symbol name, drawn the same way in one colour.
 QIcon symbolIcon(const QString& systemName, const QColor& color, int side = 16);
-// The text glyph that stands in for a symbol, empty when none is known.
-QString symbolGlyph(const QString& systemName);
 
 // The borderless "ellipsis.circle" button that opens `menu` (made for it, owned by it).
 QToolButton* ellipsisMenuButton(const QString& objectName, QMenu** menu);
+
+// A bordered button in the accent colour (the prominent style). It answers no key of its own: a
+// dialog whose primary action it is makes it the default button, so Return presses it.
+QPushButton* prominentButton(const QString& text, const QString& objectName = {});
 
 // A label in a font, with a colour that follows the palette; wraps when asked.
 QLabel* label(const QString& text, const QFont& font, Tint tint = {}, bool wraps = false);

@@ -10,6 +10,7 @@
 
 #include "Vellumark/common/StatusLine.h"
 #include "Vellumark/common/views/VellumarkDesign.h"
+#include "Vellumark/common/views/ViewParts.h"
 #include "suitekit/views/OrvelViewParts.h"
 #include "suitekit/views/PlatformStyle.h"
 
@@ -116,6 +117,7 @@ WorkspaceStatusBar::WorkspaceStatusBar(StatusLine& status, BusyFlags& busy, QWid
     row->addSpacing(8);
 
     m_permission = new QPushButton;
+    m_permission->setObjectName(QStringLiteral("workspace-permission"));
     m_permission->setFlat(true);
     m_permission->setFont(textStyleFont(TextStyle::caption));
     m_permission->setToolTip(QStringLiteral("Pages 연결 권한 확인"));
@@ -125,8 +127,9 @@ WorkspaceStatusBar::WorkspaceStatusBar(StatusLine& status, BusyFlags& busy, QWid
     divider->setFrameShape(QFrame::VLine);
     divider->setFixedHeight(16);
     row->addWidget(divider);
-    m_settings =
-        new QPushButton(QIcon::fromTheme(QStringLiteral("preferences-system")), QStringLiteral("설정"));
+    m_settings = new QPushButton(QStringLiteral("설정"));
+    m_settings->setObjectName(QStringLiteral("workspace-settings"));
+    m_settings->setIcon(viewParts::symbolIcon(QStringLiteral("gearshape"), palette().color(QPalette::ButtonText)));
     m_settings->setFont(textStyleFont(TextStyle::callout));
     m_settings->setToolTip(QStringLiteral("Vellumark 설정 · ⌘,"));
     m_settings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
@@ -160,11 +163,11 @@ void WorkspaceStatusBar::refresh() {
     m_text->setText(m_status.status());
     m_text->setAccessibleName(QStringLiteral("작업 상태: ") + m_status.status());
     m_permission->setText(m_trusted ? QStringLiteral("접근성 허용됨") : QStringLiteral("접근성 설정 필요"));
-    m_permission->setIcon(
-        QIcon::fromTheme(m_trusted ? QStringLiteral("security-high") : QStringLiteral("security-low")));
+    const QColor tint = m_trusted ? standardColors::secondary(palette()) : standardColors::orange(palette());
+    m_permission->setIcon(viewParts::symbolIcon(
+        m_trusted ? QStringLiteral("checkmark.shield") : QStringLiteral("exclamationmark.shield"), tint));
     QPalette tinted = palette();
-    tinted.setColor(QPalette::ButtonText,
-                    m_trusted ? standardColors::secondary(palette()) : standardColors::orange(palette()));
+    tinted.setColor(QPalette::ButtonText, tint);
     m_permission->setPalette(tinted);
 }
 

@@ -183,10 +183,12 @@ QDialog* EditingToolPresentations::buildFolderAlert(const QString& field, const 
     auto* buttons = new QDialogButtonBox;
     QPushButton* cancel = buttons->addButton(QStringLiteral("취소"), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("cancelButton"));
+    cancel->setAutoDefault(false);
     QPushButton* ok = buttons->addButton(confirm, QDialogButtonBox::AcceptRole);
     ok->setObjectName(QStringLiteral("confirmButton"));
-    ok->setDefault(true);
     column->addWidget(buttons);
+    // Only a button inside the dialog can become its default: Return confirms, Escape cancels.
+    ok->setDefault(true);
     connect(cancel, &QPushButton::clicked, dialog, [this, field] { m_coordinator.runAction(field, {}); });
     connect(ok, &QPushButton::clicked, dialog,
             [this, field, action = std::move(action)] { m_coordinator.runAction(field, action); });

@@ -21,11 +21,10 @@ QLabel* sheetTitle(const QString& text) {
     return title;
 }
 
-QPushButton* button(const QString& text, const QString& objectName, bool prominent = false) {
+QPushButton* button(const QString& text, const QString& objectName) {
     auto* view = new QPushButton(text);
     view->setObjectName(objectName);
     view->setAutoDefault(false);
-    view->setDefault(prominent);
     return view;
 }
 
@@ -68,7 +67,9 @@ LocalToolReportView::LocalToolReportView(const QString& title, const QString& bo
     buttons->addStretch(1);
     QPushButton* copy = button(QStringLiteral("결과 복사"), QStringLiteral("copyReportButton"));
     copy->setIcon(symbolIcon(QStringLiteral("doc.on.doc"), palette().color(QPalette::ButtonText)));
-    QPushButton* closeButton = button(QStringLiteral("닫기"), QStringLiteral("closeReportButton"), true);
+    QPushButton* closeButton = prominentButton(QStringLiteral("닫기"), QStringLiteral("closeReportButton"));
+    // Return closes the report, as its one primary action.
+    closeButton->setDefault(true);
     buttons->addWidget(copy);
     buttons->addWidget(closeButton);
     column->addLayout(buttons);
@@ -111,7 +112,8 @@ LocalToolEditorView::LocalToolEditorView(LocalEditingTool tool, EditingToolsStat
     restore->setIcon(
         symbolIcon(QStringLiteral("arrow.counterclockwise"), palette().color(QPalette::ButtonText)));
     QPushButton* cancelButton = button(QStringLiteral("취소"), QStringLiteral("cancelToolEditButton"));
-    QPushButton* saveButton = button(QStringLiteral("저장"), QStringLiteral("saveToolEditButton"), true);
+    // None of the editor's buttons answers a key: Return in the name field saves nothing.
+    QPushButton* saveButton = prominentButton(QStringLiteral("저장"), QStringLiteral("saveToolEditButton"));
     buttons->addWidget(restore);
     buttons->addStretch(1);
     buttons->addWidget(cancelButton);

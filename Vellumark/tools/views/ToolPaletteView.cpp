@@ -320,7 +320,12 @@ void ToolPaletteView::showSidebarSelection() {
 
 void ToolPaletteView::refreshContent() {
     auto* column = static_cast<QVBoxLayout*>(m_column->layout());
-    const int scrollPosition = m_scroll->verticalScrollBar()->value();
+    // Another scope or folder starts at the top; a change within one keeps the place.
+    const QString place = m_state.editingToolScope() + QLatin1Char('|') +
+                          (m_state.selectedToolFolderID() ? m_state.selectedToolFolderID()->toString() : QString());
+    const bool samePlace = place == m_shownPlace;
+    m_shownPlace = place;
+    const int scrollPosition = samePlace ? m_scroll->verticalScrollBar()->value() : 0;
     // The old content may be the sender of this change (a card's click or drop): it goes later.
     for (QPointer<QWidget>* old : {&m_header, &m_content}) {
         if (*old) {
@@ -372,6 +377,15 @@ void ToolPaletteView::refreshContent() {
     }
     // Index 0 is the header; the search field and the AI place follow it.
     column->insertWidget(3, m_content);
+    // Show and lay out the new content now: until then the layout counts it as hidden, and a
+    // position set against the old range leaves the scroll bar's handle out of step with it.
+    if (m_column->isVisible()) {
+        m_header->show();
+        m_content->show();
+    }
+    column->activate();
+    QEvent request(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(m_scroll, &request);
     m_scroll->verticalScrollBar()->setValue(scrollPosition);
 }
 

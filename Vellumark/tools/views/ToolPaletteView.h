@@ -63,6 +63,7 @@ private:
     QWidget* m_aiFollowUp = nullptr;
     QPointer<QWidget> m_header;
     QPointer<QWidget> m_content;
+    QString m_shownPlace;  // the scope and folder the content was built for
     bool m_showingSelection = false;
 };
 

@@ -33,8 +33,28 @@ TEST_F(WindowTest, OpensTheWorkspaceWindowAtItsDefaultSize) {
     // The minimum comes from the content: 960 × 700 for the main view, plus the menu bar.
     EXPECT_EQ(window.contentView()->minimumSize(), QSize(960, 700));
     EXPECT_GE(window.minimumSizeHint().width(), 960);
-    EXPECT_GE(window.minimumSizeHint().height(), 700);
+    EXPECT_GE(window.minimumSizeHint().height(), 700 + window.menuBar()->sizeHint().height());
     EXPECT_TRUE(window.contentView()->session().hasAppeared());
+}
+
+// At its smallest the window still shows the whole status bar: no button or badge is cut, in
+// either state of the permission.
+TEST_F(WindowTest, StatusBarFitsAtTheSmallestWindow) {
+    window.show();
+    window.resize(window.minimumSizeHint());
+    auto* bar = window.findChild<WorkspaceStatusBar*>();
+    ASSERT_NE(bar, nullptr);
+    for (bool trusted : {true, false}) {
+        bar->setAccessibilityTrusted(trusted);
+        QCoreApplication::processEvents();
+        EXPECT_LE(bar->mapTo(&window, QPoint(bar->width(), bar->height())).x(), window.width());
+        for (QWidget* item : bar->findChildren<QWidget*>()) {
+            if (!item->isVisible() || (qobject_cast<QLabel*>(item) == nullptr && !item->inherits("QAbstractButton")))
+                continue;
+            if (item->objectName() == QLatin1String("workspace-status")) continue;  // wraps, at most two lines
+            EXPECT_GE(item->width(), item->sizeHint().width()) << item->objectName().toStdString();
+        }
+    }
 }
 
 TEST_F(WindowTest, ModeNavigationShowsEachModeWithItsShortcut) {

@@ -19,8 +19,7 @@ inline CitationPayload citationPayload(const QString& text = QStringLiteral("인
                                     EditionID(QStringLiteral("2024")),
                                     QStringLiteral("규정"),
                                     {QStringLiteral("1")}};
-    payload.officialSource =
-        OfficialSource{QStringLiteral("출처"), QUrl(QStringLiteral("https://example.org/a"))};
+    payload.officialSource = OfficialSource{QStringLiteral("출처"), QStringLiteral("https://example.org/a")};
     return payload;
 }
 

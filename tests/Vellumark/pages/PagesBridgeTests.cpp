@@ -333,6 +333,18 @@ TEST_F(CopyTest, CopyTakesExactlyTheDelaysAndRestoresTheClipboard) {
     EXPECT_EQ(t.desktop().frontmost(), TestServices::kOwnPid);
 }
 
+namespace {
+// The host copies the selection as plain text in decomposed form (NFD).
+void copiesDecomposed(TestServices& s) {
+    auto f = SimulatedPages::Format::plainText();
+    f.copy = [](const AttributedString& document, TextRange r) {
+        return QList<QMap<QString, QByteArray>>{
+            {{PasteboardType::plainText, unicode::nfd(document.string().mid(r.location, r.length)).toUtf8()}}};
+    };
+    s.pages().setFormat(f);
+}
+}  // namespace
+
 TEST_F(CopyTest, CopyScenarios) {
     struct Case {
         const char* name;
@@ -370,19 +382,21 @@ TEST_F(CopyTest, CopyScenarios) {
         {"another application comes to the front", [](TestServices& s) { s.pages().setCopyDelay(5); },
          [](TestServices& s) { s.desktop().setFrontmost(TestServices::kOwnPid); }, M::selectionChanged,
          kUserClipboard},
-        {"decomposed copy of a precomposed selection",
-         [](TestServices& s) {
-             auto f = SimulatedPages::Format::plainText();
-             f.copy = [](const AttributedString& document, TextRange r) {
-                 return QList<QMap<QString, QByteArray>>{
-                     {{PasteboardType::plainText,
-                       unicode::nfd(document.string().mid(r.location, r.length)).toUtf8()}}};
-             };
-             s.pages().setFormat(f);
-         },
+        {"decomposed copy of a precomposed selection", copiesDecomposed,
          {},
          M::copyMismatch,
          QStringLiteral("\u1100\u1161\u1102\u1161\u1103\u1161")},
+        // A host that reports and copies decomposed text: the value, the range and the copy
+        // all count decomposed units, so the copy is the selection and is taken.
+        {"decomposed host copying decomposed text",
+         [](TestServices& s) {
+             s.pages().setReportsDecomposed(true);
+             s.pages().setSelection({1, 2});
+             copiesDecomposed(s);
+         },
+         {},
+         QString(),
+         kUserClipboard},
     };
     for (const auto& c : cases) {
         TestServices s;
@@ -403,7 +417,8 @@ TEST_F(CopyTest, CopyScenarios) {
         EXPECT_EQ(message, c.message) << c.name;
         EXPECT_EQ(clipboardAtEnd, c.clipboardAfter) << c.name;
         ASSERT_FALSE(s.diagnostics().records().isEmpty()) << c.name;
-        EXPECT_EQ(s.diagnostics().records().last().code, Code::failure) << c.name;
+        EXPECT_EQ(s.diagnostics().records().last().code, c.message.isEmpty() ? Code::success : Code::failure)
+            << c.name;
     }
 }
 

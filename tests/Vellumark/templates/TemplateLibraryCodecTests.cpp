@@ -461,6 +461,64 @@ TEST(TemplateLibraryCodec, AMemberOfTheWrongFormFailsWithTheReadersError) {
     }
 }
 
+TEST(TemplateLibraryCodec, OnlyWholeSurrogatePairsAreReadOrWritten) {
+    // Half a surrogate pair decodes, but the writer would turn it into "?": "A\uD800" and
+    // "A\uDC00" would both be saved as "A?" and the saved file would no longer load.
+    const auto file = [](const char* firstFolder, const char* extraMember = "") {
+        return QStringLiteral(R"([{"id": "%1", "name": "%2", "templates": []%3},
+                                 {"id": "%4", "name": "B", "templates": []}])")
+            .arg(uuidString(uuidFor(1)), QString::fromLatin1(firstFolder), QString::fromLatin1(extraMember),
+                 uuidString(uuidFor(2)))
+            .toUtf8();
+    };
+    struct Case {
+        const char* label;
+        QByteArray bytes;
+        QString name;  // null: refused with the reader's error
+    };
+    const Case cases[] = {
+        {"a whole pair", file(R"(A\uD83D\uDE00)"), QStringLiteral("A\U0001F600")},
+        {"an escaped backslash before u", file(R"(A\\uDC00)"), QStringLiteral("A\\uDC00")},
+        {"a lone low half", file(R"(A\uDC00)"), {}},
+        {"a lone high half at the end", file(R"(A\uD800)"), {}},
+        {"a high half before a letter", file(R"(\uD800x)"), {}},
+        {"a high half before another escape", file(R"(\uD800\n)"), {}},
+        {"halves in the wrong order", file(R"(\uDC00\uD800)"), {}},
+        {"half a pair in a member nobody reads", file("A", R"(, "note": "\uDBFF")"), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto read = TemplateLibraryCodec::decode(c.bytes);
+        if (c.name.isNull()) {
+            ASSERT_FALSE(read.has_value());
+            const auto* reader = read.error().as<PlatformError>();
+            ASSERT_NE(reader, nullptr) << read.error().description().toStdString();
+            EXPECT_EQ(reader->domain, QStringLiteral("vm.json"));
+            continue;
+        }
+        ASSERT_TRUE(read.has_value()) << read.error().description().toStdString();
+        EXPECT_EQ(read->first().name, c.name);
+        const auto again = TemplateLibraryCodec::decode(TemplateLibraryCodec::encode(*read).value());
+        ASSERT_TRUE(again.has_value());
+        EXPECT_EQ(*again, *read);
+    }
+
+    // Names typed or pasted meet the name rule, type identifiers the data rule.
+    const QString lowHalf(QChar(0xDC00));
+    const QList<TemplateFolder> halves = {makeFolder(1, "A" + QString(QChar(0xD800))),
+                                          makeFolder(2, "A" + lowHalf)};
+    EXPECT_EQ(TemplateLibraryCodec::encode(halves).error().description(), kName);
+    EXPECT_EQ(TemplateLibraryCodec::validateName("T" + lowHalf).error().description(), kName);
+    EXPECT_EQ(
+        TemplateLibraryCodec::validate(oneFolder({makeTemplate(10, "T" + lowHalf)})).error().description(),
+        kName);
+    EXPECT_EQ(
+        TemplateLibraryCodec::validate(oneFolder({makeTemplate(10, "T", {item("public." + lowHalf, "x")})}))
+            .error()
+            .description(),
+        kTypeData);
+}
+
 TEST(TemplateLibraryCodec, ReadingAcceptsEitherCaseAndValidatesWhatItRead) {
     const auto read = TemplateLibraryCodec::decode(
         R"([{"id": "a1b2c3d4-e5f6-4a7b-8c9d-0e1f2a3b4c5d", "name": "A", "templates": []},

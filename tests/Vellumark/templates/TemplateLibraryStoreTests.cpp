@@ -10,6 +10,7 @@
 
 #include "Vellumark/templates/TemplateLibraryCodec.h"
 #include "Vellumark/templates/TemplateLibraryStore.h"
+#include "platform/core/Encoding.h"
 #include "tests/Vellumark/templates/TemplateTestSupport.h"
 
 using namespace vm;
@@ -344,6 +345,28 @@ TEST_F(TemplateLibraryStoreTest, AFailedSaveKeepsOrBlocksWritesByItsCause) {
 
 // The real file system: whatever is at the library's path, a read takes only a regular file
 // and never more than the limit plus one byte.
+TEST_F(TemplateLibraryStoreTest, HalfASurrogatePairNeverReachesTheFile) {
+    ASSERT_TRUE(store.load().has_value());
+    ASSERT_TRUE(store.save(library(QStringLiteral("A"))).has_value());
+    const auto files = fs.files;
+    const QList<TemplateFolder> halves = {makeFolder(1, "A" + QString(QChar(0xD800))),
+                                          makeFolder(2, "A" + QString(QChar(0xDC00)))};
+    const auto save = store.save(halves);
+    ASSERT_FALSE(save.has_value());
+    EXPECT_EQ(save.error().description(), QStringLiteral("폴더와 템플릿 이름은 1~240자여야 합니다."));
+    EXPECT_EQ(fs.files, files);
+    EXPECT_TRUE(store.isWritable());
+
+    // A file that holds half a pair is refused as it is read, and writes stay blocked.
+    fs.files.insert(kLibrary, QStringLiteral(R"([{"id": "%1", "name": "A\uDC00", "templates": []}])")
+                                  .arg(uuidString(uuidFor(1)))
+                                  .toUtf8());
+    const auto load = store.load();
+    ASSERT_FALSE(load.has_value());
+    EXPECT_EQ(load.error().as<PlatformError>()->domain, QStringLiteral("vm.json"));
+    expectBlocked();
+}
+
 TEST(TemplateLibraryFileAccess, LiveReadsOnlyBoundedRegularFiles) {
     QTemporaryDir dir;
     const auto live = TemplateLibraryFileAccess::live();

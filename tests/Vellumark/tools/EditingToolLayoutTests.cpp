@@ -240,15 +240,20 @@ TEST_F(EditingToolLayoutStoreTest, UnreadableValueGivesStandardAndStaysStored) {
               QByteArray("{\"folders\":[{\"name\":\"a\"}],\"customNames\":[\"x\"]}"));
 }
 
-TEST_F(EditingToolLayoutStoreTest, LoadRepairsAndStoresAtOnceWithGivenIds) {
-    store->setData("editingToolLayout.v1", R"({"folders":[{"name":"글자","tools":["trimLines"]}]})");
+// A layout written by a newer version keeps the entries this one cannot read until the
+// person changes the layout.
+TEST_F(EditingToolLayoutStoreTest, LoadRepairsInMemoryAndNeverWrites) {
+    const QByteArray stored =
+        R"({"folders":[{"id":"0F3C2B1A-9D8E-4F70-8A6B-5C4D3E2F1A0B","name":"글자","tools":["trimLines","futureTool"]}]})";
+    store->setData("editingToolLayout.v1", stored);
+    int changes = 0;
+    QObject::connect(store.get(), &PreferenceStore::changed, [&] { ++changes; });
     const auto layout = EditingToolLayoutStore::load(*store);
     ASSERT_EQ(layout.folders.size(), 2);
+    EXPECT_EQ(layout.folders[0].id, QUuid("0F3C2B1A-9D8E-4F70-8A6B-5C4D3E2F1A0B"));
     EXPECT_TRUE(layout.folders[1].isAIFolder);
-    const auto stored = EditingToolLayout::decoded(*store->dataValue("editingToolLayout.v1"));
-    ASSERT_TRUE(stored);
-    EXPECT_EQ(*stored, layout);
-    EXPECT_EQ(EditingToolLayoutStore::load(*store), layout);  // ids stay across loads
+    EXPECT_EQ(store->dataValue("editingToolLayout.v1"), stored);
+    EXPECT_EQ(changes, 0);
 }
 
 TEST(EditingToolLayoutStore, SaveReportsAFileThatCannotBeWritten) {

@@ -58,6 +58,10 @@ TEST(HtmlReader, OrderedListKeepsItsStartAndMarkers) {
     const AttributedString again = readHtml(written);
     EXPECT_EQ(again.string(), text.string());
     EXPECT_TRUE(again == text) << written.toStdString();
+
+    // Item numbers stay in a range that counting on from cannot overflow.
+    EXPECT_EQ(readHtml(R"(<ol><li value="9223372036854775807">a<li>b</ol>)").string(),
+              QStringLiteral("\t1000000000.\ta\n\t1000000001.\tb"));
 }
 
 TEST(HtmlWriter, DeclaresUtf8AndKeepsTextExactly) {

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <functional>
 
 #include "platform/styledtext/StyledDocument.h"
 #include "tests/support/TestServices.h"
@@ -136,6 +137,95 @@ TEST(RtfReader, UnicodeEscapesAndCodePages) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(read(c.rtf).string(), c.text);
+    }
+}
+
+TEST(RtfReader, ParametersAreReadWholeAndKeptInRange) {
+    // Each parameter is all of its digits, clamped for its control word, so sums and
+    // negations stay in range and no digit or letter of a control word turns into text.
+    const auto style = [](const AttributedString& text) {
+        return valueAt<ParagraphStyle>(text, attr::paragraphStyle, 0);
+    };
+    struct Case {
+        const char* name;
+        QByteArray rtf;
+        QString text;
+        std::function<void(const AttributedString&)> check;
+    };
+    const Case cases[] = {
+        {"indents add up", R"({\rtf1\li2\fi22000000000 x})", "x",
+         [&](const AttributedString& t) {
+             EXPECT_EQ(style(t).headIndent, 0.1);
+             EXPECT_EQ(style(t).firstLineHeadIndent, 1000000.1);
+         }},
+        {"lowered by the smallest int", R"({\rtf1\dn-2147483648 x})", "x",
+         [](const AttributedString& t) {
+             EXPECT_EQ(valueAt<Number>(t, attr::baselineOffset, 0), Number(16000.0));
+         }},
+        {"subscript of the smallest int", R"({\rtf1\sub-2147483648 x})", "x",
+         [](const AttributedString& t) {
+             EXPECT_EQ(valueAt<Number>(t, attr::superscript, 0), Number(32000));
+         }},
+        {"exact line height of the smallest int", R"({\rtf1\sl-2147483648 x})", "x",
+         [&](const AttributedString& t) {
+             EXPECT_EQ(style(t).minimumLineHeight, 1000000.0);
+             EXPECT_EQ(style(t).maximumLineHeight, 1000000.0);
+         }},
+        {"twenty digits", R"({\rtf1\fs99999999999999999999 x})", "x",
+         [](const AttributedString& t) { EXPECT_EQ(valueAt<Font>(t, attr::font, 0).pointSize, 16000.0); }},
+        {"colour components", R"({\rtf1{\colortbl;\red999\green-7\blue51;}\cf1 x})", "x",
+         [](const AttributedString& t) {
+             EXPECT_EQ(valueAt<Color>(t, attr::foregroundColor, 0), Color::srgb(1, 0, 0.2));
+         }},
+        {"a bare \\u", R"({\rtf1 a\u b\u})", "ab", nullptr},
+        {"a \\u beyond 16 bits", R"({\rtf1 a\u99999 b})", "ab", nullptr},
+        {"a control word of forty letters", R"({\rtf1 a\abcdefghijklmnopqrstuvwxyzabcdefghijklmn b})", "ab",
+         nullptr},
+        {"cut off after a huge number", R"({\rtf\li2\fi22000000000)", "", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const AttributedString text = read(c.rtf);
+        EXPECT_EQ(text.string(), c.text);
+        if (c.check)
+            c.check(text);
+    }
+}
+
+TEST(RtfReader, OneAttachmentIsOneReplacementCharacterWhateverItsSpelling) {
+    // After a \NeXTGraphic group the writer puts a stand-in for the graphic: "¬" in the
+    // document's code page, as \u172, or the replacement character itself.
+    const QByteArray spellings[] = {
+        R"({\rtf1 x{{\NeXTGraphic a.png \width10 \height10}\'ac}y})",
+        "{\\rtf1\\ansi x{{\\NeXTGraphic a.png}\xAC}y}",
+        R"({\rtf1\mac x{{\NeXTGraphic a.png}\'c2}y})",
+        R"({\rtf1 x{{\NeXTGraphic a.png}\uc0\u172 }y})",
+        R"({\rtf1 x{{\NeXTGraphic a.png}\uc0\u65532 }y})",
+        R"({\rtf1 x{{\NeXTGraphic a.png}\u65532?}y})",
+        R"({\rtf1 x{{\NeXTGraphic a.png}\u-4?}y})",
+        R"({\rtf1 x{{\NeXTGraphic a.png}}y})",
+    };
+    for (const QByteArray& rtf : spellings) {
+        SCOPED_TRACE(rtf.toStdString());
+        const AttributedString text = read(rtf);
+        EXPECT_EQ(text.string(), QStringLiteral("x\uFFFCy"));
+        EXPECT_EQ(valueAt<TextAttachment>(text, attr::attachment, 1).fileName, QStringLiteral("a.png"));
+    }
+    // Only the one character right after the graphic stands for it.
+    EXPECT_EQ(read(R"({\rtf1 {{\NeXTGraphic a.png}\'ac\'ac}\'ac})").string(), QStringLiteral("\uFFFC¬¬"));
+}
+
+TEST(StyledReaders, RunsInTheSameLookShareOneAttributeSet) {
+    // What keeps memory in step with the text, however often the look changes.
+    const AttributedString texts[] = {
+        read(R"({\rtf1 {\b x}{\i y}{\b x}\par {\i y}})"),
+        styled::readHTML("<p><b>x</b><i>y</i><b>x</b></p><p><i>y</i></p>").value(),
+    };
+    for (const AttributedString& text : texts) {
+        ASSERT_EQ(text.string(), QStringLiteral("xyx\ny"));
+        EXPECT_FALSE(text.attributesAt(0) == text.attributesAt(1));
+        EXPECT_TRUE(text.attributesAt(0).isSharedWith(text.attributesAt(2)));
+        EXPECT_TRUE(text.attributesAt(1).isSharedWith(text.attributesAt(4)));
     }
 }
 

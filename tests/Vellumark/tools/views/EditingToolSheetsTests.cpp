@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include "Vellumark/tools/views/EditingToolPresentations.h"
 #include "Vellumark/tools/views/LocalToolSheets.h"
@@ -171,6 +172,53 @@ TEST(EditingToolPresentationsTest, EditorStaysOpenWhenSavingFails) {
         ->click();
     EXPECT_EQ(f.state.editingLocalTool(), std::nullopt);
     EXPECT_EQ(f.saved.size(), 2);
+}
+
+// Return does each dialog's primary action and Escape cancels: Return in a folder prompt makes or
+// renames the folder, Return closes the report, and the tool editor, whose buttons have no keys,
+// ignores Return in its name field. The dialogs are shown, as a person meets them.
+TEST(EditingToolPresentationsTest, ReturnConfirmsAndEscapeCancelsEveryDialog) {
+    const struct {
+        const char* field;
+        int key;
+        int created, renamed, saved;
+        bool closes;
+    } cases[] = {
+        {"showNewToolFolder", Qt::Key_Return, 1, 0, 0, true},
+        {"showNewToolFolder", Qt::Key_Escape, 0, 0, 0, true},
+        {"editingToolFolderID", Qt::Key_Enter, 0, 1, 0, true},
+        {"editingToolFolderID", Qt::Key_Escape, 0, 0, 0, true},
+        {"localToolReport", Qt::Key_Return, 0, 0, 0, true},
+        {"localToolReport", Qt::Key_Escape, 0, 0, 0, true},
+        {"editingLocalTool", Qt::Key_Return, 0, 0, 0, false},
+        {"editingLocalTool", Qt::Key_Escape, 0, 0, 0, true},
+    };
+    for (const auto& c : cases) {
+        PresentationFixture f;
+        f.host.show();
+        const QString field = QString::fromLatin1(c.field);
+        if (field == EditingToolPresentations::kNewFolder) {
+            f.state.setNewToolFolderName(QStringLiteral("My tools"));
+            f.state.setShowNewToolFolder(true);
+        } else if (field == EditingToolPresentations::kRenameFolder) {
+            f.state.setEditingToolFolderName(QStringLiteral("새 이름"));
+            f.state.setEditingToolFolderID(QUuid::createUuid());
+        } else if (field == EditingToolPresentations::kReport) {
+            f.state.setLocalToolReport(LocalToolReport{QUuid::createUuid(), QStringLiteral("보고"), QStringLiteral("본문")});
+        } else {
+            f.state.setEditingLocalTool(LocalEditingTool::trimLines);
+        }
+        QDialog* dialog = f.presentations->dialog(field);
+        ASSERT_NE(dialog, nullptr) << c.field;
+        QWidget* target = dialog->findChild<QLineEdit*>();
+        if (!target) target = dialog;
+        target->setFocus();
+        QTest::keyClick(target, Qt::Key(c.key));
+        EXPECT_EQ(f.created.size(), c.created) << c.field << " " << c.key;
+        EXPECT_EQ(f.renamed.size(), c.renamed) << c.field << " " << c.key;
+        EXPECT_EQ(f.saved.size(), c.saved) << c.field << " " << c.key;
+        EXPECT_EQ(f.presentations->dialog(field) == nullptr, c.closes) << c.field << " " << c.key;
+    }
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include "Vellumark/ai/AIEditingState.h"
 #include "Vellumark/common/StatusLine.h"
@@ -14,6 +16,8 @@
 #include "Vellumark/tools/views/LocalToolCards.h"
 #include "Vellumark/tools/views/ToolExampleViews.h"
 #include "Vellumark/tools/views/ToolPaletteView.h"
+#include "suitekit/views/PlatformStyle.h"
+#include "suitekit/views/SymbolTable.h"
 #include "tests/support/TestServices.h"
 
 namespace vm {
@@ -213,6 +217,84 @@ TEST(ToolPaletteViewTest, FolderRowsOfTheSidebar) {
     f.settle();
     EXPECT_EQ(f.state.editingToolLayout().folders.size(), before - 1);
     EXPECT_EQ(f.view->sidebarList()->findChildren<ToolFolderRow*>().size(), before - 1);
+}
+
+// Every symbol the mode shows is a real one (the kit's drawing or a theme icon), never the
+// placeholder mark: the catalogues' icons and the folders' are all in the symbol table, and no
+// view of the palette falls back to the mark in any scope.
+TEST(ToolPaletteViewTest, ShowsEverySymbolAsARealSymbol) {
+    QStringList names;
+    for (LocalEditingTool tool : allLocalEditingTools()) names << icon(tool);
+    for (AIToolKind tool : allAIToolKinds()) names << icon(tool);
+    for (const EditingToolFolder& folder : EditingToolLayout::standard().folders) names << folder.icon;
+    QStringList missing;
+    for (const QString& name : names)
+        if (!symbols::entry(name) && !missing.contains(name)) missing << name;
+    EXPECT_TRUE(missing.isEmpty()) << missing.join(QLatin1Char(' ')).toStdString();
+
+    PaletteFixture f;
+    for (const QString& tag : {ToolPalette::kScopeFavorites, ToolPalette::kScopeAll, ToolPalette::kScopeRecent}) {
+        f.choose(tag);
+        for (QWidget* widget : f.view->findChildren<QWidget*>()) {
+            if (!widget->objectName().startsWith(QStringLiteral("symbol:"))) continue;
+            EXPECT_NE(qobject_cast<SymbolView*>(widget), nullptr)
+                << tag.toStdString() << ": " << widget->objectName().toStdString();
+        }
+    }
+}
+
+// A new scope or folder starts at the top, and the scroll bar's handle always says where the
+// content stands, also after the content was rebuilt under a scrolled view.
+TEST(ToolPaletteViewTest, ScrollBarAgreesWithTheContentAfterEveryRebuild) {
+    PaletteFixture f;
+    f.view->show();
+    auto* scroll = f.view->findChild<QScrollArea*>(QStringLiteral("toolLibraryScroll"));
+    ASSERT_NE(scroll, nullptr);
+    QScrollBar* bar = scroll->verticalScrollBar();
+    const auto agrees = [&] {
+        QCoreApplication::processEvents();
+        return scroll->widget()->y() == -bar->value();
+    };
+    f.choose(ToolPalette::kScopeAll);
+    EXPECT_EQ(bar->value(), 0);
+    bar->setValue(bar->maximum());
+    ASSERT_GT(bar->value(), 0);
+    EXPECT_TRUE(agrees());
+
+    f.choose(f.folder(1).id.toString(QUuid::WithoutBraces));
+    EXPECT_EQ(bar->value(), 0);
+    EXPECT_TRUE(agrees());
+    bar->setValue(bar->maximum());
+    f.choose(ToolPalette::kScopeAll);
+    EXPECT_EQ(bar->value(), 0);
+    EXPECT_TRUE(agrees());
+
+    // A change within the scope (a favourite starred) keeps the place in the list.
+    bar->setValue(bar->maximum() / 2);
+    const int kept = bar->value();
+    f.layout.toggleFavorite(ToolPalette::toolID(LocalEditingTool::trimLines), false);
+    f.settle();
+    EXPECT_EQ(bar->value(), kept);
+    EXPECT_TRUE(agrees());
+}
+
+// The title line keeps its height whether the title is Korean or Latin, so the search field
+// under it never moves when the folder changes.
+TEST(ToolPaletteViewTest, TitleLineKeepsItsHeightForEveryScript) {
+    PaletteFixture f;
+    f.view->show();
+    const auto titleHeight = [&] {
+        QCoreApplication::processEvents();
+        return f.view->findChild<QWidget*>(QStringLiteral("toolLibraryHeader"))->findChild<QLabel*>()->sizeHint().height();
+    };
+    f.choose(ToolPalette::kScopeAll);
+    const int korean = titleHeight();
+    f.state.setEditingToolFolderName(QStringLiteral("My tools"));
+    f.state.setEditingToolFolderID(f.folder(1).id);
+    f.layout.renameEditingToolFolder();
+    f.choose(f.folder(1).id.toString(QUuid::WithoutBraces));
+    ASSERT_EQ(f.title(), QStringLiteral("My tools"));
+    EXPECT_EQ(titleHeight(), korean);
 }
 
 }  // namespace
