@@ -6,7 +6,6 @@
 #include "Vellumark/app/WorkspaceWindow.h"
 #include "Vellumark/common/NotificationCenter.h"
 #include "Vellumark/ai/KeychainStore.h"
-#include "Vellumark/common/LegacyNameMigration.h"
 #include "Vellumark/pages/AppServices.h"
 #include "Vellumark/pages/PagesBridge.h"
 #include "platform/desktop/DesktopServices.h"
@@ -74,16 +73,14 @@ int main(int argc, char** argv) {
 
     auto services = vm::AppServices::forProgram(QApplication::arguments(), std::move(desktopServices));
 
+    // The desktop keyring; a call that answers after its time-out is recorded when it does.
+    vm::SecretServiceKeychain keychain(*services->mainQueue);
+    vm::KeychainStore::recordLateOutcomes(keychain, *services->diagnostics);
+
     // What the earlier product left behind is carried over before any window reads the stores.
     if (!services->environment->isTesting()) {
         const auto context = vm::ProcessContext::current(QApplication::arguments());
-        vm::SecretServiceKeychain keychain;
-        const auto access = vm::KeychainAccess::live(*services->environment, keychain);
-        vm::LegacyNameMigration::run(
-            *services->environment, *services->preferences, {context.configHome, context.dataHome},
-            [&](const QString& legacyService) {
-                return vm::KeychainStore::migrateLegacyService(legacyService, access);
-            });
+        vm::VellumarkApp::migrateLegacyName(*services, keychain, {context.configHome, context.dataHome});
     }
 
     // In test mode a run may ask for a light or dark appearance instead.

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <QDir>
+#include <QFileInfo>
 #include <QHash>
 #include <QStringDecoder>
 #include <cerrno>
@@ -130,7 +131,11 @@ VoidResult writeNewFile(const QString& path, const QByteArray& bytes) {
                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, Files::kPrivateFileMode);
     if (fd < 0)
         return std::unexpected(posixError(errno, path));
-    if (const int err = writeAll(fd, bytes); err != 0) {
+    int err = writeAll(fd, bytes);
+    // On disk before the pointer may name the folder that holds it.
+    if (err == 0 && ::fsync(fd) != 0)
+        err = errno;
+    if (err != 0) {
         ::close(fd);
         return std::unexpected(posixError(err, path));
     }
@@ -420,6 +425,11 @@ VoidResult OrvelBaseResourcePack::writeInto(OrvelBaseResourceApp app, const QStr
                 return written;
         }
     }
+    // The folder's entries, and the folder's own entry in the root, reach the disk too.
+    for (const QString& path : {directory, QFileInfo(directory).absolutePath()}) {
+        if (auto synced = Files::syncDirectory(path); !synced)
+            return std::unexpected(fileError(synced.error()));
+    }
     return {};
 }
 
@@ -452,8 +462,9 @@ VoidResult OrvelBaseResourcePack::install(const QString& packPath, OrvelBaseReso
         removeInstallation(folder);
         return std::unexpected(fileError(pointed.error()));
     }
-    // Best effort: a folder left behind is never pointed to again.
-    if (previous && *previous != folder)
+    // The previous installation goes only once the new pointer is on disk; a folder left behind
+    // is never pointed to again.
+    if (previous && *previous != folder && Files::syncDirectory(root))
         removeInstallation(*previous);
     return {};
 }

@@ -9,12 +9,13 @@ namespace vm {
 
 namespace {
 
-// What makes two records the same entry; an edit's id does not count.
+// What makes two records the same entry, in NFC so that texts that differ only in their
+// normalisation are one entry; an edit's id does not count.
 QString identity(const AIEditSuggestion& s) {
-    return s.original + QChar(0x1F) + s.replacement;
+    return unicode::nfc(s.original + QChar(0x1F) + s.replacement);
 }
 QString identity(const AIPurpleRevision& r) {
-    return r.original + QChar(0x1F) + r.revised;
+    return unicode::nfc(r.original + QChar(0x1F) + r.revised);
 }
 
 // At most what a record's compact JSON can take: keys and punctuation, and no more than six
@@ -44,8 +45,9 @@ QList<Record> AIHistory<Record>::bounded(const QList<Record>& records) const {
     for (const auto& record : records) {
         if (out.size() == m_maxCount)
             break;
-        if (!seen.contains(identity(record))) {
-            seen.insert(identity(record));
+        const QString key = identity(record);
+        if (!seen.contains(key)) {
+            seen.insert(key);
             out.append(record);
         }
     }

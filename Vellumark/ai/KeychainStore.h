@@ -10,20 +10,29 @@
 namespace vm {
 
 class AppEnvironment;
+class DiagnosticsStore;
+class MainQueue;
 
-// The four Keychain calls the key store makes, injectable.
+// The four Keychain calls the key store makes, injectable. Each answers later, on `queue`.
 struct KeychainAccess {
-    std::function<qint32(const KeychainDictionary& query, const KeychainDictionary& attributes)> update;
-    std::function<qint32(const KeychainDictionary& attributes)> add;
-    std::function<KeychainCopyResult(const KeychainDictionary& query)> copyMatching;
-    std::function<qint32(const KeychainDictionary& query)> deleteItems;
+    using StatusCompletion = Keychain::StatusCompletion;
+    using CopyCompletion = Keychain::CopyCompletion;
+
+    std::function<void(const KeychainDictionary& query, const KeychainDictionary& attributes, StatusCompletion)>
+        update;
+    std::function<void(const KeychainDictionary& attributes, StatusCompletion)> add;
+    std::function<void(const KeychainDictionary& query, CopyCompletion)> copyMatching;
+    std::function<void(const KeychainDictionary& query, StatusCompletion)> deleteItems;
+    // Where an answer that needs no call is posted.
+    MainQueue* queue = nullptr;
 
     // Calls `keychain`; in test mode touches nothing and refuses (reads find nothing).
     static KeychainAccess live(const AppEnvironment& environment, Keychain& keychain);
 };
 
-// The user's API key: one generic-password item, never written anywhere else. Synchronous;
-// failures carry the store's status code in their message.
+// The user's API key: one generic-password item, never written anywhere else. Every operation
+// answers through its completion, later on the main queue; failures carry the store's status
+// code in their message.
 namespace KeychainStore {
 
 inline const QString kService = QStringLiteral("Vellumark.OpenAI");
@@ -33,14 +42,21 @@ inline const QString kAccount = QStringLiteral("api-key");
 QString legacyService();
 
 // The current key, else the legacy one; every failure reads as no key.
-std::optional<QString> load(const KeychainAccess& access);
+void load(const KeychainAccess& access, std::function<void(std::optional<QString>)> completion);
 // Stores a key the caller has trimmed and found non-empty, then removes the legacy item.
-VoidResult save(const QString& key, const KeychainAccess& access);
+void save(const QString& key, const KeychainAccess& access, std::function<void(VoidResult)> completion);
 // Deletes the current and the legacy item.
-VoidResult deleteKey(const KeychainAccess& access);
+void deleteKey(const KeychainAccess& access, std::function<void(VoidResult)> completion);
 // Hands the key over from the item of `legacy` to the current item. True when a legacy item
-// was handled.
-Result<bool> migrateLegacyService(const QString& legacy, const KeychainAccess& access);
+// was handled; false when there was nothing to hand over, a desktop without any keyring
+// service included.
+void migrateLegacyService(const QString& legacy, const KeychainAccess& access,
+                          std::function<void(Result<bool>)> completion);
+
+// A call on the key's items that answered after its time-out is recorded in the session log
+// with what really happened, so the failure the person was shown is not contradicted in silence.
+// (Whoever shows whether a key is stored reads it again on `Keychain::lateOutcome` too.)
+void recordLateOutcomes(Keychain& keychain, DiagnosticsStore& diagnostics);
 
 }  // namespace KeychainStore
 

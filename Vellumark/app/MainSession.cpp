@@ -17,6 +17,7 @@ MainSession::MainSession(AppServices& services, NotificationCenter& notification
       shell(services.preferences),
       bibleDisplay(services.preferences),
       calendarHeader(services.preferences),
+      templateLibraryController(services, templateLibrary, status),
       editingTools(services.preferences),
       aiEditing(services.preferences),
       localToolRules(*services.clock),
@@ -156,9 +157,20 @@ void MainSession::handleAppearance() {
         shell.setShowOnboarding(!(trusted && shell.hideOnboardingWhenAccessible()));
     }
     refreshChurchCalendar();
+    reportUnreadablePreferences();
 
     // Observers see only changes made after start-up.
     connectObservers();
+}
+
+// Said once, at the first appearance: the store moved the file aside when it opened.
+void MainSession::reportUnreadablePreferences() {
+    const PreferenceStore& preferences = *m_services.preferences;
+    if (!preferences.loadFailed()) return;
+    if (const auto aside = preferences.movedAsidePath())
+        status.setStatus(kPreferencesMovedAsideStatus.arg(*aside));
+    else
+        status.setStatus(kPreferencesUnwritableStatus);
 }
 
 // The header fixtures come with the calendar subsystem's header reading.
@@ -171,16 +183,7 @@ void MainSession::prepareInstalledFonts() {
 }
 
 void MainSession::loadLibrary() {
-    if (!templateLibrary.libraryStore) return;
-    auto loaded = templateLibrary.libraryStore->load();
-    if (!loaded) {
-        templateLibrary.setLibraryIssue(loaded.error().description());
-        return;
-    }
-    templateLibrary.setLibraryIssue(std::nullopt);
-    templateLibrary.setFolders(*loaded);
-    templateLibrary.setSelectedFolderID(loaded->isEmpty() ? std::nullopt
-                                                          : std::optional<QUuid>(loaded->first().id));
+    templateLibraryController.loadLibrary();
 }
 
 // Steps of the AI history and sermon materials, which are not built yet.
@@ -209,7 +212,9 @@ void MainSession::handleDisappearance() {
     cancelChurchCalendarRefreshTask();
 }
 
-void MainSession::clearTemplateCaptureToken() {}
+void MainSession::clearTemplateCaptureToken() {
+    templateLibrary.templateCaptureRequests.cancel();
+}
 void MainSession::cancelAIRequest() {}
 void MainSession::cancelAllSermonResourcePreparation() {}
 void MainSession::cancelChurchCalendarRefreshTask() {}

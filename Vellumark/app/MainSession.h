@@ -13,6 +13,7 @@
 #include "Vellumark/sermon/SermonDataService.h"
 #include "Vellumark/sermon/SermonResourceLocation.h"
 #include "Vellumark/sermon/BibleDisplayState.h"
+#include "Vellumark/templates/TemplateLibraryController.h"
 #include "Vellumark/templates/TemplateLibraryState.h"
 #include "Vellumark/tools/EditingToolLayoutController.h"
 #include "Vellumark/tools/EditingToolPreviewController.h"
@@ -32,7 +33,12 @@ class PagesDoctrineDisciplineIntegration;
 class MainSession : public QObject {
     Q_OBJECT
 public:
-    static inline const QString kTemplateSearchStatus = QStringLiteral("템플릿 검색 입력 준비");
+    static inline const QString kTemplateSearchStatus = TemplateLibraryRules::kSearchFocusStatus;
+    // The settings file could not be read: where it was kept, or that changes cannot be saved.
+    static inline const QString kPreferencesMovedAsideStatus =
+        QStringLiteral("⚠️ 설정 파일을 읽지 못해 기본 설정으로 시작했습니다. 원래 파일은 %1에 보관했습니다.");
+    static inline const QString kPreferencesUnwritableStatus =
+        QStringLiteral("⚠️ 설정 파일을 읽지 못해 기본 설정으로 시작했습니다. 바꾼 설정은 저장되지 않습니다.");
 
     MainSession(AppServices& services, NotificationCenter& notifications, SystemEvents& systemEvents,
                 QObject* parent = nullptr);
@@ -59,6 +65,8 @@ public:
     BibleDisplayState bibleDisplay;
     CalendarHeaderState calendarHeader;
     TemplateLibraryState templateLibrary;
+    // The template library's actions: persistence, import, capture, insertion and edits.
+    TemplateLibraryController templateLibraryController;
     EditingToolsState editingTools;
     AIEditingState aiEditing;
     PresentationCoordinator presentations;
@@ -132,6 +140,7 @@ protected:
 private:
     void replaceSermonData(SharedSermonDataService service);
     void connectSermonDataToTools();
+    void reportUnreadablePreferences();
     void connectLifecycle();
     void connectObservers();
 

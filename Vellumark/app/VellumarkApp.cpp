@@ -6,6 +6,8 @@
 #include <QStyle>
 #include <QTimer>
 
+#include "Vellumark/ai/KeychainStore.h"
+#include "Vellumark/pages/AppServices.h"
 #include "Vellumark/pages/PagesBridge.h"
 
 namespace vm::VellumarkApp {
@@ -15,6 +17,14 @@ std::optional<Appearance> testAppearance(bool isTesting, const std::optional<QSt
     if (*value == QLatin1String("Dark")) return Appearance::dark;
     if (*value == QLatin1String("Light")) return Appearance::light;
     return std::nullopt;
+}
+
+void migrateLegacyName(AppServices& services, Keychain& keychain, const LegacyNameMigration::Locations& locations) {
+    const KeychainAccess access = KeychainAccess::live(*services.environment, keychain);
+    LegacyNameMigration::run(*services.environment, *services.preferences, locations,
+                             [access](const QString& legacyService, std::function<void(Result<bool>)> finished) {
+                                 KeychainStore::migrateLegacyService(legacyService, access, std::move(finished));
+                             });
 }
 
 QPalette palette(Appearance appearance) {

@@ -4,9 +4,13 @@
 #include <QString>
 #include <optional>
 
+#include "Vellumark/common/LegacyNameMigration.h"
+
 namespace vm {
 
+class Keychain;
 class PagesOperationGate;
+struct AppServices;
 
 // The process-wide work of the program's start that comes before any window.
 namespace VellumarkApp {
@@ -16,6 +20,10 @@ enum class Appearance { light, dark };
 // The appearance a test run asks for with "VELLUMARK_TEST_APPEARANCE": exactly "Dark" or
 // "Light", and only in test mode; anything else leaves the system's.
 std::optional<Appearance> testAppearance(bool isTesting, const std::optional<QString>& value);
+
+// Carries over what the earlier product left (outside test mode), its keyring item through
+// `keychain`; the services and the keychain must outlive the keyring step's answer.
+void migrateLegacyName(AppServices& services, Keychain& keychain, const LegacyNameMigration::Locations& locations);
 
 // The application palette for an appearance.
 QPalette palette(Appearance appearance);

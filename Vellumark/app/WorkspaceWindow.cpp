@@ -20,7 +20,8 @@ WorkspaceWindow::WorkspaceWindow(ContentView* content, NotificationCenter& notif
     QMenu* edit = menuBar()->addMenu(QStringLiteral("편집"));
     m_templateSearch = edit->addAction(QStringLiteral("템플릿 검색"));
     m_templateSearch->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
-    m_templateSearch->setShortcutContext(Qt::ApplicationShortcut);
+    // Only while this window is the active one: the stand-in editor's window has its own keys.
+    m_templateSearch->setShortcutContext(Qt::WindowShortcut);
     connect(m_templateSearch, &QAction::triggered, &notifications,
             [&notifications] { notifications.post(NotificationCenter::kFocusTemplateSearch); });
 }

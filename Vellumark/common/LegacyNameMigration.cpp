@@ -33,12 +33,15 @@ void run(const AppEnvironment& environment, PreferenceStore& defaults, const Loc
         return;
     if (defaults.boolValue(kCompletedKey, false))
         return;
-    migrateDefaults(locations.preferencesFolder, legacyDomain(), legacyName(), defaults);
+    if (!defaults.boolValue(kDefaultsCopiedKey, false)) {
+        migrateDefaults(locations.preferencesFolder, legacyDomain(), legacyName(), defaults);
+        defaults.setBool(kDefaultsCopiedKey, true);
+    }
     const bool libraryDone = migrateTemplateLibrary(locations.applicationSupportFolder, legacyName());
-    if (!keychainHandOff(legacyKeychainService()))
-        return;
-    if (libraryDone)
-        defaults.setBool(kCompletedKey, true);
+    keychainHandOff(legacyKeychainService(), [&defaults, libraryDone](Result<bool> handedOver) {
+        if (handedOver && libraryDone)
+            defaults.setBool(kCompletedKey, true);
+    });
 }
 
 void migrateDefaults(const QString& preferencesFolder, const QString& domain, const QString& legacyName,

@@ -11,11 +11,15 @@ class AppEnvironment;
 class PreferenceStore;
 
 // Carries the earlier product's preferences, template library and Keychain item over once, at
-// launch, before the window exists. Each step skips what is already in place, so a launch that
-// did not finish simply tries again next time; nothing is reported.
+// launch, before the window exists. The preferences are copied at most once; the library and
+// Keychain steps skip what is already in place, so a launch that did not finish them simply
+// tries them again next time; nothing is reported.
 namespace LegacyNameMigration {
 
 inline const QString kCompletedKey = QStringLiteral("Vellumark.legacyNameMigration.v1");
+// Set once the preferences were copied, so a later retry of the other steps never brings back
+// a key the person has since removed.
+inline const QString kDefaultsCopiedKey = QStringLiteral("Vellumark.legacyNameMigration.v1.defaultsCopied");
 inline const QString kCurrentName = QStringLiteral("Vellumark");
 inline const QString kLibraryFileName = QStringLiteral("TemplateLibrary.json");
 // The template library file of the earlier version is the same size-bounded format.
@@ -29,16 +33,21 @@ struct Locations {
     QString applicationSupportFolder;
 };
 
-// The Keychain hand-off: given the legacy service name, true when a legacy item was handled.
-using KeychainHandOff = std::function<Result<bool>(const QString& legacyService)>;
+// The Keychain hand-off: given the legacy service name, answers later through `finished`: true
+// when a legacy item was handled, false when there was none, an error when it should be tried
+// again at the next launch.
+using KeychainHandOff =
+    std::function<void(const QString& legacyService, std::function<void(Result<bool>)> finished)>;
 
 // The earlier product name, its preference domain and its Keychain service.
 QString legacyName();
 QString legacyDomain();
 QString legacyKeychainService();
 
-// Outside test mode, unless done before: preferences, library, Keychain, then the flag once the
-// library and Keychain steps have succeeded.
+// Outside test mode, unless done before: preferences (once), library, Keychain, then the flag
+// once the library and Keychain steps have succeeded. The preferences and the library are
+// handled before this returns; the flag is set when the hand-off answers, so `defaults` must
+// outlive it.
 void run(const AppEnvironment& environment, PreferenceStore& defaults, const Locations& locations,
          const KeychainHandOff& keychainHandOff);
 

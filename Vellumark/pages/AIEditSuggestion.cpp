@@ -26,7 +26,8 @@ json::JsonResult<AIEditSuggestion> AIEditSuggestion::fromJson(const QJsonObject&
 }
 
 size_t qHash(const AIEditSuggestion& suggestion, size_t seed) {
-    return qHashMulti(seed, suggestion.id, suggestion.original, suggestion.replacement);
+    return qHashMulti(seed, suggestion.id, unicode::canonicalHash(suggestion.original),
+                      unicode::canonicalHash(suggestion.replacement));
 }
 
 QJsonObject AIPurpleRevision::toJson() const {
@@ -46,7 +47,7 @@ json::JsonResult<AIPurpleRevision> AIPurpleRevision::fromJson(const QJsonObject&
 }
 
 size_t qHash(const AIPurpleRevision& revision, size_t seed) {
-    return qHashMulti(seed, revision.original, revision.revised);
+    return qHashMulti(seed, unicode::canonicalHash(revision.original), unicode::canonicalHash(revision.revised));
 }
 
 template <class Record>

@@ -20,7 +20,11 @@ struct AIEditSuggestion {
     QString original;
     QString replacement;
 
-    bool operator==(const AIEditSuggestion&) const = default;
+    // Texts compare canonically (NFC), as strings do everywhere in the program.
+    bool operator==(const AIEditSuggestion& other) const {
+        return id == other.id && unicode::canonicallyEqual(original, other.original) &&
+               unicode::canonicallyEqual(replacement, other.replacement);
+    }
 
     // {"original", "replacement"}; the id is never written.
     QJsonObject toJson() const;
@@ -35,7 +39,9 @@ struct AIPurpleRevision {
     QString original;
     QString revised;
 
-    bool operator==(const AIPurpleRevision&) const = default;
+    bool operator==(const AIPurpleRevision& other) const {
+        return unicode::canonicallyEqual(original, other.original) && unicode::canonicallyEqual(revised, other.revised);
+    }
 
     QJsonObject toJson() const;
     static json::JsonResult<AIPurpleRevision> fromJson(const QJsonObject& object,

@@ -2,7 +2,10 @@
 
 #include <QDir>
 #include <QStandardPaths>
+#include <cerrno>
 #include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/core/Encoding.h"
 #include "platform/core/Files.h"
@@ -17,6 +20,21 @@ QString appended(const QString& base, const QString& component) {
     if (base.endsWith(QLatin1Char('/')))
         return base + component;
     return base + QLatin1Char('/') + component;
+}
+
+// A folder below the shared temporary folder is used only when it is this user's own and closed
+// to everyone else, or not there yet (its writers create it so).
+bool isPrivateOrAbsent(const QString& path) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return errno == ENOENT;
+    return S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 0777) == 0700;
+}
+
+// The session folder and the "Vellumark-Tests" folder that holds it.
+bool isPrivateTestFolder(const QString& sessionFolder) {
+    return isPrivateOrAbsent(sessionFolder) &&
+           isPrivateOrAbsent(sessionFolder.left(sessionFolder.lastIndexOf(QLatin1Char('/'))));
 }
 }  // namespace
 
@@ -138,10 +156,12 @@ QString AppEnvironment::applicationSupportDirectory() const {
         return appended(m_context.dataHome, kProductName);
     const QString session = testSession();
     if (auto given = m_context.variable(QStringLiteral("VELLUMARK_TEST_DIRECTORY"))) {
-        if (auto ok = validatedTestingDirectory(*given, session, m_context.temporaryDirectory))
+        if (auto ok = validatedTestingDirectory(*given, session, m_context.temporaryDirectory);
+            ok && isPrivateTestFolder(*ok))
             return *ok;
     }
-    if (auto ok = validatedTestingDirectory(testRootFor(session), session, m_context.temporaryDirectory))
+    if (auto ok = validatedTestingDirectory(testRootFor(session), session, m_context.temporaryDirectory);
+        ok && isPrivateTestFolder(*ok))
         return *ok;
     return appended(fallbackTestRoot(), session);
 }

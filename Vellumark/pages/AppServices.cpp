@@ -28,6 +28,9 @@ std::unique_ptr<AppServices> AppServices::make(std::unique_ptr<Clock> clock, std
         s->preferences = &s->environment->defaults();
     }
     s->diagnostics = std::make_unique<DiagnosticsStore>(*s->clock);
+    // A settings file that could not be read was moved aside (or is kept from every write).
+    if (s->preferences->loadFailed())
+        s->diagnostics->record(DiagnosticsStore::Category::storage, DiagnosticsStore::Code::failure);
     s->desktop = std::move(desktop);
     s->pagesBridge = std::make_unique<PagesBridge>(*s->environment, *s->mainQueue, *s->diagnostics,
                                                    s->desktop, s->preferences);

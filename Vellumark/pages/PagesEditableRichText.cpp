@@ -1,6 +1,7 @@
 #include "Vellumark/pages/PagesEditableRichText.h"
 
 #include <QHash>
+#include <cmath>
 #include <vector>
 
 namespace vm::PagesRichTextSafety {
@@ -34,88 +35,281 @@ struct Tokens {
     }
 };
 
-// Myers' shortest edit script from `a` to `b`, marking removed positions of `a` and inserted
-// positions of `b`. The trace keeps, for each edit distance d, only the d + 1 diagonals
-// that step can reach. Gives false when the distance exceeds `maxDistance`.
-bool shortestEditScript(const std::vector<int>& a, const std::vector<int>& b, qsizetype maxDistance,
-                        std::vector<bool>& removed, std::vector<bool>& inserted) {
-    // Common ends need no search.
-    qsizetype prefix = 0;
-    const qsizetype total = qsizetype(a.size());
-    const qsizetype totalNew = qsizetype(b.size());
-    while (prefix < total && prefix < totalNew && a[size_t(prefix)] == b[size_t(prefix)]) ++prefix;
-    qsizetype suffix = 0;
-    while (suffix < total - prefix && suffix < totalNew - prefix &&
-           a[size_t(total - 1 - suffix)] == b[size_t(totalNew - 1 - suffix)]) {
-        ++suffix;
-    }
-    const int* x0 = a.data() + prefix;
-    const int* y0 = b.data() + prefix;
-    const qsizetype n = total - prefix - suffix;
-    const qsizetype m = totalNew - prefix - suffix;
-    if (n == 0 && m == 0)
-        return true;
-    const qsizetype limit = std::min(n + m, maxDistance);
+using Marks = std::vector<char>;
 
-    // The greedy forward search, keeping the trace only when asked. The first run finds the
-    // distance (or that it passes the bound) without the trace's memory; the second keeps a
-    // trace reserved to its exact size.
-    std::vector<qint32> v(size_t(2 * limit + 3), 0);
-    const qsizetype offset = limit + 1;
-    std::vector<qint32> trace;  // step d's diagonals -d, -d+2, …, d, from index d(d+1)/2
-    auto search = [&](qsizetype bound, bool keepTrace) -> qsizetype {
-        std::fill(v.begin(), v.end(), 0);
-        for (qsizetype d = 0; d <= bound; ++d) {
-            for (qsizetype k = -d; k <= d; k += 2) {
-                qsizetype x;
-                if (k == -d || (k != d && v[size_t(offset + k - 1)] < v[size_t(offset + k + 1)])) {
-                    x = v[size_t(offset + k + 1)];
-                } else {
-                    x = v[size_t(offset + k - 1)] + 1;
-                }
-                qsizetype y = x - k;
-                while (x < n && y < m && x0[x] == y0[y]) {
-                    ++x;
-                    ++y;
-                }
-                v[size_t(offset + k)] = qint32(x);
-                if (keepTrace)
-                    trace.push_back(qint32(x));
-                if (x >= n && y >= m)
-                    return d;
+// Work allowances of the alignment, in steps of its search (one diagonal looked at, or one pair
+// of characters compared): the exact alignment stops at its allowance and the coarse one takes
+// over; the changed blocks of the coarse one share theirs. At a few nanoseconds a step the whole
+// replacement stays under 0.2 s.
+constexpr qint64 kExactAlignmentWork = 15'000'000;
+constexpr qint64 kBlockAlignmentWork = 10'000'000;
+// How far each search of the approximate word alignment goes before it settles for the furthest
+// point it reached.
+constexpr qsizetype kApproximateSearchDepth = 64;
+
+// Myers' difference in linear space: a point of an optimal path is found by searching from both
+// ends at once, and the parts before and after it are solved the same way. Only the furthest
+// reaching positions of the current search are kept, so memory grows with the texts (or the
+// search's depth), never with the square of the edit distance.
+class Difference {
+public:
+    Difference(const std::vector<int>& a, const std::vector<int>& b, Marks& removed, Marks& inserted)
+        : m_a(a), m_b(b), m_removed(removed), m_inserted(inserted) {}
+
+    // Marks a shortest edit script from a[aLo, aHi) to b[bLo, bHi). False when `budget` ran out
+    // first; the range's marks are then partial.
+    bool align(qsizetype aLo, qsizetype aHi, qsizetype bLo, qsizetype bHi, qint64& budget) {
+        return run({aLo, aHi, bLo, bHi}, &budget);
+    }
+    // Marks an edit script that may be longer than the shortest: each search stops at a fixed
+    // depth and goes on from the furthest point it reached. Time grows with the texts only.
+    void alignApproximately(qsizetype aLo, qsizetype aHi, qsizetype bLo, qsizetype bHi) {
+        run({aLo, aHi, bLo, bHi}, nullptr);
+    }
+
+    void markAll(qsizetype aLo, qsizetype aHi, qsizetype bLo, qsizetype bHi) {
+        std::fill(m_removed.begin() + aLo, m_removed.begin() + aHi, 1);
+        std::fill(m_inserted.begin() + bLo, m_inserted.begin() + bHi, 1);
+    }
+    void clear(qsizetype aLo, qsizetype aHi, qsizetype bLo, qsizetype bHi) {
+        std::fill(m_removed.begin() + aLo, m_removed.begin() + aHi, 0);
+        std::fill(m_inserted.begin() + bLo, m_inserted.begin() + bHi, 0);
+    }
+
+private:
+    struct Range {
+        qsizetype aLo, aHi, bLo, bHi;
+    };
+    enum class Split { found, disjoint, exhausted };
+
+    // Without a budget, the approximate alignment.
+    bool run(Range whole, qint64* budget) {
+        m_budget = budget;
+        std::vector<Range> pending{whole};  // a stack, not recursion: the parts can be many
+        while (!pending.empty()) {
+            Range r = pending.back();
+            pending.pop_back();
+            // Common ends need no search.
+            while (r.aLo < r.aHi && r.bLo < r.bHi && m_a[size_t(r.aLo)] == m_b[size_t(r.bLo)]) {
+                ++r.aLo;
+                ++r.bLo;
+            }
+            while (r.aLo < r.aHi && r.bLo < r.bHi && m_a[size_t(r.aHi - 1)] == m_b[size_t(r.bHi - 1)]) {
+                --r.aHi;
+                --r.bHi;
+            }
+            if (r.aLo == r.aHi || r.bLo == r.bHi) {
+                markAll(r.aLo, r.aHi, r.bLo, r.bHi);
+                continue;
+            }
+            qsizetype x = 0;
+            qsizetype y = 0;
+            switch (bisect(r, x, y)) {
+                case Split::exhausted:
+                    return false;
+                case Split::disjoint:
+                    markAll(r.aLo, r.aHi, r.bLo, r.bHi);
+                    continue;
+                case Split::found:
+                    pending.push_back({r.aLo + x, r.aHi, r.bLo + y, r.bHi});
+                    pending.push_back({r.aLo, r.aLo + x, r.bLo, r.bLo + y});
+                    continue;
             }
         }
-        return -1;
-    };
-    const qsizetype distance = search(limit, false);
-    if (distance < 0)
-        return false;
-    trace.reserve(size_t((distance + 1) * (distance + 2) / 2));
-    const qsizetype found = search(distance, true);
-    if (found < 0)
-        return false;
-
-    // Walk back from the end through the trace.
-    auto traced = [&](qsizetype d, qsizetype k) {
-        return qsizetype(trace[size_t(d * (d + 1) / 2 + (k + d) / 2)]);
-    };
-    qsizetype x = n;
-    qsizetype y = m;
-    for (qsizetype d = found; d > 0; --d) {
-        const qsizetype k = x - y;
-        const bool down = k == -d || (k != d && traced(d - 1, k - 1) < traced(d - 1, k + 1));
-        const qsizetype previousK = down ? k + 1 : k - 1;
-        const qsizetype previousX = traced(d - 1, previousK);
-        const qsizetype previousY = previousX - previousK;
-        if (down) {
-            inserted[size_t(prefix + previousY)] = true;
-        } else {
-            removed[size_t(prefix + previousX)] = true;
-        }
-        x = previousX;
-        y = previousY;
+        return true;
     }
-    return true;
+
+    // A point (x, y) strictly inside the range, on an optimal path from its start to its end. The
+    // forward search runs from the start and the backward one from the end; where the forward
+    // search has passed the backward one on a diagonal, its furthest point there lies on an
+    // optimal path. With no element in common there is no such point: disjoint. Without a budget
+    // the search stops at its fixed depth and takes the furthest point either side reached.
+    Split bisect(const Range& r, qsizetype& splitX, qsizetype& splitY) {
+        const int* a = m_a.data() + r.aLo;
+        const int* b = m_b.data() + r.bLo;
+        const qsizetype n = r.aHi - r.aLo;
+        const qsizetype m = r.bHi - r.bLo;
+        // A search of depth d spends at least d(d + 1) / 2 steps: the budget bounds the depth.
+        const qsizetype reachable = m_budget ? qsizetype(std::sqrt(2.0 * double(std::max<qint64>(*m_budget, 0)))) + 2
+                                             : kApproximateSearchDepth;
+        const qsizetype maxD = std::min((n + m + 1) / 2, reachable);
+        const qsizetype offset = maxD + 1;
+        const qsizetype length = 2 * maxD + 3;
+        m_forward.assign(size_t(length), -1);
+        m_backward.assign(size_t(length), -1);
+        m_forward[size_t(offset + 1)] = 0;
+        m_backward[size_t(offset + 1)] = 0;
+        const qsizetype delta = n - m;
+        const bool front = delta % 2 != 0;
+        // Diagonals that ran past an edge are not searched again.
+        qsizetype k1start = 0, k1end = 0, k2start = 0, k2end = 0;
+        auto pastEdge = [n, m](qsizetype x, qsizetype y, qsizetype& start, qsizetype& end) {
+            if (x > n)
+                end += 2;
+            else if (y > m)
+                start += 2;
+            return x > n || y > m;
+        };
+        for (qsizetype d = 0; d < maxD; ++d) {
+            for (qsizetype k1 = -d + k1start; k1 <= d - k1end; k1 += 2) {
+                const qsizetype x1 = extend(m_forward, offset + k1, k1, d, [&](qsizetype x, qsizetype y) {
+                    return x < n && y < m && a[x] == b[y];
+                });
+                if (m_budget && *m_budget < 0)
+                    return Split::exhausted;
+                if (pastEdge(x1, x1 - k1, k1start, k1end) || !front)
+                    continue;
+                const qsizetype i2 = offset + delta - k1;
+                if (i2 >= 0 && i2 < length && m_backward[size_t(i2)] != -1 && x1 >= n - m_backward[size_t(i2)]) {
+                    splitX = x1;
+                    splitY = x1 - k1;
+                    return Split::found;
+                }
+            }
+            for (qsizetype k2 = -d + k2start; k2 <= d - k2end; k2 += 2) {
+                const qsizetype x2 = extend(m_backward, offset + k2, k2, d, [&](qsizetype x, qsizetype y) {
+                    return x < n && y < m && a[n - x - 1] == b[m - y - 1];
+                });
+                if (m_budget && *m_budget < 0)
+                    return Split::exhausted;
+                if (pastEdge(x2, x2 - k2, k2start, k2end) || front)
+                    continue;
+                const qsizetype i1 = offset + delta - k2;
+                if (i1 >= 0 && i1 < length && m_forward[size_t(i1)] != -1 && m_forward[size_t(i1)] >= n - x2) {
+                    splitX = m_forward[size_t(i1)];
+                    splitY = splitX - (i1 - offset);
+                    return Split::found;
+                }
+            }
+        }
+        if (maxD == (n + m + 1) / 2)
+            return Split::disjoint;  // searched to the end: nothing in common
+        if (m_budget)
+            return Split::exhausted;
+        return furthestPoint(n, m, maxD, offset, splitX, splitY) ? Split::found : Split::disjoint;
+    }
+
+    // Step d of a search on diagonal k (row index i): the furthest point from step d - 1, then on
+    // along the diagonal while `same` holds. Returns x; each step looked at is spent.
+    template <class Same>
+    qsizetype extend(std::vector<qint32>& row, qsizetype i, qsizetype k, qsizetype d, const Same& same) {
+        qsizetype x = (k == -d || (k != d && row[size_t(i - 1)] < row[size_t(i + 1)])) ? row[size_t(i + 1)]
+                                                                                       : row[size_t(i - 1)] + 1;
+        const qsizetype from = x;
+        while (same(x, x - k)) ++x;
+        if (m_budget)
+            *m_budget -= 1 + (x - from);
+        row[size_t(i)] = qint32(x);
+        return x;
+    }
+
+    // The point either search, stopped at `depth`, got furthest along (largest x + y from its own
+    // end), in forward coordinates; false when it is not strictly inside.
+    bool furthestPoint(qsizetype n, qsizetype m, qsizetype depth, qsizetype offset, qsizetype& splitX,
+                       qsizetype& splitY) const {
+        qsizetype best = -1;
+        for (qsizetype k = -depth; k <= depth; ++k) {
+            const qsizetype i = offset + k;
+            if (const qsizetype x = m_forward[size_t(i)]; x >= 0 && x <= n && x - k >= 0 && x - k <= m) {
+                if (2 * x - k > best) {
+                    best = 2 * x - k;
+                    splitX = x;
+                    splitY = x - k;
+                }
+            }
+            if (const qsizetype x = m_backward[size_t(i)]; x >= 0 && x <= n && x - k >= 0 && x - k <= m) {
+                if (2 * x - k > best) {
+                    best = 2 * x - k;
+                    splitX = n - x;
+                    splitY = m - (x - k);
+                }
+            }
+        }
+        return best >= 0 && splitX + splitY > 0 && splitX + splitY < n + m;
+    }
+
+    const std::vector<int>& m_a;
+    const std::vector<int>& m_b;
+    Marks& m_removed;
+    Marks& m_inserted;
+    std::vector<qint32> m_forward;
+    std::vector<qint32> m_backward;
+    qint64* m_budget = nullptr;  // of the running alignment; none for the approximate one
+};
+
+// Words for the coarse alignment: each run of characters other than white space, and each
+// white-space character on its own. Equal runs of characters get equal ids.
+struct Words {
+    std::vector<int> ids;
+    std::vector<qsizetype> starts;  // each word's first character, then the range's end
+
+    Words(const std::vector<int>& characters, const QString& text, const QList<TextRange>& clusters,
+          qsizetype lo, qsizetype hi, QHash<QByteArrayView, int>& known) {
+        auto add = [&](qsizetype start, qsizetype end) {
+            const QByteArrayView key(reinterpret_cast<const char*>(characters.data() + start),
+                                     (end - start) * qsizetype(sizeof(int)));
+            auto found = known.constFind(key);
+            if (found == known.constEnd())
+                found = known.insert(key, int(known.size()));
+            ids.push_back(found.value());
+            starts.push_back(start);
+        };
+        qsizetype start = lo;
+        for (qsizetype i = lo; i < hi; ++i) {
+            if (!text.at(clusters[i].location).isSpace())
+                continue;
+            if (start < i)
+                add(start, i);
+            add(i, i + 1);
+            start = i + 1;
+        }
+        if (start < hi)
+            add(start, hi);
+        starts.push_back(hi);
+    }
+};
+
+// The alignment when a shortest script would take too long: after the common ends the words
+// are aligned, then the characters inside each changed stretch of words; a stretch too costly
+// for that too is replaced whole. Untouched words keep their formatting either way.
+void alignCoarsely(const Tokens& tokens, const QString& oldText, const QList<TextRange>& oldSlices,
+                   const QString& newText, const QList<TextRange>& newClusters, Difference& difference) {
+    const qsizetype oldEnd = qsizetype(tokens.old.size());
+    const qsizetype newEnd = qsizetype(tokens.fresh.size());
+    qsizetype prefix = 0;
+    while (prefix < oldEnd && prefix < newEnd && tokens.old[size_t(prefix)] == tokens.fresh[size_t(prefix)])
+        ++prefix;
+    qsizetype suffix = 0;
+    while (suffix < oldEnd - prefix && suffix < newEnd - prefix &&
+           tokens.old[size_t(oldEnd - 1 - suffix)] == tokens.fresh[size_t(newEnd - 1 - suffix)])
+        ++suffix;
+    QHash<QByteArrayView, int> known;
+    const Words oldWords(tokens.old, oldText, oldSlices, prefix, oldEnd - suffix, known);
+    const Words newWords(tokens.fresh, newText, newClusters, prefix, newEnd - suffix, known);
+    const qsizetype oldCount = qsizetype(oldWords.ids.size());
+    const qsizetype newCount = qsizetype(newWords.ids.size());
+    Marks removedWords(size_t(oldCount), 0);
+    Marks insertedWords(size_t(newCount), 0);
+    Difference(oldWords.ids, newWords.ids, removedWords, insertedWords)
+        .alignApproximately(0, oldCount, 0, newCount);
+    // Kept words pair up in order; between two pairs lies one changed stretch.
+    qint64 blockBudget = kBlockAlignmentWork;
+    for (qsizetype i = 0, j = 0;; ++i, ++j) {
+        const qsizetype i0 = i;
+        const qsizetype j0 = j;
+        while (i < oldCount && removedWords[size_t(i)]) ++i;
+        while (j < newCount && insertedWords[size_t(j)]) ++j;
+        const qsizetype oLo = oldWords.starts[size_t(i0)], oHi = oldWords.starts[size_t(i)];
+        const qsizetype nLo = newWords.starts[size_t(j0)], nHi = newWords.starts[size_t(j)];
+        // The whole text again would only repeat the search that was too costly.
+        const bool whole = oLo == prefix && oHi == oldEnd - suffix && nLo == prefix && nHi == newEnd - suffix;
+        if ((oHi > oLo || nHi > nLo) && (whole || !difference.align(oLo, oHi, nLo, nHi, blockBudget))) {
+            difference.clear(oLo, oHi, nLo, nHi);
+            difference.markAll(oLo, oHi, nLo, nHi);
+        }
+        if (i >= oldCount || j >= newCount)
+            break;
+    }
 }
 
 }  // namespace
@@ -229,10 +423,15 @@ Result<AttributedString> replacingText(const AttributedString& old, const QStrin
         tokens.fresh.push_back(tokens.idOf(QStringView(newText).mid(cluster.location, cluster.length)));
     }
 
-    std::vector<bool> removed(tokens.old.size(), false);
-    std::vector<bool> inserted(tokens.fresh.size(), false);
-    if (!shortestEditScript(tokens.old, tokens.fresh, maximumReplacementEditDistance, removed, inserted)) {
-        return std::unexpected(refusal(kTooLarge));
+    Marks removed(tokens.old.size(), 0);
+    Marks inserted(tokens.fresh.size(), 0);
+    Difference difference(tokens.old, tokens.fresh, removed, inserted);
+    const qsizetype oldEnd = qsizetype(tokens.old.size());
+    const qsizetype newEnd = qsizetype(tokens.fresh.size());
+    if (qint64 budget = kExactAlignmentWork; !difference.align(0, oldEnd, 0, newEnd, budget)) {
+        // A shortest script would take too long.
+        difference.clear(0, oldEnd, 0, newEnd);
+        alignCoarsely(tokens, oldText, oldSlices, newText, newClusters, difference);
     }
 
     // Align: every new character gets the old character it keeps, or none.

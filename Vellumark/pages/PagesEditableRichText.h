@@ -16,12 +16,9 @@ struct PagesEditableRichText {
 
 namespace PagesRichTextSafety {
 
-// Each text of a replacement may hold at most this many characters (grapheme clusters).
+// Each text of a replacement may hold at most this many characters (grapheme clusters); that is
+// the only bound, whatever the edit.
 inline constexpr qsizetype maximumReplacementCharacters = 100000;
-// The most removals and insertions a replacement computes before it refuses as too large:
-// the edit script's trace grows with the square of this number, so it bounds both time and
-// memory (well under a second and about 50 MB at the limit).
-inline constexpr qsizetype maximumReplacementEditDistance = 5000;
 
 // One user-perceived character of a text and where it lies in UTF-16 code units.
 struct CharacterSlice {

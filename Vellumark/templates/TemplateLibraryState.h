@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "Vellumark/common/StateSlice.h"
+#include "Vellumark/templates/TemplateCapture.h"
 #include "Vellumark/templates/TemplateLibraryEditor.h"
 #include "Vellumark/templates/TemplateLibraryRecords.h"
 #include "Vellumark/templates/TemplateLibraryStore.h"
@@ -49,6 +50,8 @@ public:
 public:
     // Created by the main view's load, before anything reads the library.
     std::unique_ptr<TemplateLibraryStore> libraryStore;
+    // Allows one capture of the Pages selection at a time; the window cancels it when it goes.
+    TemplateCaptureRequestGate templateCaptureRequests;
 };
 
 }  // namespace vm

@@ -118,12 +118,14 @@ void appendWithoutDiacritics(QString& out, const QString& run) {
 
 QString folded(const QString& text) {
     // Composing first turns decomposed Hangul into syllables, which are then kept whole.
+    // ASCII has no marks to drop, so only the runs between syllables and ASCII are decomposed.
     const QString composed = unicode::nfc(text);
     QString out;
     out.reserve(composed.size());
     qsizetype runStart = 0;
     for (qsizetype i = 0; i < composed.size(); ++i) {
-        if (!isHangulSyllable(composed[i].unicode()))
+        const char16_t c = composed[i].unicode();
+        if (c >= 0x80 && !isHangulSyllable(c))
             continue;
         if (runStart < i)
             appendWithoutDiacritics(out, composed.mid(runStart, i - runStart));
@@ -135,29 +137,37 @@ QString folded(const QString& text) {
     return out.toCaseFolded();
 }
 
-}  // namespace TemplateSearch
-
-bool TemplateSearchEntry::matches(const QString& query) const {
+QStringList foldedTerms(const QString& query) {
     QStringList terms;
     qsizetype start = -1;
     for (qsizetype i = 0; i <= query.size(); ++i) {
         const bool space = i == query.size() || query[i].isSpace();
         if (space && start >= 0) {
-            terms.append(query.mid(start, i - start));
+            terms.append(folded(query.mid(start, i - start)));
             start = -1;
         } else if (!space && start < 0) {
             start = i;
         }
     }
+    return terms;
+}
+
+bool containsAll(const QStringList& foldedTerms, std::initializer_list<QStringView> foldedFields) {
+    return std::all_of(foldedTerms.cbegin(), foldedTerms.cend(), [&](const QString& term) {
+        return std::any_of(foldedFields.begin(), foldedFields.end(),
+                           [&](QStringView field) { return field.contains(term); });
+    });
+}
+
+}  // namespace TemplateSearch
+
+bool TemplateSearchEntry::matches(const QString& query) const {
+    const QStringList terms = TemplateSearch::foldedTerms(query);
     if (terms.isEmpty())
         return true;
-    const QString fields[] = {TemplateSearch::folded(template_.name),
-                              TemplateSearch::folded(template_.preview), TemplateSearch::folded(folderName)};
-    return std::all_of(terms.cbegin(), terms.cend(), [&](const QString& term) {
-        const QString needle = TemplateSearch::folded(term);
-        return std::any_of(std::begin(fields), std::end(fields),
-                           [&](const QString& field) { return field.contains(needle); });
-    });
+    return TemplateSearch::containsAll(terms, {TemplateSearch::folded(template_.name),
+                                               TemplateSearch::folded(template_.preview),
+                                               TemplateSearch::folded(folderName)});
 }
 
 }  // namespace vm

@@ -3,6 +3,9 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringList>
+#include <QStringView>
+#include <initializer_list>
 #include <QUuid>
 #include <optional>
 
@@ -62,6 +65,10 @@ namespace TemplateSearch {
 // Case- and diacritic-folded NFC text. Precomposed Hangul syllables are kept whole, so a jamo
 // or a syllable's first part is never found inside a syllable.
 QString folded(const QString& text);
+// The query's white-space separated terms, each folded; empty pieces are dropped.
+QStringList foldedTerms(const QString& query);
+// Whether every folded term is found in at least one of the folded fields.
+bool containsAll(const QStringList& foldedTerms, std::initializer_list<QStringView> foldedFields);
 }  // namespace TemplateSearch
 
 }  // namespace vm

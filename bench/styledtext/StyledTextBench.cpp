@@ -5,6 +5,8 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <algorithm>
+
 #include "Vellumark/pages/PagesEditableRichText.h"
 
 namespace vm {
@@ -68,10 +70,21 @@ void ReplaceOnePercent(benchmark::State& state) {
 }
 BENCHMARK(ReplaceOnePercent)->Unit(benchmark::kMillisecond);
 
+void measureReplacement(benchmark::State& state, const AttributedString& old, const QString& newText) {
+    for (auto _ : state) {
+        auto result = PagesRichTextSafety::replacingText(old, newText);
+        if (!result)
+            state.SkipWithError("refused");
+        benchmark::DoNotOptimize(result);
+    }
+}
+
+// Every one of 100,000 characters changed: the exact alignment gives up at its allowance and
+// the word alignment takes over. Target: under 200 ms.
 void ReplaceEverything(benchmark::State& state) {
     const AttributedString old(hundredThousand());
     const QString newText(PagesRichTextSafety::maximumReplacementCharacters, u'빛');
-    for (auto _ : state) benchmark::DoNotOptimize(PagesRichTextSafety::replacingText(old, newText));
+    measureReplacement(state, old, newText);
 }
 BENCHMARK(ReplaceEverything)->Unit(benchmark::kMillisecond);
 
@@ -151,6 +164,34 @@ void HtmlRoundTripShortParagraphs(benchmark::State& state) {
     state.counters["peakMB"] = peakMegabytes();
 }
 BENCHMARK(HtmlRoundTripShortParagraphs)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Every other word of 100,000 characters changed: too many changes for the exact alignment,
+// so the words are aligned and the untouched ones kept.
+void ReplaceEveryOtherWord(benchmark::State& state) {
+    const QString oldText = hundredThousand();
+    QStringList words = oldText.split(u' ');
+    for (qsizetype i = 0; i < words.size(); i += 2) words[i] = QStringLiteral("빛%1").arg(i);
+    const QString newText = words.join(u' ').left(PagesRichTextSafety::maximumReplacementCharacters);
+    const AttributedString old(oldText);
+    measureReplacement(state, old, newText);
+}
+BENCHMARK(ReplaceEveryOtherWord)->Unit(benchmark::kMillisecond);
+
+// The line-order tool reversing the 60 lines of a 3,000-character text. Target: under 200 ms.
+void ReverseSixtyLines(benchmark::State& state) {
+    QStringList lines;
+    for (int i = 1; i <= 60; ++i) {
+        lines << (QStringLiteral("%1절 ").arg(i, 2, 10, QLatin1Char('0')) +
+                  QStringLiteral("태초에 말씀이 계시니라 이 말씀이 하나님과 함께 계셨으니 ").repeated(2))
+                     .left(49);
+    }
+    AttributedString old(lines.join(u'\n') + u'\n');
+    old.addAttribute(attr::underlineStyle, Number(1), TextRange{0, 500});
+    std::reverse(lines.begin(), lines.end());
+    const QString newText = lines.join(u'\n') + u'\n';
+    measureReplacement(state, old, newText);
+}
+BENCHMARK(ReverseSixtyLines)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vm

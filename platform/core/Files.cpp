@@ -5,6 +5,7 @@
 #include <QSaveFile>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -20,6 +21,7 @@ QString FileError::description() const {
         case Kind::TooLarge: return QStringLiteral("file too large: %1").arg(path);
         case Kind::PermissionDenied: return QStringLiteral("permission denied: %1").arg(path);
         case Kind::IsLink: return QStringLiteral("symbolic link refused: %1").arg(path);
+        case Kind::AlreadyExists: return QStringLiteral("already exists: %1").arg(path);
         case Kind::IOError: break;
     }
     return QStringLiteral("I/O error on %1: %2").arg(path, detail);
@@ -35,6 +37,7 @@ FileError errnoError(const QString& path, int err) {
     if (err == ENOENT || err == ENOTDIR) e.kind = FileError::Kind::NotFound;
     else if (err == EACCES || err == EPERM) e.kind = FileError::Kind::PermissionDenied;
     else if (err == ELOOP) e.kind = FileError::Kind::IsLink;
+    else if (err == EEXIST) e.kind = FileError::Kind::AlreadyExists;
     else e.kind = FileError::Kind::IOError;
     return e;
 }
@@ -135,6 +138,31 @@ std::expected<void, FileError> replaceWithoutFollowingLinks(const QString& path,
     }
     if (::close(fd) != 0) return fail(errno);
     if (::rename(temporary.constData(), QFile::encodeName(path).constData()) != 0) return fail(errno);
+    return {};
+}
+
+std::expected<void, FileError> renameWithoutReplacing(const QString& from, const QString& to) {
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0) return {};
+    if (errno != EINVAL && errno != ENOSYS) return std::unexpected(errnoError(to, errno));
+    // A file system without the flag: a hard link fails on an existing name just the same.
+    if (::link(source.constData(), target.constData()) != 0) return std::unexpected(errnoError(to, errno));
+    if (::unlink(source.constData()) != 0) {
+        const int err = errno;
+        ::unlink(target.constData());
+        return std::unexpected(errnoError(from, err));
+    }
+    return {};
+}
+
+std::expected<void, FileError> syncDirectory(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return std::unexpected(errnoError(path, errno));
+    const int synced = ::fsync(fd);
+    const int err = errno;
+    ::close(fd);
+    if (synced != 0) return std::unexpected(errnoError(path, err));
     return {};
 }
 

@@ -7,7 +7,7 @@
 namespace vm {
 
 struct FileError {
-    enum class Kind { NotFound, NotRegularFile, TooLarge, PermissionDenied, IOError, IsLink };
+    enum class Kind { NotFound, NotRegularFile, TooLarge, PermissionDenied, IOError, IsLink, AlreadyExists };
     Kind kind = Kind::IOError;
     QString path;
     QString detail;
@@ -35,6 +35,14 @@ std::expected<void, FileError> writeAtomically(const QString& path, const QByteA
 // replaced itself, never written through: a temporary file (0600) in the same folder, then
 // one rename.
 std::expected<void, FileError> replaceWithoutFollowingLinks(const QString& path, const QByteArray& bytes);
+
+// Moves `from` to `to` in one rename that never replaces what is already at `to` (that fails
+// with AlreadyExists).
+std::expected<void, FileError> renameWithoutReplacing(const QString& from, const QString& to);
+
+// Flushes a folder's entries to disk, so files created, renamed or removed in it stay so after
+// a power loss.
+std::expected<void, FileError> syncDirectory(const QString& path);
 
 // lstat-style: what is at the path itself.
 FileKind kindOf(const QString& path);

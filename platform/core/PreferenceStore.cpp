@@ -104,6 +104,8 @@ std::optional<QVariant> decodeValue(const QJsonValue& j) {
 PreferenceStore::PreferenceStore(QString filePath, MainQueue* queue, Mode mode, QObject* parent)
     : QObject(parent), m_filePath(std::move(filePath)), m_queue(queue), m_mode(mode) {
     load();
+    if (m_loadFailed && m_mode == Mode::ReadWrite)
+        moveUnreadableFileAside();
 }
 
 PreferenceStore::~PreferenceStore() {
@@ -141,6 +143,26 @@ void PreferenceStore::load() {
     for (auto it = root.begin(); it != root.end(); ++it) {
         // A value we cannot read is dropped alone; the rest of the preferences stay.
         if (auto v = decodeValue(it.value())) m_values.insert(it.key(), *v);
+    }
+}
+
+void PreferenceStore::moveUnreadableFileAside() {
+    // "Vellumark.json" goes to "Vellumark.unreadable.json", or "Vellumark.unreadable-2.json"
+    // and on when an earlier one is still there.
+    constexpr int kMaxAttempts = 1000;
+    const QFileInfo info(m_filePath);
+    const QDir folder = info.dir();
+    for (int n = 1; n <= kMaxAttempts; ++n) {
+        const QString suffix = n == 1 ? QString() : QStringLiteral("-%1").arg(n);
+        const QString aside =
+            folder.filePath(info.completeBaseName() + QStringLiteral(".unreadable") + suffix + QStringLiteral(".json"));
+        const auto moved = Files::renameWithoutReplacing(m_filePath, aside);
+        if (moved) {
+            m_movedAsidePath = aside;
+            return;
+        }
+        if (moved.error().kind != FileError::Kind::AlreadyExists)
+            return;
     }
 }
 
@@ -259,6 +281,12 @@ bool PreferenceStore::flush() {
         return true;
     }
     if (!m_dirty) return m_lastWriteOK;
+    if (m_loadFailed && !m_movedAsidePath) {
+        // The file we could not read is still in place; replacing it would lose it.
+        m_lastWriteOK = false;
+        m_dirty = false;
+        return false;
+    }
     QJsonObject root;
     for (auto it = m_values.begin(); it != m_values.end(); ++it) root[it.key()] = encodeValue(it.value());
     const QByteArray bytes = QJsonDocument(root).toJson(QJsonDocument::Indented);

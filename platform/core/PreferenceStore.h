@@ -14,7 +14,8 @@ class MainQueue;
 // 64-bit integer, double, string, data, array or dictionary (arrays and dictionaries
 // hold the same kinds). The file is JSON with each value tagged by its type, mode
 // 0600, replaced atomically. Changes of one main-loop turn are written together;
-// a pending write is flushed when the store is destroyed.
+// a pending write is flushed when the store is destroyed. A file that exists but cannot be
+// read is never overwritten: a writable store moves it aside first and starts empty.
 class PreferenceStore : public QObject {
     Q_OBJECT
 public:
@@ -34,6 +35,9 @@ public:
     bool isReadOnly() const { return m_mode == Mode::ReadOnly; }
     // True when the file existed but could not be read as a preference file.
     bool loadFailed() const { return m_loadFailed; }
+    // Where a writable store moved the file it could not read; nothing when it read its file.
+    // When the move itself failed, every write fails instead.
+    std::optional<QString> movedAsidePath() const { return m_movedAsidePath; }
 
     bool contains(const QString& key) const { return m_values.contains(key); }
     QStringList keys() const { return m_values.keys(); }
@@ -81,6 +85,7 @@ Q_SIGNALS:
 
 private:
     void load();
+    void moveUnreadableFileAside();
     void scheduleWrite();
 
     QString m_filePath;
@@ -90,6 +95,7 @@ private:
     bool m_dirty = false;
     bool m_writeScheduled = false;
     bool m_loadFailed = false;
+    std::optional<QString> m_movedAsidePath;
     bool m_lastWriteOK = true;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

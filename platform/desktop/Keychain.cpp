@@ -1,13 +1,72 @@
 #include "platform/desktop/Keychain.h"
 
-#include <QEventLoop>
-#include <QTimer>
+#include <algorithm>
+#include <memory>
+#include <utility>
+
+#include "platform/core/MainQueue.h"
 
 #ifdef VELLUMARK_HAS_QTKEYCHAIN
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <qt6keychain/keychain.h>
 #endif
 
 namespace vm {
+
+Keychain::Keychain(MainQueue& queue, double timeoutSeconds) : m_queue(queue), m_timeoutSeconds(timeoutSeconds) {}
+
+void Keychain::update(const KeychainDictionary& query, const KeychainDictionary& attributes,
+                      StatusCompletion done) {
+    run(Operation::update, query, attributes, [done = std::move(done)](KeychainCopyResult r) { done(r.status); });
+}
+
+void Keychain::add(const KeychainDictionary& attributes, StatusCompletion done) {
+    run(Operation::add, attributes, attributes,
+        [done = std::move(done)](KeychainCopyResult r) { done(r.status); });
+}
+
+void Keychain::copyMatching(const KeychainDictionary& query, CopyCompletion done) {
+    run(Operation::copyMatching, query, {}, std::move(done));
+}
+
+void Keychain::remove(const KeychainDictionary& query, StatusCompletion done) {
+    run(Operation::remove, query, {}, [done = std::move(done)](KeychainCopyResult r) { done(r.status); });
+}
+
+void Keychain::run(Operation operation, const KeychainDictionary& query, const KeychainDictionary& attributes,
+                   CopyCompletion done) {
+    // Whichever comes first, the answer or the time-out, is the caller's; an answer after the
+    // time-out is announced instead.
+    struct Call {
+        CopyCompletion done;
+        bool timedOut = false;
+    };
+    auto call = std::make_shared<Call>(Call{std::move(done)});
+    m_queue.postAfter(
+        m_timeoutSeconds,
+        [call] {
+            if (!call->done) return;
+            call->timedOut = true;
+            auto done = std::exchange(call->done, nullptr);
+            done(KeychainCopyResult{KeychainStatus::interactionNotAllowed, std::nullopt});
+        },
+        this);
+    const QString service = query.service.value_or(QString());
+    perform(operation, query, attributes, [this, call, operation, service](KeychainCopyResult result) {
+        m_queue.post(
+            [this, call, operation, service, result = std::move(result)] {
+                if (call->done) {
+                    auto done = std::exchange(call->done, nullptr);
+                    done(result);
+                } else if (call->timedOut) {
+                    call->timedOut = false;
+                    Q_EMIT lateOutcome(operation, service, result.status);
+                }
+            },
+            this);
+    });
+}
 
 // In memory -------------------------------------------------------------------------------
 
@@ -18,58 +77,47 @@ std::optional<InMemoryKeychain::Key> InMemoryKeychain::keyOf(const KeychainDicti
     return Key{*dictionary.service, *dictionary.account};
 }
 
-std::optional<qint32> InMemoryKeychain::intercepted(Operation operation,
-                                                    const KeychainDictionary& dictionary) {
-    calls.append({operation, dictionary});
-    if (intercept)
-        return intercept(operation, dictionary);
-    return std::nullopt;
+void InMemoryKeychain::perform(Operation operation, const KeychainDictionary& query,
+                               const KeychainDictionary& attributes, CopyCompletion done) {
+    calls.append({operation, query});
+    std::optional<qint32> intercepted;
+    if (intercept) intercepted = intercept(operation, query);
+    auto respond = [this, operation, query, attributes, intercepted, done = std::move(done)] {
+        done(intercepted ? KeychainCopyResult{*intercepted, std::nullopt} : answer(operation, query, attributes));
+    };
+    if (answerDelaySeconds > 0)
+        queue().postAfter(answerDelaySeconds, std::move(respond), this);
+    else
+        respond();
 }
 
-qint32 InMemoryKeychain::update(const KeychainDictionary& query, const KeychainDictionary& attributes) {
-    if (auto status = intercepted(Operation::update, query))
-        return *status;
+KeychainCopyResult InMemoryKeychain::answer(Operation operation, const KeychainDictionary& query,
+                                            const KeychainDictionary& attributes) {
     const auto key = keyOf(query);
-    if (!key || !attributes.valueData)
-        return KeychainStatus::param;
-    auto found = m_items.find(*key);
-    if (found == m_items.end())
-        return KeychainStatus::itemNotFound;
-    *found = *attributes.valueData;
-    return KeychainStatus::success;
-}
-
-qint32 InMemoryKeychain::add(const KeychainDictionary& attributes) {
-    if (auto status = intercepted(Operation::add, attributes))
-        return *status;
-    const auto key = keyOf(attributes);
-    if (!key || !attributes.valueData)
-        return KeychainStatus::param;
-    if (m_items.contains(*key))
-        return KeychainStatus::duplicateItem;
-    m_items.insert(*key, *attributes.valueData);
-    return KeychainStatus::success;
-}
-
-KeychainCopyResult InMemoryKeychain::copyMatching(const KeychainDictionary& query) {
-    if (auto status = intercepted(Operation::copyMatching, query))
-        return {*status, std::nullopt};
-    const auto key = keyOf(query);
-    if (!key)
-        return {KeychainStatus::param, std::nullopt};
-    auto found = m_items.constFind(*key);
-    if (found == m_items.constEnd())
-        return {KeychainStatus::itemNotFound, std::nullopt};
-    return {KeychainStatus::success, query.returnData ? std::optional<QByteArray>(*found) : std::nullopt};
-}
-
-qint32 InMemoryKeychain::remove(const KeychainDictionary& query) {
-    if (auto status = intercepted(Operation::remove, query))
-        return *status;
-    const auto key = keyOf(query);
-    if (!key)
-        return KeychainStatus::param;
-    return m_items.remove(*key) > 0 ? KeychainStatus::success : KeychainStatus::itemNotFound;
+    if (!key) return {KeychainStatus::param, std::nullopt};
+    switch (operation) {
+        case Operation::update: {
+            if (!attributes.valueData) return {KeychainStatus::param, std::nullopt};
+            auto found = m_items.find(*key);
+            if (found == m_items.end()) return {KeychainStatus::itemNotFound, std::nullopt};
+            *found = *attributes.valueData;
+            return {KeychainStatus::success, std::nullopt};
+        }
+        case Operation::add:
+            if (!attributes.valueData) return {KeychainStatus::param, std::nullopt};
+            if (m_items.contains(*key)) return {KeychainStatus::duplicateItem, std::nullopt};
+            m_items.insert(*key, *attributes.valueData);
+            return {KeychainStatus::success, std::nullopt};
+        case Operation::copyMatching: {
+            auto found = m_items.constFind(*key);
+            if (found == m_items.constEnd()) return {KeychainStatus::itemNotFound, std::nullopt};
+            return {KeychainStatus::success, query.returnData ? std::optional<QByteArray>(*found) : std::nullopt};
+        }
+        case Operation::remove:
+            return {m_items.remove(*key) > 0 ? KeychainStatus::success : KeychainStatus::itemNotFound,
+                    std::nullopt};
+    }
+    return {KeychainStatus::param, std::nullopt};
 }
 
 std::optional<QByteArray> InMemoryKeychain::item(const QString& service, const QString& account) const {
@@ -83,10 +131,14 @@ void InMemoryKeychain::setItem(const QString& service, const QString& account, c
     m_items.insert(Key{service, account}, data);
 }
 
-// Secret Service ----------------------------------------------------------------------------
+void InMemoryKeychain::reset() {
+    m_items.clear();
+    calls.clear();
+    intercept = nullptr;
+    answerDelaySeconds = 0;
+}
 
-SecretServiceKeychain::SecretServiceKeychain(int timeoutMilliseconds)
-    : m_timeoutMilliseconds(timeoutMilliseconds) {}
+// Secret Service ----------------------------------------------------------------------------
 
 #ifdef VELLUMARK_HAS_QTKEYCHAIN
 
@@ -113,99 +165,112 @@ qint32 statusOf(QKeychain::Error error) {
     return KeychainStatus::internalComponent;
 }
 
-struct JobOutcome {
-    qint32 status = KeychainStatus::interactionNotAllowed;
-    QByteArray data;
-};
-
-// Runs one job to its end, or until the time-out; a job still running then finishes (and
-// deletes itself) later with nobody waiting for it.
-JobOutcome runJob(QKeychain::Job* job, const KeychainDictionary& item, int timeoutMilliseconds) {
-    job->setAutoDelete(true);
-    job->setInsecureFallback(false);
-    job->setKey(*item.account);
-    JobOutcome outcome;
-    bool finished = false;
-    QEventLoop loop;
-    QObject::connect(job, &QKeychain::Job::finished, &loop, [&](QKeychain::Job* done) {
-        finished = true;
-        outcome.status = statusOf(done->error());
-        if (auto* read = qobject_cast<QKeychain::ReadPasswordJob*>(done))
-            outcome.data = read->binaryData();
-        loop.quit();
-    });
-    QTimer::singleShot(timeoutMilliseconds, &loop, &QEventLoop::quit);
-    job->start();
-    if (!finished)
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    return outcome;
-}
-
 bool namesItem(const KeychainDictionary& d) {
     return d.itemClass == KeychainDictionary::kGenericPassword && d.service && d.account;
 }
 
-}  // namespace
-
-KeychainCopyResult SecretServiceKeychain::copyMatching(const KeychainDictionary& query) {
-    if (!namesItem(query))
-        return {KeychainStatus::param, std::nullopt};
-    const JobOutcome outcome =
-        runJob(new QKeychain::ReadPasswordJob(*query.service), query, m_timeoutMilliseconds);
-    if (outcome.status != KeychainStatus::success)
-        return {outcome.status, std::nullopt};
-    return {outcome.status, query.returnData ? std::optional<QByteArray>(outcome.data) : std::nullopt};
+// Whether the session has a secret store, running or started on demand. QtKeychain reports a
+// desktop without one as an unknown error, which would read as a keyring that failed.
+bool sessionHasSecretStore() {
+    static const QStringList stores{QStringLiteral("org.freedesktop.secrets"), QStringLiteral("org.kde.kwalletd6"),
+                                    QStringLiteral("org.kde.kwalletd5"), QStringLiteral("org.kde.kwalletd")};
+    constexpr int kBusTimeoutMs = 2000;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return false;
+    auto ask = [&bus](const QString& method, const QVariantList& arguments) {
+        QDBusMessage message =
+            QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                                           QStringLiteral("org.freedesktop.DBus"), method);
+        message.setArguments(arguments);
+        const QDBusMessage reply = bus.call(message, QDBus::Block, kBusTimeoutMs);
+        return reply.type() == QDBusMessage::ReplyMessage ? reply.arguments().value(0) : QVariant();
+    };
+    for (const QString& store : stores) {
+        if (ask(QStringLiteral("NameHasOwner"), {store}).toBool())
+            return true;
+    }
+    const QStringList activatable = ask(QStringLiteral("ListActivatableNames"), {}).toStringList();
+    return std::any_of(stores.cbegin(), stores.cend(),
+                       [&activatable](const QString& store) { return activatable.contains(store); });
 }
 
-namespace {
-qint32 writeItem(const KeychainDictionary& item, const QByteArray& data, int timeoutMilliseconds) {
+// Starts one job; its outcome goes to `done` when it finishes, unless `owner` is gone by then.
+void startJob(QKeychain::Job* job, const KeychainDictionary& item, QObject* owner,
+              std::function<void(qint32 status, const QByteArray& data)> done) {
+    job->setAutoDelete(true);
+    job->setInsecureFallback(false);
+    job->setKey(*item.account);
+    QObject::connect(job, &QKeychain::Job::finished, owner, [done = std::move(done)](QKeychain::Job* finished) {
+        QByteArray data;
+        if (auto* read = qobject_cast<QKeychain::ReadPasswordJob*>(finished))
+            data = read->binaryData();
+        done(statusOf(finished->error()), data);
+    });
+    job->start();
+}
+
+void readItem(const KeychainDictionary& query, QObject* owner, Keychain::CopyCompletion done) {
+    startJob(new QKeychain::ReadPasswordJob(*query.service), query, owner,
+             [returnData = query.returnData, done = std::move(done)](qint32 status, const QByteArray& data) {
+                 const bool withData = status == KeychainStatus::success && returnData;
+                 done({status, withData ? std::optional<QByteArray>(data) : std::nullopt});
+             });
+}
+
+void writeItem(const KeychainDictionary& item, const QByteArray& data, QObject* owner,
+               Keychain::CopyCompletion done) {
     auto* job = new QKeychain::WritePasswordJob(*item.service);
     job->setBinaryData(data);
-    return runJob(job, item, timeoutMilliseconds).status;
+    startJob(job, item, owner,
+             [done = std::move(done)](qint32 status, const QByteArray&) { done({status, std::nullopt}); });
 }
+
 }  // namespace
 
 // The Secret Service has only "store", which adds or replaces; update and add look first so
 // that each keeps its own answer for a missing or an existing item.
-qint32 SecretServiceKeychain::update(const KeychainDictionary& query, const KeychainDictionary& attributes) {
-    if (!namesItem(query) || !attributes.valueData)
-        return KeychainStatus::param;
-    const qint32 existing = copyMatching(query).status;
-    if (existing != KeychainStatus::success)
-        return existing;
-    return writeItem(query, *attributes.valueData, m_timeoutMilliseconds);
-}
-
-qint32 SecretServiceKeychain::add(const KeychainDictionary& attributes) {
-    if (!namesItem(attributes) || !attributes.valueData)
-        return KeychainStatus::param;
-    const qint32 existing = copyMatching(attributes).status;
-    if (existing == KeychainStatus::success)
-        return KeychainStatus::duplicateItem;
-    if (existing != KeychainStatus::itemNotFound)
-        return existing;
-    return writeItem(attributes, *attributes.valueData, m_timeoutMilliseconds);
-}
-
-qint32 SecretServiceKeychain::remove(const KeychainDictionary& query) {
-    if (!namesItem(query))
-        return KeychainStatus::param;
-    return runJob(new QKeychain::DeletePasswordJob(*query.service), query, m_timeoutMilliseconds).status;
+void SecretServiceKeychain::perform(Operation operation, const KeychainDictionary& query,
+                                    const KeychainDictionary& attributes, CopyCompletion done) {
+    const bool needsData = operation == Operation::update || operation == Operation::add;
+    if (!namesItem(query) || (needsData && !attributes.valueData)) {
+        done({KeychainStatus::param, std::nullopt});
+        return;
+    }
+    if (!sessionHasSecretStore()) {
+        done({KeychainStatus::notAvailable, std::nullopt});
+        return;
+    }
+    switch (operation) {
+        case Operation::copyMatching:
+            readItem(query, this, std::move(done));
+            return;
+        case Operation::remove:
+            startJob(new QKeychain::DeletePasswordJob(*query.service), query, this,
+                     [done = std::move(done)](qint32 status, const QByteArray&) { done({status, std::nullopt}); });
+            return;
+        case Operation::update:
+        case Operation::add:
+            break;
+    }
+    KeychainDictionary lookup = query;
+    lookup.returnData = false;
+    readItem(lookup, this, [this, operation, query, data = *attributes.valueData, done](KeychainCopyResult found) {
+        const qint32 wanted = operation == Operation::update ? KeychainStatus::success : KeychainStatus::itemNotFound;
+        if (found.status != wanted) {
+            const bool exists = found.status == KeychainStatus::success;
+            done({exists ? KeychainStatus::duplicateItem : found.status, std::nullopt});
+            return;
+        }
+        writeItem(query, data, this, done);
+    });
 }
 
 #else
 
-qint32 SecretServiceKeychain::update(const KeychainDictionary&, const KeychainDictionary&) {
-    return KeychainStatus::notAvailable;
-}
-qint32 SecretServiceKeychain::add(const KeychainDictionary&) {
-    return KeychainStatus::notAvailable;
-}
-KeychainCopyResult SecretServiceKeychain::copyMatching(const KeychainDictionary&) {
-    return {KeychainStatus::notAvailable, std::nullopt};
-}
-qint32 SecretServiceKeychain::remove(const KeychainDictionary&) {
-    return KeychainStatus::notAvailable;
+void SecretServiceKeychain::perform(Operation, const KeychainDictionary&, const KeychainDictionary&,
+                                    CopyCompletion done) {
+    done({KeychainStatus::notAvailable, std::nullopt});
 }
 
 #endif

@@ -3,11 +3,14 @@
 #include <QByteArray>
 #include <QList>
 #include <QMap>
+#include <QObject>
 #include <QString>
 #include <functional>
 #include <optional>
 
 namespace vm {
+
+class MainQueue;
 
 // The store of secrets, with the original Keychain's status codes and its generic-password
 // calls: update, add, copy matching and delete.
@@ -44,61 +47,97 @@ struct KeychainCopyResult {
     std::optional<QByteArray> data;
 };
 
-class Keychain {
-public:
-    virtual ~Keychain() = default;
-    // Sets the attributes' value data on the item the query names.
-    virtual qint32 update(const KeychainDictionary& query, const KeychainDictionary& attributes) = 0;
-    virtual qint32 add(const KeychainDictionary& attributes) = 0;
-    virtual KeychainCopyResult copyMatching(const KeychainDictionary& query) = 0;
-    virtual qint32 remove(const KeychainDictionary& query) = 0;
-};
-
-// Generic passwords kept in memory, for tests. A test can see every call and answer any call
-// itself through `intercept`.
-class InMemoryKeychain final : public Keychain {
+// The calls answer later, on the main queue, never before the call returns and never in a nested
+// event loop. A call that has not answered after the time-out answers
+// `KeychainStatus::interactionNotAllowed`; its real outcome, when it comes, is announced by
+// `lateOutcome`, since the store may have changed after all.
+class Keychain : public QObject {
+    Q_OBJECT
 public:
     enum class Operation { update, add, copyMatching, remove };
+    using StatusCompletion = std::function<void(qint32 status)>;
+    using CopyCompletion = std::function<void(KeychainCopyResult result)>;
+
+    static constexpr double kDefaultTimeoutSeconds = 10;
+
+    Keychain(MainQueue& queue, double timeoutSeconds);
+
+    // Sets the attributes' value data on the item the query names.
+    void update(const KeychainDictionary& query, const KeychainDictionary& attributes, StatusCompletion done);
+    void add(const KeychainDictionary& attributes, StatusCompletion done);
+    void copyMatching(const KeychainDictionary& query, CopyCompletion done);
+    void remove(const KeychainDictionary& query, StatusCompletion done);
+
+    // The queue the answers come on.
+    MainQueue& queue() const { return m_queue; }
+
+Q_SIGNALS:
+    // A call answered after its time-out had already been reported: what really happened to the
+    // item of `service`.
+    void lateOutcome(vm::Keychain::Operation operation, const QString& service, qint32 status);
+
+protected:
+    // Runs one call and gives its outcome to `done` once, on the main thread, at any time
+    // (during the call included).
+    virtual void perform(Operation operation, const KeychainDictionary& query,
+                         const KeychainDictionary& attributes, CopyCompletion done) = 0;
+
+private:
+    void run(Operation operation, const KeychainDictionary& query, const KeychainDictionary& attributes,
+             CopyCompletion done);
+
+    MainQueue& m_queue;
+    double m_timeoutSeconds;
+};
+
+// Generic passwords kept in memory, for tests. A test can see every call, answer any call itself
+// through `intercept`, and make every answer come late.
+class InMemoryKeychain final : public Keychain {
+    Q_OBJECT
+public:
     struct Call {
         Operation operation;
         KeychainDictionary dictionary;
     };
 
-    qint32 update(const KeychainDictionary& query, const KeychainDictionary& attributes) override;
-    qint32 add(const KeychainDictionary& attributes) override;
-    KeychainCopyResult copyMatching(const KeychainDictionary& query) override;
-    qint32 remove(const KeychainDictionary& query) override;
+    explicit InMemoryKeychain(MainQueue& queue, double timeoutSeconds = kDefaultTimeoutSeconds)
+        : Keychain(queue, timeoutSeconds) {}
 
     // Items by (service, account).
     std::optional<QByteArray> item(const QString& service, const QString& account) const;
     void setItem(const QString& service, const QString& account, const QByteArray& data);
+    // Forgets every item, call and fault.
+    void reset();
 
     QList<Call> calls;
     // Given a call before it runs: a status answers it without touching the items.
     std::function<std::optional<qint32>(Operation, const KeychainDictionary&)> intercept;
+    // Each call takes effect and answers this many seconds after it was made.
+    double answerDelaySeconds = 0;
+
+protected:
+    void perform(Operation operation, const KeychainDictionary& query, const KeychainDictionary& attributes,
+                 CopyCompletion done) override;
 
 private:
     using Key = std::pair<QString, QString>;
     static std::optional<Key> keyOf(const KeychainDictionary& dictionary);
-    std::optional<qint32> intercepted(Operation operation, const KeychainDictionary& dictionary);
+    KeychainCopyResult answer(Operation operation, const KeychainDictionary& query,
+                              const KeychainDictionary& attributes);
     QMap<Key, QByteArray> m_items;
 };
 
-// The desktop's secret store (the Secret Service, through QtKeychain). Each call runs to
-// completion, waiting at most `timeoutMilliseconds`; a call that takes longer answers
-// `KeychainStatus::interactionNotAllowed`, and a desktop without a secret store
-// `KeychainStatus::notAvailable`.
+// The desktop's secret store (the Secret Service, through QtKeychain). A desktop without a
+// secret store answers `KeychainStatus::notAvailable`.
 class SecretServiceKeychain final : public Keychain {
+    Q_OBJECT
 public:
-    explicit SecretServiceKeychain(int timeoutMilliseconds = 10000);
+    explicit SecretServiceKeychain(MainQueue& queue, double timeoutSeconds = kDefaultTimeoutSeconds)
+        : Keychain(queue, timeoutSeconds) {}
 
-    qint32 update(const KeychainDictionary& query, const KeychainDictionary& attributes) override;
-    qint32 add(const KeychainDictionary& attributes) override;
-    KeychainCopyResult copyMatching(const KeychainDictionary& query) override;
-    qint32 remove(const KeychainDictionary& query) override;
-
-private:
-    int m_timeoutMilliseconds;
+protected:
+    void perform(Operation operation, const KeychainDictionary& query, const KeychainDictionary& attributes,
+                 CopyCompletion done) override;
 };
 
 }  // namespace vm

@@ -52,6 +52,7 @@ private:
     void collectTables();
     void writeCharProps(const CharProps& props);
     void writeParagraphProps(const ParagraphStyle& style, int listNumber);
+    bool carriesMarker(const TextRange& paragraph, const QString& marker) const;
     void writeRuns(TextRange range, bool inTable);
     void writeText(QStringView text, bool inTable);
     void word(const char* w) {
@@ -86,6 +87,7 @@ private:
 
     struct ListGroup {
         QList<TextList> levels;
+        qsizetype topLevelItems = 0;
     };
     QList<ListGroup> m_lists;
     QList<int> m_paragraphList;  // per paragraph: 1-based list number, 0 for none
@@ -159,6 +161,13 @@ CharProps Writer::propsOf(const Attributes& a) {
     return p;
 }
 
+// Whether the paragraph's text begins with the marker a reader put there: "\t1.\t".
+bool Writer::carriesMarker(const TextRange& paragraph, const QString& marker) const {
+    const qsizetype end = paragraph.location + marker.size() + 1;
+    return end < paragraph.end() && m_text.at(paragraph.location) == u'\t' && m_text.at(end) == u'\t' &&
+           QStringView(m_text).mid(paragraph.location + 1, marker.size()) == marker;
+}
+
 void Writer::collectTables() {
     m_paragraphs = paragraphRanges(m_text);
     bool previousWasList = false;
@@ -174,12 +183,21 @@ void Writer::collectTables() {
             previousWasList = false;
             continue;
         }
-        // One list for each stretch of consecutive paragraphs under the same outer list.
-        if (!previousWasList || previousLists.front() != style->textLists.front()) {
+        // One list for each stretch of consecutive paragraphs under the same outer list. A list
+        // here is a value, so a numbered list that starts over (its first marker again, as in
+        // "1. a / 2. b / 1. c") is the next list of the same kind, as its source had it.
+        const TextList& outer = style->textLists.front();
+        const bool topLevel = style->textLists.size() == 1;
+        const bool startsOver = previousWasList && topLevel && outer.isOrdered() &&
+                                m_lists.back().topLevelItems > 0 &&
+                                carriesMarker(paragraph, outer.marker(outer.startingItemNumber));
+        if (!previousWasList || previousLists.front() != outer || startsOver) {
             m_lists.append(ListGroup{style->textLists});
         } else if (style->textLists.size() > m_lists.back().levels.size()) {
             m_lists.back().levels = style->textLists;
         }
+        if (topLevel)
+            ++m_lists.back().topLevelItems;
         m_paragraphList.append(int(m_lists.size()));
         previousWasList = true;
         previousLists = style->textLists;

@@ -12,6 +12,8 @@ TestServices::TestServices(Options options) {
     auto queue = std::make_unique<ManualMainQueue>(m_clock);
     m_queue = queue.get();
     QDir(m_dir.path()).mkpath(QStringLiteral("tmp"));
+    if (options.beforeStart)
+        options.beforeStart(m_dir.path());
     auto context = ProcessContext::fixed(
         options.environment, {QStringLiteral("vellumark-tests")}, m_dir.filePath(QStringLiteral("tmp")),
         m_dir.filePath(QStringLiteral("config")), m_dir.filePath(QStringLiteral("data")));

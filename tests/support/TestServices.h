@@ -26,6 +26,8 @@ public:
     struct Options {
         bool inMemoryPreferences = true;
         QHash<QString, QString> environment;  // process variables, e.g. to turn test mode on
+        // Runs in the test's folder before the services start, to leave what a start finds.
+        std::function<void(const QString& root)> beforeStart;
     };
     TestServices() : TestServices(Options{}) {}
     explicit TestServices(bool inMemoryPreferences) : TestServices(Options{inMemoryPreferences, {}}) {}

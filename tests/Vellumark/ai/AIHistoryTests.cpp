@@ -49,6 +49,32 @@ TEST_F(AIHistoryTest, KeepsTheNewestFiveHundredDistinctEdits) {
     EXPECT_EQ(originals(suggestions.sessionHistory).mid(0, 2), (QStringList{"a", "ab"}));
 }
 
+// Texts that differ only in their normalisation are the same text: one history entry, and equal
+// records with equal hashes.
+TEST_F(AIHistoryTest, TextsDifferingOnlyInNormalisationAreOneEntry) {
+    const QString composed = QStringLiteral("은혜");
+    const QString decomposed = QStringLiteral("\u110B\u1173\u11AB\u1112\u1168");
+    ASSERT_NE(composed, decomposed);
+    ASSERT_EQ(unicode::nfc(decomposed), composed);
+
+    suggestions.remember({edit(composed, decomposed), edit(decomposed, composed), edit(composed, "x")});
+    EXPECT_EQ(suggestions.sessionHistory.size(), 2);
+    EXPECT_EQ(suggestions.sessionHistory.first().original, composed);
+    revisions.remember(decomposed, "r");
+    revisions.remember(composed, "r");
+    EXPECT_EQ(revisions.sessionHistory.size(), 1);
+    EXPECT_EQ(revisions.sessionHistory.first().original, composed);
+
+    const AIEditSuggestion a = edit(composed, composed);
+    AIEditSuggestion b = edit(decomposed, decomposed);
+    b.id = a.id;
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(qHash(a), qHash(b));
+    EXPECT_NE(a, edit(composed, composed));  // another id is another edit
+    EXPECT_EQ((AIPurpleRevision{composed, decomposed}), (AIPurpleRevision{decomposed, composed}));
+    EXPECT_EQ(qHash(AIPurpleRevision{composed, decomposed}), qHash(AIPurpleRevision{decomposed, composed}));
+}
+
 TEST_F(AIHistoryTest, KeepsTheNewestTwoHundredRevisionsWithinOneMillionBytes) {
     for (int i = 0; i < 250; ++i) revisions.remember(QStringLiteral("o%1").arg(i), QStringLiteral("r"));
     ASSERT_EQ(revisions.sessionHistory.size(), 200);

@@ -6,7 +6,7 @@
 namespace vm {
 namespace {
 
-using Op = InMemoryKeychain::Operation;
+using Op = Keychain::Operation;
 namespace K = KeychainStore;
 
 const QString kLegacy = QStringLiteral("Harrowleaf.OpenAI");
@@ -35,19 +35,42 @@ protected:
     std::optional<QByteArray> current() const { return keychain.item(K::kService, K::kAccount); }
     std::optional<QByteArray> legacy() const { return keychain.item(kLegacy, K::kAccount); }
 
+    // Runs one operation to its answer, which never comes before the call returns.
+    template <class T>
+    T awaited(const std::function<void(std::function<void(T)>)>& start) {
+        std::optional<T> out;
+        start([&out](T result) { out = std::move(result); });
+        EXPECT_FALSE(out.has_value());
+        t.queue().runUntilIdle();
+        EXPECT_TRUE(out.has_value());
+        return out ? std::move(*out) : T{};
+    }
+    std::optional<QString> load(const KeychainAccess& a) {
+        return awaited<std::optional<QString>>([&](auto done) { K::load(a, done); });
+    }
+    QString save(const QString& key, const KeychainAccess& a) {
+        return describe(awaited<VoidResult>([&](auto done) { K::save(key, a, done); }));
+    }
+    QString deleteKey(const KeychainAccess& a) {
+        return describe(awaited<VoidResult>([&](auto done) { K::deleteKey(a, done); }));
+    }
+    QString migrate(const QString& service, const KeychainAccess& a) {
+        return describe(awaited<Result<bool>>([&](auto done) { K::migrateLegacyService(service, a, done); }));
+    }
+
     test::TestServices t;
-    InMemoryKeychain keychain;
+    InMemoryKeychain keychain{t.queue()};
 };
 
 TEST_F(KeychainStoreTest, SavesTheGenericPasswordItemAndRemovesTheLegacyOne) {
     EXPECT_EQ(K::legacyService(), kLegacy);
     keychain.setItem(kLegacy, K::kAccount, "sk-old");
-    EXPECT_EQ(K::load(access()), QStringLiteral("sk-old"));
+    EXPECT_EQ(load(access()), QStringLiteral("sk-old"));
 
-    ASSERT_EQ(describe(K::save(QStringLiteral("sk-새 키"), access())), "ok");
+    ASSERT_EQ(save(QStringLiteral("sk-새 키"), access()), "ok");
     EXPECT_EQ(current(), QStringLiteral("sk-새 키").toUtf8());
     EXPECT_FALSE(legacy().has_value());
-    EXPECT_EQ(K::load(access()), QStringLiteral("sk-새 키"));
+    EXPECT_EQ(load(access()), QStringLiteral("sk-새 키"));
 
     const auto& read = keychain.calls.first();
     EXPECT_EQ(read.operation, Op::copyMatching);
@@ -58,8 +81,8 @@ TEST_F(KeychainStoreTest, SavesTheGenericPasswordItemAndRemovesTheLegacyOne) {
     EXPECT_TRUE(read.dictionary.matchLimitOne);
 
     // An existing item is updated in place; a value read back is never trimmed.
-    ASSERT_EQ(describe(K::save(QStringLiteral(" sk-2 "), access())), "ok");
-    EXPECT_EQ(K::load(access()), QStringLiteral(" sk-2 "));
+    ASSERT_EQ(save(QStringLiteral(" sk-2 "), access()), "ok");
+    EXPECT_EQ(load(access()), QStringLiteral(" sk-2 "));
 }
 
 TEST_F(KeychainStoreTest, LoadFallsBackToTheLegacyItemAndReadsEveryFailureAsNoKey) {
@@ -82,14 +105,14 @@ TEST_F(KeychainStoreTest, LoadFallsBackToTheLegacyItemAndReadsEveryFailureAsNoKe
         {"empty current item", "", "old", 0, ""},
     };
     for (const auto& c : cases) {
-        InMemoryKeychain fresh;
+        InMemoryKeychain fresh(t.queue());
         if (c.current)
             fresh.setItem(K::kService, K::kAccount, *c.current);
         if (c.legacy)
             fresh.setItem(kLegacy, K::kAccount, *c.legacy);
         if (c.currentReadStatus)
             fresh.intercept = fail(Op::copyMatching, K::kService, c.currentReadStatus);
-        EXPECT_EQ(K::load(KeychainAccess::live(*t.services().environment, fresh)), c.expected) << c.name;
+        EXPECT_EQ(load(KeychainAccess::live(*t.services().environment, fresh)), c.expected) << c.name;
     }
 }
 
@@ -118,10 +141,10 @@ TEST_F(KeychainStoreTest, SaveReportsEachFailingStepWithItsStatus) {
          "ok", true, false},
     };
     for (const auto& c : cases) {
-        keychain = InMemoryKeychain();
+        keychain.reset();
         keychain.setItem(kLegacy, K::kAccount, "old");
         keychain.intercept = c.intercept;
-        EXPECT_EQ(describe(K::save("mine", access())), c.message) << c.name;
+        EXPECT_EQ(save("mine", access()), c.message) << c.name;
         EXPECT_EQ(current() == QByteArray("mine"), c.keyStored) << c.name;
         EXPECT_EQ(legacy().has_value(), c.legacyRemains) << c.name;
     }
@@ -129,12 +152,12 @@ TEST_F(KeychainStoreTest, SaveReportsEachFailingStepWithItsStatus) {
 }
 
 TEST_F(KeychainStoreTest, DeleteRemovesBothItemsAndListsEveryFailure) {
-    EXPECT_EQ(describe(K::deleteKey(access())), "ok");
+    EXPECT_EQ(deleteKey(access()), "ok");
 
     keychain.setItem(K::kService, K::kAccount, "cur");
     keychain.setItem(kLegacy, K::kAccount, "old");
     keychain.intercept = fail(Op::remove, kLegacy, -25293);
-    EXPECT_EQ(describe(K::deleteKey(access())),
+    EXPECT_EQ(deleteKey(access()),
               "Keychain 삭제를 완료하지 못했습니다. 이전 버전 API 키 삭제 실패 (-25293). 남은 항목의 삭제를 "
               "다시 시도해 "
               "주세요.");
@@ -142,7 +165,7 @@ TEST_F(KeychainStoreTest, DeleteRemovesBothItemsAndListsEveryFailure) {
     EXPECT_TRUE(legacy().has_value());
 
     keychain.intercept = nullptr;
-    EXPECT_EQ(describe(K::deleteKey(access())), "ok");
+    EXPECT_EQ(deleteKey(access()), "ok");
     EXPECT_FALSE(legacy().has_value());
 }
 
@@ -185,6 +208,13 @@ TEST_F(KeychainStoreTest, MigrationHandsTheLegacyKeyOverOnce) {
          "Keychain 저장 실패 (-25308)",
          {},
          true},
+        {"no keyring service: nothing to hand over",
+         {},
+         {},
+         [](Op, const KeychainDictionary&) -> std::optional<qint32> { return KeychainStatus::notAvailable; },
+         "false",
+         {},
+         false},
         {"legacy removal refused",
          {},
          "old",
@@ -194,20 +224,50 @@ TEST_F(KeychainStoreTest, MigrationHandsTheLegacyKeyOverOnce) {
          true},
     };
     for (const auto& c : cases) {
-        keychain = InMemoryKeychain();
+        keychain.reset();
         if (c.current)
             keychain.setItem(K::kService, K::kAccount, *c.current);
         if (c.legacy)
             keychain.setItem(kLegacy, K::kAccount, *c.legacy);
         keychain.intercept = c.intercept;
-        EXPECT_EQ(describe(K::migrateLegacyService(kLegacy, access())), c.result) << c.name;
+        EXPECT_EQ(migrate(kLegacy, access()), c.result) << c.name;
         EXPECT_EQ(current(), c.currentAfter) << c.name;
         EXPECT_EQ(legacy().has_value(), c.legacyAfter) << c.name;
     }
 
-    keychain = InMemoryKeychain();
-    EXPECT_EQ(describe(K::migrateLegacyService(K::kService, access())), "false");
+    keychain.reset();
+    EXPECT_EQ(migrate(K::kService, access()), "false");
     EXPECT_TRUE(keychain.calls.isEmpty());
+}
+
+// The keyring answers only after the time-out: the person is told the save failed, and when the
+// update goes through after all, the late outcome is announced and recorded in the session log.
+TEST_F(KeychainStoreTest, AnAnswerAfterTheTimeOutIsAnnouncedAndRecorded) {
+    K::recordLateOutcomes(keychain, t.diagnostics());
+    QStringList late;
+    QObject::connect(&keychain, &Keychain::lateOutcome,
+                     [&late](Op op, const QString& service, qint32 status) {
+                         late << QStringLiteral("%1 %2 %3").arg(int(op)).arg(service).arg(status);
+                     });
+    keychain.setItem(K::kService, K::kAccount, "old");
+    keychain.answerDelaySeconds = 12;
+
+    std::optional<VoidResult> saved;
+    K::save(QStringLiteral("new"), access(), [&saved](VoidResult r) { saved = std::move(r); });
+    t.queue().advance(Keychain::kDefaultTimeoutSeconds);
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(describe(*saved), "Keychain 저장 실패 (-25308)");
+    EXPECT_EQ(current(), QByteArray("old"));
+    EXPECT_TRUE(late.isEmpty());
+
+    t.queue().runUntilIdle();
+    EXPECT_EQ(current(), QByteArray("new"));
+    EXPECT_EQ(late, QStringList{QStringLiteral("%1 %2 0").arg(int(Op::update)).arg(K::kService)});
+    const auto records = t.diagnostics().records();
+    ASSERT_EQ(records.size(), 1);
+    EXPECT_EQ(records.first().category, DiagnosticsStore::Category::ai);
+    EXPECT_EQ(records.first().code, DiagnosticsStore::Code::success);
+    EXPECT_EQ(keychain.calls.size(), 1);  // the chain stopped at the time-out
 }
 
 TEST_F(KeychainStoreTest, TestModeRefusesWithoutTouchingTheKeychain) {
@@ -218,13 +278,13 @@ TEST_F(KeychainStoreTest, TestModeRefusesWithoutTouchingTheKeychain) {
     keychain.setItem(kLegacy, K::kAccount, "old");
     const auto refusing = KeychainAccess::live(testing, keychain);
 
-    EXPECT_EQ(K::load(refusing), std::nullopt);
-    EXPECT_EQ(describe(K::save("new", refusing)), "Keychain 저장 실패 (-25308)");
+    EXPECT_EQ(load(refusing), std::nullopt);
+    EXPECT_EQ(save("new", refusing), "Keychain 저장 실패 (-25308)");
     EXPECT_EQ(
-        describe(K::deleteKey(refusing)),
+        deleteKey(refusing),
         "Keychain 삭제를 완료하지 못했습니다. 현재 API 키 삭제 실패 (-25308), 이전 버전 API 키 삭제 실패 "
         "(-25308). 남은 항목의 삭제를 다시 시도해 주세요.");
-    EXPECT_EQ(describe(K::migrateLegacyService(kLegacy, refusing)), "false");
+    EXPECT_EQ(migrate(kLegacy, refusing), "false");
     EXPECT_TRUE(keychain.calls.isEmpty());
     EXPECT_EQ(current(), QByteArray("cur"));
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <cmath>
 
 #include "Vellumark/app/MainSession.h"
@@ -166,6 +167,36 @@ TEST_F(MainSessionTest, AppearanceRunsItsStepsInOrderAndLoadsTheLibrary) {
               session->editingTools.editingToolLayout().folders.first().id);
 }
 
+// The library is read through the template controller, so a file it cannot read leaves its
+// reason in the status line and the diagnostics; closing the window drops a capture in flight.
+TEST_F(MainSessionTest, TheLibraryLoadsThroughItsControllerAndClosingDropsACapture) {
+    const QString library = QDir(t.services().environment->applicationSupportDirectory())
+                                .filePath(QStringLiteral("TemplateLibrary.json"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(library).path()));
+    ASSERT_TRUE(Files::writeAtomically(library, "{").has_value());
+    auto session = makeSession();
+    session->handleAppearance();
+    const auto issue = session->templateLibrary.libraryIssue();
+    ASSERT_TRUE(issue.has_value());
+    EXPECT_TRUE(issue->startsWith(TemplateLibraryController::kLoadIssuePrefix));
+    EXPECT_EQ(session->status.status(), QStringLiteral("❌ ") + *issue);
+    ASSERT_FALSE(t.diagnostics().records().isEmpty());
+    EXPECT_EQ(t.diagnostics().records().last().category, DiagnosticsStore::Category::storage);
+    EXPECT_EQ(t.diagnostics().records().last().code, DiagnosticsStore::Code::failure);
+
+    ASSERT_TRUE(QFile::remove(library));
+    session->templateLibraryController.loadLibrary();
+    ASSERT_FALSE(session->templateLibrary.libraryIssue().has_value());
+    t.pages().addWindow({QStringLiteral("설교.pages"), QStringLiteral("file:///tmp/설교.pages"),
+                         QStringLiteral("인사 드립니다"), {0, 2}});
+    session->templateLibraryController.saveTemplate(QStringLiteral("인사"));
+    session->handleDisappearance();
+    t.queue().runUntilIdle();
+    EXPECT_TRUE(session->templateLibrary.folders().first().templates.isEmpty());
+    EXPECT_EQ(session->status.status(), TemplateLibraryController::kCapturing);
+    EXPECT_FALSE(session->templateLibrary.templateCaptureRequests.isCapturing());
+}
+
 TEST_F(MainSessionTest, OnboardingOpensUnlessTrustedAndHidden) {
     const struct {
         bool trusted;
@@ -296,6 +327,40 @@ protected:
         : MainSessionTest(test::TestServices::Options{
               true, {{QStringLiteral("VELLUMARK_TESTING"), QStringLiteral("1")}}}) {}
 };
+
+// A settings file cut short: the session starts on defaults, the file is kept aside, the log
+// has a storage failure and the status line says once where the file went.
+class UnreadablePreferencesSessionTest : public MainSessionTest {
+protected:
+    static inline const QByteArray kTruncated = R"({"Vellumark.aiModel":{"string":"my-model"},"Vellu)";
+    UnreadablePreferencesSessionTest()
+        : MainSessionTest(test::TestServices::Options{false, {}, [](const QString& root) {
+              QDir(root).mkpath(QStringLiteral("config/Vellumark"));
+              QFile file(QDir(root).filePath(QStringLiteral("config/Vellumark/Vellumark.json")));
+              if (file.open(QIODevice::WriteOnly)) file.write(kTruncated);
+          }}) {}
+};
+
+TEST_F(UnreadablePreferencesSessionTest, StartsOnDefaultsAndSaysWhereTheFileWasKept) {
+    const QString aside = QDir(t.root()).filePath(QStringLiteral("config/Vellumark/Vellumark.unreadable.json"));
+    auto session = makeSession();
+    QStringList statuses;
+    QObject::connect(&session->status, &StateSlice::changed, [&] { statuses << session->status.status(); });
+    session->handleAppearance();
+    session->aiEditing.setAiModel(QStringLiteral("other-model"));
+    t.queue().runUntilIdle();
+
+    EXPECT_EQ(statuses, QStringList{MainSession::kPreferencesMovedAsideStatus.arg(aside)});
+    QFile kept(aside);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), kTruncated);
+    const auto records = t.diagnostics().records();
+    ASSERT_FALSE(records.isEmpty());
+    EXPECT_EQ(records.first().category, DiagnosticsStore::Category::storage);
+    EXPECT_EQ(records.first().code, DiagnosticsStore::Code::failure);
+    EXPECT_EQ(PreferenceStore::openReadOnly(t.preferences().filePath())->stringValue(QStringLiteral("Vellumark.aiModel")),
+              QStringLiteral("other-model"));
+}
 
 TEST_F(TestModeSessionTest, AppearanceSkipsFontsAndPermission) {
     ASSERT_TRUE(t.services().environment->isTesting());

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QLabel>
 #include <QMenuBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
+#include "Vellumark/ai/KeychainStore.h"
 #include "Vellumark/app/VellumarkApp.h"
 #include "Vellumark/app/WorkspaceWindow.h"
 #include "Vellumark/common/views/VLComponents.h"
@@ -96,6 +99,39 @@ TEST_F(WindowTest, TemplateSearchCommandPostsItsNotification) {
               QStringLiteral("템플릿 검색 입력 준비"));
 }
 
+// The window's keys act only while it is the active window: Ctrl-F or a mode key pressed in
+// another window (the stand-in editor's) leaves the workspace alone.
+TEST_F(WindowTest, ShortcutsActOnlyInTheActiveWorkspaceWindow) {
+    QStringList posted;
+    QObject::connect(&notifications, &NotificationCenter::posted,
+                     [&posted](const QString& name) { posted << name; });
+    MainSession& session = window.contentView()->session();
+    session.shell.setMode(MainMode::editingTools);
+    // A mode key presses its segment at once and clicks it a moment later.
+    QSignalSpy modeKey(window.contentView()->navigation()->button(MainMode::sermonMaterials),
+                       &QAbstractButton::pressed);
+    window.show();
+    QWidget other;
+    other.setWindowTitle(QStringLiteral("설교.pages"));
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+
+    QTest::keyClick(&other, Qt::Key_F, Qt::ControlModifier);
+    QTest::keyClick(&other, Qt::Key_3, Qt::ControlModifier);
+    EXPECT_TRUE(posted.isEmpty());
+    EXPECT_EQ(modeKey.size(), 0);
+    EXPECT_EQ(session.shell.mode(), MainMode::editingTools);
+
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(&window, Qt::Key_3, Qt::ControlModifier);
+    EXPECT_EQ(modeKey.size(), 1);
+    QTest::keyClick(&window, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(posted, QStringList{QStringLiteral("Vellumark.FocusTemplateSearch")});
+    EXPECT_EQ(session.shell.mode(), MainMode::templates);
+}
+
 TEST_F(WindowTest, StatusBarFollowsTheSession) {
     window.show();
     MainSession& session = window.contentView()->session();
@@ -165,6 +201,70 @@ TEST(VellumarkAppTest, ExitWaitsForARunningPagesOperation) {
     QTimer::singleShot(0, [&gate, &token] { gate.finish(*token); });
     VellumarkApp::finishRunningPagesOperation(gate, 60000);
     EXPECT_FALSE(gate.isBusy());
+}
+
+}  // namespace
+}  // namespace vm
+
+namespace vm {
+namespace {
+
+// The earlier product's settings and key go over through whatever keyring the desktop has. The
+// migration finishes without a keyring service; a keyring that fails is asked again at the next
+// launch; the settings are copied once either way, so a key the person removed stays removed.
+TEST(VellumarkAppTest, LegacyMigrationFinishesWithoutAKeyringAndCopiesSettingsOnce) {
+    const QString legacyKey = KeychainStore::legacyService();
+    struct Case {
+        const char* name;
+        std::function<void(InMemoryKeychain&)> arrange;
+        bool completed;
+        std::optional<QByteArray> key;
+    };
+    const Case cases[] = {
+        {"no keyring service",
+         [](InMemoryKeychain& k) {
+             k.intercept = [](Keychain::Operation, const KeychainDictionary&) -> std::optional<qint32> {
+                 return KeychainStatus::notAvailable;
+             };
+         },
+         true, std::nullopt},
+        {"a keyring that answers only after the time-out",
+         [&](InMemoryKeychain& k) {
+             k.setItem(legacyKey, KeychainStore::kAccount, "sk-old");
+             k.answerDelaySeconds = 3 * Keychain::kDefaultTimeoutSeconds;
+         },
+         false, std::nullopt},
+        {"a working keyring with the earlier key",
+         [&](InMemoryKeychain& k) { k.setItem(legacyKey, KeychainStore::kAccount, "sk-old"); }, true,
+         QByteArray("sk-old")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TestServices t;
+        const LegacyNameMigration::Locations locations{t.root() + "/config", t.root() + "/data"};
+        {
+            const QString folder = locations.preferencesFolder + "/" + LegacyNameMigration::legacyName();
+            QDir().mkpath(folder);
+            PreferenceStore legacy(PreferenceStore::fileForDomain(folder, LegacyNameMigration::legacyDomain()),
+                                   nullptr);
+            legacy.setBool(QStringLiteral("Harrowleaf.keepAIHistory"), true);
+            ASSERT_TRUE(legacy.flush());
+        }
+        InMemoryKeychain keychain(t.queue());
+        c.arrange(keychain);
+
+        VellumarkApp::migrateLegacyName(t.services(), keychain, locations);
+        t.queue().runUntilIdle();
+        EXPECT_EQ(t.preferences().boolValue(QStringLiteral("Vellumark.keepAIHistory")), true);
+
+        // The person clears the setting; the next launch never brings it back.
+        t.preferences().remove(QStringLiteral("Vellumark.keepAIHistory"));
+        VellumarkApp::migrateLegacyName(t.services(), keychain, locations);
+        t.queue().runUntilIdle();
+        EXPECT_FALSE(t.preferences().contains(QStringLiteral("Vellumark.keepAIHistory")));
+        EXPECT_EQ(t.preferences().boolValue(LegacyNameMigration::kCompletedKey, false), c.completed);
+        EXPECT_EQ(keychain.item(KeychainStore::kService, KeychainStore::kAccount), c.key);
+    }
 }
 
 }  // namespace

@@ -41,10 +41,11 @@ protected:
     }
     void runWith(Result<bool> keychainOutcome, const AppEnvironment* environment = nullptr) {
         M::run(environment ? *environment : *t.services().environment, t.preferences(), locations,
-               [&](const QString& service) {
+               [&](const QString& service, std::function<void(Result<bool>)> finished) {
                    handOffs << service;
-                   return keychainOutcome;
+                   t.queue().post([finished, keychainOutcome] { finished(keychainOutcome); });
                });
+        t.queue().runUntilIdle();
     }
     bool completed() { return t.preferences().boolValue(M::kCompletedKey, false); }
 
@@ -89,18 +90,21 @@ TEST_F(LegacyNameMigrationTest, CarriesPreferencesLibraryAndKeyOverOnce) {
     EXPECT_EQ(handOffs.size(), 1);
 }
 
-TEST_F(LegacyNameMigrationTest, AFailedKeychainStepLeavesTheFlagUnsetAndTheNextLaunchKeepsNewerValues) {
+// A failed Keychain step is tried again at the next launch, but the preferences were copied
+// once: what the person changed or removed in between stays so.
+TEST_F(LegacyNameMigrationTest, AFailedKeychainStepIsRetriedWithoutCopyingPreferencesAgain) {
     writeLegacyDomain({{"Harrowleaf.keepAIHistory", true}, {"Harrowleaf.other", "x"}});
     runWith(std::unexpected(Error(AppError("Keychain 읽기 실패 (-25308)"))));
     EXPECT_FALSE(completed());
     EXPECT_EQ(t.preferences().boolValue("Vellumark.keepAIHistory"), true);
+    EXPECT_EQ(t.preferences().boolValue(M::kDefaultsCopiedKey), true);
 
     t.preferences().setBool("Vellumark.keepAIHistory", false);
     t.preferences().remove("Vellumark.other");
     runWith(false);
     EXPECT_TRUE(completed());
     EXPECT_EQ(t.preferences().boolValue("Vellumark.keepAIHistory"), false);
-    EXPECT_EQ(t.preferences().stringValue("Vellumark.other"), QStringLiteral("x"));
+    EXPECT_FALSE(t.preferences().contains("Vellumark.other"));
     EXPECT_EQ(handOffs.size(), 2);
 }
 

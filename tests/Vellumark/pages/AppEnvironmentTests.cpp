@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
+#include <sys/stat.h>
 
 #include "Vellumark/pages/AppEnvironment.h"
 #include "platform/core/Files.h"
@@ -121,23 +123,62 @@ TEST(AppEnvironment, TestModeFoldersAndSuiteAreTheSessionsOwn) {
     EXPECT_TRUE(fresh.applicationSupportDirectory().endsWith(suite.mid(16)));
 }
 
-TEST(AppEnvironment, LinkedTestFolderFallsBackToAPrivateFreshLocation) {
+// The shared test folder and the session folder are used only when they are this user's own,
+// closed to others, and not links; otherwise a private folder of this process is taken.
+TEST(AppEnvironment, AnUnsafeTestFolderFallsBackToAPrivateFreshLocation) {
+    struct Case {
+        const char* name;
+        std::function<void(const QString& root, const QString& tests)> arrange;
+    };
+    const Case cases[] = {
+        {"the shared folder is a link",
+         [](const QString& root, const QString& tests) {
+             QDir(root).mkpath(QStringLiteral("attacker"));
+             ASSERT_TRUE(QFile::link(root + QStringLiteral("/attacker"), tests));
+         }},
+        {"the shared folder is open to others",
+         [](const QString&, const QString& tests) {
+             QDir().mkpath(tests);
+             ASSERT_EQ(::chmod(QFile::encodeName(tests).constData(), 0755), 0);
+         }},
+        {"the session folder is open to others",
+         [](const QString&, const QString& tests) {
+             QDir().mkpath(tests + QLatin1Char('/') + kSession);
+             ASSERT_EQ(::chmod(QFile::encodeName(tests).constData(), 0700), 0);
+             ASSERT_EQ(::chmod(QFile::encodeName(tests + QLatin1Char('/') + kSession).constData(), 0775), 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        QDir(dir.path()).mkpath(QStringLiteral("tmp"));
+        const QString tmp = dir.filePath(QStringLiteral("tmp"));
+        const QString tests = tmp + QStringLiteral("/Vellumark-Tests");
+        c.arrange(dir.path(), tests);
+        ManualMainQueue queue;
+        AppEnvironment env(ProcessContext::fixed({{"VELLUMARK_TESTING", "1"},
+                                                  {"VELLUMARK_TEST_SESSION", kSession},
+                                                  {"VELLUMARK_TEST_DIRECTORY", tests + QLatin1Char('/') + kSession}},
+                                                 {}, tmp),
+                           &queue);
+        const QString support = env.applicationSupportDirectory();
+        EXPECT_TRUE(support.startsWith(tmp + QStringLiteral("/Vellumark-Tests-")));
+        EXPECT_TRUE(support.endsWith(kSession));
+        EXPECT_EQ(env.applicationSupportDirectory(), support);
+        EXPECT_TRUE(env.defaults().filePath().startsWith(tmp + QStringLiteral("/Vellumark-Tests-")));
+    }
+
+    // The same folders, this user's own and closed to others, are used.
     QTemporaryDir dir;
-    QDir(dir.path()).mkpath(QStringLiteral("tmp"));
-    QDir(dir.path()).mkpath(QStringLiteral("attacker"));
-    const QString tmp = dir.filePath(QStringLiteral("tmp"));
-    ASSERT_TRUE(
-        QFile::link(dir.filePath(QStringLiteral("attacker")), tmp + QStringLiteral("/Vellumark-Tests")));
+    const QString tests = dir.filePath(QStringLiteral("tmp/Vellumark-Tests"));
+    QDir().mkpath(tests + QLatin1Char('/') + kSession);
+    for (const QString& folder : {tests, tests + QLatin1Char('/') + kSession})
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0700), 0);
     ManualMainQueue queue;
-    AppEnvironment env(
-        ProcessContext::fixed({{"VELLUMARK_TESTING", "1"}, {"VELLUMARK_TEST_SESSION", kSession}}, {}, tmp),
-        &queue);
-    const QString support = env.applicationSupportDirectory();
-    EXPECT_FALSE(support.contains(QStringLiteral("attacker")));
-    EXPECT_TRUE(support.startsWith(tmp + QStringLiteral("/Vellumark-Tests-")));
-    EXPECT_TRUE(support.endsWith(kSession));
-    EXPECT_EQ(env.applicationSupportDirectory(), support);
-    EXPECT_FALSE(env.defaults().filePath().contains(QStringLiteral("attacker")));
+    AppEnvironment env(ProcessContext::fixed({{"VELLUMARK_TESTING", "1"}, {"VELLUMARK_TEST_SESSION", kSession}},
+                                             {}, dir.filePath(QStringLiteral("tmp"))),
+                       &queue);
+    EXPECT_EQ(env.applicationSupportDirectory(), Files::resolvingLinks(tests) + QLatin1Char('/') + kSession);
 }
 
 TEST(AppEnvironment, OutsideTestModeTheFoldersAreThePersonsWhateverTheTestVariablesSay) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QRandomGenerator>
+#include <algorithm>
+
 #include "Vellumark/pages/PagesEditableRichText.h"
 
 namespace vm {
@@ -156,6 +159,28 @@ QString tags(const AttributedString& text) {
 }
 
 TEST(PagesEditableRichText, ReplacementCarriesFormattingByRule) {
+    // The texts of the large rows at the end of the table.
+    QString alternating;  // each character its own look, 1 and 2 by turns
+    QString changed;
+    AttributedString alternatingText;
+    for (int i = 0; i < 1300; ++i) {
+        alternatingText.append(QStringLiteral("가"), {{attr::foregroundColor, Color::srgb(0.1, 0, 0)}});
+        alternatingText.append(QStringLiteral("나"), {{attr::foregroundColor, Color::srgb(0.2, 0, 0)}});
+        alternating += QStringLiteral("12");
+        changed += QStringLiteral("빛");
+        changed += QStringLiteral("별");
+    }
+    QStringList lines;  // 60 lines of 50 characters, as the line-order tool reverses them
+    for (int i = 1; i <= 60; ++i)
+        lines << (QStringLiteral("%1절 ").arg(i, 2, 10, QLatin1Char('0')) +
+                  QStringLiteral("태초에 말씀이 계시니라 이 말씀이 하나님과 함께 계셨으니 ").repeated(2))
+                     .left(49);
+    QStringList reversed = lines;
+    std::reverse(reversed.begin(), reversed.end());
+    const QString lineText = lines.join(u'\n') + u'\n';
+    const QString reversedText = reversed.join(u'\n') + u'\n';
+    ASSERT_EQ(lineText.size(), 3000);
+
     struct Case {
         const char* name;
         AttributedString old;
@@ -190,6 +215,12 @@ TEST(PagesEditableRichText, ReplacementCarriesFormattingByRule) {
          "\u1112\u1161\u11AB"
          "x",
          "1112"},
+        // Edits of a few thousand characters, far below the size limit, follow the same rules.
+        {"5,001 characters appended to three", styledText({{"ab", 1}, {"c", 2}}), "abc" + QString(5001, u'x'),
+         "112" + QString(5001, u'2')},
+        {"every character of 2,600 changed", alternatingText, changed, alternating},
+        {"the 60 lines of 3,000 characters reversed", styledText({{lineText, 3}}), reversedText,
+         QString(3000, u'3')},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -222,10 +253,58 @@ TEST(PagesEditableRichText, SizeLimits) {
     EXPECT_EQ(replacingText(AttributedString(over), limit).error().description(), kTooLarge);
     EXPECT_EQ(replacingText(atLimit, over).error().description(), kTooLarge);
 
-    // Every character changed: the edit distance passes its bound and the answer is a
-    // refusal, not a long search.
-    EXPECT_EQ(replacingText(atLimit, QString(maximumReplacementCharacters, u'나')).error().description(),
-              kTooLarge);
+    // Every character changed is still within the only bound, the size.
+    const QString changed(maximumReplacementCharacters, u'나');
+    const auto result = replacingText(atLimit, changed);
+    ASSERT_TRUE(result.has_value()) << result.error().description().toStdString();
+    EXPECT_EQ(result->string(), changed);
+}
+
+// Any pair of texts with one look gives exactly the new text: the alignment is always a valid
+// edit script, ties and repeats included.
+TEST(PagesEditableRichText, EveryAlignmentYieldsTheNewText) {
+    QRandomGenerator random(20240601);
+    const QString alphabet = QStringLiteral("ab가 \n");
+    auto randomText = [&] {
+        QString text;
+        const int length = random.bounded(40);
+        for (int i = 0; i < length; ++i) text += alphabet.at(random.bounded(alphabet.size()));
+        return text;
+    };
+    for (int round = 0; round < 300; ++round) {
+        const QString before = randomText();
+        const QString after = randomText();
+        const auto result = replacingText(styledText({{before, 1}}), after);
+        ASSERT_TRUE(result.has_value()) << before.toStdString() << " → " << after.toStdString();
+        ASSERT_EQ(result->string(), after);
+        ASSERT_EQ(tags(*result), QString(after.size(), before.isEmpty() ? u'0' : u'1'));
+    }
+}
+
+// Changes too many for an exact alignment: the words are aligned instead, and every word left
+// untouched keeps its own look.
+TEST(PagesEditableRichText, ManyScatteredWordChangesKeepTheUntouchedWordsLooks) {
+    AttributedString old;
+    QString newText;
+    QList<qsizetype> markedInOld;
+    for (int i = 0; i < 6000; ++i) {
+        const QString word = QStringLiteral("말씀%1 ").arg(i);
+        const int tag = i % 3 == 0 ? 4 : 1;  // every third word its own look, never changed
+        if (tag == 4)
+            markedInOld << old.length();
+        old.append(word, {{attr::foregroundColor, Color::srgb(tag / 10.0, 0, 0)}});
+        newText += i % 3 == 1 ? QStringLiteral("빛%1가 ").arg(i * 7) : word;
+    }
+    auto result = replacingText(old, newText);
+    ASSERT_TRUE(result.has_value()) << result.error().description().toStdString();
+    EXPECT_EQ(result->string(), newText);
+    const QString resultTags = tags(*result);
+    for (int i = 0; i < 6000; i += 3) {
+        const QString word = QStringLiteral("말씀%1").arg(i);
+        const qsizetype at = newText.indexOf(word + u' ');
+        ASSERT_GE(at, 0);
+        EXPECT_EQ(resultTags.mid(at, word.size()), QString(word.size(), u'4')) << i;
+    }
 }
 
 TEST(PagesEditableRichText, LargeTextWithScatteredChangesKeepsItsFormatting) {

@@ -22,56 +22,6 @@ const QString kFolder = QStringLiteral("/support");
 const QString kLibrary = QStringLiteral("/support/TemplateLibrary.json");
 const QString kBackup = QStringLiteral("/support/TemplateLibrary.backup.json");
 
-PlatformError ioError(const QString& what) {
-    return PlatformError(QStringLiteral("test"), 5, what);
-}
-
-// A file system in memory, with failures a test can switch on per path.
-struct MemoryFiles {
-    QHash<QString, QByteArray> files;
-    QSet<QString> folders;
-    QSet<QString> failingReads;
-    QStringList failingWrites;  // a write fails when its path contains one of these
-    bool failCreateDirectory = false;
-    QStringList writes;  // paths, in order
-
-    TemplateLibraryFileAccess access() {
-        TemplateLibraryFileAccess a;
-        a.read = [this](const QString& path) -> Result<std::optional<QByteArray>> {
-            if (failingReads.contains(path))
-                return std::unexpected(ioError(QStringLiteral("read ") + path));
-            if (!files.contains(path))
-                return std::optional<QByteArray>();
-            return std::optional<QByteArray>(files.value(path));
-        };
-        a.writeAtomically = [this](const QByteArray& bytes, const QString& path) -> VoidResult {
-            for (const QString& part : failingWrites) {
-                if (path.contains(part))
-                    return std::unexpected(ioError(QStringLiteral("write ") + path));
-            }
-            files.insert(path, bytes);
-            writes.append(path);
-            return {};
-        };
-        a.createDirectory = [this](const QString& folder) -> VoidResult {
-            if (failCreateDirectory)
-                return std::unexpected(ioError(QStringLiteral("mkdir")));
-            folders.insert(folder);
-            return {};
-        };
-        return a;
-    }
-
-    QStringList preservedCopies() const {
-        QStringList names;
-        for (auto it = files.cbegin(); it != files.cend(); ++it) {
-            if (it.key().startsWith(QStringLiteral("/support/TemplateLibrary-preserved-")))
-                names.append(it.key());
-        }
-        return names;
-    }
-};
-
 QList<TemplateFolder> library(const QString& name) {
     return {makeFolder(1, name,
                        {makeTemplate(2, QStringLiteral("T"), {item(QStringLiteral("public.rtf"), "r")})})};

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <sys/stat.h>
@@ -78,4 +80,60 @@ TEST_F(PreferenceStoreTest, PendingWriteIsFlushedOnDestructionAndReadOnlyStoresR
     EXPECT_EQ(other->stringValue(QStringLiteral("k")), QStringLiteral("v"));
     EXPECT_FALSE(other->set(QStringLiteral("k"), QStringLiteral("w")));
     EXPECT_EQ(other->stringValue(QStringLiteral("k")), QStringLiteral("v"));
+}
+
+namespace {
+QByteArray contents(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+void put(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+}  // namespace
+
+// A settings file cut short: the person's values are kept aside, never overwritten.
+TEST_F(PreferenceStoreTest, AnUnreadableFileIsMovedAsideBeforeAnyWrite) {
+    const QByteArray truncated = R"({"Vellumark.aiModel":{"string":"my-model"},"Vellumark.keepAIHistory":{"bo)";
+    const QString aside = dir.filePath(QStringLiteral("prefs/Vellumark.unreadable.json"));
+    const QString second = dir.filePath(QStringLiteral("prefs/Vellumark.unreadable-2.json"));
+    put(file(), truncated);
+    {
+        PreferenceStore store(file(), &queue);
+        EXPECT_TRUE(store.loadFailed());
+        EXPECT_EQ(store.movedAsidePath(), aside);
+        EXPECT_TRUE(store.keys().isEmpty());
+        store.setString(QStringLiteral("Vellumark.aiModel"), QStringLiteral("old-model"));
+        queue.runPending();
+        EXPECT_TRUE(store.lastWriteSucceeded());
+    }
+    EXPECT_EQ(contents(aside), truncated);
+
+    // The next start reads what was written and moves nothing.
+    {
+        PreferenceStore store(file(), &queue);
+        EXPECT_FALSE(store.loadFailed());
+        EXPECT_EQ(store.movedAsidePath(), std::nullopt);
+        EXPECT_EQ(store.stringValue(QStringLiteral("Vellumark.aiModel")), QStringLiteral("old-model"));
+    }
+
+    // Another unreadable file later never replaces the one kept before.
+    put(file(), "not json");
+    PreferenceStore again(file(), &queue);
+    EXPECT_EQ(again.movedAsidePath(), second);
+    EXPECT_EQ(contents(aside), truncated);
+    EXPECT_EQ(contents(second), QByteArray("not json"));
+}
+
+TEST_F(PreferenceStoreTest, AnUnreadableDomainOpenedForReadingIsEmptyAndLeftAlone) {
+    put(file(), "{\"k\":");
+    auto other = PreferenceStore::openReadOnly(file());
+    EXPECT_TRUE(other->loadFailed());
+    EXPECT_EQ(other->movedAsidePath(), std::nullopt);
+    EXPECT_TRUE(other->keys().isEmpty());
+    EXPECT_EQ(contents(file()), QByteArray("{\"k\":"));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("prefs/Vellumark.unreadable.json"))));
 }

@@ -111,6 +111,35 @@ TEST(RtfWriter, ListMarkersGoToListTextOnceAndTablesHaveTheRewritableShape) {
         valueAt<ParagraphStyle>(reread, attr::paragraphStyle, item).textLists.value(0).startingItemNumber, 7);
 }
 
+// Two neighbouring numbered lists with the same start stay two lists, so a reader numbering from
+// the list table shows 1, 2 and then 1 again; a bulleted list stays one list.
+TEST(RtfWriter, EachRunOfANumberedListThatStartsOverIsItsOwnList) {
+    const QRegularExpression listNumber(QStringLiteral(R"(\\ls(\d+)\\ilvl0)"));
+    struct Case {
+        const char* name;
+        QByteArray html;
+        QStringList lists;  // the list number of each paragraph, in order
+    };
+    const Case cases[] = {
+        {"1. a / 2. b / 1. c", R"(<ol start="1"><li>a</li><li>b</li></ol><ol start="1"><li>c</li></ol>)",
+         {"1", "2"}},
+        {"one list", R"(<ol start="1"><li>a</li><li>b</li><li>c</li></ol>)", {"1"}},
+        {"bullets", R"(<ul><li>a</li><li>b</li></ul><ul><li>c</li></ul>)", {"1"}},
+        {"an inner list under each item",
+         R"(<ol><li>a<ol><li>x</li></ol></li><li>b<ol><li>y</li></ol></li></ol>)", {"1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const AttributedString text = styled::readHTML(c.html, QStringLiteral("UTF-8")).value();
+        const QString rtf = QString::fromUtf8(writeRTF(text).value());
+        QStringList lists;
+        for (auto it = listNumber.globalMatch(rtf); it.hasNext();) lists << it.next().captured(1);
+        lists.removeDuplicates();
+        EXPECT_EQ(lists, c.lists) << rtf.toStdString();
+        EXPECT_EQ(rtf.count(QStringLiteral("{\\listoverride\\listid")), c.lists.size());
+    }
+}
+
 TEST(RtfReader, UnicodeEscapesAndCodePages) {
     struct Case {
         const char* name;

@@ -1,0 +1,161 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+#include <functional>
+#include <optional>
+
+#include "Vellumark/templates/TemplateCapture.h"
+#include "Vellumark/templates/TemplateLibraryEditor.h"
+#include "Vellumark/templates/TemplateLibraryRecords.h"
+#include "Vellumark/templates/TemplateLibraryRules.h"
+
+namespace vm {
+
+struct AppServices;
+class StatusLine;
+class TemplateLibraryState;
+
+// The template library's actions over the window's state: keeping the library file in step
+// (load, save, reload, restore, export), importing a chosen file through a previewed plan,
+// capturing the Pages selection as a template and pasting one back, and every edit of
+// folders and templates. Each action reports in the status line; dialogs go through the
+// desktop's file panels and alerts. No widgets. Main thread only.
+class TemplateLibraryController : public QObject {
+    Q_OBJECT
+public:
+    // Prefixes kept in `libraryIssue`; each ends with one space.
+    static inline const QString kLoadIssuePrefix =
+        QStringLiteral("라이브러리를 읽지 못해 원본 파일을 보존하고 저장을 중단했습니다. ");
+    static inline const QString kSaveIssuePrefix =
+        QStringLiteral("저장하지 못했습니다. 현재 변경은 이 창에 남아 있습니다. ");
+    static inline const QString kRestoreIssuePrefix = QStringLiteral("백업을 복원하지 못했습니다. ");
+
+    static inline const QString kReloaded = QStringLiteral("✅ 저장된 라이브러리를 다시 읽었습니다.");
+    static inline const QString kRestored =
+        QStringLiteral("✅ 직전 정상 백업을 복원했습니다. 기존 파일도 별도로 보존했습니다.");
+    static inline const QString kExported = QStringLiteral("✅ 내보내기 완료");
+    static inline const QString kExportFailedPrefix = QStringLiteral("❌ 내보내기 실패: ");
+
+    static inline const QString kImportFailedPrefix = QStringLiteral("❌ 불러오기 실패: ");
+    static inline const QString kImportPending =
+        QStringLiteral("가져오기 영향을 확인해 주세요. 아직 라이브러리는 변경되지 않았습니다.");
+    static inline const QString kImportCancelled =
+        QStringLiteral("가져오기를 취소했습니다. 라이브러리는 변경되지 않았습니다.");
+    static inline const QString kImportNeedsPlan = QStringLiteral(
+        "선택한 충돌 처리 방식의 미리보기를 먼저 확인할 수 있어야 합니다. 다른 방식을 선택해 주세요.");
+    static inline const QString kImportReplanned = QStringLiteral(
+        "현재 라이브러리가 바뀌어 미리보기를 다시 계산했습니다. 내용을 다시 확인한 뒤 한 번 더 가져오기를 눌러 "
+        "주세요.");
+    static inline const QString kImportReplanFailedPrefix =
+        QStringLiteral("현재 라이브러리 기준으로 미리보기를 갱신하지 못했습니다. ");
+    static inline const QString kImportFileChangedPrefix = QStringLiteral(
+        "가져오기 전에 저장된 라이브러리가 바뀌었습니다. 현재 내용을 내보낸 뒤 다시 읽어 주세요. ");
+    static inline const QString kImported = QStringLiteral("✅ 가져오기 완료");
+
+    static inline const QString kCaptureNeedsName = QStringLiteral("❌ 폴더와 템플릿 이름을 확인하세요.");
+    static inline const QString kCapturing = QStringLiteral("Pages에서 선택 영역을 가져오는 중…");
+    static inline const QString kCaptureAlreadyRunning =
+        QStringLiteral("선택 영역을 이미 가져오는 중입니다. 완료된 뒤 다시 시도하세요.");
+    static inline const QString kCaptured = QStringLiteral("✅ 템플릿을 저장했습니다.");
+    static constexpr double kInsertRestoreDelay = 0.5;
+
+    TemplateLibraryController(AppServices& services, TemplateLibraryState& state, StatusLine& status,
+                              QObject* parent = nullptr);
+
+    // --- Persistence -------------------------------------------------------------------
+    // Whether the library may change now; when not, the status already says why.
+    bool canEditLibrary();
+    // Saves the window's folders; true when the file was written. The status is the caller's.
+    bool saveLibrary();
+    bool hasLibraryBackup() const;
+    void loadLibrary();
+    // Asks first when the window holds unsaved changes.
+    void reloadLibraryFromDisk();
+    // Always asks first.
+    void restoreLibraryFromBackup();
+    // Asks for a JSON file and writes the backup's folders to it, stamped with the time of export.
+    void exportBackup(const TemplateLibraryBackup& backup, const QString& suggestedName);
+    void exportFolder(const TemplateFolder& folder);
+    // The sidebar's "내보내기": every folder of the window, as "Vellumark-Backup.json".
+    void exportLibrary();
+
+    // --- Import --------------------------------------------------------------------------
+    void importLibraryFromFile();
+    void importLibrary(const QString& path);
+    TemplateLibraryResult<void> prepareImported(const QList<TemplateFolder>& folders);
+    void updatePendingTemplateImportPolicy(ImportConflictPolicy policy);
+    void cancelPendingTemplateImport();
+    void confirmPendingTemplateImport();
+
+    // --- Capture and insertion -----------------------------------------------------------
+    // Captures the Pages selection as a template of the selected folder.
+    void saveTemplate(const QString& name);
+    void saveTemplate(const QString& name, const TemplateCaptureRequestGate::CopySelection& copySelection);
+    // Pastes the template's items at the Pages selection; a confirmed paste counts as a use.
+    void insertTemplate(const SavedTemplate& t);
+    void recordTemplateUse(const QUuid& id);
+
+    // --- Editing ---------------------------------------------------------------------------
+    void createFolder();
+    QString uniqueFolderName(const QString& name) const;
+    void renameFolder();
+    void deleteFolder();
+    void renameTemplate();
+    void deleteTemplate();
+    void duplicateTemplate(const SavedTemplate& t, const QUuid& folderID);
+    void moveTemplate(const QUuid& templateID, const QUuid& sourceFolderID, const QUuid& destinationFolderID);
+    void reorderTemplate(const QUuid& templateID, const QUuid& targetID, const QUuid& folderID);
+    void reorderFolder(const QUuid& folderID, const QUuid& targetFolderID);
+    // True when the payload was understood and an action called, whatever its outcome.
+    bool handleFolderDrop(const std::optional<QString>& payload, const QUuid& targetFolderID);
+    bool handleTemplateDrop(const std::optional<QString>& payload, const QUuid& targetTemplateID,
+                            const QUuid& folderID);
+
+    // --- The screen's actions --------------------------------------------------------------
+    // The entries the screen lists, reusing the folded search text between calls.
+    QList<TemplateSearchEntry> visibleTemplateEntries();
+    // "기록 지우기": empties the recents, keeps the favorites, stores both.
+    void clearRecentTemplates();
+    void toggleTemplateFavorite(const QUuid& id);
+    // The sidebar list's choice: "all", "favorites", "recent" or a folder's UUID text.
+    void setTemplateSidebarSelection(const std::optional<QString>& tag);
+    // A folder row's own button.
+    void selectFolder(const QUuid& folderID);
+    // Drops carry the dropped texts; refused while the library has an issue.
+    bool dropOnFolderRow(const QStringList& texts, const QUuid& folderID);
+    bool dropOnTemplateCard(const QStringList& texts, const QUuid& templateID, const QUuid& folderID);
+    // Menus and buttons that open the dialogs.
+    void beginNewFolder();
+    void beginRenameFolder(const TemplateFolder& folder);
+    void beginRenameTemplate(const SavedTemplate& t);
+    // The banner's "저장 다시 시도".
+    void retrySaveLibrary();
+    // The search bar's shortcut button.
+    void focusTemplateSearch();
+    // The empty search result's "검색 초기화".
+    void resetTemplateSearch();
+
+private:
+    using Change = std::function<TemplateLibraryResult<QList<TemplateFolder>>(QList<TemplateFolder>)>;
+    // The one road of every edit: writable check, change on a copy, whole-library check,
+    // then the window and the file; `after` runs once the change reached the window.
+    void edit(const Change& change, const QString& success, const std::function<void()>& after = {});
+    void fail(const QString& description);
+    void recordStorage(bool success);
+    void saveProductivity();
+    void clearPendingImport();
+    void applyLoadedFolders(const QList<TemplateFolder>& folders);
+    void writeExport(const QList<TemplateFolder>& folders, const QString& path);
+    void captureCompleted(const TemplateCaptureSaveFlow::Request& request, Result<PagesBridge::CopyResult> copied);
+
+    AppServices& m_services;
+    TemplateLibraryState& m_state;
+    StatusLine& m_status;
+    TemplateSearchIndex m_searchIndex;
+};
+
+}  // namespace vm

@@ -1,0 +1,245 @@
+#include "Vellumark/templates/TemplateLibraryRules.h"
+
+#include <QSet>
+
+#include "Vellumark/templates/TemplateLibraryState.h"
+#include "platform/core/Encoding.h"
+#include "platform/core/Unicode.h"
+
+namespace vm {
+
+bool TemplateSearchIndex::matches(const TemplateSearchEntry& entry, const QStringList& foldedTerms) {
+    const SavedTemplate& t = entry.template_;
+    FoldedTemplate& folded = m_templates[t.id];
+    if (folded.foldedName.isNull() || folded.name != t.name) {
+        folded.name = t.name;
+        folded.foldedName = TemplateSearch::folded(t.name);
+    }
+    if (folded.foldedPreview.isNull() || folded.preview != t.preview) {
+        folded.preview = t.preview;
+        folded.foldedPreview = TemplateSearch::folded(t.preview);
+    }
+    return TemplateSearch::containsAll(
+        foldedTerms, {folded.foldedName, folded.foldedPreview, foldedFolderName(entry.folderName)});
+}
+
+const QString& TemplateSearchIndex::foldedFolderName(const QString& name) {
+    auto it = m_folderNames.find(name);
+    if (it == m_folderNames.end()) it = m_folderNames.insert(name, TemplateSearch::folded(name));
+    return *it;
+}
+
+void TemplateSearchIndex::retainOnly(const QList<TemplateSearchEntry>& entries) {
+    QHash<QUuid, FoldedTemplate> kept;
+    QHash<QString, QString> keptFolders;
+    for (const TemplateSearchEntry& e : entries) {
+        if (auto it = m_templates.constFind(e.id()); it != m_templates.constEnd()) kept.insert(e.id(), *it);
+        if (auto it = m_folderNames.constFind(e.folderName); it != m_folderNames.constEnd())
+            keptFolders.insert(e.folderName, *it);
+    }
+    m_templates = std::move(kept);
+    m_folderNames = std::move(keptFolders);
+}
+
+namespace TemplateLibraryRules {
+
+namespace {
+
+QSet<QUuid> libraryTemplateIDs(const QList<TemplateFolder>& folders) {
+    QSet<QUuid> ids;
+    for (const TemplateFolder& f : folders)
+        for (const SavedTemplate& t : f.templates) ids.insert(t.id);
+    return ids;
+}
+
+}  // namespace
+
+std::optional<qsizetype> currentFolderIndex(const TemplateLibraryState& state) {
+    const auto& selected = state.selectedFolderID();
+    if (!selected) return std::nullopt;
+    const auto& folders = state.folders();
+    for (qsizetype i = 0; i < folders.size(); ++i)
+        if (folders[i].id == *selected) return i;
+    return std::nullopt;
+}
+
+QList<TemplateSearchEntry> allTemplateEntries(const QList<TemplateFolder>& folders) {
+    QList<TemplateSearchEntry> entries;
+    for (const TemplateFolder& folder : folders)
+        for (const SavedTemplate& t : folder.templates) entries.append({t, folder.id, folder.name});
+    return entries;
+}
+
+QList<TemplateSearchEntry> visibleTemplateEntries(const TemplateLibraryState& state, TemplateSearchIndex* index) {
+    const QList<TemplateSearchEntry> all = allTemplateEntries(state.folders());
+    const TemplateProductivity& productivity = state.templateProductivity();
+    QList<TemplateSearchEntry> scoped;
+    switch (state.templateLibraryScope()) {
+        case TemplateLibraryScope::all:
+            scoped = all;
+            break;
+        case TemplateLibraryScope::favorites:
+            for (const auto& e : all)
+                if (productivity.favoriteIDs.contains(e.id())) scoped.append(e);
+            break;
+        case TemplateLibraryScope::recent: {
+            QHash<QUuid, qsizetype> position;
+            for (qsizetype i = 0; i < productivity.recentIDs.size(); ++i)
+                position.insert(productivity.recentIDs[i], i);
+            for (const auto& e : all)
+                if (position.contains(e.id())) scoped.append(e);
+            std::stable_sort(scoped.begin(), scoped.end(), [&](const auto& a, const auto& b) {
+                return position.value(a.id()) < position.value(b.id());
+            });
+            break;
+        }
+        case TemplateLibraryScope::folder:
+            if (const auto& selected = state.selectedFolderID()) {
+                for (const auto& e : all)
+                    if (e.folderID == *selected) scoped.append(e);
+            }
+            break;
+    }
+
+    const QStringList terms = TemplateSearch::foldedTerms(state.templateSearchText());
+    if (terms.isEmpty()) return scoped;
+    QList<TemplateSearchEntry> visible;
+    for (const auto& e : scoped) {
+        const bool match = index ? index->matches(e, terms)
+                                 : TemplateSearch::containsAll(terms, {TemplateSearch::folded(e.template_.name),
+                                                                       TemplateSearch::folded(e.template_.preview),
+                                                                       TemplateSearch::folded(e.folderName)});
+        if (match) visible.append(e);
+    }
+    // Deleted and renamed templates leave stale folds behind; drop them once they pile up.
+    if (index && index->size() > 2 * all.size() + 64) index->retainOnly(all);
+    return visible;
+}
+
+QString templateLibraryTitle(const TemplateLibraryState& state) {
+    if (state.templateLibraryScope() == TemplateLibraryScope::folder) {
+        if (const auto i = currentFolderIndex(state)) return state.folders()[*i].name;
+    }
+    return TemplateLibraryScopes::rawValue(state.templateLibraryScope());
+}
+
+bool offersClearingRecents(const TemplateLibraryState& state) {
+    return state.templateLibraryScope() == TemplateLibraryScope::recent &&
+           !state.templateProductivity().recentIDs.isEmpty();
+}
+
+bool isFavorite(const TemplateLibraryState& state, const QUuid& templateID) {
+    return state.templateProductivity().favoriteIDs.contains(templateID);
+}
+
+QString cardFolderName(const QList<TemplateFolder>& folders, const QUuid& folderID) {
+    for (const TemplateFolder& f : folders)
+        if (f.id == folderID) return f.name;
+    return kUnknownFolderName;
+}
+
+QList<TemplateFolder> moveTargets(const QList<TemplateFolder>& folders, const QUuid& folderID) {
+    QList<TemplateFolder> targets;
+    for (const TemplateFolder& f : folders)
+        if (f.id != folderID) targets.append(f);
+    return targets;
+}
+
+QString folderDragPayload(const QUuid& folderID) {
+    return QStringLiteral("folder|") + uuidString(folderID);
+}
+
+QString templateDragPayload(const QUuid& folderID, const QUuid& templateID) {
+    return QStringLiteral("template|") + uuidString(folderID) + u'|' + uuidString(templateID);
+}
+
+std::optional<QString> templateSidebarSelection(const TemplateLibraryState& state) {
+    switch (state.templateLibraryScope()) {
+        case TemplateLibraryScope::all:
+            return kSidebarAll;
+        case TemplateLibraryScope::favorites:
+            return kSidebarFavorites;
+        case TemplateLibraryScope::recent:
+            return kSidebarRecent;
+        case TemplateLibraryScope::folder:
+            if (const auto& selected = state.selectedFolderID()) return uuidString(*selected);
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+TemplateSidebarBadges templateSidebarBadges(const TemplateLibraryState& state) {
+    const QSet<QUuid> ids = libraryTemplateIDs(state.folders());
+    const TemplateProductivity& productivity = state.templateProductivity();
+    TemplateSidebarBadges badges;
+    badges.all = ids.size();
+    for (const QUuid& id : productivity.favoriteIDs)
+        if (ids.contains(id)) ++badges.favorites;
+    for (const QUuid& id : productivity.recentIDs)  // never holds an identifier twice
+        if (ids.contains(id)) ++badges.recent;
+    return badges;
+}
+
+bool isFolderRowSelected(const TemplateLibraryState& state, const QUuid& folderID) {
+    return state.templateLibraryScope() == TemplateLibraryScope::folder && state.selectedFolderID() == folderID;
+}
+
+TemplateEmptyState templateEmptyState(const TemplateLibraryState& state) {
+    // Any character of search text counts, white space too.
+    if (!state.templateSearchText().isEmpty()) {
+        return {QStringLiteral("검색 결과가 없습니다"),
+                QStringLiteral("다른 이름이나 내용으로 검색해 보세요. 전체 템플릿에서 모든 폴더를 함께 찾을 수 있습니다."),
+                QStringLiteral("magnifyingglass"), QStringLiteral("template-search-empty-state"), true};
+    }
+    switch (state.templateLibraryScope()) {
+        case TemplateLibraryScope::favorites:
+            return {QStringLiteral("자주 쓰는 서식을 가까이"),
+                    QStringLiteral("템플릿의 별을 누르면 이곳에 모아둘 수 있습니다."), QStringLiteral("star"), {},
+                    false};
+        case TemplateLibraryScope::recent:
+            return {QStringLiteral("사용한 템플릿이 여기에 표시됩니다"),
+                    QStringLiteral("Pages에 입력한 템플릿을 최근 순서로 빠르게 다시 찾으세요."),
+                    QStringLiteral("clock"), {}, false};
+        case TemplateLibraryScope::all:
+        case TemplateLibraryScope::folder:
+            break;
+    }
+    return {QStringLiteral("첫 템플릿을 저장해 보세요"),
+            QStringLiteral("Pages에서 다시 사용할 영역을 선택한 뒤 ‘선택 영역 저장’을 누르세요. 글과 서식을 함께 보관합니다."),
+            QStringLiteral("doc.badge.plus"), {}, false};
+}
+
+std::optional<LibraryRecoveryBanner> libraryRecoveryBanner(const TemplateLibraryState& state,
+                                                           bool hasLibraryBackup) {
+    const auto& issue = state.libraryIssue();
+    if (!issue) return std::nullopt;
+    const bool unsaved = state.libraryHasUnsavedChanges();
+    return LibraryRecoveryBanner{unsaved ? QStringLiteral("저장되지 않은 변경이 있습니다")
+                                         : QStringLiteral("라이브러리를 확인해 주세요"),
+                                 *issue, unsaved, hasLibraryBackup};
+}
+
+QString exportFileName(const QString& name) {
+    static const QString kExtension = QStringLiteral(".json");
+    static constexpr qsizetype kMaxFileNameBytes = 255;
+    QString safe;
+    safe.reserve(name.size());
+    for (QChar c : name) safe.append(c == u'/' || c.category() == QChar::Other_Control ? QChar(u'-') : c);
+    const qsizetype budget = kMaxFileNameBytes - kExtension.toUtf8().size();
+    if (safe.toUtf8().size() > budget) {
+        qsizetype end = 0;
+        qsizetype bytes = 0;
+        for (const TextRange& cluster : unicode::graphemeClusters(safe)) {
+            const qsizetype clusterBytes = safe.mid(cluster.location, cluster.length).toUtf8().size();
+            if (bytes + clusterBytes > budget) break;
+            bytes += clusterBytes;
+            end = cluster.end();
+        }
+        safe.truncate(end);
+    }
+    return safe + kExtension;
+}
+
+}  // namespace TemplateLibraryRules
+
+}  // namespace vm
