@@ -125,48 +125,41 @@ public:
 
     QFuture<Result<DoctrineUserLibraryState>> loadLibraryState() override {
         ++loads;
-        auto promise = std::make_shared<QPromise<Result<DoctrineUserLibraryState>>>();
-        promise->start();
         // The state as it is now, answered now or when the test releases it.
         const Result<DoctrineUserLibraryState> answer =
             failLoads ? Result<DoctrineUserLibraryState>(std::unexpected(failure())) : stored;
-        auto finish = [promise, answer] {
-            promise->addResult(answer);
-            promise->finish();
-        };
-        if (holdLoads) {
-            m_heldLoads.append(finish);
-        } else {
-            finish();
-        }
-        return promise->future();
+        return later<Result<DoctrineUserLibraryState>>(holdLoads, m_heldLoads, [answer] { return answer; });
     }
     void releaseLoad() { release(m_heldLoads); }
     QFuture<VoidResult> saveLibraryState(const DoctrineUserLibraryState& state) override {
         savesReceived.append(state);
-        auto promise = std::make_shared<QPromise<VoidResult>>();
-        promise->start();
-        auto finish = [this, promise, state] {
-            if (failSaves) {
-                promise->addResult(VoidResult(std::unexpected(failure())));
-            } else {
-                stored = state;
-                savesFinished.append(state);
-                promise->addResult(VoidResult());
-            }
-            promise->finish();
-        };
-        if (holdSaves) {
-            m_held.append(finish);
-        } else {
-            finish();
-        }
-        return promise->future();
+        return later<VoidResult>(holdSaves, m_held, [this, state]() -> VoidResult {
+            if (failSaves) return std::unexpected(failure());
+            stored = state;
+            savesFinished.append(state);
+            return {};
+        });
     }
     qsizetype heldSaves() const { return m_held.size(); }
     void releaseSave() { release(m_held); }
 
 private:
+    // Answers with what `produce` gives, now or when the test releases it.
+    template <class T>
+    static QFuture<T> later(bool hold, QList<std::function<void()>>& held, std::function<T()> produce) {
+        auto promise = std::make_shared<QPromise<T>>();
+        promise->start();
+        auto finish = [promise, produce] {
+            promise->addResult(produce());
+            promise->finish();
+        };
+        if (hold) {
+            held.append(finish);
+        } else {
+            finish();
+        }
+        return promise->future();
+    }
     static void release(QList<std::function<void()>>& held) {
         if (held.isEmpty()) return ADD_FAILURE() << "nothing is held";
         held.takeFirst()();
