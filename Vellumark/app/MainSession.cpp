@@ -3,6 +3,7 @@
 #include <QDir>
 
 #include "Vellumark/calendar/PagesChurchCalendarSettingsStore.h"
+#include "Vellumark/doctrine/PagesDoctrineDisciplineIntegration.h"
 #include "Vellumark/pages/AppServices.h"
 #include "Vellumark/pages/PagesBridge.h"
 #include "platform/desktop/Accessibility.h"
@@ -101,8 +102,15 @@ void MainSession::createChurchCalendar() {
         *m_services.clock, *m_services.mainQueue);
 }
 
-// The doctrine integration comes with its subsystem.
-void MainSession::createDoctrineDiscipline() {}
+// Only builds the services: nothing is read or written until the reader loads.
+void MainSession::createDoctrineDiscipline() {
+    if (doctrineDiscipline) return;
+    doctrineDiscipline = std::make_unique<PagesDoctrineDisciplineIntegration>(
+        m_services.environment->applicationSupportDirectory(), *m_services.preferences,
+        *m_services.pagesCitations,
+        DoctrineReaderEnvironment{m_services.mainQueue.get(), m_services.clock.get(),
+                                  std::make_shared<ThreadPoolDoctrineWork>()});
+}
 
 void MainSession::createLibraryStore() {
     templateLibrary.libraryStore = std::make_unique<TemplateLibraryStore>(

@@ -29,6 +29,7 @@ namespace vm {
 
 struct AppServices;
 class SystemEvents;
+class PagesDoctrineDisciplineIntegration;
 
 // The main view's working state and its life: the state slices, the loads made when the view
 // is created, and the work done when its window is shown and closed. Each step has its own
@@ -94,6 +95,9 @@ public:
     SermonMaterialsController sermonMaterialsController;
     SermonMaterialInsertion sermonInsertion;
     SermonRecentQueries sermonRecentQueries;
+    // The doctrine reader's pack store, data source, library store and citation host, and its
+    // pack import; made once by `load()` and kept for the life of the window.
+    std::unique_ptr<PagesDoctrineDisciplineIntegration> doctrineDiscipline;
 
 protected:
     // Loads, in the order `load()` performs them.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DoctrineDisciplineUI/DoctrineCitationFlow.h"
 #include "Vellumark/pages/PagesCitationOperations.h"
 #include "doctrinecore/CitationHost.h"
 #include "platform/core/MainQueue.h"
@@ -20,7 +21,8 @@ public:
     QFuture<void> cancel(const CitationHostTicket& ticket) override;
     QFuture<CitationCopyResult> copy(const CitationPayload& payload) override;
 
-    static inline const QString kPreparationCancelled = QStringLiteral("인용 미리보기를 취소했습니다.");
+    // The citation flow shows the same text for a preparation whose caller gave up.
+    static inline const QString& kPreparationCancelled = DoctrineCitationFlow::kPreparationCancelled;
     static inline const QString kCopyFailed = QStringLiteral("인용 내용을 클립보드에 복사하지 못했습니다.");
 
 private:

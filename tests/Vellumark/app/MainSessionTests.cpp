@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "Vellumark/app/MainSession.h"
+#include "Vellumark/doctrine/PagesDoctrineDisciplineIntegration.h"
 #include "platform/core/Files.h"
 #include "platform/desktop/SystemEvents.h"
 #include "platform/styledtext/StyledDocument.h"
@@ -102,6 +103,19 @@ TEST_F(MainSessionTest, LoadsInTheFixedOrderWithoutWriting) {
     EXPECT_EQ(session->calendarHeader.headerBibleTranslationRawValue(), QStringLiteral("개역한글"));
     EXPECT_EQ(session->aiEditing.aiModel(), QStringLiteral("gpt-5.6-luna"));
     EXPECT_EQ(session->calendarHeader.headerTopReadingFontSize(), 15.0);
+    EXPECT_TRUE(t.preferences().keys().isEmpty());
+}
+
+TEST_F(MainSessionTest, DoctrineIntegrationIsMadeOnceOverTheSupportFolderWithoutWriting) {
+    auto session = makeSession();
+    ASSERT_TRUE(session->doctrineDiscipline);
+    const auto* integration = session->doctrineDiscipline.get();
+    EXPECT_EQ(integration->packStore()->rootDirectory(),
+              t.services().environment->applicationSupportDirectory() + QStringLiteral("/DoctrineDiscipline"));
+    EXPECT_EQ(integration->packImportState().stateCase(), PagesDoctrinePackImportState::Case::idle);
+    session->load();
+    EXPECT_EQ(session->doctrineDiscipline.get(), integration);
+    EXPECT_FALSE(QFileInfo::exists(integration->packStore()->rootDirectory()));
     EXPECT_TRUE(t.preferences().keys().isEmpty());
 }
 
