@@ -3,7 +3,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>
+#include <mutex>
 
 #include "Vellumark/sermon/SermonDataService.h"
 #include "platform/core/Files.h"
@@ -65,19 +67,24 @@ QList<BibleTranslation> availableBibleTranslations(const std::optional<QString>&
 void installPack(const QString& packPath, const QString& applicationSupportDirectory,
                  BiblePackNotifications& notifications, std::function<void(VoidResult)> completion) {
     const QString root = SermonBasePack::root(applicationSupportDirectory);
-    // The install runs to its end even when nobody waits for it any more.
-    QtConcurrent::run([packPath, root] {
+    // The install runs to its end even when nobody waits for it any more. Installs started from
+    // different places (the settings, the header) run one after another, never over each other.
+    static std::mutex installing;
+    const QFuture<VoidResult> install = QtConcurrent::run([packPath, root] {
+        const std::lock_guard lock(installing);
         return SermonBasePack::install(packPath, root);
-    }).then(&notifications, [&notifications, completion = std::move(completion)](VoidResult result) mutable {
-        // Never before installPack has returned, even when the install was over at once.
-        QMetaObject::invokeMethod(
-            &notifications,
-            [&notifications, completion = std::move(completion), result = std::move(result)]() mutable {
-                if (result) notifications.post();
-                if (completion) completion(std::move(result));
-            },
-            Qt::QueuedConnection);
     });
+    // A watcher rather than a continuation: it stops receiving the moment `notifications` goes,
+    // and its answer is a posted event, so it never comes before this returns.
+    auto* watcher = new QFutureWatcher<VoidResult>(&notifications);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher,
+                     [&notifications, watcher, completion = std::move(completion)] {
+                         VoidResult result = watcher->result();
+                         watcher->deleteLater();
+                         if (result) notifications.post();
+                         if (completion) completion(std::move(result));
+                     });
+    watcher->setFuture(install);
 }
 
 }  // namespace PagesBaseResources

@@ -57,9 +57,10 @@ namespace PagesBaseResources {
 QList<BibleTranslation> availableBibleTranslations(const std::optional<QString>& packDirectory);
 
 // Installs a pack file the person chose under the support folder's "BasePack", on the
-// thread pool. On success posts the install notification on the main thread, then calls
-// `completion`; a failure is passed on unchanged and nothing is posted. The completion runs
-// on the main thread, and not at all when `notifications` is gone first.
+// thread pool; installs started anywhere in the program run one at a time. On success posts
+// the install notification on the main thread, then calls `completion`; a failure is passed
+// on unchanged and nothing is posted. The completion runs on the main thread, and not at all
+// when `notifications` is gone first.
 void installPack(const QString& packPath, const QString& applicationSupportDirectory,
                  BiblePackNotifications& notifications, std::function<void(VoidResult)> completion);
 
