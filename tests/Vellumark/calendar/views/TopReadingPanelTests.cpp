@@ -21,6 +21,8 @@
 #include "platform/core/PreferenceStore.h"
 #include "suitekit/views/PlatformStyle.h"
 
+#include "tests/Vellumark/calendar/views/ViewPictures.h"
+
 using namespace Qt::StringLiterals;
 
 namespace vm {
@@ -29,12 +31,7 @@ namespace {
 using Settings = HeaderReadingDisplaySettings;
 using Snapshot = OrvelTopReadingSnapshot;
 
-void keepPicture(QWidget& view, const QString& name) {
-    const QString folder = qEnvironmentVariable("VELLUMARK_VIEW_PICTURES");
-    if (folder.isEmpty()) return;
-    QCoreApplication::sendPostedEvents();
-    view.grab().save(QDir(folder).filePath(name + u".png"_s));
-}
+using test::keepPicture;
 
 OrvelTopReadingContent verse(const QString& text = u"수고하고 무거운 짐 진 자들아\n다 내게로 오라"_s,
                              const QString& reference = u"마태복음 11:28"_s,
