@@ -325,7 +325,7 @@ void HeaderReadingController::retryChurchCalendarTopReading() {
 }
 
 TopReadingPanelInputs::Action HeaderReadingController::unavailableChurchCalendarFullReadingAction(
-    const OrvelTopReadingSnapshot& topSnapshot, const std::optional<CCSnapshot>& calendarSnapshot) const {
+    const OrvelTopReadingSnapshot& topSnapshot, const std::optional<CCSnapshot>& calendarSnapshot) {
     if (!calendarSnapshot || !isUsableReading(calendarSnapshot->reading)) return {};
     if (!std::holds_alternative<OrvelTopReadingSnapshot::Unavailable>(topSnapshot.value())) return {};
     if (m_.preparation.sermonResourcePreparationState(headerBibleResource()).kind != PreparationKind::ready)
@@ -333,7 +333,7 @@ TopReadingPanelInputs::Action HeaderReadingController::unavailableChurchCalendar
     const PagesChurchCalendarBibleLookup whole = PagesChurchCalendarBibleProvider::resolve(
         {rawValue(headerBibleTranslation()), calendarSnapshot->reading.ranges}, m_.service());
     if (whole.kind != LookupKind::available || !whole.material.hasActualBibleBody) return {};
-    QPointer<HeaderReadingController> self(const_cast<HeaderReadingController*>(this));
+    QPointer<HeaderReadingController> self(this);
     return [self] {
         if (self) self->previewChurchCalendarReading();
     };

@@ -123,7 +123,7 @@ public:
     // The full-reading action offered while the first verse cannot be shown but the whole
     // reading has real text; none otherwise.
     TopReadingPanelInputs::Action unavailableChurchCalendarFullReadingAction(
-        const OrvelTopReadingSnapshot& topSnapshot, const std::optional<CCSnapshot>& calendarSnapshot) const;
+        const OrvelTopReadingSnapshot& topSnapshot, const std::optional<CCSnapshot>& calendarSnapshot);
     // After a calendar refresh: in lectionary mode with a selected reading, the header
     // translation's Bible starts preparing.
     void prepareLectionaryBibleIfSelected();

@@ -128,8 +128,10 @@ QFont headerDisplayFont(const QString& name, double pointSize) {
     if (resolved.isFallback()) return systemFont(pointSize);
     QFont font(resolved.font.familyName);
     font.setPixelSize(std::max(1, int(std::lround(std::isfinite(pointSize) ? pointSize : 13))));
-    font.setWeight(QFont::Normal);
-    font.setItalic(false);
+    // A family is asked for in its regular face; a face found by its exact name keeps its traits.
+    const bool exactFace = resolved.source == FontIndex::ResolvedFont::Source::fontName;
+    font.setWeight(exactFace && resolved.font.isBold() ? QFont::Bold : QFont::Normal);
+    font.setItalic(exactFace && resolved.font.isItalic());
     return font;
 }
 

@@ -19,6 +19,7 @@
 #include "Vellumark/common/views/VLDeferredFontFamilyPicker.h"
 #include "platform/core/Encoding.h"
 #include "platform/core/PreferenceStore.h"
+#include "platform/styledtext/FontIndex.h"
 #include "suitekit/views/PlatformStyle.h"
 
 #include "tests/Vellumark/calendar/views/ViewPictures.h"
@@ -371,15 +372,18 @@ TEST_F(TopReadingPanel, FontsSizesAndSpacingsAreStoredAndShownWithinTheirRanges)
     EXPECT_EQ(store->stringValue(Settings::kFontNameKey), QString());
 }
 
-TEST_F(TopReadingPanel, AFontThatIsNotInstalledFallsBackToTheSystemFont) {
+TEST_F(TopReadingPanel, FontsResolveByFamilyThenExactNameThenTheSystemFont) {
     EXPECT_EQ(headerDisplayFont(QString(), 15), systemFont(15));
     EXPECT_EQ(headerDisplayFont(u"설치되지 않은 글꼴"_s, 15), systemFont(15));
-    const QFont dejaVu = headerDisplayFont(u"DejaVu Sans"_s, 17);
-    if (dejaVu != systemFont(17)) {  // where the family is installed
-        EXPECT_EQ(dejaVu.family(), u"DejaVu Sans"_s);
-        EXPECT_EQ(dejaVu.pixelSize(), 17);
-        EXPECT_EQ(dejaVu.weight(), QFont::Normal);
-    }
+    // Where DejaVu is installed: the family's regular face, or a face by its exact name.
+    if (!FontIndex::shared().faceNamed(u"DejaVuSans-Bold"_s)) GTEST_SKIP() << "DejaVu Sans is not installed";
+    const QFont family = headerDisplayFont(u"DejaVu Sans"_s, 17);
+    EXPECT_EQ(family.family(), u"DejaVu Sans"_s);
+    EXPECT_EQ(family.pixelSize(), 17);
+    EXPECT_EQ(family.weight(), QFont::Normal);
+    const QFont face = headerDisplayFont(u"DejaVuSans-Bold"_s, 17);
+    EXPECT_EQ(face.family(), u"DejaVu Sans"_s);
+    EXPECT_EQ(face.weight(), QFont::Bold);
 }
 
 TEST_F(TopReadingPanel, OverridesOfAnotherShapeAreIgnored) {
