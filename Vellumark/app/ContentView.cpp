@@ -6,6 +6,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "Vellumark/calendar/views/HeaderBibleVerseView.h"
 #include "Vellumark/calendar/views/HeaderIdentityView.h"
 #include "Vellumark/calendar/views/UpcomingSundayBadge.h"
 #include "Vellumark/common/views/VLComponents.h"
@@ -65,12 +66,12 @@ void ContentView::build() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    // The header: identity, the coming Sunday, the modes; the reading slot is still empty.
+    // The header: identity, the coming Sunday, the modes and the verse panel.
     m_navigation = new MainModeNavigation(m_session->shell);
     m_header = new VLAppHeaderLayout(
         new HeaderIdentityView,
         new UpcomingSundayBadge(m_session->calendarHeader, m_session->churchCalendar()), m_navigation,
-        new QWidget);
+        new HeaderBibleVerseView(m_session->headerReading, *m_session->services().preferences));
     auto* headerHost = new QWidget;
     auto* headerMargins = new QVBoxLayout(headerHost);
     headerMargins->setContentsMargins(16, 12, 16, 6);

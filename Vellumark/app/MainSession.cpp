@@ -1,12 +1,14 @@
 #include "Vellumark/app/MainSession.h"
 
 #include <QDir>
+#include <QPointer>
 
 #include "Vellumark/calendar/PagesChurchCalendarSettingsStore.h"
 #include "Vellumark/doctrine/PagesDoctrineDisciplineIntegration.h"
 #include "Vellumark/pages/AppServices.h"
 #include "Vellumark/pages/PagesBridge.h"
 #include "platform/desktop/Accessibility.h"
+#include "platform/desktop/FilePanels.h"
 #include "platform/desktop/SystemEvents.h"
 #include "suitekit/OrvelBaseResourcePack.h"
 
@@ -33,6 +35,16 @@ MainSession::MainSession(AppServices& services, NotificationCenter& notification
           [this]() -> const SharedSermonDataService& { return m_sermonData; }}),
       sermonInsertion(sermonMaterialsController, FontIndex::shared()),
       sermonRecentQueries(sermonMaterials, *services.mainQueue),
+      headerReading(HeaderReadingContext{
+          calendarHeader, sermonMaterials, sermonMaterialsController, shell, sermonPreparation, status,
+          *services.preferences, [this]() -> const SharedSermonDataService& { return m_sermonData; },
+          [this] { return m_churchCalendar.get(); },
+          headerBibleTopReadingUITestFixture::current(*services.environment), services.environment->isTesting(),
+          [this](const QString& packPath, std::function<void(VoidResult)> completion) {
+              PagesBaseResources::installPack(packPath, m_services.environment->applicationSupportDirectory(),
+                                              biblePackNotifications, std::move(completion));
+          },
+          {}}),
       m_services(services),
       m_notifications(notifications),
       m_systemEvents(systemEvents),
@@ -143,14 +155,12 @@ void MainSession::computeAvailableBibleTranslations() {
     sermonMaterials.setAvailableBibleTranslations(
         PagesBaseResources::availableBibleTranslations(m_activeBasePackFolder));
 }
-// The header reading belongs to the calendar subsystem.
-void MainSession::loadHeaderBibleReading() {}
+void MainSession::loadHeaderBibleReading() {
+    headerReading.loadHeaderBibleReading();
+}
 
 void MainSession::loadHeaderTopReadingFontSize() {
-    const std::optional<double> stored =
-        m_services.preferences->doubleValue(CalendarHeaderState::kTopReadingFontSizeKey);
-    calendarHeader.setHeaderTopReadingFontSize(stored ? CalendarHeaderState::storedTopReadingFontSize(*stored)
-                                                      : CalendarHeaderState::kDefaultTopReadingFontSize);
+    calendarHeader.setHeaderTopReadingFontSize(HeaderTopReadingSize::read(*m_services.preferences));
 }
 
 // Appearance
@@ -194,9 +204,8 @@ void MainSession::reportUnreadablePreferences() {
         status.setStatus(kPreferencesUnwritableStatus);
 }
 
-// The header fixtures come with the calendar subsystem's header reading.
 bool MainSession::applyHeaderBibleTopReadingTestingFixture() {
-    return false;
+    return headerReading.applyHeaderBibleTopReadingTestingFixture();
 }
 // Font registration comes with the transport's font support.
 void MainSession::prepareInstalledFonts() {
@@ -219,7 +228,9 @@ void MainSession::prepareInitialSermonResources() {
     for (const SermonDataResource& resource : SermonDataResource::initialResources())
         sermonPreparation.prepareSermonResource(resource, false);
 }
-void MainSession::refreshHeaderBibleVerseTranslation() {}
+void MainSession::refreshHeaderBibleVerseTranslation() {
+    headerReading.refreshHeaderBibleVerseTranslation(false);
+}
 
 bool MainSession::checkAccessibilityTrust() {
     return m_services.desktop.accessibility && m_services.desktop.accessibility->isProcessTrusted();
@@ -261,16 +272,25 @@ void MainSession::refreshChurchCalendar() {
 void MainSession::refreshChurchCalendarSnapshot() {
     if (m_churchCalendar) m_churchCalendar->refresh(calendarHeader.churchCalendarSettings());
 }
-// Preparing the header translation's Bible comes with the sermon resource preparation.
-void MainSession::prepareLectionaryBibleIfSelected() {}
+void MainSession::prepareLectionaryBibleIfSelected() {
+    headerReading.prepareLectionaryBibleIfSelected();
+}
 void MainSession::saveChurchCalendarSettings() {
     PagesChurchCalendarSettingsStore::save(calendarHeader.churchCalendarSettings(), *m_services.preferences);
 }
 void MainSession::refreshAfterBiblePackImport() {
+    // A verse load in flight belongs to the service about to go.
+    calendarHeader.setHeaderBibleTranslationRequestID(std::nullopt);
     refreshSermonDataAfterBiblePackImport();
+    // Silently, in the header translation (개역한글 when the chosen one is gone).
+    headerReading.refreshHeaderBibleVerseTranslation(false);
     reloadBibleQuickBooksInSermonMaterialsMode();
     // The calendar keeps the year it loaded; only its snapshot is computed again.
     refreshChurchCalendar();
+}
+
+void MainSession::selectHeaderBibleTranslation(BibleTranslation translation) {
+    headerReading.selectHeaderBibleTranslation(translation);
 }
 
 void MainSession::refreshSermonDataAfterBiblePackImport() {
@@ -313,6 +333,20 @@ void MainSession::handleBecameActive() {
     refreshChurchCalendar();
 }
 
+// The header's pack chooser: one pack file; a chosen one is installed, a cancel does nothing.
+void MainSession::showHeaderBiblePackImporter() {
+    FilePanels* panels = m_services.desktop.filePanels;
+    if (!calendarHeader.showHeaderBiblePackImporter()) return;
+    if (!panels) return calendarHeader.setShowHeaderBiblePackImporter(false);
+    QPointer<QObject> context(m_lifecycle.get());
+    panels->openFile(kBiblePackImporterTitle, {QStringLiteral("*.brackenfoldpack")},
+                     [this, context](std::optional<QString> chosen) {
+                         if (!context) return;
+                         calendarHeader.setShowHeaderBiblePackImporter(false);
+                         if (chosen) headerReading.importHeaderBiblePack(*chosen);
+                     });
+}
+
 void MainSession::focusTemplateSearch() {
     shell.setMode(MainMode::templates);
     status.setStatus(kTemplateSearchStatus);
@@ -333,6 +367,8 @@ void MainSession::connectObservers() {
         } else if (field == QLatin1String("churchCalendarSettings")) {
             saveChurchCalendarSettings();
             refreshChurchCalendar();
+        } else if (field == QLatin1String("showHeaderBiblePackImporter")) {
+            showHeaderBiblePackImporter();
         }
     });
     connect(&aiEditing, &StateSlice::changed, context, [this](const QString& field) {

@@ -10,6 +10,7 @@
 #include "Vellumark/common/PresentationCoordinator.h"
 #include "Vellumark/common/StatusLine.h"
 #include "Vellumark/calendar/CalendarHeaderState.h"
+#include "Vellumark/calendar/HeaderReadingController.h"
 #include "Vellumark/calendar/PagesChurchCalendar.h"
 #include "Vellumark/sermon/SermonDataService.h"
 #include "Vellumark/sermon/SermonResourceLocation.h"
@@ -43,6 +44,8 @@ public:
         QStringLiteral("⚠️ 설정 파일을 읽지 못해 기본 설정으로 시작했습니다. 원래 파일은 %1에 보관했습니다.");
     static inline const QString kPreferencesUnwritableStatus =
         QStringLiteral("⚠️ 설정 파일을 읽지 못해 기본 설정으로 시작했습니다. 바꾼 설정은 저장되지 않습니다.");
+    // The title of the header's Bible pack chooser.
+    static inline const QString kBiblePackImporterTitle = QStringLiteral("오르벨팩 가져오기");
 
     MainSession(AppServices& services, NotificationCenter& notifications, SystemEvents& systemEvents,
                 QObject* parent = nullptr);
@@ -58,6 +61,10 @@ public:
     void refreshChurchCalendar();
     // Installs the header fixture of test mode; true when one was applied.
     virtual bool applyHeaderBibleTopReadingTestingFixture();
+    // The header translation chosen in the verse panel or the settings: ignored unless it is
+    // installed and differs from the one in use; otherwise stored, and the shown verse is loaded
+    // again in it (a failure is said and the choice returns to the verse's translation).
+    void selectHeaderBibleTranslation(BibleTranslation translation);
 
     bool hasAppeared() const { return m_lifecycle != nullptr; }
 
@@ -95,6 +102,8 @@ public:
     SermonMaterialsController sermonMaterialsController;
     SermonMaterialInsertion sermonInsertion;
     SermonRecentQueries sermonRecentQueries;
+    // The header's verse panel: "오늘의 말씀", the lectionary reading and their full readings.
+    HeaderReadingController headerReading;
     // The doctrine reader's pack store, data source, library store and citation host, and its
     // pack import; made once by `load()` and kept for the life of the window.
     std::unique_ptr<PagesDoctrineDisciplineIntegration> doctrineDiscipline;
@@ -153,6 +162,7 @@ protected:
     // Answers to events while the window exists.
     void handleBecameActive();
     void focusTemplateSearch();
+    void showHeaderBiblePackImporter();
 
     std::optional<QString> m_activeBasePackFolder;
 

@@ -140,6 +140,20 @@ QLabel* label(const QString& text, const QFont& font, Tint tint, bool wraps) {
     return view;
 }
 
+QHBoxLayout* row(int spacing, QWidget* owner) {
+    auto* layout = new QHBoxLayout(owner);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
+QVBoxLayout* column(int spacing, QWidget* owner) {
+    auto* layout = new QVBoxLayout(owner);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
 void paintRoundedRect(QWidget* widget, const QRectF& rect, qreal radius, const QColor& fill,
                       const QColor& stroke, qreal lineWidth, Qt::PenStyle style) {
     QPainter p(widget);

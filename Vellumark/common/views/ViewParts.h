@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QBoxLayout>
 #include <QFont>
 #include <QIcon>
 #include <QLabel>
@@ -43,6 +44,10 @@ QPushButton* prominentButton(const QString& text, const QString& objectName = {}
 
 // A label in a font, with a colour that follows the palette; wraps when asked.
 QLabel* label(const QString& text, const QFont& font, Tint tint = {}, bool wraps = false);
+
+// A row or a column without margins, `spacing` apart, set on `owner` when one is given.
+QHBoxLayout* row(int spacing, QWidget* owner = nullptr);
+QVBoxLayout* column(int spacing, QWidget* owner = nullptr);
 
 // Paints a rounded rectangle filled and stroked; the continuous corners of the design.
 void paintRoundedRect(QWidget* widget, const QRectF& rect, qreal radius, const QColor& fill,
