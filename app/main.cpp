@@ -11,6 +11,7 @@
 #include "Vellumark/pages/PagesBridge.h"
 #include "platform/desktop/DesktopServices.h"
 #include "platform/desktop/FilePanels.h"
+#include "platform/desktop/HttpTransport.h"
 #include "platform/desktop/ModalAlerts.h"
 #include "platform/desktop/UrlOpener.h"
 #include "platform/desktop/Keychain.h"
@@ -71,14 +72,21 @@ int main(int argc, char** argv) {
     desktopServices.filePanels = filePanels.get();
     desktopServices.alerts = alerts.get();
     desktopServices.owned = {simulatedQueue, pasteboard, desktop, pages, urlOpener, filePanels, alerts};
+    // The one secret store of the session: the AI key and the migration of the earlier item.
+    auto keychain = std::make_shared<vm::SecretServiceKeychain>();
+    desktopServices.keychain = keychain.get();
+    desktopServices.owned.push_back(keychain);
 
     auto services = vm::AppServices::forProgram(QApplication::arguments(), std::move(desktopServices));
+    // The network, with its time-outs on the program's main queue.
+    auto http = std::make_shared<vm::QtHttpTransport>(*services->mainQueue);
+    services->desktop.http = http.get();
+    services->desktop.owned.push_back(http);
 
     // What the earlier product left behind is carried over before any window reads the stores.
     if (!services->environment->isTesting()) {
         const auto context = vm::ProcessContext::current(QApplication::arguments());
-        vm::SecretServiceKeychain keychain;
-        const auto access = vm::KeychainAccess::live(*services->environment, keychain);
+        const auto access = vm::KeychainAccess::live(*services->environment, *keychain);
         vm::LegacyNameMigration::run(
             *services->environment, *services->preferences, {context.configHome, context.dataHome},
             [&](const QString& legacyService) {

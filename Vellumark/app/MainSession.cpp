@@ -11,7 +11,7 @@
 namespace vm {
 
 MainSession::MainSession(AppServices& services, NotificationCenter& notifications, SystemEvents& systemEvents,
-                         QObject* parent)
+                         QObject* parent, const QUrl& aiBaseURL)
     : QObject(parent),
       shell(services.preferences),
       bibleDisplay(services.preferences),
@@ -22,11 +22,23 @@ MainSession::MainSession(AppServices& services, NotificationCenter& notification
       toolLayout(editingTools, aiEditing, status, *services.preferences),
       toolPreview(editingTools, *services.mainQueue),
       localToolRunner(*services.pagesBridge, *services.mainQueue, localToolRules, editingTools, status),
+      aiPromptStore(*services.preferences),
+      aiService(*services.environment, *services.desktop.keychain, *services.desktop.http,
+                *services.mainQueue, *services.diagnostics, aiBaseURL),
+      aiApplication(aiEditing, busy, status, *services.pagesBridge, *services.mainQueue,
+                    *services.preferences),
+      aiRequests(aiEditing, busy, status, *services.pagesBridge, aiService, aiApplication),
+      aiReview(aiEditing, busy, status, *services.desktop.pasteboard, aiApplication),
+      aiSettings(aiEditing, busy, status, aiService, aiApplication, *services.desktop.urlOpener,
+                 *services.desktop.alerts),
+      aiPrompts(aiEditing, status, aiPromptStore),
+      aiToolCards(toolLayout, editingTools, aiEditing, busy, aiRequests, aiPromptStore),
       m_services(services),
       m_notifications(notifications),
       m_systemEvents(systemEvents),
       m_sermonData(SermonDataService::createShared(SermonDataService::Environment::of(services))) {
     connectSermonDataToTools();
+    connectAIToTools();
     connect(&biblePackNotifications, &BiblePackNotifications::biblePackInstalled, this,
             [this] { m_notifications.post(NotificationCenter::kBiblePackInstalled); });
 }
@@ -57,7 +69,19 @@ void MainSession::connectSermonDataToTools() {
     localToolRunner.setBibleReferenceLookup(std::move(lookup));
 }
 
-MainSession::~MainSession() = default;
+void MainSession::connectAIToTools() {
+    // The local tools hand their two AI follow-ups over, and an unconfirmed write of theirs or
+    // of the bridge leaves the AI view with nothing to follow up or undo.
+    localToolRunner.setAIHooks({[this] { aiApplication.applyKnownAISuggestions(); },
+                                [this] { aiApplication.applyKnownAIPurpleRevisions(); },
+                                [this] { aiApplication.clearAIHistoryViewState(); }});
+    m_services.pagesBridge->clearAIRecords = [this] { aiApplication.clearAIHistoryViewState(); };
+}
+
+MainSession::~MainSession() {
+    // The bridge outlives the session.
+    m_services.pagesBridge->clearAIRecords = nullptr;
+}
 
 void MainSession::load() {
     loadChurchCalendarSettings();
@@ -102,8 +126,12 @@ void MainSession::loadAIExecutionMode() {
         m_services.preferences->stringValue(AIEditingState::kExecutionModeKey)));
 }
 
-// The prompt and option store is not built yet.
-void MainSession::loadAIPromptStore() {}
+void MainSession::loadAIPromptStore() {
+    aiEditing.setAiPrompts(aiPromptStore.loadPrompts());
+    aiEditing.setAiOptionSelections(aiPromptStore.loadOptions());
+    aiEditing.setAiProposalModes(aiPromptStore.loadProposalModes());
+    aiEditing.setAiUserDefaultTools(aiPromptStore.userDefaultTools());
+}
 
 void MainSession::determineActiveBasePack() {
     m_activeBasePackFolder = OrvelBaseResourcePack::activeDirectory(
@@ -173,8 +201,10 @@ void MainSession::loadLibrary() {
                                                           : std::optional<QUuid>(loaded->first().id));
 }
 
-// Steps of the AI history and sermon materials, which are not built yet.
-void MainSession::prepareAIHistoryForLaunch() {}
+void MainSession::prepareAIHistoryForLaunch() {
+    aiApplication.prepareAIHistoryForLaunch();
+}
+// Steps of the sermon materials, which are not built yet.
 void MainSession::restoreSermonTemplateSelections() {}
 void MainSession::selectFirstToolFolder() {
     toolLayout.selectFirstToolFolder();
@@ -195,12 +225,16 @@ void MainSession::handleDisappearance() {
     calendarHeader.setChurchCalendarReadingRequestID(std::nullopt);
     clearTemplateCaptureToken();
     if (busy.isAIRunning()) cancelAIRequest();
+    // A placement still copying from Pages writes nothing once the window is gone.
+    aiApplication.endSession();
     cancelAllSermonResourcePreparation();
     cancelChurchCalendarRefreshTask();
 }
 
 void MainSession::clearTemplateCaptureToken() {}
-void MainSession::cancelAIRequest() {}
+void MainSession::cancelAIRequest() {
+    aiRequests.cancelAIRequest();
+}
 void MainSession::cancelAllSermonResourcePreparation() {}
 void MainSession::cancelChurchCalendarRefreshTask() {}
 
@@ -218,7 +252,9 @@ void MainSession::saveChurchCalendarSettings() {}
 void MainSession::refreshAfterBiblePackImport() {
     replaceSermonData(makeSharedSermonData());
 }
-void MainSession::applyAIHistoryPolicy() {}
+void MainSession::applyAIHistoryPolicy() {
+    aiApplication.applyAIHistoryPolicy();
+}
 void MainSession::refreshVisibleBiblePreviewAfterDisplaySettingChange() {}
 
 // Events and observers
@@ -240,6 +276,8 @@ void MainSession::handleBecameActive() {
         // A granted permission never closes an open onboarding sheet.
         if (!trusted) shell.setShowOnboarding(true);
     }
+    // The key may have been added or removed elsewhere meanwhile.
+    aiSettings.refreshStoredAPIKey();
     refreshChurchCalendar();
 }
 

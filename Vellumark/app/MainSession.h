@@ -4,7 +4,14 @@
 #include <memory>
 #include <optional>
 
+#include "Vellumark/ai/AIApplicationController.h"
 #include "Vellumark/ai/AIEditingState.h"
+#include "Vellumark/ai/AIPromptController.h"
+#include "Vellumark/ai/AIRequestController.h"
+#include "Vellumark/ai/AIReviewController.h"
+#include "Vellumark/ai/AIServiceAccess.h"
+#include "Vellumark/ai/AISettingsController.h"
+#include "Vellumark/ai/AIToolPromptStore.h"
 #include "Vellumark/common/ShellState.h"
 #include "Vellumark/common/NotificationCenter.h"
 #include "Vellumark/common/PresentationCoordinator.h"
@@ -14,6 +21,7 @@
 #include "Vellumark/sermon/SermonResourceLocation.h"
 #include "Vellumark/sermon/BibleDisplayState.h"
 #include "Vellumark/templates/TemplateLibraryState.h"
+#include "Vellumark/tools/AIToolCardActions.h"
 #include "Vellumark/tools/EditingToolLayoutController.h"
 #include "Vellumark/tools/EditingToolPreviewController.h"
 #include "Vellumark/tools/EditingToolsState.h"
@@ -33,8 +41,10 @@ class MainSession : public QObject {
 public:
     static inline const QString kTemplateSearchStatus = QStringLiteral("템플릿 검색 입력 준비");
 
+    // `aiBaseURL` is the API host the AI tools send to; only tests give another (a local server).
     MainSession(AppServices& services, NotificationCenter& notifications, SystemEvents& systemEvents,
-                QObject* parent = nullptr);
+                QObject* parent = nullptr,
+                const QUrl& aiBaseURL = QUrl(OpenAIResponsesClient::kDefaultBaseURL));
     ~MainSession() override;
 
     // The loads of the view's creation, in their fixed order. Makes no writes of its own.
@@ -73,6 +83,16 @@ public:
     EditingToolLayoutController toolLayout;
     EditingToolPreviewController toolPreview;
     LocalToolRunner localToolRunner;
+    // AI editing: the per-tool settings, the road to the key and the API, the request, its
+    // review and placement, the settings, the prompt bindings and the AI cards' clicks.
+    AIToolPromptStore aiPromptStore;
+    AIServiceAccess aiService;
+    AIApplicationController aiApplication;
+    AIRequestController aiRequests;
+    AIReviewController aiReview;
+    AISettingsController aiSettings;
+    AIPromptController aiPrompts;
+    AIToolCardActions aiToolCards;
 
 protected:
     // Loads, in the order `load()` performs them.
@@ -128,6 +148,7 @@ protected:
 private:
     void replaceSermonData(SharedSermonDataService service);
     void connectSermonDataToTools();
+    void connectAIToTools();
     void connectLifecycle();
     void connectObservers();
 
