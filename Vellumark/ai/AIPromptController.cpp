@@ -69,17 +69,13 @@ void AIPromptController::loadAIUserDefault(AIToolKind tool) {
                        QStringLiteral("의 내 기본값을 불러왔습니다."));
 }
 
-std::optional<QString> AIPromptController::promptPlaceholder(AIToolKind tool) {
-    switch (tool) {
-        case AIToolKind::applySuggestions:
-            return std::nullopt;
-        case AIToolKind::translate:
-            return QStringLiteral("{language}");
-        case AIToolKind::custom:
-            return QStringLiteral("{request}");
-        default:
-            return QStringLiteral("{option}");
-    }
+std::optional<QString> AIPromptController::promptHint(AIToolKind tool) {
+    QString placeholder = QStringLiteral("{option}");
+    if (tool == AIToolKind::applySuggestions) return std::nullopt;
+    if (tool == AIToolKind::translate) placeholder = QStringLiteral("{language}");
+    if (tool == AIToolKind::custom) placeholder = QStringLiteral("{request}");
+    return placeholder + QStringLiteral(" 자리에 카드에서 선택한 ‘") + optionTitle(tool) +
+           QStringLiteral("’ 옵션이 들어갑니다.");
 }
 
 }  // namespace vm

@@ -36,9 +36,9 @@ public:
     // "내 기본값으로 복원".
     void loadAIUserDefault(AIToolKind tool);
 
-    // The placeholder the prompt editor's hint names: "{language}", "{request}" or "{option}";
-    // nothing for the tool without an option.
-    static std::optional<QString> promptPlaceholder(AIToolKind tool);
+    // The prompt editor's hint: which placeholder the card's option fills; nothing for the
+    // tool without an option.
+    static std::optional<QString> promptHint(AIToolKind tool);
 
 private:
     void store(AIToolKind tool, const QString& prompt, const QString& option);

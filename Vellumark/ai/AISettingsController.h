@@ -44,7 +44,9 @@ public:
     void closeAISettings();
     // "API 키 관리": the platform's key page in the browser; false when the desktop refused.
     bool openAPIKeyManagement();
-    // "저장된 AI 이력 모두 삭제": asks first; "삭제" erases, "취소" changes nothing.
+    // "저장된 AI 이력 모두 삭제": shows the confirmation through the desktop's alerts, with
+    // `showClearAIHistoryConfirmation` true while it is open; "삭제" erases, "취소" changes
+    // nothing.
     void requestClearAIHistory();
     // Whether the erase can be asked for now (not while proposals are being placed).
     bool canClearAIHistory() const;

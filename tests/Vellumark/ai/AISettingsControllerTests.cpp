@@ -248,6 +248,16 @@ TEST(AIPromptTest, BindingsStoreTheWholeMap) {
     EXPECT_EQ(s.store.loadOptions().value(AIToolKind::translate), QString());
 }
 
+TEST(AIPromptTest, TheHintNamesThePlaceholderTheOptionFills) {
+    EXPECT_EQ(AIPromptController::promptHint(AIToolKind::translate),
+              QStringLiteral("{language} 자리에 카드에서 선택한 ‘번역 언어’ 옵션이 들어갑니다."));
+    EXPECT_EQ(AIPromptController::promptHint(AIToolKind::custom),
+              QStringLiteral("{request} 자리에 카드에서 선택한 ‘직접 요청’ 옵션이 들어갑니다."));
+    EXPECT_EQ(AIPromptController::promptHint(AIToolKind::polish),
+              QStringLiteral("{option} 자리에 카드에서 선택한 ‘다듬기 강도’ 옵션이 들어갑니다."));
+    EXPECT_FALSE(AIPromptController::promptHint(AIToolKind::applySuggestions));
+}
+
 TEST(AIPromptTest, TheThreeActions) {
     struct Case {
         const char* name;
