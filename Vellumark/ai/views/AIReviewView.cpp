@@ -71,8 +71,9 @@ AISuggestionReviewRow::AISuggestionReviewRow(const AIResult& sheet, qsizetype in
     QLabel* originalText = label(original, textStyleFont(TextStyle::body), {}, true);
     originalText->setObjectName(QStringLiteral("suggestionOriginal"));
     originalText->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    originalText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     checkRow->addWidget(m_check, 0, Qt::AlignTop);
-    checkRow->addWidget(originalText, 1);
+    checkRow->addWidget(originalText, 1, Qt::AlignTop);
     column->addLayout(checkRow);
     if (sheet.tool == AIToolKind::removeRepetition) {
         auto* notice = new QWidget;

@@ -41,6 +41,7 @@ AISettingsView::AISettingsView(AIEditingState& ai, BusyFlags& busy, AISettingsCo
                                std::function<void()> close, QWidget* parent)
     : QWidget(parent), m_ai(ai), m_settings(settings) {
     setObjectName(QStringLiteral("aiSettingsView"));
+    setFixedWidth(kWidth);
     setAutoFillBackground(true);
     QPalette canvas = palette();
     canvas.setColor(QPalette::Window, VellumarkDesign::canvas(canvas));

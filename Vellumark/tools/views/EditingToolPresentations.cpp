@@ -194,11 +194,12 @@ QDialog* EditingToolPresentations::buildAISettings(const AIControllers& ai) {
     QDialog* dialog = makeDialog(kAISettings, QStringLiteral("AI 설정"));
     auto* column = new QVBoxLayout(dialog);
     column->setContentsMargins(0, 0, 0, 0);
+    // As tall as its content, which grows by the message line.
+    column->setSizeConstraint(QLayout::SetFixedSize);
     AISettingsController* settings = &ai.settings;
     column->addWidget(new AISettingsView(ai.state, ai.busy, ai.settings, [this, settings] {
         m_coordinator.runAction(kAISettings, [settings] { settings->closeAISettings(); });
     }));
-    dialog->setFixedWidth(AISettingsView::kWidth);
     return dialog;
 }
 
