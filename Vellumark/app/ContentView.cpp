@@ -103,11 +103,14 @@ void ContentView::build() {
 QWidget* ContentView::buildEditingTools() {
     MainSession& session = *m_session;
     AppServices& services = session.services();
-    auto* palette = new ToolPaletteView(
-        session.editingTools,
-        paletteActions(session.toolLayout,
-                       [&session](LocalEditingTool tool) { session.localToolRunner.runLocalTool(tool); }),
-        session.toolPreview, *services.clock);
+    // The AI places of the palette and the AI sheets call the session's AI controllers.
+    const AIControllers ai{session.aiEditing, session.busy,     session.aiToolCards, session.aiRequests,
+                           session.aiApplication, session.aiSettings, session.aiPrompts, session.aiReview};
+    ToolPaletteActions toolActions = paletteActions(
+        session.toolLayout, [&session](LocalEditingTool tool) { session.localToolRunner.runLocalTool(tool); });
+    toolActions.ai = aiToolActions(session.toolLayout, ai);
+    auto* palette = new ToolPaletteView(session.editingTools, std::move(toolActions), session.toolPreview,
+                                        *services.clock);
     if (services.desktop.pasteboard) {
         EditingToolPresentations::Actions actions;
         actions.saveLocalToolEdits = [&session](LocalEditingTool tool) {
@@ -115,6 +118,11 @@ QWidget* ContentView::buildEditingTools() {
         };
         actions.createEditingToolFolder = [&session] { session.toolLayout.createEditingToolFolder(); };
         actions.renameEditingToolFolder = [&session] { session.toolLayout.renameEditingToolFolder(); };
+        actions.saveAIToolEdits = [&session](AIToolKind tool) { session.toolLayout.saveAIToolEdits(tool); };
+        actions.restoreAIToolCatalogueTexts = [&session](AIToolKind tool) {
+            session.toolLayout.restoreAIToolCatalogueTexts(tool);
+        };
+        actions.ai.emplace(ai);
         m_toolPresentations =
             new EditingToolPresentations(session.presentations, session.editingTools,
                                          *services.desktop.pasteboard, this, std::move(actions));

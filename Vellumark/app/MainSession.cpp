@@ -15,7 +15,7 @@
 namespace vm {
 
 MainSession::MainSession(AppServices& services, NotificationCenter& notifications, SystemEvents& systemEvents,
-                         QObject* parent)
+                         QObject* parent, const QUrl& aiBaseURL)
     : QObject(parent),
       shell(services.preferences),
       bibleDisplay(services.preferences),
@@ -45,11 +45,23 @@ MainSession::MainSession(AppServices& services, NotificationCenter& notification
                                               biblePackNotifications, std::move(completion));
           },
           {}}),
+      aiPromptStore(*services.preferences),
+      aiService(*services.environment, *services.desktop.keychain, *services.desktop.http,
+                *services.mainQueue, *services.diagnostics, aiBaseURL),
+      aiApplication(aiEditing, busy, status, *services.pagesBridge, *services.mainQueue,
+                    *services.preferences),
+      aiRequests(aiEditing, busy, status, *services.pagesBridge, aiService, aiApplication),
+      aiReview(aiEditing, busy, status, *services.desktop.pasteboard, aiApplication),
+      aiSettings(aiEditing, busy, status, aiService, aiApplication, *services.desktop.urlOpener,
+                 *services.desktop.alerts),
+      aiPrompts(aiEditing, status, aiPromptStore),
+      aiToolCards(toolLayout, editingTools, aiEditing, busy, aiRequests, aiPromptStore),
       m_services(services),
       m_notifications(notifications),
       m_systemEvents(systemEvents),
       m_sermonData(SermonDataService::createShared(SermonDataService::Environment::of(services))) {
     connectSermonDataToTools();
+    connectAIToTools();
     connect(&biblePackNotifications, &BiblePackNotifications::biblePackInstalled, this,
             [this] { m_notifications.post(NotificationCenter::kBiblePackInstalled); });
 }
@@ -82,7 +94,19 @@ void MainSession::connectSermonDataToTools() {
     localToolRunner.setBibleReferenceLookup(std::move(lookup));
 }
 
-MainSession::~MainSession() = default;
+void MainSession::connectAIToTools() {
+    // The local tools hand their two AI follow-ups over, and an unconfirmed write of theirs or
+    // of the bridge leaves the AI view with nothing to follow up or undo.
+    localToolRunner.setAIHooks({[this] { aiApplication.applyKnownAISuggestions(); },
+                                [this] { aiApplication.applyKnownAIPurpleRevisions(); },
+                                [this] { aiApplication.clearAIHistoryViewState(); }});
+    m_services.pagesBridge->clearAIRecords = [this] { aiApplication.clearAIHistoryViewState(); };
+}
+
+MainSession::~MainSession() {
+    // The bridge outlives the session.
+    m_services.pagesBridge->clearAIRecords = nullptr;
+}
 
 void MainSession::load() {
     loadChurchCalendarSettings();
@@ -143,8 +167,12 @@ void MainSession::loadAIExecutionMode() {
         m_services.preferences->stringValue(AIEditingState::kExecutionModeKey)));
 }
 
-// The prompt and option store is not built yet.
-void MainSession::loadAIPromptStore() {}
+void MainSession::loadAIPromptStore() {
+    aiEditing.setAiPrompts(aiPromptStore.loadPrompts());
+    aiEditing.setAiOptionSelections(aiPromptStore.loadOptions());
+    aiEditing.setAiProposalModes(aiPromptStore.loadProposalModes());
+    aiEditing.setAiUserDefaultTools(aiPromptStore.userDefaultTools());
+}
 
 void MainSession::determineActiveBasePack() {
     m_activeBasePackFolder = OrvelBaseResourcePack::activeDirectory(
@@ -216,8 +244,9 @@ void MainSession::loadLibrary() {
     templateLibraryController.loadLibrary();
 }
 
-// The AI history step comes with the AI roads.
-void MainSession::prepareAIHistoryForLaunch() {}
+void MainSession::prepareAIHistoryForLaunch() {
+    aiApplication.prepareAIHistoryForLaunch();
+}
 void MainSession::restoreSermonTemplateSelections() {
     sermonMaterialsController.restoreSermonTemplateSelections();
 }
@@ -246,6 +275,8 @@ void MainSession::handleDisappearance() {
     calendarHeader.setChurchCalendarReadingRequestID(std::nullopt);
     clearTemplateCaptureToken();
     if (busy.isAIRunning()) cancelAIRequest();
+    // A placement still copying from Pages writes nothing once the window is gone.
+    aiApplication.endSession();
     cancelAllSermonResourcePreparation();
     cancelChurchCalendarRefreshTask();
 }
@@ -253,7 +284,9 @@ void MainSession::handleDisappearance() {
 void MainSession::clearTemplateCaptureToken() {
     templateLibrary.templateCaptureRequests.cancel();
 }
-void MainSession::cancelAIRequest() {}
+void MainSession::cancelAIRequest() {
+    aiRequests.cancelAIRequest();
+}
 void MainSession::cancelAllSermonResourcePreparation() {
     sermonPreparation.cancelAllSermonResourcePreparation();
 }
@@ -306,7 +339,9 @@ void MainSession::reloadBibleQuickBooksInSermonMaterialsMode() {
     if (shell.mode() == MainMode::sermonMaterials) sermonMaterialsController.loadBibleQuickBooks();
 }
 
-void MainSession::applyAIHistoryPolicy() {}
+void MainSession::applyAIHistoryPolicy() {
+    aiApplication.applyAIHistoryPolicy();
+}
 void MainSession::refreshVisibleBiblePreviewAfterDisplaySettingChange() {
     sermonMaterialsController.refreshVisibleBiblePreviewAfterDisplaySettingChange();
 }
@@ -330,6 +365,8 @@ void MainSession::handleBecameActive() {
         // A granted permission never closes an open onboarding sheet.
         if (!trusted) shell.setShowOnboarding(true);
     }
+    // The key may have been added or removed elsewhere meanwhile.
+    aiSettings.refreshStoredAPIKey();
     refreshChurchCalendar();
 }
 

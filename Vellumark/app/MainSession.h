@@ -4,7 +4,14 @@
 #include <memory>
 #include <optional>
 
+#include "Vellumark/ai/AIApplicationController.h"
 #include "Vellumark/ai/AIEditingState.h"
+#include "Vellumark/ai/AIPromptController.h"
+#include "Vellumark/ai/AIRequestController.h"
+#include "Vellumark/ai/AIReviewController.h"
+#include "Vellumark/ai/AIServiceAccess.h"
+#include "Vellumark/ai/AISettingsController.h"
+#include "Vellumark/ai/AIToolPromptStore.h"
 #include "Vellumark/common/ShellState.h"
 #include "Vellumark/common/NotificationCenter.h"
 #include "Vellumark/common/PresentationCoordinator.h"
@@ -20,6 +27,7 @@
 #include "Vellumark/sermon/SermonMaterialsController.h"
 #include "Vellumark/sermon/SermonRecentQueries.h"
 #include "Vellumark/templates/TemplateLibraryState.h"
+#include "Vellumark/tools/AIToolCardActions.h"
 #include "Vellumark/tools/EditingToolLayoutController.h"
 #include "Vellumark/tools/EditingToolPreviewController.h"
 #include "Vellumark/tools/EditingToolsState.h"
@@ -47,8 +55,10 @@ public:
     // The title of the header's Bible pack chooser.
     static inline const QString kBiblePackImporterTitle = QStringLiteral("오르벨팩 가져오기");
 
+    // `aiBaseURL` is the API host the AI tools send to; only tests give another (a local server).
     MainSession(AppServices& services, NotificationCenter& notifications, SystemEvents& systemEvents,
-                QObject* parent = nullptr);
+                QObject* parent = nullptr,
+                const QUrl& aiBaseURL = QUrl(OpenAIResponsesClient::kDefaultBaseURL));
     ~MainSession() override;
 
     // The loads of the view's creation, in their fixed order. Makes no writes of its own.
@@ -107,6 +117,16 @@ public:
     // The doctrine reader's pack store, data source, library store and citation host, and its
     // pack import; made once by `load()` and kept for the life of the window.
     std::unique_ptr<PagesDoctrineDisciplineIntegration> doctrineDiscipline;
+    // AI editing: the per-tool settings, the road to the key and the API, the request, its
+    // review and placement, the settings, the prompt bindings and the AI cards' clicks.
+    AIToolPromptStore aiPromptStore;
+    AIServiceAccess aiService;
+    AIApplicationController aiApplication;
+    AIRequestController aiRequests;
+    AIReviewController aiReview;
+    AISettingsController aiSettings;
+    AIPromptController aiPrompts;
+    AIToolCardActions aiToolCards;
 
 protected:
     // Loads, in the order `load()` performs them.
@@ -170,6 +190,7 @@ private:
     void replaceSermonData(SharedSermonDataService service);
     void connectSermonDataToTools();
     void reportUnreadablePreferences();
+    void connectAIToTools();
     void connectLifecycle();
     void connectObservers();
 
