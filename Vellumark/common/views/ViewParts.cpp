@@ -1,5 +1,6 @@
 #include "Vellumark/common/views/ViewParts.h"
 
+#include <QFrame>
 #include <QIcon>
 #include <QPainter>
 #include <QPainterPath>
@@ -138,6 +139,23 @@ QLabel* label(const QString& text, const QFont& font, Tint tint, bool wraps) {
         view->setPalette(palette);
     }
     return view;
+}
+
+QWidget* verticalDivider() {
+    auto* divider = new QFrame;
+    divider->setFrameShape(QFrame::VLine);
+    divider->setFrameShadow(QFrame::Plain);
+    divider->setFixedWidth(1);
+    return divider;
+}
+
+QScrollArea* contentScrollArea(const QString& objectName) {
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(objectName);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    return scroll;
 }
 
 void paintRoundedRect(QWidget* widget, const QRectF& rect, qreal radius, const QColor& fill,

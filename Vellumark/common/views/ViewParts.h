@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QPalette>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QString>
 #include <QToolButton>
 #include <QWidget>
@@ -43,6 +44,12 @@ QPushButton* prominentButton(const QString& text, const QString& objectName = {}
 
 // A label in a font, with a colour that follows the palette; wraps when asked.
 QLabel* label(const QString& text, const QFont& font, Tint tint = {}, bool wraps = false);
+
+// The one-point line between a sidebar and the content beside it.
+QWidget* verticalDivider();
+// The frameless scroll area of a workspace's content column: it sizes its widget, and its
+// vertical scroll bar always shows.
+QScrollArea* contentScrollArea(const QString& objectName);
 
 // Paints a rounded rectangle filled and stroked; the continuous corners of the design.
 void paintRoundedRect(QWidget* widget, const QRectF& rect, qreal radius, const QColor& fill,

@@ -22,28 +22,6 @@ void acceptTextDrops(QWidget* widget, std::function<bool(const std::optional<QSt
 // The icon tile of every tool card: the symbol centred in 38 × 38 on a faint accent tile.
 QWidget* editingToolIcon(const QString& systemName);
 
-// A grid whose columns are at least `minimumColumnWidth` wide and share the width; cells are
-// aligned to the top.
-class AdaptiveGridLayout : public orvel::ItemListLayout {
-public:
-    AdaptiveGridLayout(int minimumColumnWidth, int spacing, QWidget* parent = nullptr);
-
-    QSize sizeHint() const override;
-    QSize minimumSize() const override;
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-    void setGeometry(const QRect& rect) override;
-    Qt::Orientations expandingDirections() const override { return Qt::Horizontal; }
-
-    int columnCount(int width) const;
-
-private:
-    int arrange(const QRect& rect, bool apply) const;
-
-    int m_minimumColumnWidth;
-    int m_spacing;
-};
-
 // The star of a card: filled while the tool is a favorite. Membership is read when built.
 class ToolFavoriteButton : public QToolButton {
     Q_OBJECT
