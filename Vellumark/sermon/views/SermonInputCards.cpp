@@ -71,7 +71,7 @@ void SermonResourcePreparationView::refresh() {
     retire(m_row);
     m_row = nullptr;
     using Kind = SermonResourcePreparationState::Kind;
-    setVisible(state.kind != Kind::ready);
+    showWhen(this, state.kind != Kind::ready);
     if (state.kind == Kind::ready) return;
 
     const QString identifier = sermonResourceIdentifier(resource);
@@ -114,7 +114,7 @@ void SermonResourcePreparationView::refresh() {
     }
     layout->addWidget(action, 0, state.kind == Kind::failed ? Qt::AlignTop : Qt::Alignment());
     m_row = line;
-    this->layout()->addWidget(line);
+    addBuilt(static_cast<QBoxLayout*>(this->layout()), line);
 }
 
 // --- SermonTemplatePicker ----------------------------------------------------------------------------
@@ -407,7 +407,7 @@ void SermonInputCard::refreshBibleDetails() {
         m_librarySummary->setText(QStringLiteral("선택 가능한 성경 ") +
                                   QString::number(m_context.state().bibleQuickBooks().size()) + QStringLiteral("권"));
     if (m_attribution)
-        m_attribution->setVisible(m_context.state().bibleTranslation() == BibleTranslation::koreanRevised);
+        showWhen(m_attribution, m_context.state().bibleTranslation() == BibleTranslation::koreanRevised);
 }
 
 void SermonInputCard::refreshEnablement() {

@@ -176,12 +176,12 @@ void SermonMaterialsView::showKind() {
     const SermonMaterialKind kind = m_context.state().sermonMaterialKind();
     for (SermonMaterialKind each : allSermonMaterialKinds()) {
         kindRow(each)->setSelected(each == kind);
-        inputCard(each)->setVisible(each == kind);
+        showWhen(inputCard(each), each == kind);
     }
     retire(m_header);
     m_header = new VLSectionHeader(kindLabel(kind), QStringLiteral("자료와 적용할 서식을 선택하고 내용을 확인하세요."));
     m_header->setObjectName(QStringLiteral("sermonSectionHeader"));
-    static_cast<QVBoxLayout*>(m_column->layout())->insertWidget(0, m_header);
+    addBuilt(static_cast<QVBoxLayout*>(m_column->layout()), m_header, 0);
 }
 
 SermonMaterialsView::CardContent SermonMaterialsView::currentCardContent() const {
@@ -230,10 +230,10 @@ void SermonMaterialsView::refreshPreviewCard() {
             m_card = new HymnPreviewCard(m_context);
             break;
     }
-    m_cardHost->setVisible(m_card != nullptr);
+    showWhen(m_cardHost, m_card != nullptr);
     if (!m_card) return;
     m_card->setObjectName(QStringLiteral("sermon-preview-card"));
-    m_cardHost->layout()->addWidget(m_card);
+    addBuilt(static_cast<QVBoxLayout*>(m_cardHost->layout()), m_card);
 }
 
 void SermonMaterialsView::scrollToPreview() {

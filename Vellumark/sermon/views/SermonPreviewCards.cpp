@@ -264,8 +264,8 @@ void SermonPreviewCard::applyReadingSettings() {
     for (QAbstractButton* segment : m_modeGroup->buttons())
         segment->setChecked(segment->objectName().endsWith(system ? BiblePreviewReading::kSystemMode
                                                                    : BiblePreviewReading::kPointsMode));
-    m_systemSizeGroup->setVisible(system);
-    m_pointSizeGroup->setVisible(!system);
+    showWhen(m_systemSizeGroup, system);
+    showWhen(m_pointSizeGroup, !system);
     const double size = BiblePreviewReading::shownSize(mode.pointSize().value_or(BiblePreviewReading::kDefault));
     m_smaller->setEnabled(BiblePreviewReading::canDecrease(size));
     m_larger->setEnabled(BiblePreviewReading::canIncrease(size));

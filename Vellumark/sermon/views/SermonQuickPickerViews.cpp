@@ -29,7 +29,7 @@ QWidget* slot() {
 void place(QWidget* host, QPointer<QWidget>& current, QWidget* next) {
     retire(current);
     current = next;
-    host->layout()->addWidget(next);
+    addBuilt(static_cast<QBoxLayout*>(host->layout()), next);
 }
 
 SermonChoiceButton* makeNumberTile(const QString& text, const QFont& font, qreal minimumScale, const QString& help,
@@ -355,7 +355,7 @@ void BibleQuickPicker::rebuildBooks() {
 
 void BibleQuickPicker::rebuildChapters() {
     const std::optional<BibleQuickBook> book = m_context.controller.selectedBibleQuickBook();
-    m_chapterRow->setVisible(book.has_value());
+    showWhen(m_chapterRow, book.has_value());
     if (m_chapters && book == m_shownChaptersOf) return;
     m_shownChaptersOf = book;
     QWidget* buttons = buttonRow(6, 2);
@@ -380,7 +380,7 @@ void BibleQuickPicker::rebuildVerses() {
     const std::optional<BibleQuickBook> book = m_context.controller.selectedBibleQuickBook();
     const std::set<qint64>& chapters = m_context.state().selectedBibleQuickChapters();
     const bool shown = book && chapters.size() == 1;
-    m_verseRow->setVisible(shown);
+    showWhen(m_verseRow, shown);
     std::optional<std::pair<QString, QList<qint64>>> key;
     const qint64 chapter = shown ? *chapters.begin() : 0;
     if (shown) key = std::pair(book->name, book->versesByChapter.value(chapter));

@@ -83,7 +83,7 @@ void SermonRecentQueriesView::refresh() {
     const SermonMaterialKind kind = m_context.state().sermonMaterialKind();
     const QStringList queries = m_context.recentQueries.recentQueries(kind);
     m_clear->setAccessibleName(kindLabel(kind) + QStringLiteral(" 최근 검색 지우기"));
-    setVisible(!queries.isEmpty());
+    showWhen(this, !queries.isEmpty());
     if (m_shown && m_shown->first == kind && m_shown->second == queries) return;
     m_shown = std::pair(kind, queries);
     auto* chips = new QWidget;

@@ -402,6 +402,22 @@ void HorizontalStrip::wheelEvent(QWheelEvent* event) {
     event->accept();
 }
 
+void showWhen(QWidget* widget, bool shown) {
+    if (!shown) {
+        widget->hide();
+    } else if (widget->parentWidget()) {
+        widget->show();
+    } else {
+        // Not hidden on purpose any more: it shows when its parent does.
+        widget->setAttribute(Qt::WA_WState_ExplicitShowHide, false);
+    }
+}
+
+void addBuilt(QBoxLayout* layout, QWidget* widget, int index) {
+    layout->insertWidget(index, widget);
+    if (layout->parentWidget() && layout->parentWidget()->isVisible()) widget->show();
+}
+
 void retire(QWidget* widget) {
     if (!widget) return;
     widget->hide();

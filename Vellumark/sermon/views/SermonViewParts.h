@@ -157,6 +157,14 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 };
 
+// Shows or hides a widget that may not be placed yet: an unplaced one is never shown as a
+// window of its own, and shows with the parent it is given later.
+void showWhen(QWidget* widget, bool shown);
+
+// Adds a widget built after its parent was shown and shows it now, so the layout counts it at
+// once (Qt would show it on a later turn).
+void addBuilt(QBoxLayout* layout, QWidget* widget, int index = -1);
+
 // Replaces a child widget of a layout: the old one is hidden and removed at once and deleted
 // later, since it may be the sender of the change that replaces it.
 void retire(QWidget* widget);

@@ -19,9 +19,12 @@ public:
     SermonRecentQueries recent{state, t.queue()};
     SermonViewContext context{controller, insertion, recent, &t.urlOpener()};
 
-    // One turn of the main loop: what the main queue holds, then what was deleted later.
+    using SermonMaterialsFixture::settle;
+    // One turn of the main loop: what the main queue holds, then the posted events (deletions
+    // and layouts).
     void settle() {
         t.queue().runUntilIdle();
+        QCoreApplication::sendPostedEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     void preview(SermonMaterialKind kind, const QString& input) {
