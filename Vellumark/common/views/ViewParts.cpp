@@ -124,6 +124,15 @@ QPushButton* prominentButton(const QString& text, const QString& objectName) {
     QPalette palette = button->palette();
     palette.setColor(QPalette::Button, accent(palette));
     palette.setColor(QPalette::ButtonText, Qt::white);
+    // Disabled, it fades, so it never reads as ready to press.
+    // The style draws the button opaque: the faded accent is mixed with the window colour.
+    const QColor window = palette.color(QPalette::Window);
+    const QColor full = accent(palette);
+    const auto mix = [&](int a, int b) { return int(a * 0.4 + b * 0.6); };
+    palette.setColor(QPalette::Disabled, QPalette::Button,
+                     QColor(mix(full.red(), window.red()), mix(full.green(), window.green()),
+                            mix(full.blue(), window.blue())));
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(255, 255, 255, 210));
     button->setPalette(palette);
     return button;
 }

@@ -441,6 +441,11 @@ TEST_F(SermonMaterialsViewTest, KeepsPicturesOfItsCards) {
          [&] { preview(MaterialKind::responsiveReading, u"교독문 1번"_s); });
     shot(u"hymn-picture"_s, MaterialKind::hymn, [&] { preview(MaterialKind::hymn, u"찬송가 28장"_s); });
     shot(u"hymn-nopicture"_s, MaterialKind::hymn, [&] { preview(MaterialKind::hymn, u"찬송가 5장"_s); });
+    // At the window's smallest width.
+    keepPictures(u"narrowest"_s, [&]() -> QWidget* {
+        state.setSermonMaterialKind(MaterialKind::bible);
+        return new SermonMaterialsView(context);
+    }, QSize(960, 900));
 }
 
 }  // namespace

@@ -78,6 +78,8 @@ public:
             {QPalette::Light, QColor(0x4A, 0x4A, 0x4C)},      {QPalette::Dark, QColor(0x18, 0x18, 0x18)},
             {QPalette::PlaceholderText, QColor(0x98, 0x98, 0x9D)}};
         for (const auto& [role, color] : darkColors) dark.setColor(role, color);
+        for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+            dark.setColor(QPalette::Disabled, role, QColor(0x6E, 0x6E, 0x73));
         for (const auto& [suffix, palette] : {std::pair(QStringLiteral("light"), light), std::pair(QStringLiteral("dark"), dark)}) {
             QApplication::setPalette(palette);
             std::unique_ptr<QWidget> view(build());
