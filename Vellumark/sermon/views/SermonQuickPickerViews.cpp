@@ -1,6 +1,5 @@
 #include "Vellumark/sermon/views/SermonQuickPickerViews.h"
 
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
