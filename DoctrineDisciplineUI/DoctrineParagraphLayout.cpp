@@ -47,16 +47,12 @@ std::optional<Marker> markerOf(const QString& text, TextRange content) {
 
 }  // namespace
 
-QList<Paragraph> paragraphs(const QString& text) {
+QList<Paragraph> paragraphRanges(const QString& text) {
     QList<Paragraph> result;
     const qint64 n = text.size();
     qint64 start = 0;
     qint64 i = 0;
-    while (true) {
-        if (i == n) {
-            result.append({{start, n - start}, 0, markerOf(text, {start, n - start})});
-            return result;
-        }
+    while (i < n) {
         const char16_t c = text[i].unicode();
         qint64 terminator = 0;
         if (c == u'\r') terminator = (i + 1 < n && text[i + 1] == u'\n') ? 2 : 1;
@@ -65,10 +61,18 @@ QList<Paragraph> paragraphs(const QString& text) {
             ++i;
             continue;
         }
-        result.append({{start, i - start}, terminator, markerOf(text, {start, i - start})});
+        result.append({{start, i - start}, terminator, std::nullopt});
         i += terminator;
         start = i;
     }
+    result.append({{start, n - start}, 0, std::nullopt});
+    return result;
+}
+
+QList<Paragraph> paragraphs(const QString& text) {
+    QList<Paragraph> result = paragraphRanges(text);
+    for (Paragraph& paragraph : result) paragraph.marker = markerOf(text, paragraph.content);
+    return result;
 }
 
 double indentStep(double pointSize) {

@@ -40,6 +40,9 @@ struct Paragraph {
     bool operator==(const Paragraph&) const = default;
 };
 
+// The paragraphs without looking for markers.
+QList<Paragraph> paragraphRanges(const QString& text);
+// The paragraphs with their markers.
 QList<Paragraph> paragraphs(const QString& text);
 
 // The indent of one level: 1.1 × the point size, at most 25 points.
