@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -18,22 +19,73 @@
 
 namespace vm {
 
-QLabel* doctrinePlainLabel(const QString& text, const QFont& font, bool secondary) {
-    QLabel* label = viewParts::label(text, font, {}, true);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    label->setAlignment(Qt::AlignLeading | Qt::AlignTop);
+void doctrineShowAdded(QWidget* view) {
+    QWidget* container = view->parentWidget();
+    if (!container || !container->isVisible()) return;
+    const QLayout* layout = container->layout();
+    view->resize(layout ? layout->contentsRect().width() : container->width(), view->height());
+    view->show();
+}
+
+DoctrinePlainLabel::DoctrinePlainLabel(const QString& text, QWidget* parent) : QLabel(parent) {
+    setTextFormat(Qt::PlainText);
+    setWordWrap(true);
+    setTextInteractionFlags(Qt::TextSelectableByMouse);
+    setAlignment(Qt::AlignLeading | Qt::AlignTop);
+    setText(text);
+}
+
+void DoctrinePlainLabel::forgetOldText() const {
+    if (m_measuredText == text()) return;
+    m_heights.clear();
+    m_sizeHint.reset();
+    m_measuredText = text();
+}
+
+int DoctrinePlainLabel::heightForWidth(int width) const {
+    forgetOldText();
+    for (const auto& [measured, height] : m_heights) {
+        if (measured == width) return height;
+    }
+    const int height = QLabel::heightForWidth(width);
+    if (m_heights.size() == 4) m_heights.removeFirst();
+    m_heights.append({width, height});
+    return height;
+}
+
+QSize DoctrinePlainLabel::sizeHint() const {
+    forgetOldText();
+    if (!m_sizeHint) {
+        const QMargins margins = contentsMargins();
+        m_sizeHint = QSize(fontMetrics().horizontalAdvance(text()) + margins.left() + margins.right(),
+                           fontMetrics().height() + margins.top() + margins.bottom());
+    }
+    return *m_sizeHint;
+}
+
+QSize DoctrinePlainLabel::minimumSizeHint() const {
+    // A wrapping label may get as narrow as its column; its height follows its width.
+    return {0, fontMetrics().height()};
+}
+
+void DoctrinePlainLabel::changeEvent(QEvent* event) {
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        m_heights.clear();
+        m_sizeHint.reset();
+    }
+}
+
+DoctrinePlainLabel* doctrinePlainLabel(const QString& text, const QFont& font, bool secondary) {
+    auto* label = new DoctrinePlainLabel(text);
+    label->setFont(font);
     if (secondary) useSecondaryForeground(label);
     return label;
 }
 
 // ---- Source link ----------------------------------------------------------------------------
 
-DoctrineLinkLabel::DoctrineLinkLabel(QWidget* parent) : QLabel(parent) {
-    setTextFormat(Qt::PlainText);
-    setWordWrap(true);
-    setTextInteractionFlags(Qt::TextSelectableByMouse);
-    setAlignment(Qt::AlignLeading | Qt::AlignTop);
-}
+DoctrineLinkLabel::DoctrineLinkLabel(QWidget* parent) : DoctrinePlainLabel({}, parent) {}
 
 void DoctrineLinkLabel::setLink(const QString& title, std::optional<QUrl> url) {
     setText(title);
@@ -60,11 +112,11 @@ void DoctrineLinkLabel::applyLook() {
 
 void DoctrineLinkLabel::mousePressEvent(QMouseEvent* event) {
     m_pressedAt = event->button() == Qt::LeftButton ? std::optional(event->position().toPoint()) : std::nullopt;
-    QLabel::mousePressEvent(event);
+    DoctrinePlainLabel::mousePressEvent(event);
 }
 
 void DoctrineLinkLabel::mouseReleaseEvent(QMouseEvent* event) {
-    QLabel::mouseReleaseEvent(event);
+    DoctrinePlainLabel::mouseReleaseEvent(event);
     const auto pressedAt = std::exchange(m_pressedAt, std::nullopt);
     // A click opens the link; a drag that selected text does not.
     if (!m_url || event->button() != Qt::LeftButton || !pressedAt || hasSelectedText() ||
@@ -79,11 +131,11 @@ void DoctrineLinkLabel::keyPressEvent(QKeyEvent* event) {
         Q_EMIT activated(*m_url);
         return;
     }
-    QLabel::keyPressEvent(event);
+    DoctrinePlainLabel::keyPressEvent(event);
 }
 
 void DoctrineLinkLabel::changeEvent(QEvent* event) {
-    QLabel::changeEvent(event);
+    DoctrinePlainLabel::changeEvent(event);
     if (event->type() == QEvent::FontChange && font().underline() != m_url.has_value()) applyLook();
 }
 
@@ -100,6 +152,10 @@ DoctrineSourceLink::DoctrineSourceLink(UrlOpener* urlOpener, QWidget* parent)
     connect(m_title, &DoctrineLinkLabel::activated, this, [this](const QUrl& url) {
         if (m_urlOpener) m_urlOpener->open(url);
     });
+}
+
+QSize DoctrineSourceLink::sizeHint() const {
+    return layout()->sizeHint();
 }
 
 void DoctrineSourceLink::setPosition(const SourcePosition& position) {

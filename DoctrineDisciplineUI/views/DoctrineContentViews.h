@@ -26,12 +26,40 @@ struct DoctrineContentEnvironment {
     UrlOpener* urlOpener = nullptr;
 };
 
-// A line of pack text: plain text whatever it holds, selectable with the mouse.
-QLabel* doctrinePlainLabel(const QString& text, const QFont& font, bool secondary = false);
+// Shows a view just added to a container that is already shown (one added to a hidden container
+// shows with it). It takes the width of the container's layout first, so that showing it lays
+// its content out at that width rather than at a default size.
+void doctrineShowAdded(QWidget* view);
+
+// A line of pack text: plain text whatever it holds, selectable with the mouse, wrapping. It
+// remembers its height for the last widths asked, since a selectable label lays its text out
+// anew for every question.
+class DoctrinePlainLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit DoctrinePlainLabel(const QString& text = {}, QWidget* parent = nullptr);
+
+    int heightForWidth(int width) const override;
+    // The text on one line; the height the column gives follows from heightForWidth.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void forgetOldText() const;
+
+    mutable QList<std::pair<int, int>> m_heights;
+    mutable std::optional<QSize> m_sizeHint;
+    mutable QString m_measuredText;
+};
+
+DoctrinePlainLabel* doctrinePlainLabel(const QString& text, const QFont& font, bool secondary = false);
 
 // The title of a source as a link to its web page: plain text drawn as a link, opened by a click
 // that selects nothing or by Return or Space.
-class DoctrineLinkLabel : public QLabel {
+class DoctrineLinkLabel : public DoctrinePlainLabel {
     Q_OBJECT
 public:
     explicit DoctrineLinkLabel(QWidget* parent = nullptr);
@@ -65,6 +93,8 @@ public:
     void setPosition(const SourcePosition& position);
     DoctrineLinkLabel* titleLabel() const { return m_title; }
     QLabel* locatorLabel() const { return m_locator; }
+    // Without measuring the text at a guessed width: the height follows heightForWidth.
+    QSize sizeHint() const override;
 
 private:
     UrlOpener* m_urlOpener;

@@ -47,11 +47,17 @@ void prepare(DoctrineTextView& view, int width) {
     view.layOutAt(width);
 }
 
+// Queries read the layout at the view's own width, never one left from measuring another.
+void layOutAtOwnWidth(DoctrineTextView& view) {
+    if (view.viewport()->width() > 0) view.layOutAt(view.viewport()->width());
+    view.document()->documentLayout()->documentSize();  // completes the layout
+}
+
 std::optional<QRectF> lineRect(DoctrineTextView& view, qint64 utf16Offset) {
     const qint64 length = view.rawText().size();
     if (length == 0) return std::nullopt;
+    layOutAtOwnWidth(view);
     QTextDocument* document = view.document();
-    document->documentLayout()->documentSize();  // completes the layout
     const int position = int(std::clamp<qint64>(utf16Offset, 0, length - 1));
     const QTextBlock block = document->findBlock(position);
     if (!block.isValid() || !block.layout()) return std::nullopt;
@@ -64,8 +70,8 @@ std::optional<QRectF> lineRect(DoctrineTextView& view, qint64 utf16Offset) {
 std::optional<qint64> utf16Offset(DoctrineTextView& view, const QPointF& point) {
     const qint64 length = view.rawText().size();
     if (length == 0) return std::nullopt;
+    layOutAtOwnWidth(view);
     QAbstractTextDocumentLayout* layout = view.document()->documentLayout();
-    layout->documentSize();  // completes the layout
     const QPointF scrolled(view.horizontalScrollBar()->value(), view.verticalScrollBar()->value());
     const int position = layout->hitTest(point + scrolled, Qt::FuzzyHit);
     if (position < 0) return std::nullopt;
@@ -114,7 +120,7 @@ void DoctrineSelectableTextBlock::setDescription(Description description) {
         m_applyingRequestGeneration.reset();
         m_programmaticViewportOrigin.reset();
     }
-    setAccessibleName(m_parent.text);
+    if (accessibleName() != m_parent.text) setAccessibleName(m_parent.text);
     render();
     if (const auto& request = m_parent.scrollRequest) {
         if (m_appliedExactRequest && m_appliedExactRequest->generation != request->generation)
@@ -167,10 +173,11 @@ void DoctrineSelectableTextBlock::render() {
     if (marked) runs.append({*marked, markedFormat()});
 
     const QTextCursor selection = textCursor();
+    const bool selected = selection.hasSelection();
     const qint64 anchor = selection.anchor();
     const qint64 position = selection.position();
     replaceDocument(d.text, base, paragraphs, runs);
-    if (anchor >= 0 && position >= 0 && std::max(anchor, position) <= d.text.size()) {
+    if (selected && std::max(anchor, position) <= d.text.size()) {
         QTextCursor restored(document());
         restored.setPosition(int(anchor));
         restored.setPosition(int(position), QTextCursor::KeepAnchor);

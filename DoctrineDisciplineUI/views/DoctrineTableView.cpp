@@ -33,10 +33,15 @@ void DoctrineTableGridLayout::setPlacements(QList<DoctrineTablePlacement> placem
 }
 
 DoctrineSpannedTableLayout::Measure DoctrineTableGridLayout::measure() const {
-    // Measured a little narrower than placed at most, never wider, so no text wraps anew.
+    // Each cell is measured at the whole-pixel width setGeometry will give it, so its text is
+    // laid out once.
     return [this](qsizetype index, double width) -> double {
-        if (index >= m_items.size()) return 0;
-        return m_items[index]->heightForWidth(int(std::floor(width)));
+        if (index >= m_items.size() || index >= m_table.cells.size()) return 0;
+        const DoctrineTablePlacement& cell = m_table.cells[index];
+        const double column = width / double(cell.columnSpan);
+        const int placed =
+            toPixels(double(cell.column + cell.columnSpan) * column) - toPixels(double(cell.column) * column);
+        return m_items[index]->heightForWidth(placed);
     };
 }
 
@@ -48,6 +53,7 @@ QSize DoctrineTableGridLayout::sizeHint() const {
     const QSizeF size = m_table.sizeThatFits(std::nullopt, measure());
     return {toPixels(size.width()), toPixels(size.height())};
 }
+
 
 QSize DoctrineTableGridLayout::minimumSize() const {
     return {minimumWidth(), toPixels(DoctrineSpannedTableLayout::kMinimumRowHeight)};
@@ -126,6 +132,7 @@ void DoctrineTableView::setTable(const TableContent& table, double size,
             auto* cell = new DoctrineTableCellView(m_content);
             m_cells.append(cell);
             m_grid->addWidget(cell);
+            if (m_content->isVisible()) cell->show();
         }
         m_grid->setPlacements(placements);
     }
@@ -148,8 +155,11 @@ int DoctrineTableView::heightForWidth(int width) const {
 }
 
 QSize DoctrineTableView::sizeHint() const {
-    const int width = m_grid->minimumWidth();
-    return {width, heightForWidth(width)};
+    // The height follows the width the reader gives (heightForWidth); measuring the cells for
+    // a guessed width would lay every cell out once more.
+    const DoctrineSpannedTableLayout& table = m_grid->table();
+    return {m_grid->minimumWidth(),
+            toPixels(double(table.rowCount()) * DoctrineSpannedTableLayout::kMinimumRowHeight)};
 }
 
 QSize DoctrineTableView::minimumSizeHint() const {

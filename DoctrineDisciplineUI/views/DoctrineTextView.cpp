@@ -58,9 +58,10 @@ DoctrineTextView::DoctrineTextView(QWidget* parent) : QTextBrowser(parent) {
     setUndoRedoEnabled(false);
     setFocusPolicy(Qt::ClickFocus);
     document()->setDocumentMargin(0);
-    // The width is set here, by the layout that places the view, never by the view's own resize.
+    // The text is laid out at the widths the layout around asks for (heightForWidth) and at the
+    // view's own width before it is drawn or hit, never merely because the view was resized.
     setLineWrapMode(QTextEdit::FixedPixelWidth);
-    setLineWrapColumnOrWidth(0);
+    document()->setPageSize(QSizeF(0, 0));
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -90,6 +91,9 @@ void DoctrineTextView::replaceDocument(const QString& text, const QTextCharForma
                                        const QList<Paragraph>& paragraphs, const QList<Run>& runs) {
     m_rawText = text;
     QTextDocument* document = this->document();
+    // No layout while the text changes: the first width asked for lays it out once.
+    document->setPageSize(QSizeF(0, 0));
+    m_layoutWidth = 0;
     document->setDefaultFont(base.font());
     QTextCursor cursor(document);
     cursor.beginEditBlock();
@@ -124,7 +128,11 @@ void DoctrineTextView::replaceDocument(const QString& text, const QTextCharForma
 
 qreal DoctrineTextView::layOutAt(int width) {
     width = std::max(width, 1);
-    if (lineWrapColumnOrWidth() != width) setLineWrapColumnOrWidth(width);
+    if (m_layoutWidth != width) {
+        m_layoutWidth = width;
+        if (lineWrapColumnOrWidth() != width) setLineWrapColumnOrWidth(width);
+        else document()->setPageSize(QSizeF(width, -1));
+    }
     return document()->documentLayout()->documentSize().height();
 }
 
@@ -144,8 +152,11 @@ int DoctrineTextView::heightForWidth(int width) const {
 
 QSize DoctrineTextView::sizeHint() const {
     // The width comes from the column that holds the view; only the height follows the text.
-    const int width = lineWrapColumnOrWidth() > 1 ? lineWrapColumnOrWidth() : 320;
-    return {width, heightForWidth(width)};
+    // Laying the text out for a width no layout asked for would cost a pass of its own, so an
+    // unplaced view answers one line.
+    if (m_layoutWidth > 0) return {m_layoutWidth, heightForWidth(m_layoutWidth)};
+    if (!m_heights.isEmpty()) return {m_heights.back().first, m_heights.back().second};
+    return {320, fontMetrics().height()};
 }
 
 QSize DoctrineTextView::minimumSizeHint() const {
@@ -160,15 +171,27 @@ QMimeData* DoctrineTextView::createMimeDataFromSelection() const {
 }
 
 bool DoctrineTextView::viewportEvent(QEvent* event) {
-    // Painting and hit testing use the layout at the view's own width, whatever width the
-    // text was last measured at.
-    if (viewport()->width() > 0 && lineWrapColumnOrWidth() != viewport()->width()) layOutAt(viewport()->width());
+    // Drawing and hit testing use the layout at the view's own width, whatever width the text
+    // was last measured at. Nothing else lays it out: a resize alone would only lay it out at
+    // passing widths.
+    switch (event->type()) {
+    case QEvent::Paint:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::ContextMenu:
+        if (viewport()->width() > 0) layOutAt(viewport()->width());
+        break;
+    default:
+        break;
+    }
     return QTextBrowser::viewportEvent(event);
 }
 
-void DoctrineTextView::resizeEvent(QResizeEvent* event) {
-    layOutAt(viewport()->width());
-    QTextBrowser::resizeEvent(event);
+void DoctrineTextView::showEvent(QShowEvent*) {
+    // Nothing to scroll into view: the view has no scrolling of its own, and laying the text
+    // out to find the cursor would do it at whatever width the view has before it is placed.
 }
 
 void DoctrineTextView::wheelEvent(QWheelEvent* event) {

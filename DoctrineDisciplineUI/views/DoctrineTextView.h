@@ -54,13 +54,15 @@ protected:
 
     QMimeData* createMimeDataFromSelection() const override;
     bool viewportEvent(QEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
     QString m_rawText;
+    // The width the document is laid out at; 0 while it waits for one.
+    int m_layoutWidth = 0;
     // The widths the text was measured at, newest last, and the heights it took.
     mutable QVarLengthArray<std::pair<int, int>, 4> m_heights;
     // What setHighlightedText last drew, to redraw it in a new palette.

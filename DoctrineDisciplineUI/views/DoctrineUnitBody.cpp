@@ -35,18 +35,10 @@ void retire(QHash<QString, View*>& leftovers) {
 // ---- Unit body ------------------------------------------------------------------------------
 
 DoctrineUnitBody::DoctrineUnitBody(DoctrineContentEnvironment environment, QWidget* parent)
-    : QWidget(parent), m_environment(std::move(environment)), m_column(new QVBoxLayout(this)),
-      m_divider(new QWidget(this)), m_unitSource(new DoctrineSourceLink(m_environment.urlOpener, this)) {
+    : QWidget(parent), m_environment(std::move(environment)), m_column(new QVBoxLayout(this)) {
     setObjectName(QStringLiteral("doctrine.unitBody"));
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(kSpacing);
-    m_divider->setObjectName(QStringLiteral("doctrine.unitDivider"));
-    m_divider->setFixedHeight(1);
-    m_divider->setAutoFillBackground(true);
-    m_divider->setBackgroundRole(QPalette::Mid);
-    m_unitSource->setObjectName(QStringLiteral("doctrine.unitSource"));
-    m_divider->hide();
-    m_unitSource->hide();
 }
 
 void DoctrineUnitBody::setActions(Actions actions) {
@@ -80,6 +72,7 @@ void DoctrineUnitBody::rebuild() {
     QHash<QString, DoctrineTextView*> titles;
     QHash<QString, DoctrineBlockBox*> boxes;
     QHash<QString, QWidget*> anchors;
+    QList<QWidget*> added;
 
     const QFont titleFont = systemFont(content.size + 2, QFont::DemiBold);
     for (const HierarchyComponent& component : content.unit.hierarchy) {
@@ -88,6 +81,7 @@ void DoctrineUnitBody::rebuild() {
         if (!title) {
             title = new DoctrineTextView(this);
             title->setObjectName(QStringLiteral("doctrine.title"));
+            added << title;
         }
         title->setHighlightedText(
             highlighted(component.displayTitle, DoctrineUnitBodyRules::headingRange(content.highlight, component)),
@@ -109,12 +103,25 @@ void DoctrineUnitBody::rebuild() {
     for (const ContentBlock& block : content.unit.blocks) {
         const QString key = occurrenceKey(block.id.rawValue(), seen);
         DoctrineBlockBox* box = m_boxes.take(key);
-        if (!box) box = new DoctrineBlockBox(m_environment, this);
+        if (!box) {
+            box = new DoctrineBlockBox(m_environment, this);
+            added << box;
+        }
         box->setBlock(block, content, callbacks, selectParagraph);
         boxes.insert(key, box);
         const QString anchor = unicode::nfc(block.id.rawValue());
         if (!anchors.contains(anchor)) anchors.insert(anchor, box);
         order.append(box);
+    }
+    if (!m_divider) {
+        m_divider = new QWidget(this);
+        m_divider->setObjectName(QStringLiteral("doctrine.unitDivider"));
+        m_divider->setFixedHeight(1);
+        m_divider->setAutoFillBackground(true);
+        m_divider->setBackgroundRole(QPalette::Mid);
+        m_unitSource = new DoctrineSourceLink(m_environment.urlOpener, this);
+        m_unitSource->setObjectName(QStringLiteral("doctrine.unitSource"));
+        added << m_divider << m_unitSource;
     }
     m_unitSource->setPosition(content.unit.sourcePosition);
     order << m_divider << m_unitSource;
@@ -126,14 +133,12 @@ void DoctrineUnitBody::rebuild() {
     m_anchors = std::move(anchors);
     if (order != m_order) {
         while (QLayoutItem* item = m_column->takeAt(0)) delete item;
-        for (QWidget* view : std::as_const(order)) {
-            m_column->addWidget(view);
-            view->show();
-        }
+        for (QWidget* view : std::as_const(order)) m_column->addWidget(view);
         // A column of its own heights: room to spare stays below it.
         m_column->addStretch(1);
         m_order = std::move(order);
     }
+    for (QWidget* view : std::as_const(added)) doctrineShowAdded(view);
 }
 
 QWidget* DoctrineUnitBody::anchor(const QString& id) const {
@@ -207,7 +212,10 @@ void DoctrineBlockBox::setBlock(const ContentBlock& block, const DoctrineUnitBod
         delete m_content;
         m_form = form;
         m_content = makeContent(form);
-        if (m_content) m_column->insertWidget(0, m_content);
+        if (m_content) {
+            m_column->insertWidget(0, m_content);
+            doctrineShowAdded(m_content);
+        }
     }
     const auto textRange = DoctrineUnitBodyRules::textRange(content.highlight, block);
     switch (form) {
@@ -248,6 +256,7 @@ void DoctrineBlockBox::setBlock(const ContentBlock& block, const DoctrineUnitBod
         connect(m_cite, &QPushButton::clicked, this, [this] {
             if (m_selectParagraph && m_blockID) m_selectParagraph(*m_blockID);
         });
+        doctrineShowAdded(m_cite);
     }
     if (m_cite) m_cite->setVisible(cites);
 

@@ -60,6 +60,8 @@ public:
 
     void setActions(Actions actions);
     void setContent(Content content);
+    // Without measuring the text at a guessed width: the height follows heightForWidth.
+    QSize sizeHint() const override { return m_column->sizeHint(); }
     const std::optional<Content>& content() const { return m_content; }
 
     // The view a scroll anchor names: "heading:" and a hierarchy component's identifier, or a
@@ -68,6 +70,7 @@ public:
     DoctrineBlockBox* blockBox(const ContentBlockID& id) const;
     // The hierarchy titles, in order.
     QList<DoctrineTextView*> titles() const;
+    // Null until the first content.
     DoctrineSourceLink* unitSourceLink() const { return m_unitSource; }
 
 private:
@@ -78,8 +81,9 @@ private:
     Actions m_actions;
     std::optional<Content> m_content;
     QVBoxLayout* m_column;
-    QWidget* m_divider;
-    DoctrineSourceLink* m_unitSource;
+    // Made with the first content.
+    QWidget* m_divider = nullptr;
+    DoctrineSourceLink* m_unitSource = nullptr;
     // Views by identifier (a repeated identifier gets its place in the list appended).
     QHash<QString, DoctrineTextView*> m_titles;
     QHash<QString, DoctrineBlockBox*> m_boxes;
@@ -105,6 +109,8 @@ public:
     QPushButton* citeButton() const { return m_cite && !m_cite->isHidden() ? m_cite : nullptr; }
     DoctrineSourceLink* sourceLink() const { return m_source; }
     bool isTinted() const { return m_tinted; }
+    // Without measuring the text at a guessed width: the height follows heightForWidth.
+    QSize sizeHint() const override { return m_column->sizeHint(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -28,8 +28,8 @@ SourcePosition position(int n) {
 }
 
 QString paragraph(int n) {
-    static const QStringList markers{QStringLiteral("제%1조의2 "), QStringLiteral("① "), QStringLiteral("%1. "),
-                                     QStringLiteral("%1) "), QStringLiteral("가. "), QStringLiteral("(가) ")};
+    static const QStringList markers{QStringLiteral("제%1조의2 "), QStringLiteral("①%1 "), QStringLiteral("%1. "),
+                                     QStringLiteral("%1) "), QStringLiteral("가. %1 "), QStringLiteral("(가) %1 ")};
     QString text = markers[n % markers.size()].arg(n);
     while (text.toUtf8().size() < 500)
         text += QStringLiteral("교회는 총회와 연회의 규정에 따라 예배와 선교와 봉사의 직무를 차례로 수행한다. ");

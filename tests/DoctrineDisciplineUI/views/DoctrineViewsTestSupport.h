@@ -69,6 +69,7 @@ inline qreal lineTop(DoctrineSelectableTextBlock& block, qint64 offset) {
 
 // The offset where each line of the block starts.
 inline QList<qint64> lineStarts(DoctrineSelectableTextBlock& block) {
+    DoctrineTextKitLayout::prepare(block, block.viewport()->width());
     QList<qint64> starts;
     for (QTextBlock paragraph = block.document()->begin(); paragraph.isValid(); paragraph = paragraph.next()) {
         QTextLayout* layout = paragraph.layout();
