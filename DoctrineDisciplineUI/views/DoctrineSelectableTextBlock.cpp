@@ -234,11 +234,13 @@ QScrollArea* DoctrineSelectableTextBlock::enclosingScrollArea() const {
 }
 
 void DoctrineSelectableTextBlock::attachAndApplyWhenReady() {
+    if (m_stopped) return;
     if (QScrollArea* area = enclosingScrollArea()) return attachTo(area);
     // Not in the reader yet: look once more on the next turn; later readiness changes look again.
     m_queue.post(
         [this] {
-            if (QScrollArea* area = enclosingScrollArea()) attachTo(area);
+            QScrollArea* area = enclosingScrollArea();
+            if (area && !m_stopped) attachTo(area);
         },
         this);
 }
@@ -302,7 +304,9 @@ void DoctrineSelectableTextBlock::applyPendingScrollIfPossible() {
     if (width() <= 1 || !area || m_userScrollActive) return;
     QWidget* viewport = area->viewport();
     QWidget* documentView = area->widget();
-    if (viewport->width() <= 1 || viewport->height() <= 1 || !documentView || m_parent.text.isEmpty()) return;
+    if (viewport->width() <= 1 || viewport->height() <= 1 || !documentView || !documentView->isAncestorOf(this) ||
+        m_parent.text.isEmpty())
+        return;
 
     const bool held = m_appliedExactRequest && m_appliedExactRequest->generation == generation &&
                       m_lastAppliedRequestGeneration == generation;
@@ -416,6 +420,7 @@ void DoctrineSelectableTextBlock::reportVisiblePosition() {
 }
 
 void DoctrineSelectableTextBlock::stopObserving() {
+    m_stopped = true;
     for (const auto& connection : std::as_const(m_scrollConnections)) disconnect(connection);
     m_scrollConnections.clear();
     if (m_geometryContainer) m_geometryContainer->removeEventFilter(this);

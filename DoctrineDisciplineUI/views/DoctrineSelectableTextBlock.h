@@ -92,6 +92,10 @@ public:
     void setDescription(Description description);
     const Description& description() const { return m_parent; }
 
+    // Stops following the reader: no more scrolling, reports or callbacks. For a block that
+    // leaves the reader but is not destroyed at once.
+    void stopObserving();
+
     RequestState requestState() const;
     bool isUserScrollActive() const { return m_userScrollActive; }
     // The reader's scroll area, once the block is inside one.
@@ -125,7 +129,6 @@ private:
     void handleLiveUserScroll();
     void endUserScroll();
     void reportVisiblePosition();
-    void stopObserving();
     QPointF viewportOrigin() const;
 
     MainQueue& m_queue;
@@ -151,6 +154,7 @@ private:
     std::optional<qint64> m_observedContentGeneration;
 
     bool m_readinessNotificationScheduled = false;
+    bool m_stopped = false;
 };
 
 }  // namespace vm

@@ -1,6 +1,7 @@
 #include "DoctrineDisciplineUI/views/DoctrineTableView.h"
 
 #include <QPainter>
+#include <QKeyEvent>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <algorithm>
@@ -169,6 +170,23 @@ QSize DoctrineTableView::minimumSizeHint() const {
 void DoctrineTableView::resizeEvent(QResizeEvent* event) {
     QScrollArea::resizeEvent(event);
     sizeContent();
+}
+
+void DoctrineTableView::keyPressEvent(QKeyEvent* event) {
+    // The table scrolls only sideways: vertical paging goes on to the reader around it.
+    switch (event->key()) {
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_Space:
+        event->ignore();
+        return;
+    default:
+        QScrollArea::keyPressEvent(event);
+    }
 }
 
 void DoctrineTableView::sizeContent() {

@@ -21,9 +21,14 @@ QString occurrenceKey(const QString& identifier, QHash<QString, int>& seen) {
     return occurrence == 0 ? key : key + QChar(0x1F) + QString::number(occurrence);
 }
 
+// Views of content no longer shown go at once from the reader and are deleted on the next turn
+// (one of them may be the sender of the call that led here).
 template <class View>
 void retire(QHash<QString, View*>& leftovers) {
     for (View* view : std::as_const(leftovers)) {
+        if constexpr (std::is_same_v<View, DoctrineBlockBox>) {
+            if (DoctrineSelectableTextBlock* block = view->textBlock()) block->stopObserving();
+        }
         view->hide();
         view->deleteLater();
     }

@@ -420,6 +420,49 @@ TEST_F(UnitBody, AWideTableScrollsSidewaysWithItsCellsTouching) {
     keepPicture(reader.area, u"doctrine-wide-table"_s);
 }
 
+TEST_F(UnitBody, HandsTheScrollRequestToItsTextBlocksAndForwardsWhatTheyReport) {
+    QString longText;
+    for (int i = 0; i < 12; ++i) longText += u"교회는 총회와 연회의 규정에 따라 예배와 선교와 봉사의 직무를 수행한다. "_s;
+    QList<ContentBlock> blocks;
+    for (int i = 0; i < 6; ++i) blocks.append(textBlock(u"p%1"_s.arg(i), ContentBlockKind::paragraph, longText));
+    blocks.insert(2, textBlock(u"heading"_s, ContentBlockKind::heading, u"제2절"_s));
+    QStringList events;
+    QList<DoctrineVisibleTextPosition> positions;
+    const auto record = [&](const QString& name) {
+        return [&events, name](qint64 generation) { events << u"%1 %2"_s.arg(name).arg(generation); };
+    };
+    ReaderScrollArea reader(420, 300);
+    auto* unitBody = new DoctrineUnitBody({&queue, work, &opener});
+    unitBody->setActions({[&](const DoctrineVisibleTextPosition& position) { positions << position; },
+                          record(u"willApply"_s), record(u"applied"_s), record(u"interrupted"_s),
+                          record(u"failed"_s), {}});
+    reader.column()->addWidget(unitBody);
+    auto content = contentOf(unitOf(blocks));
+    content.contentGeneration = 9;
+    unitBody->setContent(content);
+    reader.area.show();
+    settle(queue);
+
+    const qint64 offset = longText.indexOf(u"선교"_s, 200);
+    content.scrollRequest = DoctrineReaderScrollRequest{5, u"p3"_s, ContentBlockID(u"p3"_s), offset};
+    unitBody->setContent(content);
+    settle(queue);
+    EXPECT_EQ(events, QStringList({u"willApply 5"_s, u"applied 5"_s}));
+    DoctrineSelectableTextBlock* target = unitBody->blockBox(ContentBlockID(u"p3"_s))->textBlock();
+    EXPECT_NEAR(reader.bar()->value(), reader.topOf(target) + lineTop(*target, offset), 1);
+    EXPECT_TRUE(positions.isEmpty());
+
+    // A user scroll: every text block reports the interruption, the heading none.
+    events.clear();
+    reader.bar()->setSliderDown(true);
+    reader.bar()->setSliderPosition(reader.topOf(target) + 2);
+    reader.bar()->setSliderDown(false);
+    EXPECT_EQ(events, QStringList(6, u"interrupted 5"_s));
+    ASSERT_EQ(positions.size(), 1);
+    EXPECT_EQ(positions[0],
+              (DoctrineVisibleTextPosition{EditionID(u"e2025"_s), ContentUnitID(u"unit"_s), ContentBlockID(u"p3"_s), 0, 9}));
+}
+
 TEST_F(UnitBody, PictureOfAUnit) {
     source->files.insert(u"chart.png"_s, png(320, 120));
     ContentBlock article = textBlock(u"article"_s, ContentBlockKind::article,
