@@ -88,7 +88,8 @@ void DoctrineTableCellView::setCell(const TableCell& cell, qint64 sourceRow, qin
     m_header = cell.isHeader;
     setHighlightedText(vm::highlighted(cell.rawText, highlight),
                        systemFont(size, cell.isHeader ? QFont::DemiBold : QFont::Normal));
-    setAccessibleName(DoctrineTableCellRules::accessibleName(sourceRow, sourceColumn, cell.rawText));
+    const QString name = DoctrineTableCellRules::accessibleName(sourceRow, sourceColumn, cell.rawText);
+    if (accessibleName() != name) setAccessibleName(name);
     update();
 }
 

@@ -91,7 +91,7 @@ void DoctrineUnitBody::rebuild() {
         title->setHighlightedText(
             highlighted(component.displayTitle, DoctrineUnitBodyRules::headingRange(content.highlight, component)),
             titleFont);
-        title->setAccessibleName(component.displayTitle);
+        if (title->accessibleName() != component.displayTitle) title->setAccessibleName(component.displayTitle);
         titles.insert(key, title);
         const QString anchor = unicode::nfc(DoctrineUnitBodyRules::headingAnchor(component.id));
         if (!anchors.contains(anchor)) anchors.insert(anchor, title);
@@ -237,7 +237,7 @@ void DoctrineBlockBox::setBlock(const ContentBlock& block, const DoctrineUnitBod
         const bool heading = form == DoctrineBlockContent::headingText;
         text->setHighlightedText(highlighted(*block.rawText, textRange),
                                  systemFont(content.size, heading ? QFont::DemiBold : QFont::Normal));
-        text->setAccessibleName(*block.rawText);
+        if (text->accessibleName() != *block.rawText) text->setAccessibleName(*block.rawText);
         break;
     }
     case DoctrineBlockContent::selectableText:
