@@ -12,6 +12,7 @@
 #include "Vellumark/common/views/VLComponents.h"
 #include "Vellumark/common/views/VellumarkDesign.h"
 #include "Vellumark/common/views/WorkspaceStatusBar.h"
+#include "Vellumark/doctrine/views/PagesDoctrineDisciplineView.h"
 #include "Vellumark/pages/AppServices.h"
 #include "Vellumark/sermon/views/SermonMaterialsView.h"
 #include "Vellumark/tools/views/EditingToolPresentations.h"
@@ -86,9 +87,10 @@ void ContentView::build() {
     m_workspace = new QStackedWidget;
     m_workspace->setObjectName(QStringLiteral("workspaceArea"));
     for (MainMode mode : mainMode::allCases)
-        m_workspace->addWidget(mode == MainMode::editingTools      ? buildEditingTools()
-                               : mode == MainMode::sermonMaterials ? buildSermonMaterials()
-                                                                   : notBuiltYet(mode));
+        m_workspace->addWidget(mode == MainMode::editingTools         ? buildEditingTools()
+                               : mode == MainMode::sermonMaterials    ? buildSermonMaterials()
+                               : mode == MainMode::doctrineDiscipline ? buildDoctrineDiscipline()
+                                                                      : notBuiltYet(mode));
     column->addWidget(m_workspace, 1);
     column->addWidget(divider());
 
@@ -141,6 +143,13 @@ QWidget* ContentView::buildSermonMaterials() {
     return new SermonMaterialsView(SermonViewContext{session.sermonMaterialsController, session.sermonInsertion,
                                                      session.sermonRecentQueries,
                                                      session.services().desktop.urlOpener});
+}
+
+QWidget* ContentView::buildDoctrineDiscipline() {
+    MainSession& session = *m_session;
+    if (!session.doctrineDiscipline) return notBuiltYet(MainMode::doctrineDiscipline);
+    const DesktopServices& desktop = session.services().desktop;
+    return new PagesDoctrineDisciplineView(*session.doctrineDiscipline, desktop.filePanels, desktop.urlOpener);
 }
 
 void ContentView::showMode() {

@@ -48,6 +48,8 @@ private:
     QWidget* buildEditingTools();
     // The worship-materials mode.
     QWidget* buildSermonMaterials();
+    // The rule-book reader's mode, with its pack import bar.
+    QWidget* buildDoctrineDiscipline();
 
     std::unique_ptr<MainSession> m_session;
     VLAppHeaderLayout* m_header = nullptr;

@@ -12,6 +12,7 @@
 #include "Vellumark/app/WorkspaceWindow.h"
 #include "Vellumark/common/views/VLComponents.h"
 #include "Vellumark/common/views/WorkspaceStatusBar.h"
+#include "Vellumark/doctrine/views/PagesDoctrineDisciplineView.h"
 #include "Vellumark/pages/PagesBridge.h"
 #include "Vellumark/sermon/views/SermonMaterialsView.h"
 #include "Vellumark/tools/views/ToolPaletteView.h"
@@ -78,6 +79,10 @@ TEST_F(WindowTest, ModeNavigationShowsEachModeWithItsShortcut) {
         }
         if (mode == MainMode::sermonMaterials) {
             EXPECT_NE(qobject_cast<SermonMaterialsView*>(view.workspace()->currentWidget()), nullptr);
+            continue;
+        }
+        if (mode == MainMode::doctrineDiscipline) {
+            EXPECT_NE(qobject_cast<PagesDoctrineDisciplineView*>(view.workspace()->currentWidget()), nullptr);
             continue;
         }
         // Screens not built yet say so.
