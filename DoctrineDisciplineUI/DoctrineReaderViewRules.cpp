@@ -8,22 +8,22 @@ namespace vm {
 
 QString DoctrineRootRules::unavailableDetail(const DoctrineDataSourceError& error) {
     switch (error.errorCase) {
-    case DoctrineDataSourceError::Case::notLoaded:
-    case DoctrineDataSourceError::Case::missingCorpusFile:
-        return kNoApprovedText;
-    case DoctrineDataSourceError::Case::dataPack:
-        switch (error.packError.errorCase) {
-        case DataPackError::Case::missingManifest:
-        case DataPackError::Case::notValidated:
-        case DataPackError::Case::distributionRightsNotApproved:
-        case DataPackError::Case::noActivePack:
+        case DoctrineDataSourceError::Case::notLoaded:
+        case DoctrineDataSourceError::Case::missingCorpusFile:
             return kNoApprovedText;
-        default:
-            return kUnreadable;
-        }
-    case DoctrineDataSourceError::Case::invalidCorpus:
-    case DoctrineDataSourceError::Case::malformedCorpus:
-        break;
+        case DoctrineDataSourceError::Case::dataPack:
+            switch (error.packError.errorCase) {
+                case DataPackError::Case::missingManifest:
+                case DataPackError::Case::notValidated:
+                case DataPackError::Case::distributionRightsNotApproved:
+                case DataPackError::Case::noActivePack:
+                    return kNoApprovedText;
+                default:
+                    return kUnreadable;
+            }
+        case DoctrineDataSourceError::Case::invalidCorpus:
+        case DoctrineDataSourceError::Case::malformedCorpus:
+            break;
     }
     return kUnreadable;
 }
@@ -34,7 +34,8 @@ std::optional<QUrl> DoctrineRootRules::officialPageURL(const std::optional<QStri
     // Only a host (and port) is taken: whatever else the value holds could send the link to
     // another page or scheme.
     if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('@')) ||
-        name.contains(QLatin1Char('?')) || name.contains(QLatin1Char('#')) || name.contains(QLatin1Char('\\')))
+        name.contains(QLatin1Char('?')) || name.contains(QLatin1Char('#')) ||
+        name.contains(QLatin1Char('\\')))
         return std::nullopt;
     QUrl url(QStringLiteral("https://") + name, QUrl::StrictMode);
     if (!url.isValid() || url.host().isEmpty()) return std::nullopt;
@@ -46,14 +47,22 @@ std::optional<QUrl> DoctrineRootRules::officialPageURL(const std::optional<QStri
 
 QString DoctrineCompareRules::changeLabel(ComparisonChange change) {
     switch (change) {
-    case ComparisonChange::modified: return QStringLiteral("수정");
-    case ComparisonChange::added: return QStringLiteral("신설");
-    case ComparisonChange::deleted: return QStringLiteral("삭제");
-    case ComparisonChange::moved: return QStringLiteral("이동");
-    case ComparisonChange::renumbered: return QStringLiteral("번호 변경");
-    case ComparisonChange::split: return QStringLiteral("분할");
-    case ComparisonChange::merged: return QStringLiteral("병합");
-    case ComparisonChange::reviewRequired: return QStringLiteral("확인 필요");
+        case ComparisonChange::modified:
+            return QStringLiteral("수정");
+        case ComparisonChange::added:
+            return QStringLiteral("신설");
+        case ComparisonChange::deleted:
+            return QStringLiteral("삭제");
+        case ComparisonChange::moved:
+            return QStringLiteral("이동");
+        case ComparisonChange::renumbered:
+            return QStringLiteral("번호 변경");
+        case ComparisonChange::split:
+            return QStringLiteral("분할");
+        case ComparisonChange::merged:
+            return QStringLiteral("병합");
+        case ComparisonChange::reviewRequired:
+            return QStringLiteral("확인 필요");
     }
     return {};
 }
@@ -75,7 +84,8 @@ QString DoctrineCompareRules::header(qsizetype shown, qsizetype count, const Com
     QStringList labels;
     for (ComparisonChange change : changes) labels.append(changeLabel(change));
     // In the order of the labels' code points, not of the cases.
-    std::sort(labels.begin(), labels.end(), [](const QString& a, const QString& b) { return a.toUcs4() < b.toUcs4(); });
+    std::sort(labels.begin(), labels.end(),
+              [](const QString& a, const QString& b) { return a.toUcs4() < b.toUcs4(); });
     QStringList parts{QStringLiteral("%1 / %2").arg(shown + 1).arg(count)};
     parts.append(labels);
     return parts.join(QStringLiteral(" · "));
@@ -92,9 +102,11 @@ QString DoctrineLibraryRules::editionName(const QList<Edition>& editions, const 
     return fallback;
 }
 
-QString DoctrineLibraryRules::bookmarkLabel(const DoctrineUserLibraryState& library, const ContentUnitID& unit) {
-    const bool marked = std::any_of(library.bookmarks.cbegin(), library.bookmarks.cend(),
-                                    [&unit](const DoctrineBookmark& bookmark) { return bookmark.unitID == unit; });
+QString DoctrineLibraryRules::bookmarkLabel(const DoctrineUserLibraryState& library,
+                                            const ContentUnitID& unit) {
+    const bool marked =
+        std::any_of(library.bookmarks.cbegin(), library.bookmarks.cend(),
+                    [&unit](const DoctrineBookmark& bookmark) { return bookmark.unitID == unit; });
     return marked ? QStringLiteral("즐겨찾기 해제") : QStringLiteral("즐겨찾기");
 }
 

@@ -53,7 +53,8 @@ int main(int argc, char** argv) {
     QApplication::setOrganizationName(QStringLiteral("Vellumark"));
     const bool withPagesWindow = !QApplication::arguments().contains(QStringLiteral("--no-pages-window"));
     // The reader over its synthetic example, alone in a window of its own.
-    if (QApplication::arguments().contains(vm::DoctrineExampleWindow::kArgument)) return vm::DoctrineExampleWindow::run();
+    if (QApplication::arguments().contains(vm::DoctrineExampleWindow::kArgument))
+        return vm::DoctrineExampleWindow::run();
 
     // The desktop: the system clipboard, and the word-processor stand-in in its own window.
     const qint32 ownPid = static_cast<qint32>(QCoreApplication::applicationPid());

@@ -88,7 +88,8 @@ DoctrineCitationSheet::DoctrineCitationSheet(DoctrineCitationFlow& flow, QWidget
     m_kind->setObjectName(QStringLiteral("doctrine.citationTargetKind"));
     m_document = viewParts::label({}, textStyleFont(TextStyle::body), {}, true);
     m_document->setObjectName(QStringLiteral("doctrine.citationDocument"));
-    m_description = doctrineViews::secondaryLabel({}, textStyleFont(TextStyle::body), QStringLiteral("doctrine.citationTargetDescription"));
+    m_description = doctrineViews::secondaryLabel({}, textStyleFont(TextStyle::body),
+                                                  QStringLiteral("doctrine.citationTargetDescription"));
     target->addWidget(m_kind);
     target->addWidget(m_document);
     target->addWidget(m_description);
@@ -100,19 +101,22 @@ DoctrineCitationSheet::DoctrineCitationSheet(DoctrineCitationFlow& flow, QWidget
     replaced->addWidget(m_replacedText);
     target->addWidget(m_replaced);
     body->addWidget(m_target);
-    m_fallback = doctrineViews::secondaryLabel({}, textStyleFont(TextStyle::body), QStringLiteral("doctrine.citationFallback"));
+    m_fallback = doctrineViews::secondaryLabel({}, textStyleFont(TextStyle::body),
+                                               QStringLiteral("doctrine.citationFallback"));
     body->addWidget(m_fallback);
     body->addWidget(doctrineViews::horizontalDivider());
     m_citation = selectableText(QStringLiteral("doctrine.citationText"));
     body->addWidget(m_citation, 1);
-    m_message = doctrineViews::secondaryLabel({}, textStyleFont(TextStyle::body), QStringLiteral("doctrine.sheetMessage"));
+    m_message = doctrineViews::secondaryLabel({}, textStyleFont(TextStyle::body),
+                                              QStringLiteral("doctrine.sheetMessage"));
     body->addWidget(m_message);
 
     auto* controls = viewParts::row(8);
     m_close = doctrineViews::button(QStringLiteral("닫기"), QStringLiteral("doctrine.closeCitation"));
     m_copy = doctrineViews::button(QStringLiteral("인용 복사"), QStringLiteral("doctrine.copyCitation"));
     m_progress = viewParts::spinner(16);
-    m_apply = viewParts::prominentButton(QStringLiteral("문서에 적용"), QStringLiteral("doctrine.applyCitation"));
+    m_apply =
+        viewParts::prominentButton(QStringLiteral("문서에 적용"), QStringLiteral("doctrine.applyCitation"));
     controls->addWidget(m_close);
     controls->addWidget(m_copy);
     controls->addStretch(1);

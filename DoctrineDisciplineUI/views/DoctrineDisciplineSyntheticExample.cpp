@@ -4,8 +4,8 @@
 
 namespace vm {
 
-DoctrineDisciplineSyntheticExample::DoctrineDisciplineSyntheticExample(DoctrineDisciplineView::Environment environment,
-                                                                       QWidget* parent)
+DoctrineDisciplineSyntheticExample::DoctrineDisciplineSyntheticExample(
+    DoctrineDisciplineView::Environment environment, QWidget* parent)
     : QWidget(parent),
       m_source(DoctrineSyntheticExampleData::dataSource()),
       m_store(std::make_shared<DoctrineSyntheticLibraryStore>()),

@@ -14,8 +14,8 @@ namespace vm {
 class DoctrineDisciplineSyntheticExample : public QWidget {
     Q_OBJECT
 public:
-    static inline const QString kNotice =
-        QStringLiteral("합성 검증 예시 · 실제 교리와 장정 원문이 아닙니다. 실제 문서·클립보드에 쓰지 않습니다.");
+    static inline const QString kNotice = QStringLiteral(
+        "합성 검증 예시 · 실제 교리와 장정 원문이 아닙니다. 실제 문서·클립보드에 쓰지 않습니다.");
 
     explicit DoctrineDisciplineSyntheticExample(DoctrineDisciplineView::Environment environment,
                                                 QWidget* parent = nullptr);

@@ -52,8 +52,9 @@ protected:
 DoctrineDisciplineView::DoctrineDisciplineView(std::shared_ptr<DoctrineDataSource> dataSource,
                                                std::shared_ptr<DoctrineUserLibraryStore> libraryStore,
                                                std::shared_ptr<CitationHostAdapter> host,
-                                               std::optional<QString> validationNotice, quint64 reloadGeneration,
-                                               Environment environment, QWidget* parent)
+                                               std::optional<QString> validationNotice,
+                                               quint64 reloadGeneration, Environment environment,
+                                               QWidget* parent)
     : QWidget(parent),
       m_model(std::make_unique<DoctrineDisciplineModel>(std::move(dataSource), std::move(libraryStore),
                                                         std::move(host), environment.reader)),
@@ -68,7 +69,8 @@ DoctrineDisciplineView::DoctrineDisciplineView(std::shared_ptr<DoctrineDataSourc
         m_notice = new NoticeBand(*m_validationNotice);
         column->addWidget(m_notice);
     }
-    m_message = doctrineViews::orangeLabel({}, textStyleFont(TextStyle::callout), QStringLiteral("doctrine.message"));
+    m_message =
+        doctrineViews::orangeLabel({}, textStyleFont(TextStyle::callout), QStringLiteral("doctrine.message"));
     m_message->setContentsMargins(8, 0, 8, 0);
     column->addWidget(m_message);
     m_citationStatus = new DoctrineCitationStatus(m_model->citation());
@@ -96,10 +98,12 @@ DoctrineDisciplineView::DoctrineDisciplineView(std::shared_ptr<DoctrineDataSourc
     connect(&model, &DoctrineDisciplineModel::loadStateChanged, this, &DoctrineDisciplineView::showLoadState);
     connect(&model, &DoctrineDisciplineModel::messageChanged, this, &DoctrineDisciplineView::showMessage);
     connect(&model, &DoctrineDisciplineModel::editionsChanged, this, &DoctrineDisciplineView::showEditions);
-    connect(&model, &DoctrineDisciplineModel::selectedEditionIDChanged, this, &DoctrineDisciplineView::showEditions);
+    connect(&model, &DoctrineDisciplineModel::selectedEditionIDChanged, this,
+            &DoctrineDisciplineView::showEditions);
     connect(&model, &DoctrineDisciplineModel::textSizeChanged, this, &DoctrineDisciplineView::showTextSize);
     connect(&model, &DoctrineDisciplineModel::tabChanged, this, &DoctrineDisciplineView::showTab);
-    connect(&model.citation(), &DoctrineCitationFlow::isPresentedChanged, this, &DoctrineDisciplineView::presentSheet);
+    connect(&model.citation(), &DoctrineCitationFlow::isPresentedChanged, this,
+            &DoctrineDisciplineView::presentSheet);
     showLoadState();
     showMessage();
     showEditions();
@@ -134,13 +138,17 @@ QWidget* DoctrineDisciplineView::buildUnavailablePanel() {
     m_officialLink->setFlat(true);
     m_officialLink->setAutoDefault(false);
     m_officialLink->setCursor(Qt::PointingHandCursor);
-    m_officialLink->setForegroundRole(QPalette::Link);
+    QPalette link = m_officialLink->palette();
+    link.setColor(QPalette::Active, QPalette::ButtonText, link.color(QPalette::Link));
+    link.setColor(QPalette::Inactive, QPalette::ButtonText, link.color(QPalette::Link));
+    m_officialLink->setPalette(link);
     m_officialLink->setIcon(viewParts::symbolIcon(QStringLiteral("link"), palette().color(QPalette::Link)));
     // Without a configured host there is no page to open.
     m_officialLink->setEnabled(m_environment.officialPage.has_value());
     if (m_environment.officialPage) m_officialLink->setToolTip(m_environment.officialPage->toDisplayString());
     connect(m_officialLink, &QPushButton::clicked, this, [this] {
-        if (m_environment.officialPage && m_environment.urlOpener) m_environment.urlOpener->open(*m_environment.officialPage);
+        if (m_environment.officialPage && m_environment.urlOpener)
+            m_environment.urlOpener->open(*m_environment.officialPage);
     });
     column->addWidget(m_officialLink, 0, Qt::AlignHCenter);
     column->addStretch(1);
@@ -176,7 +184,8 @@ QWidget* DoctrineDisciplineView::buildReadyPage() {
         if (id.isValid()) m_model->selectEdition(EditionID(id.toString()), true);
         showEditions();
     });
-    connect(m_textSize, &QSlider::valueChanged, this, [this](int tenths) { m_model->setTextSize(tenths / 10.0); });
+    connect(m_textSize, &QSlider::valueChanged, this,
+            [this](int tenths) { m_model->setTextSize(tenths / 10.0); });
 
     m_tabs = new QTabWidget;
     m_tabs->setObjectName(QStringLiteral("doctrine.tabs"));
@@ -188,11 +197,14 @@ QWidget* DoctrineDisciplineView::buildReadyPage() {
     m_compare = new CompareScreen(*m_model, content);
     m_library = new LibraryScreen(*m_model);
     const QColor iconColor = palette().color(QPalette::WindowText);
-    m_tabs->addTab(m_reader, viewParts::symbolIcon(QStringLiteral("book.closed"), iconColor), QStringLiteral("전문"));
-    m_tabs->addTab(m_search, viewParts::symbolIcon(QStringLiteral("magnifyingglass"), iconColor), QStringLiteral("검색"));
+    m_tabs->addTab(m_reader, viewParts::symbolIcon(QStringLiteral("book.closed"), iconColor),
+                   QStringLiteral("전문"));
+    m_tabs->addTab(m_search, viewParts::symbolIcon(QStringLiteral("magnifyingglass"), iconColor),
+                   QStringLiteral("검색"));
     m_tabs->addTab(m_compare, viewParts::symbolIcon(QStringLiteral("arrow.left.arrow.right"), iconColor),
                    QStringLiteral("개정 비교"));
-    m_tabs->addTab(m_library, viewParts::symbolIcon(QStringLiteral("bookmark"), iconColor), QStringLiteral("보관함"));
+    m_tabs->addTab(m_library, viewParts::symbolIcon(QStringLiteral("bookmark"), iconColor),
+                   QStringLiteral("보관함"));
     connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
         if (index >= 0 && index < int(kTabs.size())) m_model->setTab(kTabs[index]);
     });
@@ -227,17 +239,17 @@ void DoctrineDisciplineView::hideEvent(QHideEvent* event) {
 void DoctrineDisciplineView::showLoadState() {
     const DoctrineDataLoadState& state = m_model->loadState();
     switch (state.kind) {
-    case DoctrineDataLoadState::Kind::notLoaded:
-    case DoctrineDataLoadState::Kind::loading:
-        m_content->setCurrentWidget(m_loading);
-        break;
-    case DoctrineDataLoadState::Kind::unavailable:
-        m_unavailableDetail->setText(DoctrineRootRules::unavailableDetail(state.error));
-        m_content->setCurrentWidget(m_unavailable);
-        break;
-    case DoctrineDataLoadState::Kind::ready:
-        m_content->setCurrentWidget(m_ready);
-        break;
+        case DoctrineDataLoadState::Kind::notLoaded:
+        case DoctrineDataLoadState::Kind::loading:
+            m_content->setCurrentWidget(m_loading);
+            break;
+        case DoctrineDataLoadState::Kind::unavailable:
+            m_unavailableDetail->setText(DoctrineRootRules::unavailableDetail(state.error));
+            m_content->setCurrentWidget(m_unavailable);
+            break;
+        case DoctrineDataLoadState::Kind::ready:
+            m_content->setCurrentWidget(m_ready);
+            break;
     }
 }
 

@@ -22,7 +22,8 @@ constexpr int kUnitMinimum = 220;
 
 }  // namespace
 
-ReaderScreen::ReaderScreen(DoctrineDisciplineModel& model, DoctrineContentEnvironment environment, QWidget* parent)
+ReaderScreen::ReaderScreen(DoctrineDisciplineModel& model, DoctrineContentEnvironment environment,
+                           QWidget* parent)
     : QWidget(parent), m_model(model), m_environment(std::move(environment)) {
     setObjectName(QStringLiteral("doctrine.readerScreen"));
     auto* layout = viewParts::column(0, this);
@@ -42,7 +43,8 @@ ReaderScreen::ReaderScreen(DoctrineDisciplineModel& model, DoctrineContentEnviro
         updateCiteButton();
     });
     connect(&m_model, &DoctrineDisciplineModel::readerContentChanged, this, [this] {
-        m_toc->setCurrentUnit(m_model.currentUnit() ? std::optional(m_model.currentUnit()->id) : std::nullopt);
+        m_toc->setCurrentUnit(m_model.currentUnit() ? std::optional(m_model.currentUnit()->id)
+                                                    : std::nullopt);
         showUnit();
     });
     connect(&m_model, &DoctrineDisciplineModel::readerScrollRequestChanged, this, [this] {
@@ -100,7 +102,8 @@ QWidget* ReaderScreen::buildUnitPane() {
     m_unitColumn->setObjectName(QStringLiteral("doctrine.unitColumn"));
     auto* column = viewParts::column(12, m_unitColumn);
     column->setContentsMargins(16, 16, 16, 16);
-    m_edition = doctrineViews::secondaryLabel({}, textStyleFont(TextStyle::caption), QStringLiteral("doctrine.editionLine"));
+    m_edition = doctrineViews::secondaryLabel({}, textStyleFont(TextStyle::caption),
+                                              QStringLiteral("doctrine.editionLine"));
     column->addWidget(m_edition);
     m_regulation = new DoctrineTextView;
     m_regulation->setObjectName(QStringLiteral("doctrine.regulationTitle"));
@@ -109,12 +112,14 @@ QWidget* ReaderScreen::buildUnitPane() {
     auto* buttons = new QWidget;
     auto* row = viewParts::row(8, buttons);
     m_bookmark = doctrineViews::button(QStringLiteral("즐겨찾기"), QStringLiteral("doctrine.bookmark"));
-    m_bookmark->setIcon(viewParts::symbolIcon(QStringLiteral("bookmark"), m_bookmark->palette().color(QPalette::ButtonText)));
+    m_bookmark->setIcon(
+        viewParts::symbolIcon(QStringLiteral("bookmark"), m_bookmark->palette().color(QPalette::ButtonText)));
     connect(m_bookmark, &QPushButton::clicked, this, [this] {
         if (m_model.currentUnit()) m_model.toggleBookmark(*m_model.currentUnit());
     });
     m_cite = doctrineViews::button(kCiteUnit, QStringLiteral("doctrine.citeUnit"));
-    m_cite->setIcon(viewParts::symbolIcon(QStringLiteral("text.quote"), m_cite->palette().color(QPalette::ButtonText)));
+    m_cite->setIcon(
+        viewParts::symbolIcon(QStringLiteral("text.quote"), m_cite->palette().color(QPalette::ButtonText)));
     connect(m_cite, &QPushButton::clicked, this, [this] { m_model.prepareCitation(std::nullopt); });
     row->addWidget(m_bookmark);
     row->addWidget(m_cite);
@@ -124,7 +129,8 @@ QWidget* ReaderScreen::buildUnitPane() {
     m_notice = new QWidget;
     m_notice->setObjectName(QStringLiteral("doctrine.paragraphNotice"));
     auto* notice = viewParts::row(6, m_notice);
-    notice->addWidget(viewParts::symbol(QStringLiteral("text.quote"), textStyleMetrics(TextStyle::caption).pointSize,
+    notice->addWidget(viewParts::symbol(QStringLiteral("text.quote"),
+                                        textStyleMetrics(TextStyle::caption).pointSize,
                                         [](const QPalette& p) { return p.color(QPalette::WindowText); }));
     notice->addWidget(viewParts::label(kParagraphNotice, textStyleFont(TextStyle::caption)));
     notice->addStretch(1);
@@ -212,7 +218,8 @@ void ReaderScreen::showRegulation() {
         range = highlight->matchLocation.originalTextRange;
     m_regulation->setHighlightedText(highlighted(regulation->displayName, range),
                                      textStyleFont(TextStyle::title3, QFont::Bold));
-    if (m_regulation->accessibleName() != regulation->displayName) m_regulation->setAccessibleName(regulation->displayName);
+    if (m_regulation->accessibleName() != regulation->displayName)
+        m_regulation->setAccessibleName(regulation->displayName);
 }
 
 void ReaderScreen::showBookmark() {
@@ -231,7 +238,8 @@ void ReaderScreen::showNotice() {
 }
 
 void ReaderScreen::updateCiteButton() {
-    m_cite->setEnabled(m_model.citationPayload().has_value() && !m_model.citation().needsDocumentInspection());
+    m_cite->setEnabled(m_model.citationPayload().has_value() &&
+                       !m_model.citation().needsDocumentInspection());
 }
 
 // ---- Scroll requests -----------------------------------------------------------------------

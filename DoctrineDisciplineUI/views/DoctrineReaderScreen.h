@@ -32,7 +32,8 @@ public:
     static inline const QString kParagraphNotice = QStringLiteral("선택한 문단을 인용합니다");
     static inline const QString kRegulationAnchor = QStringLiteral("regulation");
 
-    ReaderScreen(DoctrineDisciplineModel& model, DoctrineContentEnvironment environment, QWidget* parent = nullptr);
+    ReaderScreen(DoctrineDisciplineModel& model, DoctrineContentEnvironment environment,
+                 QWidget* parent = nullptr);
     ~ReaderScreen() override;
 
     QSplitter* splitter() const { return m_splitter; }

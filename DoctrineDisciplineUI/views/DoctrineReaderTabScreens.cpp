@@ -64,7 +64,8 @@ QLabel* plainLabel(const QString& text, const QFont& font, const QString& object
 
 // ---- Search ----------------------------------------------------------------------------------
 
-SearchScreen::SearchScreen(DoctrineDisciplineModel& model, QWidget* parent) : QWidget(parent), m_model(model) {
+SearchScreen::SearchScreen(DoctrineDisciplineModel& model, QWidget* parent)
+    : QWidget(parent), m_model(model) {
     setObjectName(QStringLiteral("doctrine.searchScreen"));
     auto* column = viewParts::column(10, this);
     column->setContentsMargins(14, 14, 14, 14);
@@ -79,13 +80,16 @@ SearchScreen::SearchScreen(DoctrineDisciplineModel& model, QWidget* parent) : QW
     queryRow->addWidget(m_search);
     column->addLayout(queryRow);
 
-    m_progress = doctrineViews::progressRow(QStringLiteral("검색 중"), QStringLiteral("doctrine.searchProgress"));
+    m_progress =
+        doctrineViews::progressRow(QStringLiteral("검색 중"), QStringLiteral("doctrine.searchProgress"));
     column->addWidget(m_progress);
-    m_count = doctrineViews::secondaryLabel({}, textStyleFont(TextStyle::caption), QStringLiteral("doctrine.searchCount"));
+    m_count = doctrineViews::secondaryLabel({}, textStyleFont(TextStyle::caption),
+                                            QStringLiteral("doctrine.searchCount"));
     column->addWidget(m_count);
     m_list = listArea(QStringLiteral("doctrine.searchResults"), &m_listColumn, 0, 2);
     column->addWidget(m_list, 1);
-    m_hint = doctrineViews::secondaryLabel(kHint, textStyleFont(TextStyle::body), QStringLiteral("doctrine.searchHint"));
+    m_hint = doctrineViews::secondaryLabel(kHint, textStyleFont(TextStyle::body),
+                                           QStringLiteral("doctrine.searchHint"));
     column->addWidget(m_hint);
 
     // Typing only edits the query; Return in the field or the button searches.
@@ -124,8 +128,8 @@ void SearchScreen::showResults() {
         excerpt->setText(hit.excerpt);
         row->column()->addWidget(excerpt);
         row->column()->addWidget(doctrineViews::secondaryLabel(hit.sourcePosition.locator,
-                                                                textStyleFont(TextStyle::caption),
-                                                                QStringLiteral("doctrine.searchLocator")));
+                                                               textStyleFont(TextStyle::caption),
+                                                               QStringLiteral("doctrine.searchLocator")));
         row->setAccessibleName(hit.excerpt);
         connect(row, &QAbstractButton::clicked, this, [this, hit] { m_model.open(hit.unitID, hit); });
         append(m_listColumn, row);
@@ -163,11 +167,13 @@ CompareScreen::CompareScreen(DoctrineDisciplineModel& model, DoctrineContentEnvi
     m_filter->setObjectName(QStringLiteral("doctrine.changeFilter"));
     m_filter->setMaximumWidth(kFilterMaximum);
     m_filter->addItem(QStringLiteral("전체 변경"));
-    for (ComparisonChange change : {ComparisonChange::modified, ComparisonChange::added, ComparisonChange::deleted,
-                                    ComparisonChange::moved, ComparisonChange::renumbered, ComparisonChange::split,
-                                    ComparisonChange::merged, ComparisonChange::reviewRequired})
+    for (ComparisonChange change :
+         {ComparisonChange::modified, ComparisonChange::added, ComparisonChange::deleted,
+          ComparisonChange::moved, ComparisonChange::renumbered, ComparisonChange::split,
+          ComparisonChange::merged, ComparisonChange::reviewRequired})
         m_filter->addItem(DoctrineCompareRules::changeLabel(change), int(change));
-    m_previous = doctrineViews::button(QStringLiteral("이전 변경"), QStringLiteral("doctrine.previousChange"));
+    m_previous =
+        doctrineViews::button(QStringLiteral("이전 변경"), QStringLiteral("doctrine.previousChange"));
     m_next = doctrineViews::button(QStringLiteral("다음 변경"), QStringLiteral("doctrine.nextChange"));
     filterRow->addWidget(viewParts::label(QStringLiteral("변경 종류"), body));
     filterRow->addWidget(m_filter);
@@ -176,7 +182,8 @@ CompareScreen::CompareScreen(DoctrineDisciplineModel& model, DoctrineContentEnvi
     filterRow->addWidget(m_next);
     column->addLayout(filterRow);
 
-    m_progress = doctrineViews::progressRow(QStringLiteral("두 판본을 비교하는 중"), QStringLiteral("doctrine.compareProgress"));
+    m_progress = doctrineViews::progressRow(QStringLiteral("두 판본을 비교하는 중"),
+                                            QStringLiteral("doctrine.compareProgress"));
     column->addWidget(m_progress);
     m_empty = new DoctrineEmptyState(kEmptyTitle, kEmptyDetail);
     m_empty->setObjectName(QStringLiteral("doctrine.compareEmpty"));
@@ -218,20 +225,20 @@ CompareScreen::CompareScreen(DoctrineDisciplineModel& model, DoctrineContentEnvi
     });
     column->addWidget(m_row, 1);
 
-    connect(m_from, &QComboBox::activated, this, [this](int index) {
-        m_model.setComparisonFrom(EditionID(m_from->itemData(index).toString()));
-    });
-    connect(m_to, &QComboBox::activated, this, [this](int index) {
-        m_model.setComparisonTo(EditionID(m_to->itemData(index).toString()));
-    });
+    connect(m_from, &QComboBox::activated, this,
+            [this](int index) { m_model.setComparisonFrom(EditionID(m_from->itemData(index).toString())); });
+    connect(m_to, &QComboBox::activated, this,
+            [this](int index) { m_model.setComparisonTo(EditionID(m_to->itemData(index).toString())); });
     connect(m_filter, &QComboBox::activated, this, [this](int index) {
         const QVariant data = m_filter->itemData(index);
-        m_model.setChangeFilter(data.isValid() ? std::optional(ComparisonChange(data.toInt())) : std::nullopt);
+        m_model.setChangeFilter(data.isValid() ? std::optional(ComparisonChange(data.toInt()))
+                                               : std::nullopt);
     });
     connect(m_compare, &QPushButton::clicked, this, [this] { m_model.loadComparisons(); });
     connect(m_previous, &QPushButton::clicked, this,
             [this] { m_model.setComparisonIndex(std::max<qint64>(m_model.comparisonIndex() - 1, 0)); });
-    connect(m_next, &QPushButton::clicked, this, [this] { m_model.setComparisonIndex(m_model.comparisonIndex() + 1); });
+    connect(m_next, &QPushButton::clicked, this,
+            [this] { m_model.setComparisonIndex(m_model.comparisonIndex() + 1); });
 
     connect(&m_model, &DoctrineDisciplineModel::editionsChanged, this, [this] {
         fillEditionPickers();
@@ -240,12 +247,16 @@ CompareScreen::CompareScreen(DoctrineDisciplineModel& model, DoctrineContentEnvi
         showRow();
     });
     connect(&m_model, &DoctrineDisciplineModel::comparisonSelectionChanged, this, [this] {
-        const bool editionsChanged = m_model.comparisonFrom() != m_shownFrom || m_model.comparisonTo() != m_shownTo;
+        const bool editionsChanged =
+            m_model.comparisonFrom() != m_shownFrom || m_model.comparisonTo() != m_shownTo;
         const bool filterChanged = m_model.changeFilter() != m_shownFilter;
         showSelection();
         // A new filter starts at its first row; new editions are compared again.
         if (filterChanged) m_model.setComparisonIndex(0);
-        if (editionsChanged && isVisible()) m_model.loadComparisons();
+        if (editionsChanged) {
+            m_shownRow.reset();  // the sides' titles name the editions
+            if (isVisible()) m_model.loadComparisons();
+        }
         showRow();
     });
     connect(&m_model, &DoctrineDisciplineModel::comparisonsChanged, this, &CompareScreen::showRow);
@@ -279,7 +290,8 @@ void CompareScreen::fillEditionPickers() {
     for (QComboBox* picker : {m_from, m_to}) {
         const QSignalBlocker blocker(picker);
         picker->clear();
-        for (const Edition& edition : m_model.editions()) picker->addItem(edition.displayName, edition.id.rawValue());
+        for (const Edition& edition : m_model.editions())
+            picker->addItem(edition.displayName, edition.id.rawValue());
     }
     showSelection();
 }
@@ -321,18 +333,21 @@ void CompareScreen::showRow() {
     fillEvidence(row.evidence);
 }
 
-void CompareScreen::fillSide(int side, const QList<ContentUnit>& units, const std::optional<EditionID>& edition) {
+void CompareScreen::fillSide(int side, const QList<ContentUnit>& units,
+                             const std::optional<EditionID>& edition) {
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("doctrine.compareSide"));
     auto* column = viewParts::column(14, content);
     column->setContentsMargins(10, 10, 10, 10);
-    column->addWidget(plainLabel(DoctrineLibraryRules::editionName(m_model.editions(), edition, QStringLiteral("판본")),
-                                 textStyleFont(TextStyle::headline), QStringLiteral("doctrine.compareSideTitle")));
+    column->addWidget(
+        plainLabel(DoctrineLibraryRules::editionName(m_model.editions(), edition, QStringLiteral("판본")),
+                   textStyleFont(TextStyle::headline), QStringLiteral("doctrine.compareSideTitle")));
     if (units.isEmpty())
         column->addWidget(doctrineViews::secondaryLabel(kNoCounterpart, textStyleFont(TextStyle::body),
                                                         QStringLiteral("doctrine.noCounterpart")));
     for (const ContentUnit& unit : units) {
-        QPushButton* open = doctrineViews::button(QStringLiteral("전문에서 열기"), QStringLiteral("doctrine.openInReader"));
+        QPushButton* open =
+            doctrineViews::button(QStringLiteral("전문에서 열기"), QStringLiteral("doctrine.openInReader"));
         connect(open, &QPushButton::clicked, this, [this, id = unit.id] { m_model.open(id, std::nullopt); });
         column->addWidget(open, 0, Qt::AlignLeading);
         // A comparison side marks nothing, scrolls nowhere and reports nothing.
@@ -362,9 +377,11 @@ void CompareScreen::fillEvidence(const QList<CrosswalkEvidence>& evidence) {
     auto* content = new QWidget;
     auto* column = viewParts::column(8, content);
     if (evidence.isEmpty())
-        column->addWidget(plainLabel(kNoEvidence, textStyleFont(TextStyle::body), QStringLiteral("doctrine.noEvidence")));
+        column->addWidget(
+            plainLabel(kNoEvidence, textStyleFont(TextStyle::body), QStringLiteral("doctrine.noEvidence")));
     for (const CrosswalkEvidence& item : evidence) {
-        column->addWidget(plainLabel(item.note, textStyleFont(TextStyle::body), QStringLiteral("doctrine.evidenceNote")));
+        column->addWidget(
+            plainLabel(item.note, textStyleFont(TextStyle::body), QStringLiteral("doctrine.evidenceNote")));
         auto* link = new DoctrineSourceLink(m_environment.urlOpener);
         link->setPosition(item.sourcePosition);
         column->addWidget(link);
@@ -376,7 +393,8 @@ void CompareScreen::fillEvidence(const QList<CrosswalkEvidence>& evidence) {
 
 // ---- Library ---------------------------------------------------------------------------------
 
-LibraryScreen::LibraryScreen(DoctrineDisciplineModel& model, QWidget* parent) : QWidget(parent), m_model(model) {
+LibraryScreen::LibraryScreen(DoctrineDisciplineModel& model, QWidget* parent)
+    : QWidget(parent), m_model(model) {
     setObjectName(QStringLiteral("doctrine.libraryScreen"));
     auto* layout = viewParts::column(0, this);
     QScrollArea* area = viewParts::contentScrollArea(QStringLiteral("doctrine.library"));
@@ -397,15 +415,18 @@ LibraryScreen::LibraryScreen(DoctrineDisciplineModel& model, QWidget* parent) : 
                                                   QStringLiteral("doctrine.noBookmarks"));
     m_bookmarkColumn->addWidget(m_noBookmarks);
     m_recentColumn = section(QStringLiteral("최근 읽은 위치"), QStringLiteral("doctrine.recentHeader"));
-    m_noRecent = doctrineViews::secondaryLabel(kNoRecent, textStyleFont(TextStyle::body), QStringLiteral("doctrine.noRecent"));
+    m_noRecent = doctrineViews::secondaryLabel(kNoRecent, textStyleFont(TextStyle::body),
+                                               QStringLiteral("doctrine.noRecent"));
     m_recentColumn->addWidget(m_noRecent);
-    m_lastReadColumn = section(QStringLiteral("판본별 마지막 위치"), QStringLiteral("doctrine.lastReadHeader"));
+    m_lastReadColumn =
+        section(QStringLiteral("판본별 마지막 위치"), QStringLiteral("doctrine.lastReadHeader"));
     column->addStretch(1);
     area->setWidget(content);
     layout->addWidget(area);
 
-    for (auto signal : {&DoctrineDisciplineModel::libraryChanged, &DoctrineDisciplineModel::libraryTitlesChanged,
-                        &DoctrineDisciplineModel::editionsChanged})
+    for (auto signal :
+         {&DoctrineDisciplineModel::libraryChanged, &DoctrineDisciplineModel::libraryTitlesChanged,
+          &DoctrineDisciplineModel::editionsChanged})
         connect(&m_model, signal, this, &LibraryScreen::rebuild);
     rebuild();
 }
@@ -425,10 +446,11 @@ DoctrinePlainButton* LibraryScreen::entry(const ContentUnitID& unit, const Editi
     auto* button = new DoctrinePlainButton;
     button->setObjectName(QStringLiteral("doctrine.libraryEntry"));
     const QString title = m_model.libraryTitles().value(unit, kUntitled);
-    button->column()->addWidget(plainLabel(title, textStyleFont(TextStyle::body), QStringLiteral("doctrine.libraryTitle")));
     button->column()->addWidget(
-        doctrineViews::secondaryLabel(DoctrineLibraryRules::editionName(m_model.editions(), edition, kUnknownEdition),
-                                      textStyleFont(TextStyle::caption), QStringLiteral("doctrine.libraryEdition")));
+        plainLabel(title, textStyleFont(TextStyle::body), QStringLiteral("doctrine.libraryTitle")));
+    button->column()->addWidget(doctrineViews::secondaryLabel(
+        DoctrineLibraryRules::editionName(m_model.editions(), edition, kUnknownEdition),
+        textStyleFont(TextStyle::caption), QStringLiteral("doctrine.libraryEdition")));
     button->setAccessibleName(title);
     connect(button, &QAbstractButton::clicked, this, [this, unit, lastRead] {
         if (!lastRead) {
@@ -469,8 +491,10 @@ void LibraryScreen::rebuild() {
         row->setObjectName(QStringLiteral("doctrine.bookmarkRow"));
         auto* layout = viewParts::row(8, row);
         DoctrinePlainButton* button = entry(bookmark.unitID, bookmark.editionID, std::nullopt);
-        QPushButton* remove = doctrineViews::button(QStringLiteral("제거"), QStringLiteral("doctrine.removeBookmark"));
-        connect(remove, &QPushButton::clicked, this, [this, id = bookmark.id] { m_model.removeBookmark(id); });
+        QPushButton* remove =
+            doctrineViews::button(QStringLiteral("제거"), QStringLiteral("doctrine.removeBookmark"));
+        connect(remove, &QPushButton::clicked, this,
+                [this, id = bookmark.id] { m_model.removeBookmark(id); });
         layout->addWidget(button, 1);
         layout->addWidget(remove, 0, Qt::AlignVCenter);
         m_bookmarkColumn->addWidget(row);

@@ -31,7 +31,8 @@ class SearchScreen : public QWidget {
     Q_OBJECT
 public:
     static inline const QString kPlaceholder = QStringLiteral("조문·제목·본문·표 검색");
-    static inline const QString kHint = QStringLiteral("검색어를 입력하면 선택한 판본의 원문 위치로 이동할 수 있습니다.");
+    static inline const QString kHint =
+        QStringLiteral("검색어를 입력하면 선택한 판본의 원문 위치로 이동할 수 있습니다.");
     static constexpr int kExcerptLines = 4;
 
     explicit SearchScreen(DoctrineDisciplineModel& model, QWidget* parent = nullptr);
@@ -67,16 +68,19 @@ class CompareScreen : public QWidget {
     Q_OBJECT
 public:
     static inline const QString kEmptyTitle = QStringLiteral("표시할 비교 항목이 없습니다");
-    static inline const QString kEmptyDetail =
-        QStringLiteral("다른 변경 종류를 선택하거나 판본을 확인하세요. 공백만 달라진 항목은 기본적으로 제외합니다.");
-    static inline const QString kReviewWarning = QStringLiteral("대응 관계를 확인해야 합니다. 신설·삭제로 단정하지 않습니다.");
-    static inline const QString kNoCounterpart = QStringLiteral("대응 원문이 없습니다. 위의 검토 상태와 근거를 확인하세요.");
+    static inline const QString kEmptyDetail = QStringLiteral(
+        "다른 변경 종류를 선택하거나 판본을 확인하세요. 공백만 달라진 항목은 기본적으로 제외합니다.");
+    static inline const QString kReviewWarning =
+        QStringLiteral("대응 관계를 확인해야 합니다. 신설·삭제로 단정하지 않습니다.");
+    static inline const QString kNoCounterpart =
+        QStringLiteral("대응 원문이 없습니다. 위의 검토 상태와 근거를 확인하세요.");
     static inline const QString kNoEvidence = QStringLiteral("확인 근거가 아직 없습니다.");
     static constexpr int kSideMinimum = 150;
     static constexpr int kEvidenceMaximum = 130;
     static constexpr int kFilterMaximum = 230;
 
-    CompareScreen(DoctrineDisciplineModel& model, DoctrineContentEnvironment environment, QWidget* parent = nullptr);
+    CompareScreen(DoctrineDisciplineModel& model, DoctrineContentEnvironment environment,
+                  QWidget* parent = nullptr);
     ~CompareScreen() override;
 
     QComboBox* fromPicker() const { return m_from; }

@@ -22,7 +22,8 @@ QWidget* progressRow(const QString& text, const QString& objectName) {
 }
 
 QLabel* orangeLabel(const QString& text, const QFont& font, const QString& objectName) {
-    QLabel* label = viewParts::label(text, font, [](const QPalette& p) { return standardColors::orange(p); }, true);
+    QLabel* label = viewParts::label(
+        text, font, [](const QPalette& p) { return standardColors::orange(p); }, true);
     label->setObjectName(objectName);
     return label;
 }
@@ -50,7 +51,8 @@ QPushButton* button(const QString& text, const QString& objectName) {
 
 // ---- Plain button -----------------------------------------------------------------------------
 
-DoctrinePlainButton::DoctrinePlainButton(QWidget* parent) : QAbstractButton(parent), m_column(new QVBoxLayout(this)) {
+DoctrinePlainButton::DoctrinePlainButton(QWidget* parent)
+    : QAbstractButton(parent), m_column(new QVBoxLayout(this)) {
     m_column->setContentsMargins(6, 4, 6, 4);
     m_column->setSpacing(4);
     setFocusPolicy(Qt::StrongFocus);

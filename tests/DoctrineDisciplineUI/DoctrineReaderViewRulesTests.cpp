@@ -86,10 +86,14 @@ TEST(ReaderRootRules, UnavailableDetailSaysWhetherApprovedTextIsMissingOrUnreada
         {Source::malformedCorpus(QStringLiteral("not JSON")), unreadable},
         {Source::invalidCorpus({}), unreadable},
     };
-    for (const auto& c : cases) EXPECT_EQ(DoctrineRootRules::unavailableDetail(c.error), c.detail) << c.error.description().toStdString();
-    EXPECT_EQ(missing, QStringLiteral("현재 검증과 배포 허가를 마친 전문 자료가 없습니다. 전문·검색·비교·인용을 아직 사용할 수 없습니다."));
-    EXPECT_EQ(unreadable, QStringLiteral("자료를 읽거나 검증하지 못했습니다. 잘못된 원문을 표시하지 않도록 열기를 "
-                                         "중단했습니다. 자료 상태를 다시 확인하세요."));
+    for (const auto& c : cases)
+        EXPECT_EQ(DoctrineRootRules::unavailableDetail(c.error), c.detail)
+            << c.error.description().toStdString();
+    EXPECT_EQ(missing, QStringLiteral("현재 검증과 배포 허가를 마친 전문 자료가 없습니다. "
+                                      "전문·검색·비교·인용을 아직 사용할 수 없습니다."));
+    EXPECT_EQ(unreadable,
+              QStringLiteral("자료를 읽거나 검증하지 못했습니다. 잘못된 원문을 표시하지 않도록 열기를 "
+                             "중단했습니다. 자료 상태를 다시 확인하세요."));
 }
 
 TEST(ReaderRootRules, OfficialPageTakesOnlyAHostFromTheSetting) {
@@ -114,7 +118,8 @@ TEST(ReaderRootRules, OfficialPageTakesOnlyAHostFromTheSetting) {
     };
     for (const auto& c : cases) {
         const auto url = DoctrineRootRules::officialPageURL(c.host);
-        EXPECT_EQ(url ? std::optional(url->toString()) : std::nullopt, c.url) << c.host.value_or("<none>").toStdString();
+        EXPECT_EQ(url ? std::optional(url->toString()) : std::nullopt, c.url)
+            << c.host.value_or("<none>").toStdString();
     }
 }
 
@@ -145,23 +150,32 @@ TEST(CompareRules, StepButtonsAndTheRowShown) {
 
 TEST(CompareRules, HeaderListsTheLabelsInStringOrder) {
     using C = ComparisonChange;
-    EXPECT_EQ(DoctrineCompareRules::header(0, 3, {C::renumbered, C::modified}), QStringLiteral("1 / 3 · 번호 변경 · 수정"));
-    EXPECT_EQ(DoctrineCompareRules::header(2, 12, {C::moved, C::modified}), QStringLiteral("3 / 12 · 수정 · 이동"));
-    EXPECT_EQ(DoctrineCompareRules::header(0, 1, {C::reviewRequired, C::added, C::merged, C::split, C::deleted}),
-              QStringLiteral("1 / 1 · 병합 · 분할 · 삭제 · 신설 · 확인 필요"));
+    EXPECT_EQ(DoctrineCompareRules::header(0, 3, {C::renumbered, C::modified}),
+              QStringLiteral("1 / 3 · 번호 변경 · 수정"));
+    EXPECT_EQ(DoctrineCompareRules::header(2, 12, {C::moved, C::modified}),
+              QStringLiteral("3 / 12 · 수정 · 이동"));
+    EXPECT_EQ(
+        DoctrineCompareRules::header(0, 1, {C::reviewRequired, C::added, C::merged, C::split, C::deleted}),
+        QStringLiteral("1 / 1 · 병합 · 분할 · 삭제 · 신설 · 확인 필요"));
 }
 
 TEST(LibraryRules, EditionNamesAndTheBookmarkLabel) {
     const QList<Edition> editions{Edition{EditionID("e25"), QStringLiteral("2025판"), 2025, {}, {}, {}},
                                   Edition{EditionID("e23"), QStringLiteral("2023판"), 2023, {}, {}, {}}};
-    EXPECT_EQ(DoctrineLibraryRules::editionName(editions, EditionID("e23"), QStringLiteral("판본")), QStringLiteral("2023판"));
-    EXPECT_EQ(DoctrineLibraryRules::editionName(editions, EditionID("gone"), QStringLiteral("판본")), QStringLiteral("판본"));
-    EXPECT_EQ(DoctrineLibraryRules::editionName(editions, std::nullopt, QStringLiteral("판본")), QStringLiteral("판본"));
+    EXPECT_EQ(DoctrineLibraryRules::editionName(editions, EditionID("e23"), QStringLiteral("판본")),
+              QStringLiteral("2023판"));
+    EXPECT_EQ(DoctrineLibraryRules::editionName(editions, EditionID("gone"), QStringLiteral("판본")),
+              QStringLiteral("판본"));
+    EXPECT_EQ(DoctrineLibraryRules::editionName(editions, std::nullopt, QStringLiteral("판본")),
+              QStringLiteral("판본"));
 
     DoctrineUserLibraryState library;
     EXPECT_EQ(DoctrineLibraryRules::bookmarkLabel(library, ContentUnitID("u")), QStringLiteral("즐겨찾기"));
     // A bookmark kept under another edition still marks the unit.
-    library.bookmarks.append(DoctrineBookmark{BookmarkID("b"), EditionID("e23"), RegulationID("r"), ContentUnitID("u"), 1});
-    EXPECT_EQ(DoctrineLibraryRules::bookmarkLabel(library, ContentUnitID("u")), QStringLiteral("즐겨찾기 해제"));
-    EXPECT_EQ(DoctrineLibraryRules::bookmarkLabel(library, ContentUnitID("other")), QStringLiteral("즐겨찾기"));
+    library.bookmarks.append(
+        DoctrineBookmark{BookmarkID("b"), EditionID("e23"), RegulationID("r"), ContentUnitID("u"), 1});
+    EXPECT_EQ(DoctrineLibraryRules::bookmarkLabel(library, ContentUnitID("u")),
+              QStringLiteral("즐겨찾기 해제"));
+    EXPECT_EQ(DoctrineLibraryRules::bookmarkLabel(library, ContentUnitID("other")),
+              QStringLiteral("즐겨찾기"));
 }

@@ -12,8 +12,8 @@ int run() {
     QtMainQueue queue;
     SystemClock clock;
     DesktopUrlOpener urlOpener;
-    DoctrineDisciplineSyntheticExample example(
-        DoctrineDisciplineView::Environment{{&queue, &clock, std::make_shared<ThreadPoolDoctrineWork>()}, &urlOpener, {}});
+    DoctrineDisciplineSyntheticExample example(DoctrineDisciplineView::Environment{
+        {&queue, &clock, std::make_shared<ThreadPoolDoctrineWork>()}, &urlOpener, {}});
     example.setWindowTitle(kTitle);
     example.resize(1120, 800);
     example.show();

@@ -43,7 +43,8 @@ PagesDoctrineDisciplineView::PagesDoctrineDisciplineView(PagesDoctrineDiscipline
     m_reader = new DoctrineDisciplineView(
         integration.dataSource(), integration.libraryStore(), integration.citationHost(), std::nullopt,
         integration.reloadGeneration(),
-        DoctrineDisciplineView::Environment{integration.readerEnvironment(), urlOpener, integration.officialPageURL()});
+        DoctrineDisciplineView::Environment{integration.readerEnvironment(), urlOpener,
+                                            integration.officialPageURL()});
     m_reader->setObjectName(kReaderIdentifier);
     column->addWidget(m_reader, 1);
     integration.setReader(&m_reader->model());
@@ -72,7 +73,8 @@ void PagesDoctrineDisciplineView::presentImporter() {
         if (folder)
             integration->installSelectedPack(*folder);
         else
-            integration->recordPackSelectionFailure(PagesDoctrineDisciplineIntegration::folderChoiceCancelled());
+            integration->recordPackSelectionFailure(
+                PagesDoctrineDisciplineIntegration::folderChoiceCancelled());
     });
 }
 
@@ -86,7 +88,8 @@ void PagesDoctrineDisciplineView::showImportState() {
     m_status->setText(message.value_or(QString()));
     QPalette look = m_status->palette();
     const bool failed = state.stateCase() == PagesDoctrinePackImportState::Case::failed;
-    look.setColor(QPalette::WindowText, failed ? standardColors::orange(look) : standardColors::secondary(look));
+    look.setColor(QPalette::WindowText,
+                  failed ? standardColors::orange(look) : standardColors::secondary(look));
     m_status->setPalette(look);
 }
 
