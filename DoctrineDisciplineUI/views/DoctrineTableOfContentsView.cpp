@@ -38,7 +38,9 @@ TOCTreeView::TOCTreeView(QWidget* parent) : QTreeWidget(parent) {
     setSelectionMode(QAbstractItemView::NoSelection);
     setExpandsOnDoubleClick(false);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // Scrolling by rows: the scroll bar then needs only the heights of the rows in view, not
+    // the wrapped height of every title of a long table of contents.
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     setIndentation(14);
     setItemDelegate(new RowDelegate(this));
     // The palette's base would paint the list as a white field inside the pane.
