@@ -288,8 +288,4 @@ DoctrineEmptyState::DoctrineEmptyState(const QString& title, const QString& deta
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
 
-void DoctrineEmptyState::setDetail(const QString& detail) {
-    m_detail->setText(detail);
-}
-
 }  // namespace vm

@@ -167,7 +167,6 @@ public:
 
     QLabel* titleLabel() const { return m_title; }
     QLabel* detailLabel() const { return m_detail; }
-    void setDetail(const QString& detail);
 
 private:
     QLabel* m_title;

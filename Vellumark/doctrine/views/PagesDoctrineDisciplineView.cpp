@@ -33,8 +33,8 @@ PagesDoctrineDisciplineView::PagesDoctrineDisciplineView(PagesDoctrineDiscipline
     row->addWidget(m_progress, 0, Qt::AlignVCenter);
     m_status = new LineLimitedLabel(textStyleFont(TextStyle::caption), kStatusLines);
     m_status->setObjectName(kStatusIdentifier);
-    m_status->setHeightFollowsWidth(true);
     m_status->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    m_status->setHeightFollowsWidth(true);
     row->addWidget(m_status, 1, Qt::AlignVCenter);
     row->addStretch(0);
     column->addWidget(bar);
