@@ -12,6 +12,8 @@
 #include "Vellumark/common/views/VellumarkDesign.h"
 #include "Vellumark/common/views/WorkspaceStatusBar.h"
 #include "Vellumark/pages/AppServices.h"
+#include "Vellumark/templates/views/TemplateLibraryView.h"
+#include "Vellumark/templates/views/TemplatePresentations.h"
 #include "Vellumark/tools/views/EditingToolPresentations.h"
 #include "Vellumark/tools/views/ToolPaletteView.h"
 #include "suitekit/views/PlatformStyle.h"
@@ -80,8 +82,12 @@ void ContentView::build() {
 
     m_workspace = new QStackedWidget;
     m_workspace->setObjectName(QStringLiteral("workspaceArea"));
-    for (MainMode mode : mainMode::allCases)
-        m_workspace->addWidget(mode == MainMode::editingTools ? buildEditingTools() : notBuiltYet(mode));
+    for (MainMode mode : mainMode::allCases) {
+        if (mode == MainMode::templates)
+            m_workspace->addWidget(buildTemplates());
+        else
+            m_workspace->addWidget(mode == MainMode::editingTools ? buildEditingTools() : notBuiltYet(mode));
+    }
     column->addWidget(m_workspace, 1);
     column->addWidget(divider());
 
@@ -119,6 +125,13 @@ QWidget* ContentView::buildEditingTools() {
                                          *services.desktop.pasteboard, this, std::move(actions));
     }
     return palette;
+}
+
+QWidget* ContentView::buildTemplates() {
+    MainSession& session = *m_session;
+    m_templatePresentations = new TemplatePresentations(session.presentations, session.templateLibrary,
+                                                        session.templateLibraryController, this);
+    return new TemplateLibraryView(session.templateLibrary, session.templateLibraryController);
 }
 
 void ContentView::showMode() {

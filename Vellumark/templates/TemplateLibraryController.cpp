@@ -58,6 +58,7 @@ bool TemplateLibraryController::saveLibrary() {
     if (saved) {
         m_state.setLibraryIssue(std::nullopt);
         m_state.setLibraryHasUnsavedChanges(false);
+        Q_EMIT libraryFileWritten();
         return true;
     }
     m_state.setLibraryHasUnsavedChanges(true);
@@ -127,6 +128,7 @@ void TemplateLibraryController::restoreLibraryFromBackup() {
             }
             self->applyLoadedFolders(*restored);
             self->m_status.setStatus(kRestored);
+            Q_EMIT self->libraryFileWritten();
         });
 }
 

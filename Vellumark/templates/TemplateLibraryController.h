@@ -139,6 +139,10 @@ public:
     // The empty search result's "검색 초기화".
     void resetTemplateSearch();
 
+Q_SIGNALS:
+    // The store wrote the library file (a save or a restore), which may have left a backup.
+    void libraryFileWritten();
+
 private:
     using Change = std::function<TemplateLibraryResult<QList<TemplateFolder>>(QList<TemplateFolder>)>;
     // The one road of every edit: writable check, change on a copy, whole-library check,

@@ -219,6 +219,28 @@ std::optional<LibraryRecoveryBanner> libraryRecoveryBanner(const TemplateLibrary
                                  *issue, unsaved, hasLibraryBackup};
 }
 
+ImportConflictPolicy shownImportPolicy(const TemplateLibraryState& state) {
+    if (const auto& chosen = state.pendingTemplateImportPolicy()) return *chosen;
+    if (const auto& plan = state.pendingTemplateImport()) return plan->policy;
+    return ImportConflictPolicy::rename;
+}
+
+bool canConfirmTemplateImport(const TemplateLibraryState& state) {
+    const auto& plan = state.pendingTemplateImport();
+    if (!plan || state.templateImportHasBlockingError()) return false;
+    if (state.pendingTemplateImportPolicy() != plan->policy) return false;
+    return std::any_of(plan->outcomes.cbegin(), plan->outcomes.cend(),
+                       [](const TemplateImportOutcome& o) { return o.action != TemplateImportAction::skip; });
+}
+
+TemplateImportEffect templateImportEffect(const TemplateImportPlan& plan) {
+    qsizetype removed = 0;
+    for (const TemplateImportOutcome& o : plan.outcomes) removed += o.removedExistingTemplateCount;
+    if (removed > 0)
+        return {QStringLiteral("교체를 확인하면 기존 템플릿 %1개가 제거됩니다.").arg(removed), true};
+    return {QStringLiteral("반영될 템플릿 %1개").arg(plan.appliedTemplateCount()), false};
+}
+
 QString exportFileName(const QString& name) {
     static const QString kExtension = QStringLiteral(".json");
     static constexpr qsizetype kMaxFileNameBytes = 255;

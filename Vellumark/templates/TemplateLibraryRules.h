@@ -6,6 +6,7 @@
 #include <QUuid>
 #include <optional>
 
+#include "Vellumark/templates/TemplateLibraryEditor.h"
 #include "Vellumark/templates/TemplateLibraryRecords.h"
 #include "Vellumark/templates/TemplateProductivity.h"
 
@@ -117,6 +118,20 @@ bool isFolderRowSelected(const TemplateLibraryState& state, const QUuid& folderI
 TemplateEmptyState templateEmptyState(const TemplateLibraryState& state);
 std::optional<LibraryRecoveryBanner> libraryRecoveryBanner(const TemplateLibraryState& state,
                                                            bool hasLibraryBackup);
+
+// The import preview.
+// The policy the preview shows as chosen: the one asked for, else the plan's, else rename.
+ImportConflictPolicy shownImportPolicy(const TemplateLibraryState& state);
+// Whether "이대로 가져오기" may be pressed: the plan adds, renames or replaces a folder, no
+// blocking error stands, and the chosen policy is the one the plan was made with.
+bool canConfirmTemplateImport(const TemplateLibraryState& state);
+// The line under the outcomes: the templates a replace removes, else those the import brings.
+struct TemplateImportEffect {
+    QString text;
+    bool removesTemplates = false;
+    bool operator==(const TemplateImportEffect& other) const = default;
+};
+TemplateImportEffect templateImportEffect(const TemplateImportPlan& plan);
 
 // The file name proposed for exporting `name`: "/" and control characters become "-", and
 // the name is cut at a character boundary so that it fits 255 bytes with ".json".

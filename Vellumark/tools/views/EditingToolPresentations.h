@@ -12,6 +12,7 @@
 namespace vm {
 
 class Pasteboard;
+class PresentedDialogs;
 
 // The sheets and alerts of the editing tools workspace, each bound through the presentation
 // coordinator to its field: the report sheet, the local tool editor, and the new-folder and
@@ -52,9 +53,8 @@ private:
     PresentationCoordinator& m_coordinator;
     EditingToolsState& m_state;
     Pasteboard& m_pasteboard;
-    QPointer<QWidget> m_host;
     Actions m_actions;
-    QHash<QString, QPointer<QDialog>> m_dialogs;
+    PresentedDialogs* m_dialogs;
 };
 
 }  // namespace vm
