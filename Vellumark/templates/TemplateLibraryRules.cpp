@@ -8,7 +8,7 @@
 
 namespace vm {
 
-bool TemplateSearchIndex::matches(const TemplateSearchEntry& entry, const QStringList& foldedTerms) {
+const TemplateSearchIndex::FoldedTemplate& TemplateSearchIndex::fold(const TemplateSearchEntry& entry) {
     const SavedTemplate& t = entry.template_;
     FoldedTemplate& folded = m_templates[t.id];
     if (folded.foldedName.isNull() || folded.name != t.name) {
@@ -19,6 +19,12 @@ bool TemplateSearchIndex::matches(const TemplateSearchEntry& entry, const QStrin
         folded.preview = t.preview;
         folded.foldedPreview = TemplateSearch::folded(t.preview);
     }
+    (void)foldedFolderName(entry.folderName);
+    return folded;
+}
+
+bool TemplateSearchIndex::matches(const TemplateSearchEntry& entry, const QStringList& foldedTerms) {
+    const FoldedTemplate& folded = fold(entry);
     return TemplateSearch::containsAll(
         foldedTerms, {folded.foldedName, folded.foldedPreview, foldedFolderName(entry.folderName)});
 }

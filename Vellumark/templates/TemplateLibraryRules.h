@@ -20,6 +20,8 @@ class TemplateLibraryState;
 class TemplateSearchIndex {
 public:
     bool matches(const TemplateSearchEntry& entry, const QStringList& foldedTerms);
+    // Folds the entry's texts ahead of a search, when they are not folded already.
+    void warm(const TemplateSearchEntry& entry) { (void)fold(entry); }
     // Forgets templates that are no longer in the library.
     void retainOnly(const QList<TemplateSearchEntry>& entries);
     qsizetype size() const { return m_templates.size(); }
@@ -31,6 +33,7 @@ private:
         QString foldedName;
         QString foldedPreview;
     };
+    const FoldedTemplate& fold(const TemplateSearchEntry& entry);
     const QString& foldedFolderName(const QString& name);
 
     QHash<QUuid, FoldedTemplate> m_templates;

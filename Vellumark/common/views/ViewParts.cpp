@@ -132,16 +132,25 @@ QPushButton* prominentButton(const QString& text, const QString& objectName) {
     return button;
 }
 
+namespace {
+
+// Both text roles: a label inside a scroll area's viewport draws with the base's text colour.
+void tintText(QWidget* widget, const Tint& tint) {
+    QPalette palette = widget->palette();
+    const QColor color = tint(palette);
+    palette.setColor(QPalette::WindowText, color);
+    palette.setColor(QPalette::Text, color);
+    widget->setPalette(palette);
+}
+
+}  // namespace
+
 QLabel* label(const QString& text, const QFont& font, Tint tint, bool wraps) {
     auto* view = new QLabel(text);
     view->setFont(font);
     view->setTextFormat(Qt::PlainText);
     view->setWordWrap(wraps);
-    if (tint) {
-        QPalette palette = view->palette();
-        palette.setColor(QPalette::WindowText, tint(palette));
-        view->setPalette(palette);
-    }
+    if (tint) tintText(view, tint);
     return view;
 }
 
@@ -173,11 +182,7 @@ void selectTaggedRow(QListWidget* list, int role, const std::optional<QString>& 
 
 QLabel* oneLineLabel(const QString& text, const QFont& font, Tint tint) {
     auto* view = new orvel::KitLabel(text, font, orvel::KitLabel::Lines::one);
-    if (tint) {
-        QPalette palette = view->palette();
-        palette.setColor(QPalette::WindowText, tint(palette));
-        view->setPalette(palette);
-    }
+    if (tint) tintText(view, tint);
     return view;
 }
 

@@ -31,6 +31,34 @@ protected:
     void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), VellumarkDesign::canvas(palette())); }
 };
 
+// Holds the section header at the width of its longest line, the title and the subtitle each
+// on one line, so the save button stands right after it; a narrower column wraps them.
+class HeaderHost : public QWidget {
+public:
+    HeaderHost(QString title, QString subtitle) : m_title(std::move(title)), m_subtitle(std::move(subtitle)) {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* header = new VLSectionHeader(m_title, m_subtitle);
+        header->setObjectName(QStringLiteral("templateLibraryHeader"));
+        layout->addWidget(header);
+        setAccessibleName(m_title);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    }
+    QSize sizeHint() const override {
+        const int title = QFontMetrics(systemFont(23, QFont::Bold)).horizontalAdvance(m_title);
+        const int subtitle = QFontMetrics(textStyleFont(TextStyle::callout)).horizontalAdvance(m_subtitle);
+        const int width = std::max(title, subtitle) + 4;
+        return {width, heightForWidth(width)};
+    }
+    QSize minimumSizeHint() const override { return {160, heightForWidth(160)}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return layout()->totalHeightForWidth(width); }
+
+private:
+    QString m_title;
+    QString m_subtitle;
+};
+
 // Removes a widget that may be the sender of the change being shown.
 void retire(QWidget* widget) {
     if (!widget) return;
@@ -158,9 +186,7 @@ void TemplateLibraryView::refreshHeader() {
     auto* row = static_cast<QHBoxLayout*>(m_headerRow->layout());
     retire(m_header);
     retire(m_saveButton);
-    m_header = new VLSectionHeader(TemplateLibraryRules::templateLibraryTitle(m_state), TemplateLibraryRules::kSubtitle);
-    m_header->setObjectName(QStringLiteral("templateLibraryHeader"));
-    m_header->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+    m_header = new HeaderHost(TemplateLibraryRules::templateLibraryTitle(m_state), TemplateLibraryRules::kSubtitle);
     row->insertWidget(0, m_header);
     m_saveButton = saveTemplateButton(m_state, m_controller);
     row->insertWidget(1, m_saveButton, 0, Qt::AlignTop);

@@ -243,12 +243,13 @@ QList<TemplateFolderRow*> TemplateSidebar::folderRows() const {
 }
 
 QLabel* TemplateSidebar::badge(const QString& tag) const {
-    return m_list->findChild<QLabel*>(QStringLiteral("badge:") + tag);
+    return m_badges.value(tag);
 }
 
 void TemplateSidebar::rebuildList() {
     m_showingSelection = true;
     m_list->clear();
+    m_badges.clear();
     const TemplateSidebarBadges badges = TemplateLibraryRules::templateSidebarBadges(m_state);
     const qsizetype counts[] = {badges.all, badges.favorites, badges.recent};
     for (qsizetype i = 0; i < scopeRows().size(); ++i) {
@@ -257,6 +258,7 @@ void TemplateSidebar::rebuildList() {
         item->setData(kTagRole, scope.tag);
         item->setData(Qt::AccessibleTextRole, scope.title);
         QWidget* row = scopeRow(scope, counts[i]);
+        m_badges.insert(scope.tag, row->findChild<QLabel*>(QStringLiteral("badge:") + scope.tag));
         item->setSizeHint(row->sizeHint());
         m_list->setItemWidget(item, row);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QHash>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -81,6 +82,7 @@ private:
     TemplateLibraryState& m_state;
     TemplateLibraryController& m_controller;
     QListWidget* m_list = nullptr;
+    QHash<QString, QLabel*> m_badges;  // by scope tag, of the current rows
     QToolButton* m_newFolderIcon = nullptr;
     QPushButton* m_newFolder = nullptr;
     QPushButton* m_import = nullptr;

@@ -296,8 +296,10 @@ TEST(TemplateLibraryViewTest, SidebarBadgesCountTheWholeLibrary) {
     s.state.setTemplateSearchText({});
     s.state.setDeletingTemplate(s.state.folders()[0].templates[0]);
     s.controller.deleteTemplate();
-    TemplateScreen::settle();
     EXPECT_EQ(badges(), (QStringList{"3", "1", "1"}));
+    // The rows just rebuilt are the ones that follow the favorites.
+    s.setFavorites({3, 4, 6}, {3});
+    EXPECT_EQ(badges(), (QStringList{"3", "3", "1"}));
     // The folders, in order, with their counts.
     QList<TemplateFolderRow*> rows = sidebar.folderRows();
     ASSERT_EQ(rows.size(), 2);
