@@ -152,7 +152,6 @@ TemplateCard::TemplateCard(const SavedTemplate& t, const QUuid& folderID, Templa
     : WorkspaceCard(16, new QWidget, parent),
       m_template(t),
       m_folderID(folderID),
-      m_state(state),
       m_controller(controller) {
     setObjectName(QStringLiteral("templateCard"));
     acceptTextDrops(this, [this](const std::optional<QString>& text) { return dropText(text); });

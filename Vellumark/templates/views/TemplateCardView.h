@@ -72,7 +72,6 @@ public:
 private:
     SavedTemplate m_template;
     QUuid m_folderID;
-    TemplateLibraryState& m_state;
     TemplateLibraryController& m_controller;
     QAbstractButton* m_insert = nullptr;
     QToolButton* m_favorite = nullptr;
