@@ -4,12 +4,20 @@
 #include <memory>
 #include <optional>
 
+#include "Vellumark/ai/AIApplicationController.h"
 #include "Vellumark/ai/AIEditingState.h"
+#include "Vellumark/ai/AIPromptController.h"
+#include "Vellumark/ai/AIRequestController.h"
+#include "Vellumark/ai/AIReviewController.h"
+#include "Vellumark/ai/AIServiceAccess.h"
+#include "Vellumark/ai/AISettingsController.h"
+#include "Vellumark/ai/AIToolPromptStore.h"
 #include "Vellumark/common/ShellState.h"
 #include "Vellumark/common/NotificationCenter.h"
 #include "Vellumark/common/PresentationCoordinator.h"
 #include "Vellumark/common/StatusLine.h"
 #include "Vellumark/calendar/CalendarHeaderState.h"
+#include "Vellumark/calendar/HeaderReadingController.h"
 #include "Vellumark/calendar/PagesChurchCalendar.h"
 #include "Vellumark/sermon/SermonDataService.h"
 #include "Vellumark/sermon/SermonResourceLocation.h"
@@ -19,6 +27,7 @@
 #include "Vellumark/sermon/SermonMaterialsController.h"
 #include "Vellumark/sermon/SermonRecentQueries.h"
 #include "Vellumark/templates/TemplateLibraryState.h"
+#include "Vellumark/tools/AIToolCardActions.h"
 #include "Vellumark/tools/EditingToolLayoutController.h"
 #include "Vellumark/tools/EditingToolPreviewController.h"
 #include "Vellumark/tools/EditingToolsState.h"
@@ -43,9 +52,13 @@ public:
         QStringLiteral("⚠️ 설정 파일을 읽지 못해 기본 설정으로 시작했습니다. 원래 파일은 %1에 보관했습니다.");
     static inline const QString kPreferencesUnwritableStatus =
         QStringLiteral("⚠️ 설정 파일을 읽지 못해 기본 설정으로 시작했습니다. 바꾼 설정은 저장되지 않습니다.");
+    // The title of the header's Bible pack chooser.
+    static inline const QString kBiblePackImporterTitle = QStringLiteral("오르벨팩 가져오기");
 
+    // `aiBaseURL` is the API host the AI tools send to; only tests give another (a local server).
     MainSession(AppServices& services, NotificationCenter& notifications, SystemEvents& systemEvents,
-                QObject* parent = nullptr);
+                QObject* parent = nullptr,
+                const QUrl& aiBaseURL = QUrl(OpenAIResponsesClient::kDefaultBaseURL));
     ~MainSession() override;
 
     // The loads of the view's creation, in their fixed order. Makes no writes of its own.
@@ -58,6 +71,10 @@ public:
     void refreshChurchCalendar();
     // Installs the header fixture of test mode; true when one was applied.
     virtual bool applyHeaderBibleTopReadingTestingFixture();
+    // The header translation chosen in the verse panel or the settings: ignored unless it is
+    // installed and differs from the one in use; otherwise stored, and the shown verse is loaded
+    // again in it (a failure is said and the choice returns to the verse's translation).
+    void selectHeaderBibleTranslation(BibleTranslation translation);
 
     bool hasAppeared() const { return m_lifecycle != nullptr; }
 
@@ -95,9 +112,21 @@ public:
     SermonMaterialsController sermonMaterialsController;
     SermonMaterialInsertion sermonInsertion;
     SermonRecentQueries sermonRecentQueries;
+    // The header's verse panel: "오늘의 말씀", the lectionary reading and their full readings.
+    HeaderReadingController headerReading;
     // The doctrine reader's pack store, data source, library store and citation host, and its
     // pack import; made once by `load()` and kept for the life of the window.
     std::unique_ptr<PagesDoctrineDisciplineIntegration> doctrineDiscipline;
+    // AI editing: the per-tool settings, the road to the key and the API, the request, its
+    // review and placement, the settings, the prompt bindings and the AI cards' clicks.
+    AIToolPromptStore aiPromptStore;
+    AIServiceAccess aiService;
+    AIApplicationController aiApplication;
+    AIRequestController aiRequests;
+    AIReviewController aiReview;
+    AISettingsController aiSettings;
+    AIPromptController aiPrompts;
+    AIToolCardActions aiToolCards;
 
 protected:
     // Loads, in the order `load()` performs them.
@@ -153,6 +182,7 @@ protected:
     // Answers to events while the window exists.
     void handleBecameActive();
     void focusTemplateSearch();
+    void showHeaderBiblePackImporter();
 
     std::optional<QString> m_activeBasePackFolder;
 
@@ -160,6 +190,7 @@ private:
     void replaceSermonData(SharedSermonDataService service);
     void connectSermonDataToTools();
     void reportUnreadablePreferences();
+    void connectAIToTools();
     void connectLifecycle();
     void connectObservers();
 

@@ -12,6 +12,8 @@ class Pasteboard;
 class UrlOpener;
 class FilePanels;
 class ModalAlerts;
+class Keychain;
+class HttpTransport;
 
 // The desktop the program talks to: the real one (the system clipboard beside the
 // simulated word processor) or one a test builds. The pointers stay valid while the
@@ -24,6 +26,9 @@ struct DesktopServices {
     UrlOpener* urlOpener = nullptr;
     FilePanels* filePanels = nullptr;
     ModalAlerts* alerts = nullptr;
+    // The secret store of the API key, and the one road to the network.
+    Keychain* keychain = nullptr;
+    HttpTransport* http = nullptr;
 
     std::vector<std::shared_ptr<void>> owned;
 };

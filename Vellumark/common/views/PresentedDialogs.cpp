@@ -4,13 +4,17 @@
 
 namespace vm {
 
-PresentedDialog::PresentedDialog(PresentationCoordinator& coordinator, QString field, QWidget* parent)
-    : QDialog(parent), m_coordinator(coordinator), m_field(std::move(field)) {
+PresentedDialog::PresentedDialog(PresentationCoordinator& coordinator, QString field, QWidget* parent,
+                                 std::function<void()> escape)
+    : QDialog(parent), m_coordinator(coordinator), m_field(std::move(field)), m_escape(std::move(escape)) {
     setWindowModality(Qt::WindowModal);
 }
 
 void PresentedDialog::reject() {
-    m_coordinator.requestClose(m_field);
+    if (m_escape)
+        m_escape();
+    else
+        m_coordinator.requestClose(m_field);
 }
 
 void PresentedDialog::closeEvent(QCloseEvent* event) {
@@ -29,8 +33,9 @@ QDialog* PresentedDialogs::dialog(const QString& field) const {
     return m_dialogs.value(field).data();
 }
 
-PresentedDialog* PresentedDialogs::makeDialog(const QString& field, const QString& title) const {
-    auto* dialog = new PresentedDialog(m_coordinator, field, m_host ? m_host->window() : nullptr);
+PresentedDialog* PresentedDialogs::makeDialog(const QString& field, const QString& title,
+                                              std::function<void()> escape) const {
+    auto* dialog = new PresentedDialog(m_coordinator, field, m_host ? m_host->window() : nullptr, std::move(escape));
     dialog->setObjectName(field + QStringLiteral("Dialog"));
     dialog->setWindowTitle(title);
     return dialog;
@@ -38,7 +43,7 @@ PresentedDialog* PresentedDialogs::makeDialog(const QString& field, const QStrin
 
 void PresentedDialogs::bind(StateSlice& slice, const QString& field,
                             std::function<std::optional<QString>()> identity, std::function<QDialog*()> build,
-                            std::function<void()> clear) {
+                            std::function<void()> clear, std::function<bool()> keepsOpen) {
     // The coordinator keeps its bindings; once these dialogs are gone a change opens nothing.
     QPointer<PresentedDialogs> self(this);
     PresentationCoordinator::Binding binding;
@@ -61,6 +66,7 @@ void PresentedDialogs::bind(StateSlice& slice, const QString& field,
     binding.clear = [self, clear = std::move(clear)] {
         if (self && clear) clear();
     };
+    if (keepsOpen) binding.keepsOpen = [self, keepsOpen = std::move(keepsOpen)] { return self && keepsOpen(); };
     m_coordinator.bind(&slice, field, std::move(binding));
 }
 

@@ -18,7 +18,9 @@ namespace vm {
 class PresentedDialog : public QDialog {
     Q_OBJECT
 public:
-    PresentedDialog(PresentationCoordinator& coordinator, QString field, QWidget* parent);
+    // `escape`, when given, is what Escape does instead of asking to close.
+    PresentedDialog(PresentationCoordinator& coordinator, QString field, QWidget* parent,
+                    std::function<void()> escape = {});
 
     const QString& field() const { return m_field; }
     void reject() override;
@@ -29,6 +31,7 @@ protected:
 private:
     PresentationCoordinator& m_coordinator;
     QString m_field;
+    std::function<void()> m_escape;
 };
 
 // The dialogs of a group of state fields, each bound through the coordinator: shown while its
@@ -41,13 +44,14 @@ public:
     PresentedDialogs(PresentationCoordinator& coordinator, QWidget* host, QObject* owner);
     ~PresentedDialogs() override;
 
-    // `build` makes the dialog for the field's current value; `clear` sets the field to none.
+    // `build` makes the dialog for the field's current value; `clear` sets the field to none;
+    // while `keepsOpen` says so the dialog refuses to close.
     void bind(StateSlice& slice, const QString& field, std::function<std::optional<QString>()> identity,
-              std::function<QDialog*()> build, std::function<void()> clear);
+              std::function<QDialog*()> build, std::function<void()> clear, std::function<bool()> keepsOpen = {});
     // The open dialog of a field, null when it is closed.
     QDialog* dialog(const QString& field) const;
-    // A dialog of the host's window for a field, titled.
-    PresentedDialog* makeDialog(const QString& field, const QString& title) const;
+    // A dialog of the host's window for a field, titled; `escape` as for `PresentedDialog`.
+    PresentedDialog* makeDialog(const QString& field, const QString& title, std::function<void()> escape = {}) const;
 
     PresentationCoordinator& coordinator() const { return m_coordinator; }
 

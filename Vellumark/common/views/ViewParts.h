@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QBoxLayout>
 #include <QFont>
 #include <QIcon>
 #include <QLabel>
@@ -27,6 +28,8 @@ QColor secondary(const QPalette& palette, qreal opacity = 1.0);
 QColor tertiary(const QPalette& palette);
 QColor green(const QPalette& palette);
 QColor yellow(const QPalette& palette);
+QColor purple(const QPalette& palette);
+QColor indigo(const QPalette& palette);
 // The secondary colour as a tint.
 Tint secondaryTint();
 
@@ -41,12 +44,24 @@ QToolButton* menuButton(const QString& systemName, const QString& objectName, QM
 // The borderless "ellipsis.circle" button that opens `menu` (made for it, owned by it).
 QToolButton* ellipsisMenuButton(const QString& objectName, QMenu** menu);
 
-// A bordered button in the accent colour (the prominent style). It answers no key of its own: a
-// dialog whose primary action it is makes it the default button, so Return presses it.
-QPushButton* prominentButton(const QString& text, const QString& objectName = {});
+// A plain bordered button that answers no key of its own, with the symbol's icon when one is named.
+QPushButton* plainButton(const QString& text, const QString& objectName, const QString& symbolName = {});
+
+// A bordered button in the accent colour, or in `tint` (the prominent style); faded while
+// disabled. It answers no key of its own: a dialog whose primary action it is makes it the
+// default button, so Return presses it.
+QPushButton* prominentButton(const QString& text, const QString& objectName = {}, Tint tint = {});
+
+// The small indeterminate progress circle of a running task, `side` points wide; it turns only
+// while shown.
+QWidget* spinner(int side = 16);
 
 // A label in a font, with a colour that follows the palette; wraps when asked.
 QLabel* label(const QString& text, const QFont& font, Tint tint = {}, bool wraps = false);
+
+// A row or a column without margins, `spacing` apart, set on `owner` when one is given.
+QHBoxLayout* row(int spacing, QWidget* owner = nullptr);
+QVBoxLayout* column(int spacing, QWidget* owner = nullptr);
 
 // The list of a sidebar: no frame, drawn on the sidebar's own colour, one row chosen at a
 // time, with a light selection so the rows' accent symbols stay readable on it.

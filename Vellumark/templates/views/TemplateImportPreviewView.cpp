@@ -29,7 +29,7 @@ ActionLook look(TemplateImportAction action) {
             return {QStringLiteral("추가"), [](const QPalette& p) { return standardColors::blue(p); },
                     QStringLiteral("plus.circle.fill")};
         case TemplateImportAction::rename:
-            return {QStringLiteral("이름 변경"), [](const QPalette& p) { return templateViews::indigo(p); },
+            return {QStringLiteral("이름 변경"), [](const QPalette& p) { return indigo(p); },
                     QStringLiteral("pencil.circle.fill")};
         case TemplateImportAction::replace:
             return {QStringLiteral("교체"), [](const QPalette& p) { return standardColors::orange(p); },
@@ -193,10 +193,9 @@ TemplateImportPreviewView::TemplateImportPreviewView(TemplateLibraryState& state
     m_policies = new QButtonGroup(this);
     m_policies->setExclusive(true);
     for (ImportConflictPolicy policy : ImportConflictPolicies::kAllCases) {
-        auto* segment = new QPushButton(ImportConflictPolicies::rawValue(policy));
-        segment->setObjectName(QStringLiteral("template-import-policy-") + policyCaseName(policy));
+        QPushButton* segment = plainButton(ImportConflictPolicies::rawValue(policy),
+                                           QStringLiteral("template-import-policy-") + policyCaseName(policy));
         segment->setCheckable(true);
-        segment->setAutoDefault(false);
         segment->setMinimumWidth(96);
         m_policies->addButton(segment, int(policy));
         pickerRow->addWidget(segment);
@@ -232,9 +231,7 @@ TemplateImportPreviewView::TemplateImportPreviewView(TemplateLibraryState& state
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    m_cancel = new QPushButton(QStringLiteral("취소"));
-    m_cancel->setObjectName(QStringLiteral("template-import-cancel"));
-    m_cancel->setAutoDefault(false);
+    m_cancel = plainButton(QStringLiteral("취소"), QStringLiteral("template-import-cancel"));
     buttons->addWidget(m_cancel);
     m_confirm = prominentButton(QStringLiteral("이대로 가져오기"), QStringLiteral("template-import-confirm"));
     buttons->addWidget(m_confirm);

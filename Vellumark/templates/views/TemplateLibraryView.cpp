@@ -135,7 +135,7 @@ TemplateLibraryView::TemplateLibraryView(TemplateLibraryState& state, TemplateLi
     m_searchMark->setObjectName(QStringLiteral("templateSearchResultsMark"));
     countRow->addWidget(m_searchMark);
     countRow->addStretch(1);
-    m_clearRecents = templateViews::plainButton(TemplateLibraryRules::kClearRecents, textStyleFont(TextStyle::caption),
+    m_clearRecents = templateViews::textButton(TemplateLibraryRules::kClearRecents, textStyleFont(TextStyle::caption),
                                                 secondaryTint());
     m_clearRecents->setObjectName(QStringLiteral("clearRecentTemplatesButton"));
     countRow->addWidget(m_clearRecents);

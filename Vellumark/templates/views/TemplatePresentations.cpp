@@ -189,13 +189,9 @@ QDialog* TemplatePresentations::buildAlert(const AlertSpec& spec, const QString&
     // The alert's buttons answer no key: Escape closes it as "취소" does.
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto* cancel = new QPushButton(QStringLiteral("취소"));
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    cancel->setAutoDefault(false);
+    QPushButton* cancel = plainButton(QStringLiteral("취소"), QStringLiteral("cancelButton"));
     buttons->addWidget(cancel);
-    auto* confirm = new QPushButton(spec.confirm);
-    confirm->setObjectName(QStringLiteral("confirmButton"));
-    confirm->setAutoDefault(false);
+    QPushButton* confirm = plainButton(spec.confirm, QStringLiteral("confirmButton"));
     if (spec.destructive) {
         QPalette palette = confirm->palette();
         palette.setColor(QPalette::ButtonText, standardColors::red(palette));

@@ -65,9 +65,7 @@ TemplateSaveSheet::TemplateSaveSheet(TemplateLibraryState& state, std::function<
                             textStyleFont(TextStyle::caption), secondaryTint(), true));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    m_cancel = new QPushButton(QStringLiteral("취소"));
-    m_cancel->setObjectName(QStringLiteral("cancelButton"));
-    m_cancel->setAutoDefault(false);
+    m_cancel = plainButton(QStringLiteral("취소"), QStringLiteral("cancelButton"));
     buttons->addWidget(m_cancel);
     m_save = prominentButton(QStringLiteral("저장"), QStringLiteral("saveButton"));
     buttons->addWidget(m_save);

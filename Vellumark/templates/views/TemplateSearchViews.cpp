@@ -17,9 +17,9 @@ using namespace viewParts;
 
 namespace {
 
+// The banner's buttons, at the small control size.
 QPushButton* smallButton(const QString& symbolName, const QString& text, bool prominent) {
-    QPushButton* button = prominent ? prominentButton(text) : new QPushButton(text);
-    button->setAutoDefault(false);
+    QPushButton* button = prominent ? prominentButton(text) : plainButton(text, {});
     button->setFont(textStyleFont(TextStyle::callout));
     const QColor tint = prominent ? QColor(Qt::white) : button->palette().color(QPalette::ButtonText);
     button->setIcon(symbolIcon(symbolName, tint, 13));
@@ -39,7 +39,7 @@ TemplateSearchBar::TemplateSearchBar(TemplateLibraryState& state, TemplateLibrar
     field()->setFixedHeight(18);
     field()->installEventFilter(this);
     clearButton()->setObjectName(QStringLiteral("templateSearchClearButton"));
-    m_shortcut = templateViews::plainButton(TemplateLibraryRules::kSearchShortcutLabel,
+    m_shortcut = templateViews::textButton(TemplateLibraryRules::kSearchShortcutLabel,
                                             textStyleFont(TextStyle::caption),
                                             [](const QPalette& p) { return tertiary(p); });
     m_shortcut->setObjectName(QStringLiteral("templateSearchShortcutButton"));
@@ -95,9 +95,7 @@ TemplateEmptyStateView::TemplateEmptyStateView(const TemplateEmptyState& content
     empty->setObjectName(QStringLiteral("templateEmptyStateContent"));
     column->addWidget(empty, 1);
     if (content.offersSearchReset) {
-        m_reset = new QPushButton(TemplateLibraryRules::kSearchReset);
-        m_reset->setObjectName(QStringLiteral("templateSearchResetButton"));
-        m_reset->setAutoDefault(false);
+        m_reset = plainButton(TemplateLibraryRules::kSearchReset, QStringLiteral("templateSearchResetButton"));
         column->addWidget(m_reset, 0, Qt::AlignHCenter);
         column->addSpacing(32);
         connect(m_reset, &QPushButton::clicked, this, [&controller] { controller.resetTemplateSearch(); });

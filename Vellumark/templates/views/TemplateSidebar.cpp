@@ -62,14 +62,6 @@ protected:
     void nextCheckState() override {}
 };
 
-QPushButton* actionButton(const QString& symbolName, const QString& title, const QString& objectName) {
-    auto* button = new QPushButton(symbolIcon(symbolName, QGuiApplication::palette().color(QPalette::ButtonText)),
-                                   title);
-    button->setObjectName(objectName);
-    button->setAutoDefault(false);
-    return button;
-}
-
 }  // namespace
 
 // --- Folder row --------------------------------------------------------------------------------
@@ -187,17 +179,17 @@ TemplateSidebar::TemplateSidebar(TemplateLibraryState& state, TemplateLibraryCon
     auto* actions = new QVBoxLayout;
     actions->setContentsMargins(10, 10, 10, 10);
     actions->setSpacing(8);
-    m_restore = actionButton(QStringLiteral("clock.arrow.circlepath"), QStringLiteral("백업 복구"),
-                             QStringLiteral("sidebarRestoreButton"));
+    m_restore = plainButton(QStringLiteral("백업 복구"), QStringLiteral("sidebarRestoreButton"),
+                            QStringLiteral("clock.arrow.circlepath"));
     actions->addWidget(m_restore);
-    m_newFolder = actionButton(QStringLiteral("plus"), QStringLiteral("새 폴더"), QStringLiteral("newTemplateFolderButton"));
+    m_newFolder = plainButton(QStringLiteral("새 폴더"), QStringLiteral("newTemplateFolderButton"), QStringLiteral("plus"));
     actions->addWidget(m_newFolder);
     auto* files = new QHBoxLayout;
     files->setSpacing(8);
-    m_import = actionButton(QStringLiteral("square.and.arrow.down"), QStringLiteral("불러오기"),
-                            QStringLiteral("template-import-open"));
-    m_export = actionButton(QStringLiteral("square.and.arrow.up"), QStringLiteral("내보내기"),
-                            QStringLiteral("templateExportButton"));
+    m_import = plainButton(QStringLiteral("불러오기"), QStringLiteral("template-import-open"),
+                           QStringLiteral("square.and.arrow.down"));
+    m_export = plainButton(QStringLiteral("내보내기"), QStringLiteral("templateExportButton"),
+                           QStringLiteral("square.and.arrow.up"));
     for (QPushButton* small : {m_import, m_export}) {
         small->setFont(textStyleFont(TextStyle::callout));
         files->addWidget(small);

@@ -9,10 +9,6 @@ namespace vm::templateViews {
 
 using namespace viewParts;
 
-QColor indigo(const QPalette& palette) {
-    return QColor::fromRgb(standardColors::isDark(palette) ? 0x5E5CE6 : 0x5856D6);
-}
-
 QWidget* symbolLabel(const QString& symbolName, const QString& text, const QFont& font, Tint tint, int spacing) {
     auto* host = new QWidget;
     auto* row = new QHBoxLayout(host);
@@ -27,7 +23,7 @@ QWidget* symbolLabel(const QString& symbolName, const QString& text, const QFont
     return host;
 }
 
-QPushButton* plainButton(const QString& text, const QFont& font, Tint tint) {
+QPushButton* textButton(const QString& text, const QFont& font, Tint tint) {
     auto* button = new QPushButton(text);
     button->setFlat(true);
     button->setFont(font);

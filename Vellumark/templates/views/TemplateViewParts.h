@@ -13,14 +13,12 @@
 // Small pieces the template library's screens share.
 namespace vm::templateViews {
 
-QColor indigo(const QPalette& palette);
-
 // A symbol and a text side by side, in one font and colour.
 QWidget* symbolLabel(const QString& symbolName, const QString& text, const QFont& font, viewParts::Tint tint = {},
                      int spacing = 6);
 
 // A button that draws only its text, in a font and colour.
-QPushButton* plainButton(const QString& text, const QFont& font, viewParts::Tint tint = {});
+QPushButton* textButton(const QString& text, const QFont& font, viewParts::Tint tint = {});
 
 // A button drawn only by its content (a row of symbols and texts), with a faint shade while
 // pressed or hovered. The whole rectangle takes clicks; the content never does.
