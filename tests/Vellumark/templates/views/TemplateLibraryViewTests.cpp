@@ -336,37 +336,6 @@ TEST(TemplateLibraryViewTest, AFolderRowLooksSelectedOnlyInTheFolderScope) {
     EXPECT_TRUE(sidebar.folderRows()[1]->selectButton()->isChecked());
 }
 
-TEST(TemplateLibraryViewTest, SidebarItemsDisabledWithOneFolderOrAnIssue) {
-    const struct {
-        const char* name;
-        int folders;
-        bool issue;
-        bool canCreate;
-        bool canDelete;
-    } cases[] = {
-        {"two folders", 2, false, true, true},
-        {"one folder", 1, false, true, false},
-        {"issue", 2, true, false, false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        QList<TemplateFolder> folders = twoFolders();
-        if (c.folders == 1) folders.removeLast();
-        TemplateScreen s(folders);
-        if (c.issue) s.state.setLibraryIssue(QStringLiteral("문제"));
-        TemplateSidebar& sidebar = *s.view->sidebar();
-        EXPECT_EQ(sidebar.newFolderIconButton()->isEnabled(), c.canCreate);
-        EXPECT_EQ(sidebar.newFolderButton()->isEnabled(), c.canCreate);
-        EXPECT_EQ(sidebar.importButton()->isEnabled(), c.canCreate);
-        EXPECT_TRUE(sidebar.exportButton()->isEnabled());
-        for (TemplateFolderRow* row : sidebar.folderRows()) {
-            EXPECT_EQ(menuItem(row->menu(), QStringLiteral("renameFolderItem"))->isEnabled(), c.canCreate);
-            EXPECT_TRUE(menuItem(row->menu(), QStringLiteral("exportFolderItem"))->isEnabled());
-            EXPECT_EQ(menuItem(row->menu(), QStringLiteral("deleteFolderItem"))->isEnabled(), c.canDelete);
-        }
-    }
-}
-
 TEST(TemplateLibraryViewTest, TheSidebarsFileActions) {
     TemplateScreen s;
     TemplateSidebar& sidebar = *s.view->sidebar();
@@ -416,17 +385,20 @@ TEST(TemplateLibraryViewTest, FolderRowsCarryTheirPayloadAndTakeDrops) {
 
 // --- Cards -----------------------------------------------------------------------------------------
 
-TEST(TemplateLibraryViewTest, CardMenuStates) {
+// What the sidebar and the cards offer with one folder, two, or while the library has an issue:
+// the library's file cannot change then, but exporting, inserting and the star stay.
+TEST(TemplateLibraryViewTest, ItemsDisabledWithOneFolderOrAnIssue) {
     const struct {
         const char* name;
         int folders;
         bool issue;
         bool edits;
+        bool deletesFolders;
         bool moves;
     } cases[] = {
-        {"two folders", 2, false, true, true},
-        {"one folder", 1, false, true, false},
-        {"issue", 2, true, false, false},
+        {"two folders", 2, false, true, true, true},
+        {"one folder", 1, false, true, false, false},
+        {"issue", 2, true, false, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -435,6 +407,18 @@ TEST(TemplateLibraryViewTest, CardMenuStates) {
         TemplateScreen s(folders);
         s.setFavorites({2});
         if (c.issue) s.state.setLibraryIssue(QStringLiteral("문제"));
+
+        TemplateSidebar& sidebar = *s.view->sidebar();
+        EXPECT_EQ(sidebar.newFolderIconButton()->isEnabled(), c.edits);
+        EXPECT_EQ(sidebar.newFolderButton()->isEnabled(), c.edits);
+        EXPECT_EQ(sidebar.importButton()->isEnabled(), c.edits);
+        EXPECT_TRUE(sidebar.exportButton()->isEnabled());
+        for (TemplateFolderRow* row : sidebar.folderRows()) {
+            EXPECT_EQ(menuItem(row->menu(), QStringLiteral("renameFolderItem"))->isEnabled(), c.edits);
+            EXPECT_TRUE(menuItem(row->menu(), QStringLiteral("exportFolderItem"))->isEnabled());
+            EXPECT_EQ(menuItem(row->menu(), QStringLiteral("deleteFolderItem"))->isEnabled(), c.deletesFolders);
+        }
+
         TemplateCard* card = s.view->card(uuidFor(2));
         ASSERT_NE(card, nullptr);
         QMenu* menu = card->manageMenu();
