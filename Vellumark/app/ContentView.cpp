@@ -14,8 +14,6 @@
 #include "Vellumark/common/views/WorkspaceStatusBar.h"
 #include "Vellumark/pages/AppServices.h"
 #include "Vellumark/sermon/views/SermonMaterialsView.h"
-}
-
 #include "Vellumark/templates/views/TemplateLibraryView.h"
 #include "Vellumark/templates/views/TemplatePresentations.h"
 #include "Vellumark/tools/views/EditingToolPresentations.h"
