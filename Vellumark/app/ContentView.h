@@ -13,6 +13,7 @@ namespace vm {
 class WorkspaceStatusBar;
 class VLAppHeaderLayout;
 class EditingToolPresentations;
+class SettingsPresentations;
 
 // The root view of the window: the header, the workspace of the current mode and the status
 // bar, over the session that holds the whole working state.
@@ -53,6 +54,8 @@ private:
     QStackedWidget* m_workspace = nullptr;
     WorkspaceStatusBar* m_statusBar = nullptr;
     EditingToolPresentations* m_toolPresentations = nullptr;
+    // The onboarding and settings sheets and the tool-layout reset question.
+    SettingsPresentations* m_settingsPresentations = nullptr;
 };
 
 }  // namespace vm

@@ -33,6 +33,13 @@ MainSession::MainSession(AppServices& services, NotificationCenter& notification
           [this]() -> const SharedSermonDataService& { return m_sermonData; }}),
       sermonInsertion(sermonMaterialsController, FontIndex::shared()),
       sermonRecentQueries(sermonMaterials, *services.mainQueue),
+      settingsController(SettingsContext{
+          shell, settings, bibleDisplay, calendarHeader, sermonMaterials, status, services, biblePackNotifications,
+          FontIndex::shared(), [this] { return checkAccessibilityTrust(); },
+          [this] { return m_churchCalendar.get(); }, [this] { return headerBibleTranslation(); },
+          [this](BibleTranslation translation) { selectHeaderBibleTranslation(translation); },
+          [this] { refreshVisibleBiblePreviewAfterDisplaySettingChange(); },
+          [this] { toolLayout.resetEditingToolLayoutToStandard(); }, nullptr}),
       m_services(services),
       m_notifications(notifications),
       m_systemEvents(systemEvents),
@@ -146,6 +153,20 @@ void MainSession::computeAvailableBibleTranslations() {
 // The header reading belongs to the calendar subsystem.
 void MainSession::loadHeaderBibleReading() {}
 
+BibleTranslation MainSession::headerBibleTranslation() const {
+    const std::optional<BibleTranslation> stored =
+        bibleTranslationFromRawValue(calendarHeader.headerBibleTranslationRawValue());
+    if (stored && sermonMaterials.availableBibleTranslations().contains(*stored)) return *stored;
+    return BibleTranslation::koreanRevised;
+}
+
+void MainSession::selectHeaderBibleTranslation(BibleTranslation translation) {
+    if (!sermonMaterials.availableBibleTranslations().contains(translation) ||
+        translation == headerBibleTranslation())
+        return;
+    calendarHeader.setHeaderBibleTranslationRawValue(rawValue(translation));
+}
+
 void MainSession::loadHeaderTopReadingFontSize() {
     const std::optional<double> stored =
         m_services.preferences->doubleValue(CalendarHeaderState::kTopReadingFontSizeKey);
@@ -174,7 +195,7 @@ void MainSession::handleAppearance() {
     if (!testing) {
         const bool trusted = checkAccessibilityTrust();
         shell.setIsAccessibilityTrusted(trusted);
-        // Onboarding comes with the settings subsystem; until then nothing opens in its place.
+        // While the permission is missing the onboarding opens at every start.
         shell.setShowOnboarding(!(trusted && shell.hideOnboardingWhenAccessible()));
     }
     refreshChurchCalendar();

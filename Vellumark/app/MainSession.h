@@ -14,6 +14,8 @@
 #include "Vellumark/sermon/SermonDataService.h"
 #include "Vellumark/sermon/SermonResourceLocation.h"
 #include "Vellumark/sermon/BibleDisplayState.h"
+#include "Vellumark/settings/SettingsController.h"
+#include "Vellumark/settings/SettingsState.h"
 #include "Vellumark/templates/TemplateLibraryController.h"
 #include "Vellumark/sermon/SermonMaterialInsertion.h"
 #include "Vellumark/sermon/SermonMaterialsController.h"
@@ -58,6 +60,16 @@ public:
     void refreshChurchCalendar();
     // Installs the header fixture of test mode; true when one was applied.
     virtual bool applyHeaderBibleTopReadingTestingFixture();
+    // The Accessibility trust check, without prompting; the settings cards ask it too.
+    virtual bool checkAccessibilityTrust();
+    // Renders a shown Bible preview again after a display setting changed.
+    virtual void refreshVisibleBiblePreviewAfterDisplaySettingChange();
+    // The header reading's translation in effect: the stored one when it parses and is
+    // available, otherwise 개역한글.
+    BibleTranslation headerBibleTranslation() const;
+    // Chooses the header reading's translation. Ignored when it is not available or already in
+    // effect; otherwise its name is stored under "Vellumark.headerBibleTranslation".
+    void selectHeaderBibleTranslation(BibleTranslation translation);
 
     bool hasAppeared() const { return m_lifecycle != nullptr; }
 
@@ -98,6 +110,9 @@ public:
     // The doctrine reader's pack store, data source, library store and citation host, and its
     // pack import; made once by `load()` and kept for the life of the window.
     std::unique_ptr<PagesDoctrineDisciplineIntegration> doctrineDiscipline;
+    // The onboarding and settings sheets: their own fields and the actions of their cards.
+    SettingsState settings;
+    SettingsController settingsController;
 
 protected:
     // Loads, in the order `load()` performs them.
@@ -122,7 +137,6 @@ protected:
     virtual void selectFirstToolFolder();
     virtual void prepareInitialSermonResources();
     virtual void refreshHeaderBibleVerseTranslation();
-    virtual bool checkAccessibilityTrust();
 
     // Disappearance steps beyond the fields cleared here.
     virtual void clearTemplateCaptureToken();
@@ -148,7 +162,6 @@ protected:
 
     // Observer actions of other subsystems.
     virtual void applyAIHistoryPolicy();
-    virtual void refreshVisibleBiblePreviewAfterDisplaySettingChange();
 
     // Answers to events while the window exists.
     void handleBecameActive();

@@ -12,6 +12,7 @@ class Pasteboard;
 class UrlOpener;
 class FilePanels;
 class ModalAlerts;
+class SystemSettingsOpener;
 
 // The desktop the program talks to: the real one (the system clipboard beside the
 // simulated word processor) or one a test builds. The pointers stay valid while the
@@ -24,6 +25,8 @@ struct DesktopServices {
     UrlOpener* urlOpener = nullptr;
     FilePanels* filePanels = nullptr;
     ModalAlerts* alerts = nullptr;
+    // The system settings pane where the Accessibility permission is granted.
+    SystemSettingsOpener* settingsOpener = nullptr;
 
     std::vector<std::shared_ptr<void>> owned;
 };

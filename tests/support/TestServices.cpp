@@ -25,6 +25,7 @@ TestServices::TestServices(Options options) {
     m_urlOpener = std::make_shared<RecordingUrlOpener>();
     m_filePanels = std::make_shared<ScriptedFilePanels>(*m_queue);
     m_alerts = std::make_shared<ScriptedModalAlerts>(*m_queue);
+    m_settingsOpener = std::make_shared<RecordingSystemSettingsOpener>();
     DesktopServices desktop;
     desktop.accessibility = m_desktop.get();
     desktop.workspace = m_desktop.get();
@@ -33,6 +34,7 @@ TestServices::TestServices(Options options) {
     desktop.urlOpener = m_urlOpener.get();
     desktop.filePanels = m_filePanels.get();
     desktop.alerts = m_alerts.get();
+    desktop.settingsOpener = m_settingsOpener.get();
 
     std::unique_ptr<PreferenceStore> prefs;
     if (options.inMemoryPreferences)

@@ -9,6 +9,7 @@
 #include "platform/desktop/FilePanels.h"
 #include "platform/desktop/ModalAlerts.h"
 #include "platform/desktop/Pasteboard.h"
+#include "platform/desktop/SystemSettingsOpener.h"
 #include "platform/desktop/UrlOpener.h"
 #include "platform/simulated/SimulatedDesktop.h"
 #include "platform/simulated/SimulatedPages.h"
@@ -44,6 +45,7 @@ public:
     RecordingUrlOpener& urlOpener() { return *m_urlOpener; }
     ScriptedFilePanels& filePanels() { return *m_filePanels; }
     ScriptedModalAlerts& alerts() { return *m_alerts; }
+    RecordingSystemSettingsOpener& settingsOpener() { return *m_settingsOpener; }
     QString root() const { return m_dir.path(); }
 
 private:
@@ -56,6 +58,7 @@ private:
     std::shared_ptr<RecordingUrlOpener> m_urlOpener;
     std::shared_ptr<ScriptedFilePanels> m_filePanels;
     std::shared_ptr<ScriptedModalAlerts> m_alerts;
+    std::shared_ptr<RecordingSystemSettingsOpener> m_settingsOpener;
     std::unique_ptr<AppServices> m_services;
 };
 

@@ -127,6 +127,14 @@ QPushButton* prominentButton(const QString& text, const QString& objectName) {
     return button;
 }
 
+QFrame* divider() {
+    auto* line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setFixedHeight(1);
+    return line;
+}
+
 QLabel* label(const QString& text, const QFont& font, Tint tint, bool wraps) {
     auto* view = new QLabel(text);
     view->setFont(font);

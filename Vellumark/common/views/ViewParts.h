@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFrame>
 #include <QIcon>
 #include <QLabel>
 #include <QMenu>
@@ -40,6 +41,9 @@ QToolButton* ellipsisMenuButton(const QString& objectName, QMenu** menu);
 // A bordered button in the accent colour (the prominent style). It answers no key of its own: a
 // dialog whose primary action it is makes it the default button, so Return presses it.
 QPushButton* prominentButton(const QString& text, const QString& objectName = {});
+
+// A horizontal line between the parts of a window, a sheet or a card.
+QFrame* divider();
 
 // A label in a font, with a colour that follows the palette; wraps when asked.
 QLabel* label(const QString& text, const QFont& font, Tint tint = {}, bool wraps = false);

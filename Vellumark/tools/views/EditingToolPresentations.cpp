@@ -1,40 +1,18 @@
 #include "Vellumark/tools/views/EditingToolPresentations.h"
 
-#include <QCloseEvent>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "Vellumark/common/views/PresentedDialog.h"
 #include "Vellumark/tools/views/LocalToolSheets.h"
 #include "suitekit/views/PlatformStyle.h"
 
 namespace vm {
 
 namespace {
-
-// A sheet or alert whose closing goes through the coordinator: Escape and the close box ask
-// it, and the field's clearing takes the dialog away.
-class PresentedDialog : public QDialog {
-public:
-    PresentedDialog(PresentationCoordinator& coordinator, QString field, QWidget* parent)
-        : QDialog(parent), m_coordinator(coordinator), m_field(std::move(field)) {
-        setWindowModality(Qt::WindowModal);
-    }
-
-    void reject() override { m_coordinator.requestClose(m_field); }
-
-protected:
-    void closeEvent(QCloseEvent* event) override {
-        event->ignore();
-        m_coordinator.requestClose(m_field);
-    }
-
-private:
-    PresentationCoordinator& m_coordinator;
-    QString m_field;
-};
 
 QVBoxLayout* padded(QDialog* dialog, int spacing, int padding) {
     auto* column = new QVBoxLayout(dialog);
@@ -53,8 +31,8 @@ EditingToolPresentations::EditingToolPresentations(PresentationCoordinator& coor
       m_coordinator(coordinator),
       m_state(state),
       m_pasteboard(pasteboard),
-      m_host(host),
-      m_actions(std::move(actions)) {
+      m_actions(std::move(actions)),
+      m_sheets(coordinator, host) {
     bindSheet(
         kReport,
         [this]() -> std::optional<QString> {
@@ -97,44 +75,15 @@ EditingToolPresentations::EditingToolPresentations(PresentationCoordinator& coor
         [this] { m_state.setEditingToolFolderID(std::nullopt); });
 }
 
-EditingToolPresentations::~EditingToolPresentations() {
-    for (const QPointer<QDialog>& dialog : std::as_const(m_dialogs)) delete dialog.data();
-}
-
-QDialog* EditingToolPresentations::dialog(const QString& field) const {
-    return m_dialogs.value(field).data();
-}
-
 void EditingToolPresentations::bindSheet(const QString& field,
                                          std::function<std::optional<QString>()> identity,
                                          std::function<QDialog*()> build, std::function<void()> clear) {
-    PresentationCoordinator::Binding binding;
-    binding.identity = std::move(identity);
-    binding.present = [this, field, build = std::move(build)] {
-        QDialog* dialog = build();
-        m_dialogs.insert(field, dialog);
-        dialog->show();
-    };
-    binding.dismiss = [this, field] {
-        if (QDialog* dialog = m_dialogs.take(field)) {
-            dialog->hide();
-            dialog->deleteLater();
-        }
-    };
-    binding.clear = std::move(clear);
-    m_coordinator.bind(&m_state, field, std::move(binding));
-}
-
-QDialog* EditingToolPresentations::makeDialog(const QString& field, const QString& title) {
-    auto* dialog = new PresentedDialog(m_coordinator, field, m_host ? m_host->window() : nullptr);
-    dialog->setObjectName(field + QStringLiteral("Dialog"));
-    dialog->setWindowTitle(title);
-    return dialog;
+    m_sheets.bind(&m_state, field, {std::move(identity), std::move(build), std::move(clear), {}});
 }
 
 QDialog* EditingToolPresentations::buildReport() {
     const LocalToolReport report = *m_state.localToolReport();
-    QDialog* dialog = makeDialog(kReport, report.title);
+    QDialog* dialog = m_sheets.makeDialog(kReport, report.title);
     QVBoxLayout* column = padded(dialog, 16, 22);
     column->setAlignment(Qt::Alignment());
     column->addWidget(new LocalToolReportView(report.title, report.body, m_pasteboard,
@@ -145,7 +94,7 @@ QDialog* EditingToolPresentations::buildReport() {
 
 QDialog* EditingToolPresentations::buildEditor() {
     const LocalEditingTool tool = *m_state.editingLocalTool();
-    QDialog* dialog = makeDialog(kEditor, QStringLiteral("도구 이름·설명 변경"));
+    QDialog* dialog = m_sheets.makeDialog(kEditor, QStringLiteral("도구 이름·설명 변경"));
     QVBoxLayout* column = padded(dialog, 14, 22);
     column->setAlignment(Qt::Alignment());
     // A failed save keeps the sheet open, so saving is not a closing action here.
@@ -164,7 +113,7 @@ QDialog* EditingToolPresentations::buildFolderAlert(const QString& field, const 
                                                     const QString& (EditingToolsState::*read)() const,
                                                     void (EditingToolsState::*write)(const QString&),
                                                     std::function<void()> action) {
-    QDialog* dialog = makeDialog(field, title);
+    QDialog* dialog = m_sheets.makeDialog(field, title);
     QVBoxLayout* column = padded(dialog, 12, 20);
     auto* heading = new QLabel(title);
     heading->setFont(textStyleFont(TextStyle::headline));

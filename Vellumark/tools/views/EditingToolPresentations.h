@@ -1,12 +1,11 @@
 #pragma once
 
 #include <QDialog>
-#include <QHash>
-#include <QPointer>
 #include <QWidget>
 #include <functional>
 
 #include "Vellumark/common/PresentationCoordinator.h"
+#include "Vellumark/common/views/PresentedDialog.h"
 #include "Vellumark/tools/EditingToolsState.h"
 
 namespace vm {
@@ -34,13 +33,11 @@ public:
 
     EditingToolPresentations(PresentationCoordinator& coordinator, EditingToolsState& state,
                              Pasteboard& pasteboard, QWidget* host, Actions actions);
-    ~EditingToolPresentations() override;
 
     // The open dialog of a field, null when it is closed.
-    QDialog* dialog(const QString& field) const;
+    QDialog* dialog(const QString& field) const { return m_sheets.dialog(field); }
 
 private:
-    QDialog* makeDialog(const QString& field, const QString& title);
     void bindSheet(const QString& field, std::function<std::optional<QString>()> identity,
                    std::function<QDialog*()> build, std::function<void()> clear);
     QDialog* buildReport();
@@ -52,9 +49,8 @@ private:
     PresentationCoordinator& m_coordinator;
     EditingToolsState& m_state;
     Pasteboard& m_pasteboard;
-    QPointer<QWidget> m_host;
     Actions m_actions;
-    QHash<QString, QPointer<QDialog>> m_dialogs;
+    PresentedDialogs m_sheets;
 };
 
 }  // namespace vm

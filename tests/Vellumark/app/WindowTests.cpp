@@ -22,6 +22,9 @@ namespace {
 
 class WindowTest : public ::testing::Test {
 protected:
+    // Someone who has started before: the permission is granted and the onboarding stays away.
+    WindowTest() { t.preferences().setBool(ShellState::hideOnboardingWhenAccessibleKey, true); }
+
     test::TestServices t;
     NotificationCenter notifications;
     ManualSystemEvents events;
