@@ -143,10 +143,11 @@ bool SettingsController::isProse(const BibleDisplayState& display) {
 }
 
 QString SettingsController::bibleBodyDisplaySettingsExample(const BibleDisplayState& display) {
-    const QString first = QStringLiteral("하나님이 세상을 이처럼 사랑하사");
-    const QString second = QStringLiteral("하나님이 그 아들을 세상에 보내신 것은");
-    if (!isProse(display)) return QStringLiteral("16. ") + first + QStringLiteral("\n17. ") + second;
-    if (!display.bibleContinuousTextShowsVerseNumbers()) return first + QLatin1Char(' ') + second;
+    if (!isProse(display))
+        return QStringLiteral("16. 하나님이 세상을 이처럼 사랑하사") + QLatin1Char('\n') +
+               QStringLiteral("17. 하나님이 그 아들을 세상에 보내신 것은");
+    if (!display.bibleContinuousTextShowsVerseNumbers())
+        return QStringLiteral("하나님이 세상을 이처럼 사랑하사 하나님이 그 아들을 세상에 보내신 것은");
     QString suffix = QStringLiteral("절");
     switch (bibleContinuousVerseNumberStyleFromRawValue(display.bibleContinuousVerseNumberStyleRawValue())
                 .value_or(BibleContinuousVerseNumberStyle::verseSuffix)) {
@@ -159,8 +160,8 @@ QString SettingsController::bibleBodyDisplaySettingsExample(const BibleDisplaySt
         case BibleContinuousVerseNumberStyle::verseSuffix:
             break;
     }
-    return QStringLiteral("16") + suffix + QLatin1Char(' ') + first + QStringLiteral(" 17") + suffix +
-           QLatin1Char(' ') + second;
+    return QStringLiteral("16") + suffix + QStringLiteral(" 하나님이 세상을 이처럼 사랑하사 ") + QStringLiteral("17") +
+           suffix + QStringLiteral(" 하나님이 그 아들을 세상에 보내신 것은");
 }
 
 }  // namespace vm
