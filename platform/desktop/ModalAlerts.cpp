@@ -1,6 +1,7 @@
 #include "platform/desktop/ModalAlerts.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -33,10 +34,20 @@ QMessageBox::ButtonRole messageBoxRole(AlertButton::Role role) {
 
 }  // namespace
 
+// The sheet open over the window, when there is one: an alert asked from a sheet sits on that
+// sheet, above it, rather than on the window beneath.
+QWidget* QtModalAlerts::owner() const {
+    QWidget* modal = QApplication::activeModalWidget();
+    for (QWidget* widget = modal; widget && m_window; widget = widget->parentWidget())
+        if (widget == m_window) return modal;
+    return m_window;
+}
+
 void QtModalAlerts::show(const Alert& alert, Completion completion) {
-    auto* box = new QMessageBox(m_window);
+    QWidget* parent = owner();
+    auto* box = new QMessageBox(parent);
     box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(m_window ? Qt::WindowModal : Qt::ApplicationModal);
+    box->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
     box->setIcon(QMessageBox::Warning);
     box->setTextFormat(Qt::PlainText);
     box->setText(alert.message);
