@@ -54,7 +54,11 @@ void QtModalAlerts::show(const Alert& alert, Completion completion) {
     box->setInformativeText(alert.detail);
     QList<QPushButton*> buttons;
     for (const AlertButton& button : alert.buttons) buttons << box->addButton(button.title, messageBoxRole(button.role));
-    if (const auto index = alert.indexOf(AlertButton::Role::defaultAction)) box->setDefaultButton(buttons[*index]);
+    // Without a default action Return cancels: a stray key never confirms a destructive choice.
+    if (const auto index = alert.indexOf(AlertButton::Role::defaultAction))
+        box->setDefaultButton(buttons[*index]);
+    else if (const auto cancel = alert.indexOf(AlertButton::Role::cancel))
+        box->setDefaultButton(buttons[*cancel]);
     if (!buttons.isEmpty()) box->setEscapeButton(buttons[escapeAnswer(alert)]);
 
     auto answer = std::make_shared<Completion>(std::move(completion));

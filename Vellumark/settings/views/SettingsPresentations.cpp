@@ -53,6 +53,8 @@ QDialog* SettingsPresentations::buildOnboarding() {
     PresentedDialog* dialog = m_sheets.makeDialog(kOnboarding, QStringLiteral("Vellumark 시작하기"));
     auto* view = new OnboardingView(m_controller, [this] { m_coordinator.runAction(kOnboarding, {}); });
     fill(dialog, view);
+    // Nothing but the start button closes it, so the window offers no close box either.
+    dialog->setWindowFlag(Qt::WindowCloseButtonHint, false);
     // Return starts, as the sheet's one primary action.
     view->startButton()->setDefault(true);
     return dialog;

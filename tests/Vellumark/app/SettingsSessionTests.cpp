@@ -96,6 +96,7 @@ TEST_F(SettingsSessionTest, FirstStartShowsOnboardingThenCtrlCommaOpensTheSettin
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     QPushButton* button = window.contentView()->statusBar()->settingsButton();
+    EXPECT_EQ(button->toolTip(), QStringLiteral("Vellumark 설정 · Ctrl+,"));
     QSignalSpy pressed(button, &QAbstractButton::pressed);
     QTest::keyClick(&window, Qt::Key_Comma, Qt::ControlModifier);
     EXPECT_EQ(pressed.size(), 1);

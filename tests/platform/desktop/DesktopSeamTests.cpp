@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include "platform/core/MainQueue.h"
 #include "platform/desktop/FilePanels.h"
@@ -131,6 +132,9 @@ TEST_F(ScriptedPanelsTest, DesktopAlertsSitOnTheOpenSheet) {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(box->parentWidget(), withSheet ? static_cast<QWidget*>(&sheet) : &window);
+        // Return answers the cancel button when no button is the default action.
+        ASSERT_NE(box->defaultButton(), nullptr);
+        EXPECT_EQ(box->defaultButton()->text(), QStringLiteral("취소"));
         for (QAbstractButton* button : box->buttons())
             if (button->text() == QStringLiteral("복원")) button->click();
         EXPECT_FALSE(pressed);
