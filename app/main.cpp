@@ -10,6 +10,7 @@
 #include "Vellumark/pages/PagesBridge.h"
 #include "platform/desktop/DesktopServices.h"
 #include "platform/desktop/FilePanels.h"
+#include "platform/desktop/HttpTransport.h"
 #include "platform/desktop/ModalAlerts.h"
 #include "platform/desktop/UrlOpener.h"
 #include "platform/desktop/Keychain.h"
@@ -76,15 +77,22 @@ int main(int argc, char** argv) {
                              settingsOpener};
 
     auto services = vm::AppServices::forProgram(QApplication::arguments(), std::move(desktopServices));
+    // The network, with its time-outs on the program's main queue.
+    auto http = std::make_shared<vm::QtHttpTransport>(*services->mainQueue);
+    services->desktop.http = http.get();
+    services->desktop.owned.push_back(http);
 
-    // The desktop keyring; a call that answers after its time-out is recorded when it does.
-    vm::SecretServiceKeychain keychain(*services->mainQueue);
-    vm::KeychainStore::recordLateOutcomes(keychain, *services->diagnostics);
+    // The desktop keyring, the one secret store of the session (the AI key and the migration of
+    // the earlier item); a call that answers after its time-out is recorded when it does.
+    auto keychain = std::make_shared<vm::SecretServiceKeychain>(*services->mainQueue);
+    services->desktop.keychain = keychain.get();
+    services->desktop.owned.push_back(keychain);
+    vm::KeychainStore::recordLateOutcomes(*keychain, *services->diagnostics);
 
     // What the earlier product left behind is carried over before any window reads the stores.
     if (!services->environment->isTesting()) {
         const auto context = vm::ProcessContext::current(QApplication::arguments());
-        vm::VellumarkApp::migrateLegacyName(*services, keychain, {context.configHome, context.dataHome});
+        vm::VellumarkApp::migrateLegacyName(*services, *keychain, {context.configHome, context.dataHome});
     }
 
     // In test mode a run may ask for a light or dark appearance instead.

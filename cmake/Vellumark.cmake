@@ -16,14 +16,50 @@ endif()
 
 set(VELLUMARK_SANITIZER_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
 
+# Shared precompiled headers: the standard, Qt and test-framework headers are compiled once per
+# family of compile flags rather than once per target, which was most of a clean build's header
+# work. GCC takes a precompiled header only under the flags it was made with, so there is one
+# per family: libraries and tests, each plain and under the sanitizers. Called once the packages
+# are found.
+function(vellumark_pch_hosts)
+  set(_families lib lib_sanitized)
+  if(TARGET GTest::gtest)
+    list(APPEND _families test test_sanitized)
+  endif()
+  foreach(family IN LISTS _families)
+    set(host vellumark_pch_${family})
+    add_library(${host} STATIC "${PROJECT_SOURCE_DIR}/cmake/pch_host.cpp")
+    target_link_libraries(${host} PRIVATE Qt6::Core)
+    target_compile_options(${host} PRIVATE -Wall -Wextra -Wno-missing-field-initializers)
+    if(family MATCHES "^test")
+      target_link_libraries(${host} PRIVATE GTest::gtest GTest::gmock)
+      target_precompile_headers(${host} PRIVATE "${PROJECT_SOURCE_DIR}/cmake/vellumark_test_pch.h")
+    else()
+      target_precompile_headers(${host} PRIVATE "${PROJECT_SOURCE_DIR}/cmake/vellumark_pch.h")
+    endif()
+    if(family MATCHES "sanitized$")
+      target_compile_options(${host} PRIVATE ${VELLUMARK_SANITIZER_FLAGS})
+    endif()
+  endforeach()
+endfunction()
+
 function(vellumark_common_options target)
-  cmake_parse_arguments(O "NO_PCH" "" "" ${ARGN})
+  cmake_parse_arguments(O "NO_PCH;SANITIZE;TEST" "" "" ${ARGN})
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-missing-field-initializers)
   get_target_property(_type ${target} TYPE)
   # A precompiled header costs more than it saves on the one- or two-file fuzz and
   # benchmark executables.
   if(NOT _type STREQUAL "INTERFACE_LIBRARY" AND NOT O_NO_PCH)
-    target_precompile_headers(${target} PRIVATE "${PROJECT_SOURCE_DIR}/cmake/vellumark_pch.h")
+    set(_family lib)
+    if(O_TEST AND TARGET vellumark_pch_test)
+      set(_family test)
+    endif()
+    if(O_SANITIZE AND VELLUMARK_SANITIZE)
+      set(_family ${_family}_sanitized)
+    endif()
+    target_precompile_headers(${target} REUSE_FROM vellumark_pch_${_family})
+    # A shared header GCC refuses (other flags) would silently cost its whole compile again.
+    target_compile_options(${target} PRIVATE -Winvalid-pch)
   endif()
 endfunction()
 
@@ -41,9 +77,11 @@ function(vellumark_library)
   add_library(${A_NAME} STATIC ${A_SOURCES})
   target_include_directories(${A_NAME} PUBLIC "${PROJECT_SOURCE_DIR}")
   target_link_libraries(${A_NAME} PUBLIC ${A_DEPENDS})
-  vellumark_common_options(${A_NAME})
   if(A_SANITIZE)
+    vellumark_common_options(${A_NAME} SANITIZE)
     vellumark_sanitize(${A_NAME})
+  else()
+    vellumark_common_options(${A_NAME})
   endif()
 endfunction()
 
@@ -58,9 +96,12 @@ function(vellumark_test)
   else()
     target_link_libraries(${A_NAME} PRIVATE ${A_DEPENDS} vellumark_test_support vellumark_test_main_core)
   endif()
-  vellumark_common_options(${A_NAME})
-  if(A_SANITIZE)
-    vellumark_sanitize(${A_NAME})
+  # The test code itself is not instrumented: the sanitized libraries it links bring the
+  # runtime and check their own code, and instrumenting every assertion macro doubled the
+  # compile time of the tests for no finding.
+  vellumark_common_options(${A_NAME} TEST)
+  if(A_SANITIZE AND VELLUMARK_SANITIZE)
+    target_link_options(${A_NAME} PRIVATE ${VELLUMARK_SANITIZER_FLAGS})
   endif()
   add_test(NAME ${A_NAME} COMMAND ${A_NAME} --gtest_brief=1)
   set_tests_properties(${A_NAME} PROPERTIES

@@ -282,6 +282,10 @@ const QList<AIToolKind>& allAIToolKinds() {
     return all;
 }
 
+size_t qHash(AIToolKind tool, size_t seed) {
+    return ::qHash(rawValue(tool), seed);
+}
+
 QList<AIToolKind> availableAIToolKinds() {
     QList<AIToolKind> tools = allAIToolKinds();
     tools.removeAll(AIToolKind::applySuggestions);

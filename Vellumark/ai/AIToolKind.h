@@ -50,6 +50,8 @@ QString rawValue(AIToolKind tool);
 std::optional<AIToolKind> aiToolKindFromRawValue(const QString& raw);
 // Every case, in declaration order.
 const QList<AIToolKind>& allAIToolKinds();
+// Hashing follows the raw value.
+size_t qHash(AIToolKind tool, size_t seed = 0);
 // The tools the palette offers: every case but `applySuggestions`.
 QList<AIToolKind> availableAIToolKinds();
 

@@ -6,6 +6,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "Vellumark/calendar/views/HeaderBibleVerseView.h"
 #include "Vellumark/calendar/views/HeaderIdentityView.h"
 #include "Vellumark/calendar/views/UpcomingSundayBadge.h"
 #include "Vellumark/common/views/VLComponents.h"
@@ -59,12 +60,12 @@ void ContentView::build() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    // The header: identity, the coming Sunday, the modes; the reading slot is still empty.
+    // The header: identity, the coming Sunday, the modes and the verse panel.
     m_navigation = new MainModeNavigation(m_session->shell);
     m_header = new VLAppHeaderLayout(
         new HeaderIdentityView,
         new UpcomingSundayBadge(m_session->calendarHeader, m_session->churchCalendar()), m_navigation,
-        new QWidget);
+        new HeaderBibleVerseView(m_session->headerReading, *m_session->services().preferences));
     auto* headerHost = new QWidget;
     auto* headerMargins = new QVBoxLayout(headerHost);
     headerMargins->setContentsMargins(16, 12, 16, 6);
@@ -98,11 +99,14 @@ void ContentView::build() {
 QWidget* ContentView::buildEditingTools() {
     MainSession& session = *m_session;
     AppServices& services = session.services();
-    auto* palette = new ToolPaletteView(
-        session.editingTools,
-        paletteActions(session.toolLayout,
-                       [&session](LocalEditingTool tool) { session.localToolRunner.runLocalTool(tool); }),
-        session.toolPreview, *services.clock);
+    // The AI places of the palette and the AI sheets call the session's AI controllers.
+    const AIControllers ai{session.aiEditing, session.busy,     session.aiToolCards, session.aiRequests,
+                           session.aiApplication, session.aiSettings, session.aiPrompts, session.aiReview};
+    ToolPaletteActions toolActions = paletteActions(
+        session.toolLayout, [&session](LocalEditingTool tool) { session.localToolRunner.runLocalTool(tool); });
+    toolActions.ai = aiToolActions(session.toolLayout, ai);
+    auto* palette = new ToolPaletteView(session.editingTools, std::move(toolActions), session.toolPreview,
+                                        *services.clock);
     if (services.desktop.pasteboard) {
         EditingToolPresentations::Actions actions;
         actions.saveLocalToolEdits = [&session](LocalEditingTool tool) {
@@ -110,6 +114,11 @@ QWidget* ContentView::buildEditingTools() {
         };
         actions.createEditingToolFolder = [&session] { session.toolLayout.createEditingToolFolder(); };
         actions.renameEditingToolFolder = [&session] { session.toolLayout.renameEditingToolFolder(); };
+        actions.saveAIToolEdits = [&session](AIToolKind tool) { session.toolLayout.saveAIToolEdits(tool); };
+        actions.restoreAIToolCatalogueTexts = [&session](AIToolKind tool) {
+            session.toolLayout.restoreAIToolCatalogueTexts(tool);
+        };
+        actions.ai.emplace(ai);
         m_toolPresentations =
             new EditingToolPresentations(session.presentations, session.editingTools,
                                          *services.desktop.pasteboard, this, std::move(actions));

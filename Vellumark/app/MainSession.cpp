@@ -1,19 +1,21 @@
 #include "Vellumark/app/MainSession.h"
 
 #include <QDir>
+#include <QPointer>
 
 #include "Vellumark/calendar/PagesChurchCalendarSettingsStore.h"
 #include "Vellumark/doctrine/PagesDoctrineDisciplineIntegration.h"
 #include "Vellumark/pages/AppServices.h"
 #include "Vellumark/pages/PagesBridge.h"
 #include "platform/desktop/Accessibility.h"
+#include "platform/desktop/FilePanels.h"
 #include "platform/desktop/SystemEvents.h"
 #include "suitekit/OrvelBaseResourcePack.h"
 
 namespace vm {
 
 MainSession::MainSession(AppServices& services, NotificationCenter& notifications, SystemEvents& systemEvents,
-                         QObject* parent)
+                         QObject* parent, const QUrl& aiBaseURL)
     : QObject(parent),
       shell(services.preferences),
       bibleDisplay(services.preferences),
@@ -33,18 +35,41 @@ MainSession::MainSession(AppServices& services, NotificationCenter& notification
           [this]() -> const SharedSermonDataService& { return m_sermonData; }}),
       sermonInsertion(sermonMaterialsController, FontIndex::shared()),
       sermonRecentQueries(sermonMaterials, *services.mainQueue),
+      headerReading(HeaderReadingContext{
+          calendarHeader, sermonMaterials, sermonMaterialsController, shell, sermonPreparation, status,
+          *services.preferences, [this]() -> const SharedSermonDataService& { return m_sermonData; },
+          [this] { return m_churchCalendar.get(); },
+          headerBibleTopReadingUITestFixture::current(*services.environment), services.environment->isTesting(),
+          [this](const QString& packPath, std::function<void(VoidResult)> completion) {
+              PagesBaseResources::installPack(packPath, m_services.environment->applicationSupportDirectory(),
+                                              biblePackNotifications, std::move(completion));
+          },
+          {}}),
+      aiPromptStore(*services.preferences),
+      aiService(*services.environment, *services.desktop.keychain, *services.desktop.http,
+                *services.mainQueue, *services.diagnostics, aiBaseURL),
+      aiApplication(aiEditing, busy, status, *services.pagesBridge, *services.mainQueue,
+                    *services.preferences),
+      aiRequests(aiEditing, busy, status, *services.pagesBridge, aiService, aiApplication),
+      aiReview(aiEditing, busy, status, *services.desktop.pasteboard, aiApplication),
+      aiSettings(aiEditing, busy, status, aiService, aiApplication, *services.desktop.urlOpener,
+                 *services.desktop.alerts),
+      aiPrompts(aiEditing, status, aiPromptStore),
+      aiToolCards(toolLayout, editingTools, aiEditing, busy, aiRequests, aiPromptStore),
       settingsController(SettingsContext{
           shell, settings, bibleDisplay, calendarHeader, sermonMaterials, status, services, biblePackNotifications,
           FontIndex::shared(), [this] { return checkAccessibilityTrust(); },
-          [this] { return m_churchCalendar.get(); }, [this] { return headerBibleTranslation(); },
+          [this] { return m_churchCalendar.get(); }, [this] { return headerReading.headerBibleTranslation(); },
           [this](BibleTranslation translation) { selectHeaderBibleTranslation(translation); },
           [this] { refreshVisibleBiblePreviewAfterDisplaySettingChange(); },
-          [this] { toolLayout.resetEditingToolLayoutToStandard(); }, nullptr}),
+          [this] { toolLayout.resetEditingToolLayoutToStandard(); },
+          [this] { headerReading.previewChurchCalendarReading(); }}),
       m_services(services),
       m_notifications(notifications),
       m_systemEvents(systemEvents),
       m_sermonData(SermonDataService::createShared(SermonDataService::Environment::of(services))) {
     connectSermonDataToTools();
+    connectAIToTools();
     connect(&biblePackNotifications, &BiblePackNotifications::biblePackInstalled, this,
             [this] { m_notifications.post(NotificationCenter::kBiblePackInstalled); });
 }
@@ -77,7 +102,19 @@ void MainSession::connectSermonDataToTools() {
     localToolRunner.setBibleReferenceLookup(std::move(lookup));
 }
 
-MainSession::~MainSession() = default;
+void MainSession::connectAIToTools() {
+    // The local tools hand their two AI follow-ups over, and an unconfirmed write of theirs or
+    // of the bridge leaves the AI view with nothing to follow up or undo.
+    localToolRunner.setAIHooks({[this] { aiApplication.applyKnownAISuggestions(); },
+                                [this] { aiApplication.applyKnownAIPurpleRevisions(); },
+                                [this] { aiApplication.clearAIHistoryViewState(); }});
+    m_services.pagesBridge->clearAIRecords = [this] { aiApplication.clearAIHistoryViewState(); };
+}
+
+MainSession::~MainSession() {
+    // The bridge outlives the session.
+    m_services.pagesBridge->clearAIRecords = nullptr;
+}
 
 void MainSession::load() {
     loadChurchCalendarSettings();
@@ -138,8 +175,12 @@ void MainSession::loadAIExecutionMode() {
         m_services.preferences->stringValue(AIEditingState::kExecutionModeKey)));
 }
 
-// The prompt and option store is not built yet.
-void MainSession::loadAIPromptStore() {}
+void MainSession::loadAIPromptStore() {
+    aiEditing.setAiPrompts(aiPromptStore.loadPrompts());
+    aiEditing.setAiOptionSelections(aiPromptStore.loadOptions());
+    aiEditing.setAiProposalModes(aiPromptStore.loadProposalModes());
+    aiEditing.setAiUserDefaultTools(aiPromptStore.userDefaultTools());
+}
 
 void MainSession::determineActiveBasePack() {
     m_activeBasePackFolder = OrvelBaseResourcePack::activeDirectory(
@@ -150,28 +191,12 @@ void MainSession::computeAvailableBibleTranslations() {
     sermonMaterials.setAvailableBibleTranslations(
         PagesBaseResources::availableBibleTranslations(m_activeBasePackFolder));
 }
-// The header reading belongs to the calendar subsystem.
-void MainSession::loadHeaderBibleReading() {}
-
-BibleTranslation MainSession::headerBibleTranslation() const {
-    const std::optional<BibleTranslation> stored =
-        bibleTranslationFromRawValue(calendarHeader.headerBibleTranslationRawValue());
-    if (stored && sermonMaterials.availableBibleTranslations().contains(*stored)) return *stored;
-    return BibleTranslation::koreanRevised;
-}
-
-void MainSession::selectHeaderBibleTranslation(BibleTranslation translation) {
-    if (!sermonMaterials.availableBibleTranslations().contains(translation) ||
-        translation == headerBibleTranslation())
-        return;
-    calendarHeader.setHeaderBibleTranslationRawValue(rawValue(translation));
+void MainSession::loadHeaderBibleReading() {
+    headerReading.loadHeaderBibleReading();
 }
 
 void MainSession::loadHeaderTopReadingFontSize() {
-    const std::optional<double> stored =
-        m_services.preferences->doubleValue(CalendarHeaderState::kTopReadingFontSizeKey);
-    calendarHeader.setHeaderTopReadingFontSize(stored ? CalendarHeaderState::storedTopReadingFontSize(*stored)
-                                                      : CalendarHeaderState::kDefaultTopReadingFontSize);
+    calendarHeader.setHeaderTopReadingFontSize(HeaderTopReadingSize::read(*m_services.preferences));
 }
 
 // Appearance
@@ -215,9 +240,8 @@ void MainSession::reportUnreadablePreferences() {
         status.setStatus(kPreferencesUnwritableStatus);
 }
 
-// The header fixtures come with the calendar subsystem's header reading.
 bool MainSession::applyHeaderBibleTopReadingTestingFixture() {
-    return false;
+    return headerReading.applyHeaderBibleTopReadingTestingFixture();
 }
 // Font registration comes with the transport's font support.
 void MainSession::prepareInstalledFonts() {
@@ -228,8 +252,9 @@ void MainSession::loadLibrary() {
     templateLibraryController.loadLibrary();
 }
 
-// The AI history step comes with the AI roads.
-void MainSession::prepareAIHistoryForLaunch() {}
+void MainSession::prepareAIHistoryForLaunch() {
+    aiApplication.prepareAIHistoryForLaunch();
+}
 void MainSession::restoreSermonTemplateSelections() {
     sermonMaterialsController.restoreSermonTemplateSelections();
 }
@@ -240,7 +265,9 @@ void MainSession::prepareInitialSermonResources() {
     for (const SermonDataResource& resource : SermonDataResource::initialResources())
         sermonPreparation.prepareSermonResource(resource, false);
 }
-void MainSession::refreshHeaderBibleVerseTranslation() {}
+void MainSession::refreshHeaderBibleVerseTranslation() {
+    headerReading.refreshHeaderBibleVerseTranslation(false);
+}
 
 bool MainSession::checkAccessibilityTrust() {
     return m_services.desktop.accessibility && m_services.desktop.accessibility->isProcessTrusted();
@@ -256,6 +283,8 @@ void MainSession::handleDisappearance() {
     calendarHeader.setChurchCalendarReadingRequestID(std::nullopt);
     clearTemplateCaptureToken();
     if (busy.isAIRunning()) cancelAIRequest();
+    // A placement still copying from Pages writes nothing once the window is gone.
+    aiApplication.endSession();
     cancelAllSermonResourcePreparation();
     cancelChurchCalendarRefreshTask();
 }
@@ -263,7 +292,9 @@ void MainSession::handleDisappearance() {
 void MainSession::clearTemplateCaptureToken() {
     templateLibrary.templateCaptureRequests.cancel();
 }
-void MainSession::cancelAIRequest() {}
+void MainSession::cancelAIRequest() {
+    aiRequests.cancelAIRequest();
+}
 void MainSession::cancelAllSermonResourcePreparation() {
     sermonPreparation.cancelAllSermonResourcePreparation();
 }
@@ -282,16 +313,25 @@ void MainSession::refreshChurchCalendar() {
 void MainSession::refreshChurchCalendarSnapshot() {
     if (m_churchCalendar) m_churchCalendar->refresh(calendarHeader.churchCalendarSettings());
 }
-// Preparing the header translation's Bible comes with the sermon resource preparation.
-void MainSession::prepareLectionaryBibleIfSelected() {}
+void MainSession::prepareLectionaryBibleIfSelected() {
+    headerReading.prepareLectionaryBibleIfSelected();
+}
 void MainSession::saveChurchCalendarSettings() {
     PagesChurchCalendarSettingsStore::save(calendarHeader.churchCalendarSettings(), *m_services.preferences);
 }
 void MainSession::refreshAfterBiblePackImport() {
+    // A verse load in flight belongs to the service about to go.
+    calendarHeader.setHeaderBibleTranslationRequestID(std::nullopt);
     refreshSermonDataAfterBiblePackImport();
+    // Silently, in the header translation (개역한글 when the chosen one is gone).
+    headerReading.refreshHeaderBibleVerseTranslation(false);
     reloadBibleQuickBooksInSermonMaterialsMode();
     // The calendar keeps the year it loaded; only its snapshot is computed again.
     refreshChurchCalendar();
+}
+
+void MainSession::selectHeaderBibleTranslation(BibleTranslation translation) {
+    headerReading.selectHeaderBibleTranslation(translation);
 }
 
 void MainSession::refreshSermonDataAfterBiblePackImport() {
@@ -307,7 +347,9 @@ void MainSession::reloadBibleQuickBooksInSermonMaterialsMode() {
     if (shell.mode() == MainMode::sermonMaterials) sermonMaterialsController.loadBibleQuickBooks();
 }
 
-void MainSession::applyAIHistoryPolicy() {}
+void MainSession::applyAIHistoryPolicy() {
+    aiApplication.applyAIHistoryPolicy();
+}
 void MainSession::refreshVisibleBiblePreviewAfterDisplaySettingChange() {
     sermonMaterialsController.refreshVisibleBiblePreviewAfterDisplaySettingChange();
 }
@@ -331,7 +373,23 @@ void MainSession::handleBecameActive() {
         // A granted permission never closes an open onboarding sheet.
         if (!trusted) shell.setShowOnboarding(true);
     }
+    // The key may have been added or removed elsewhere meanwhile.
+    aiSettings.refreshStoredAPIKey();
     refreshChurchCalendar();
+}
+
+// The header's pack chooser: one pack file; a chosen one is installed, a cancel does nothing.
+void MainSession::showHeaderBiblePackImporter() {
+    FilePanels* panels = m_services.desktop.filePanels;
+    if (!calendarHeader.showHeaderBiblePackImporter()) return;
+    if (!panels) return calendarHeader.setShowHeaderBiblePackImporter(false);
+    QPointer<QObject> context(m_lifecycle.get());
+    panels->openFile(kBiblePackImporterTitle, {QStringLiteral("*.brackenfoldpack")},
+                     [this, context](std::optional<QString> chosen) {
+                         if (!context) return;
+                         calendarHeader.setShowHeaderBiblePackImporter(false);
+                         if (chosen) headerReading.importHeaderBiblePack(*chosen);
+                     });
 }
 
 void MainSession::focusTemplateSearch() {
@@ -354,6 +412,8 @@ void MainSession::connectObservers() {
         } else if (field == QLatin1String("churchCalendarSettings")) {
             saveChurchCalendarSettings();
             refreshChurchCalendar();
+        } else if (field == QLatin1String("showHeaderBiblePackImporter")) {
+            showHeaderBiblePackImporter();
         }
     });
     connect(&aiEditing, &StateSlice::changed, context, [this](const QString& field) {

@@ -4,12 +4,20 @@
 #include <memory>
 #include <optional>
 
+#include "Vellumark/ai/AIApplicationController.h"
 #include "Vellumark/ai/AIEditingState.h"
+#include "Vellumark/ai/AIPromptController.h"
+#include "Vellumark/ai/AIRequestController.h"
+#include "Vellumark/ai/AIReviewController.h"
+#include "Vellumark/ai/AIServiceAccess.h"
+#include "Vellumark/ai/AISettingsController.h"
+#include "Vellumark/ai/AIToolPromptStore.h"
 #include "Vellumark/common/ShellState.h"
 #include "Vellumark/common/NotificationCenter.h"
 #include "Vellumark/common/PresentationCoordinator.h"
 #include "Vellumark/common/StatusLine.h"
 #include "Vellumark/calendar/CalendarHeaderState.h"
+#include "Vellumark/calendar/HeaderReadingController.h"
 #include "Vellumark/calendar/PagesChurchCalendar.h"
 #include "Vellumark/sermon/SermonDataService.h"
 #include "Vellumark/sermon/SermonResourceLocation.h"
@@ -21,6 +29,7 @@
 #include "Vellumark/sermon/SermonMaterialsController.h"
 #include "Vellumark/sermon/SermonRecentQueries.h"
 #include "Vellumark/templates/TemplateLibraryState.h"
+#include "Vellumark/tools/AIToolCardActions.h"
 #include "Vellumark/tools/EditingToolLayoutController.h"
 #include "Vellumark/tools/EditingToolPreviewController.h"
 #include "Vellumark/tools/EditingToolsState.h"
@@ -45,9 +54,13 @@ public:
         QStringLiteral("⚠️ 설정 파일을 읽지 못해 기본 설정으로 시작했습니다. 원래 파일은 %1에 보관했습니다.");
     static inline const QString kPreferencesUnwritableStatus =
         QStringLiteral("⚠️ 설정 파일을 읽지 못해 기본 설정으로 시작했습니다. 바꾼 설정은 저장되지 않습니다.");
+    // The title of the header's Bible pack chooser.
+    static inline const QString kBiblePackImporterTitle = QStringLiteral("오르벨팩 가져오기");
 
+    // `aiBaseURL` is the API host the AI tools send to; only tests give another (a local server).
     MainSession(AppServices& services, NotificationCenter& notifications, SystemEvents& systemEvents,
-                QObject* parent = nullptr);
+                QObject* parent = nullptr,
+                const QUrl& aiBaseURL = QUrl(OpenAIResponsesClient::kDefaultBaseURL));
     ~MainSession() override;
 
     // The loads of the view's creation, in their fixed order. Makes no writes of its own.
@@ -64,11 +77,9 @@ public:
     virtual bool checkAccessibilityTrust();
     // Renders a shown Bible preview again after a display setting changed.
     virtual void refreshVisibleBiblePreviewAfterDisplaySettingChange();
-    // The header reading's translation in effect: the stored one when it parses and is
-    // available, otherwise 개역한글.
-    BibleTranslation headerBibleTranslation() const;
-    // Chooses the header reading's translation. Ignored when it is not available or already in
-    // effect; otherwise its name is stored under "Vellumark.headerBibleTranslation".
+    // The header translation chosen in the verse panel or the settings: ignored unless it is
+    // installed and differs from the one in use; otherwise stored, and the shown verse is loaded
+    // again in it (a failure is said and the choice returns to the verse's translation).
     void selectHeaderBibleTranslation(BibleTranslation translation);
 
     bool hasAppeared() const { return m_lifecycle != nullptr; }
@@ -107,9 +118,21 @@ public:
     SermonMaterialsController sermonMaterialsController;
     SermonMaterialInsertion sermonInsertion;
     SermonRecentQueries sermonRecentQueries;
+    // The header's verse panel: "오늘의 말씀", the lectionary reading and their full readings.
+    HeaderReadingController headerReading;
     // The doctrine reader's pack store, data source, library store and citation host, and its
     // pack import; made once by `load()` and kept for the life of the window.
     std::unique_ptr<PagesDoctrineDisciplineIntegration> doctrineDiscipline;
+    // AI editing: the per-tool settings, the road to the key and the API, the request, its
+    // review and placement, the settings, the prompt bindings and the AI cards' clicks.
+    AIToolPromptStore aiPromptStore;
+    AIServiceAccess aiService;
+    AIApplicationController aiApplication;
+    AIRequestController aiRequests;
+    AIReviewController aiReview;
+    AISettingsController aiSettings;
+    AIPromptController aiPrompts;
+    AIToolCardActions aiToolCards;
     // The onboarding and settings sheets: their own fields and the actions of their cards.
     SettingsState settings;
     SettingsController settingsController;
@@ -166,6 +189,7 @@ protected:
     // Answers to events while the window exists.
     void handleBecameActive();
     void focusTemplateSearch();
+    void showHeaderBiblePackImporter();
 
     std::optional<QString> m_activeBasePackFolder;
 
@@ -173,6 +197,7 @@ private:
     void replaceSermonData(SharedSermonDataService service);
     void connectSermonDataToTools();
     void reportUnreadablePreferences();
+    void connectAIToTools();
     void connectLifecycle();
     void connectObservers();
 

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "DividaRazaderoRav/CCSettings.h"
+#include "Vellumark/calendar/HeaderBibleReading.h"
 #include "Vellumark/common/StateSlice.h"
 
 namespace vm {
@@ -34,6 +35,10 @@ public:
     VM_STATE_FIELD(std::optional<QUuid>, headerBibleTranslationRequestID, setHeaderBibleTranslationRequestID,
                    std::nullopt)
     VM_STATE_FIELD(double, headerTopReadingFontSize, setHeaderTopReadingFontSize, kDefaultTopReadingFontSize)
+    // The "오늘의 말씀" verse on show, and whether the panel has one (test fixtures alone say not).
+    VM_STATE_FIELD(HeaderBibleReading, headerBibleReading, setHeaderBibleReading, HeaderBibleReading::fallback())
+    VM_STATE_FIELD(HeaderBibleTopReadingState, headerBibleTopReadingState, setHeaderBibleTopReadingState,
+                   HeaderBibleTopReadingState::ready())
 
 public:
     // The size to store for a chosen size: rounded half away from zero, clamped to 13…24; a

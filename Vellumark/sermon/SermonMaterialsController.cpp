@@ -105,22 +105,35 @@ Result<RenderedBibleText> SermonMaterialsController::sermonMaterial(SermonMateri
     for (const QString& piece : input.split(lineBreaks)) {
         const QString line = piece.trimmed();
         if (line.isEmpty()) continue;
-        // The settings are read for every line, as they are at that moment.
-        const BibleDisplayState& display = m_.display;
-        auto passage = service.renderedBibleText(
-            line, m_.state.bibleTranslation(),
-            bibleReferenceDisplayStyleFromRawValue(display.bibleReferenceDisplayStyleRawValue())
-                .value_or(BibleReferenceDisplayStyle::full),
-            display.bibleReferenceIncludesTranslation(),
-            bibleBodyDisplayStyleFromRawValue(display.bibleBodyDisplayStyleRawValue())
-                .value_or(BibleBodyDisplayStyle::verseList),
-            display.bibleContinuousTextShowsVerseNumbers(),
-            bibleContinuousVerseNumberStyleFromRawValue(display.bibleContinuousVerseNumberStyleRawValue())
-                .value_or(BibleContinuousVerseNumberStyle::verseSuffix));
+        auto passage = renderedBibleLine(service, line, m_.state.bibleTranslation());
         if (!passage) return std::unexpected(passage.error());
         passages.append(std::move(*passage));
     }
     return SermonMaterialCombination::combine(passages);
+}
+
+Result<RenderedBibleText> SermonMaterialsController::renderedBibleLine(const QString& line,
+                                                                       BibleTranslation translation) {
+    const SharedSermonDataService& shared = m_.service();
+    if (!shared) return std::unexpected(shared.error());
+    return renderedBibleLine(**shared, line, translation);
+}
+
+Result<RenderedBibleText> SermonMaterialsController::renderedBibleLine(SermonDataService& service,
+                                                                       const QString& line,
+                                                                       BibleTranslation translation) {
+    // The settings are read for every line, as they are at that moment.
+    const BibleDisplayState& display = m_.display;
+    return service.renderedBibleText(
+        line, translation,
+        bibleReferenceDisplayStyleFromRawValue(display.bibleReferenceDisplayStyleRawValue())
+            .value_or(BibleReferenceDisplayStyle::full),
+        display.bibleReferenceIncludesTranslation(),
+        bibleBodyDisplayStyleFromRawValue(display.bibleBodyDisplayStyleRawValue())
+            .value_or(BibleBodyDisplayStyle::verseList),
+        display.bibleContinuousTextShowsVerseNumbers(),
+        bibleContinuousVerseNumberStyleFromRawValue(display.bibleContinuousVerseNumberStyleRawValue())
+            .value_or(BibleContinuousVerseNumberStyle::verseSuffix));
 }
 
 QString SermonMaterialsController::sermonMaterialName(SermonMaterialKind kind) const {

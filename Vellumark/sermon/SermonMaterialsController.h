@@ -66,6 +66,9 @@ public:
     // --- Rendering and the preview -------------------------------------------------------
     // The current input of a kind rendered afresh, with the display settings as they are now.
     Result<RenderedBibleText> sermonMaterial(SermonMaterialKind kind);
+    // One line of Bible references in a translation, with the display settings of a typed line
+    // (the header's verse opens in full this way too).
+    Result<RenderedBibleText> renderedBibleLine(const QString& line, BibleTranslation translation);
     // The name status texts give the material: "개역한글 성경구절", "교독문", "찬송가 가사".
     QString sermonMaterialName(SermonMaterialKind kind) const;
     void previewSermonMaterial(SermonMaterialKind kind);
@@ -136,6 +139,8 @@ public:
 
 private:
     void fail(const Error& error);
+    Result<RenderedBibleText> renderedBibleLine(SermonDataService& service, const QString& line,
+                                                BibleTranslation translation);
     // The translation a preview of the kind names: the workspace's for a Bible, none otherwise.
     std::optional<BibleTranslation> previewTranslation(SermonMaterialKind kind) const;
     void applyQuickSelection(const BibleQuickSelection& selection);

@@ -251,25 +251,68 @@ void EditingToolLayoutController::restoreLocalToolCatalogueTexts(LocalEditingToo
     m_tools.setEditingLocalToolDescription(detail(tool));
 }
 
-void EditingToolLayoutController::saveLocalToolEdits(LocalEditingTool tool) {
-    const QString name = m_tools.editingLocalToolName().trimmed();
-    const QString description = m_tools.editingLocalToolDescription().trimmed();
+template <class Tool>
+std::optional<EditingToolLayout> EditingToolLayoutController::editedToolTexts(
+    QMap<Tool, QString> EditingToolLayout::*names, QMap<Tool, QString> EditingToolLayout::*descriptions,
+    Tool tool, const QString& typedName, const QString& typedDescription, const QString& catalogueName,
+    const QString& catalogueDescription) {
+    const QString name = typedName.trimmed();
+    const QString description = typedDescription.trimmed();
     if (name.isEmpty() || description.isEmpty()) {
         m_status.setStatus(QStringLiteral("❌ 이름과 설명을 입력하세요."));
-        return;
+        return std::nullopt;
     }
     EditingToolLayout layout = m_tools.editingToolLayout();
     // A text equal to the catalogue's is no text of the person's own.
-    if (name == title(tool))
-        layout.customNames.remove(tool);
+    if (name == catalogueName)
+        (layout.*names).remove(tool);
     else
-        layout.customNames.insert(tool, name);
-    if (description == detail(tool))
-        layout.customDescriptions.remove(tool);
+        (layout.*names).insert(tool, name);
+    if (description == catalogueDescription)
+        (layout.*descriptions).remove(tool);
     else
-        layout.customDescriptions.insert(tool, description);
+        (layout.*descriptions).insert(tool, description);
+    return layout;
+}
+
+void EditingToolLayoutController::saveLocalToolEdits(LocalEditingTool tool) {
+    const auto layout = editedToolTexts(
+        &EditingToolLayout::customNames, &EditingToolLayout::customDescriptions, tool,
+        m_tools.editingLocalToolName(), m_tools.editingLocalToolDescription(), title(tool), detail(tool));
+    if (!layout) return;
     m_tools.setEditingLocalTool(std::nullopt);
-    commit(layout, QStringLiteral("✅ 도구 이름과 설명을 변경했습니다."));
+    commit(*layout, QStringLiteral("✅ 도구 이름과 설명을 변경했습니다."));
+}
+
+// --- AI tools ---------------------------------------------------------------------------
+
+void EditingToolLayoutController::beginEditingAITool(AIToolKind tool) {
+    const EditingToolLayout& layout = m_tools.editingToolLayout();
+    m_tools.setEditingAIToolName(layout.name(tool));
+    m_tools.setEditingAIToolDescription(layout.description(tool));
+    m_tools.setEditingAITool(tool);
+}
+
+void EditingToolLayoutController::restoreAIToolCatalogueTexts(AIToolKind tool) {
+    m_tools.setEditingAIToolName(rawValue(tool));
+    m_tools.setEditingAIToolDescription(detail(tool));
+}
+
+void EditingToolLayoutController::saveAIToolEdits(AIToolKind tool) {
+    const auto layout = editedToolTexts(
+        &EditingToolLayout::customAINames, &EditingToolLayout::customAIDescriptions, tool,
+        m_tools.editingAIToolName(), m_tools.editingAIToolDescription(), rawValue(tool), detail(tool));
+    if (!layout) return;
+    m_tools.setEditingAITool(std::nullopt);
+    commit(*layout, QStringLiteral("✅ AI 도구 이름과 설명을 변경했습니다."));
+}
+
+bool EditingToolLayoutController::handleAIToolDrop(const std::optional<QString>& payload, AIToolKind before,
+                                                   const QUuid& targetFolderID) {
+    const auto dragged = ToolDragPayload::parseAITool(payload);
+    if (!dragged) return false;
+    moveAITool(dragged->tool, dragged->sourceFolderID, targetFolderID, before);
+    return true;
 }
 
 }  // namespace vm

@@ -69,10 +69,28 @@ public:
     void restoreLocalToolCatalogueTexts(LocalEditingTool tool);
     void saveLocalToolEdits(LocalEditingTool tool);
 
+    // --- AI tools -----------------------------------------------------------------------
+    // Fills the AI tool editor's fields with the shown texts, then opens it.
+    void beginEditingAITool(AIToolKind tool);
+    // The AI editor's "처음 이름·설명 복원": the catalogue title and description.
+    void restoreAIToolCatalogueTexts(AIToolKind tool);
+    void saveAIToolEdits(AIToolKind tool);
+    // A drop on an AI card: an AI tool payload moves the tool just before the card's tool.
+    bool handleAIToolDrop(const std::optional<QString>& payload, AIToolKind before,
+                          const QUuid& targetFolderID);
+
 private:
     ToolPalette::Filter filter() const;
     // Stores the changed layout and writes `success`, or the save failure.
     void commit(const EditingToolLayout& layout, const QString& success);
+    // The layout with an editor's texts (trimmed; one equal to the catalogue's is removed),
+    // or nothing, said in the status, when a text is empty.
+    template <class Tool>
+    std::optional<EditingToolLayout> editedToolTexts(QMap<Tool, QString> EditingToolLayout::*names,
+                                                     QMap<Tool, QString> EditingToolLayout::*descriptions,
+                                                     Tool tool, const QString& name,
+                                                     const QString& description, const QString& catalogueName,
+                                                     const QString& catalogueDescription);
     template <class Tool>
     void moveTool(QList<Tool> EditingToolFolder::*list, Tool tool, const QUuid& from, const QUuid& to,
                   std::optional<Tool> before, const QString& success);

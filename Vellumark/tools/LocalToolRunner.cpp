@@ -29,8 +29,7 @@ qint64 minutesAt(qint64 characters, qint64 perMinute) {
 }  // namespace
 
 bool copyLocalToolReport(Pasteboard& pasteboard, const LocalToolReport& report) {
-    pasteboard.clearContents();
-    return pasteboard.writeItems({{{PasteboardType::plainText, report.body.toUtf8()}}});
+    return pasteboard.setString(report.body);
 }
 
 LocalToolRunner::LocalToolRunner(PagesBridge& bridge, MainQueue& queue, const LocalToolRules& rules,

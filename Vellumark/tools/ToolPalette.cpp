@@ -179,6 +179,24 @@ std::optional<Parsed> parse(const std::optional<QString>& payload) {
     return std::nullopt;
 }
 
+std::optional<AI> parseAITool(const std::optional<QString>& payload) {
+    if (!payload) return std::nullopt;
+    QStringList pieces;
+    qsizetype start = 0;
+    while (pieces.size() < 2) {
+        const qsizetype bar = payload->indexOf(u'|', start);
+        if (bar < 0) break;
+        if (bar > start) pieces << payload->mid(start, bar - start);
+        start = bar + 1;
+    }
+    if (start < payload->size()) pieces << payload->mid(start);
+    if (pieces.size() != 3 || pieces[0] != kAIToolWord) return std::nullopt;
+    const auto id = parseUuid(pieces[1]);
+    const auto tool = aiToolKindFromRawValue(pieces[2]);
+    if (!id || !tool) return std::nullopt;
+    return AI{*id, *tool};
+}
+
 }  // namespace ToolDragPayload
 
 }  // namespace vm

@@ -83,6 +83,9 @@ using Parsed = std::variant<Folder, Local, AI>;
 // exactly three; the kind word is matched exactly, the id must be a UUID and the tool a
 // raw value of its catalogue. Anything else is nothing.
 std::optional<Parsed> parse(const std::optional<QString>& payload);
+// The AI card's reading: empty pieces skipped, and after two pieces the whole rest of the
+// text, further "|" included, is the third. So a tool name with a "|" before it names no tool.
+std::optional<AI> parseAITool(const std::optional<QString>& payload);
 
 }  // namespace ToolDragPayload
 

@@ -13,6 +13,8 @@ class UrlOpener;
 class FilePanels;
 class ModalAlerts;
 class SystemSettingsOpener;
+class Keychain;
+class HttpTransport;
 
 // The desktop the program talks to: the real one (the system clipboard beside the
 // simulated word processor) or one a test builds. The pointers stay valid while the
@@ -27,6 +29,9 @@ struct DesktopServices {
     ModalAlerts* alerts = nullptr;
     // The system settings pane where the Accessibility permission is granted.
     SystemSettingsOpener* settingsOpener = nullptr;
+    // The secret store of the API key, and the one road to the network.
+    Keychain* keychain = nullptr;
+    HttpTransport* http = nullptr;
 
     std::vector<std::shared_ptr<void>> owned;
 };

@@ -11,6 +11,11 @@ std::optional<QString> Pasteboard::string() const {
     return std::nullopt;
 }
 
+bool Pasteboard::setString(const QString& text) {
+    clearContents();
+    return writeItems({{{PasteboardType::plainText, text.toUtf8()}}});
+}
+
 void InMemoryPasteboard::clearContents() {
     m_items.clear();
     ++m_changeCount;

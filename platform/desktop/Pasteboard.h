@@ -48,6 +48,9 @@ public:
 
     // The plain text of the first item that has one, as the platform's string read gives it.
     std::optional<QString> string() const;
+    // Empties the pasteboard and puts `text` on it as one plain-text item; false when the
+    // write failed.
+    bool setString(const QString& text);
 };
 
 // A pasteboard in memory, for tests and the simulated desktop. Faults can be injected.

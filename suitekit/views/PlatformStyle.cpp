@@ -192,6 +192,24 @@ void paintCrossDisc(QPainter& p, const QRectF& r, const QColor& c, qreal stroke)
     p.drawLine(centre + QPointF(-arm, arm), centre + QPointF(arm, -arm));
 }
 
+// A filled disc with the check mark cut out of it, so the ground shows through the mark.
+void paintCheckDisc(QPainter& p, const QRectF& r, const QColor& c, qreal stroke) {
+    const qreal side = std::min(r.width(), r.height());
+    const QRectF face(r.center() - QPointF(side / 2, side / 2), QSizeF(side, side));
+    QPainterPath disc;
+    disc.addEllipse(face);
+    const QPointF centre = face.center();
+    QPainterPath check;
+    check.moveTo(centre + QPointF(-side * 0.22, side * 0.01));
+    check.lineTo(centre + QPointF(-side * 0.06, side * 0.16));
+    check.lineTo(centre + QPointF(side * 0.23, -side * 0.15));
+    QPainterPathStroker mark;
+    mark.setWidth(std::max(stroke * 1.2, side * 0.11));
+    mark.setCapStyle(Qt::RoundCap);
+    mark.setJoinStyle(Qt::RoundJoin);
+    p.fillPath(disc.subtracted(mark.createStroke(check)), c);
+}
+
 void paintMagnifyingGlass(QPainter& p, const QRectF& r, const QColor& c, qreal stroke) {
     p.setPen(QPen(c, stroke, Qt::SolidLine, Qt::RoundCap));
     p.setBrush(Qt::NoBrush);
@@ -271,7 +289,8 @@ struct SymbolRow {
     Painter paint;
 };
 
-constexpr std::array<SymbolRow, 12> kDrawnSymbols{{
+constexpr std::array<SymbolRow, 13> kDrawnSymbols{{
+    {u"checkmark.circle.fill", paintCheckDisc},
     {u"1.circle", paintOneCircle},
     {u"briefcase", paintBriefcase},
     {u"wonsign.circle", paintWonSignCircle},

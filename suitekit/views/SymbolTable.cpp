@@ -37,7 +37,7 @@ const QList<Entry>& table() {
         {QStringLiteral("character.cursor.ibeam"), QStringLiteral("format-text-capitalize")},
         {QStringLiteral("chart.line.uptrend.xyaxis"), QStringLiteral("office-chart-line")},
         {QStringLiteral("checkmark.circle"), QStringLiteral("dialog-ok-apply")},
-        {QStringLiteral("checkmark.circle.fill"), QStringLiteral("checkmark")},
+        {QStringLiteral("checkmark.circle.fill"), {}},
         {QStringLiteral("checkmark.magnifyingglass"), QStringLiteral("tools-check-spelling")},
         {QStringLiteral("checkmark.seal.fill"), QStringLiteral("emblem-checked")},
         {QStringLiteral("checkmark.shield"), QStringLiteral("security-high-symbolic")},

@@ -7,6 +7,8 @@
 
 #include "Vellumark/pages/AppServices.h"
 #include "platform/desktop/FilePanels.h"
+#include "platform/desktop/HttpTransport.h"
+#include "platform/desktop/Keychain.h"
 #include "platform/desktop/ModalAlerts.h"
 #include "platform/desktop/Pasteboard.h"
 #include "platform/desktop/SystemSettingsOpener.h"
@@ -19,7 +21,9 @@ namespace vm::test {
 // Services for one test: a private temporary folder standing in for the person's
 // folders, a manual clock and a main queue in virtual time, a simulated desktop with an
 // in-memory pasteboard and one running word processor, test mode off. Addresses are only
-// recorded, and file panels and alerts answer as the test scripts them.
+// recorded, and file panels and alerts answer as the test scripts them. The keychain is in
+// memory, and HTTP is refused unless the test scripts answers or hands in a transport of its
+// own (`useHttp`, for a server on 127.0.0.1).
 class TestServices {
 public:
     static constexpr qint32 kOwnPid = 100;
@@ -46,6 +50,11 @@ public:
     ScriptedFilePanels& filePanels() { return *m_filePanels; }
     ScriptedModalAlerts& alerts() { return *m_alerts; }
     RecordingSystemSettingsOpener& settingsOpener() { return *m_settingsOpener; }
+    InMemoryKeychain& keychain() { return *m_keychain; }
+    ScriptedHttpTransport& http() { return *m_http; }
+    // Requests go through `transport` instead, for whatever is made after this call; it must
+    // outlive the services' users.
+    void useHttp(HttpTransport& transport) { m_services->desktop.http = &transport; }
     QString root() const { return m_dir.path(); }
 
 private:
@@ -59,6 +68,8 @@ private:
     std::shared_ptr<ScriptedFilePanels> m_filePanels;
     std::shared_ptr<ScriptedModalAlerts> m_alerts;
     std::shared_ptr<RecordingSystemSettingsOpener> m_settingsOpener;
+    std::shared_ptr<InMemoryKeychain> m_keychain;
+    std::shared_ptr<ScriptedHttpTransport> m_http;
     std::unique_ptr<AppServices> m_services;
 };
 

@@ -28,8 +28,10 @@ void PresentedDialogs::bind(StateSlice* slice, const QString& field, Sheet sheet
     m_coordinator.bind(slice, field, std::move(binding));
 }
 
-PresentedDialog* PresentedDialogs::makeDialog(const QString& field, const QString& title) {
-    auto* dialog = new PresentedDialog(m_coordinator, field, m_host ? m_host->window() : nullptr);
+PresentedDialog* PresentedDialogs::makeDialog(const QString& field, const QString& title,
+                                              std::function<void()> escape) {
+    auto* dialog =
+        new PresentedDialog(m_coordinator, field, m_host ? m_host->window() : nullptr, std::move(escape));
     dialog->setObjectName(field + QStringLiteral("Dialog"));
     dialog->setWindowTitle(title);
     return dialog;

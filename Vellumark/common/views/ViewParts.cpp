@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QTimer>
 
 #include "Vellumark/common/views/VellumarkDesign.h"
 
@@ -35,6 +36,13 @@ QColor green(const QPalette& palette) {
 }
 QColor yellow(const QPalette& palette) {
     return QColor::fromRgb(standardColors::isDark(palette) ? 0xFFD60A : 0xE6B800);
+}
+
+QColor purple(const QPalette& palette) {
+    return QColor::fromRgb(standardColors::isDark(palette) ? 0xBF5AF2 : 0xAF52DE);
+}
+QColor indigo(const QPalette& palette) {
+    return QColor::fromRgb(standardColors::isDark(palette) ? 0x5E5CE6 : 0x5856D6);
 }
 
 Tint secondaryTint() {
@@ -116,13 +124,25 @@ QToolButton* ellipsisMenuButton(const QString& objectName, QMenu** menu) {
     return button;
 }
 
-QPushButton* prominentButton(const QString& text, const QString& objectName) {
+QPushButton* plainButton(const QString& text, const QString& objectName, const QString& symbolName) {
+    auto* button = new QPushButton(text);
+    button->setObjectName(objectName);
+    button->setAutoDefault(false);
+    if (!symbolName.isEmpty()) button->setIcon(symbolIcon(symbolName, button->palette().color(QPalette::ButtonText)));
+    return button;
+}
+
+QPushButton* prominentButton(const QString& text, const QString& objectName, Tint tint) {
     auto* button = new QPushButton(text);
     if (!objectName.isEmpty()) button->setObjectName(objectName);
     button->setAutoDefault(false);
     QPalette palette = button->palette();
-    palette.setColor(QPalette::Button, accent(palette));
+    const QColor fill = tint ? tint(palette) : accent(palette);
+    palette.setColor(QPalette::Button, fill);
     palette.setColor(QPalette::ButtonText, Qt::white);
+    // A disabled button shows it: the fill and the text faded.
+    palette.setColor(QPalette::Disabled, QPalette::Button, withOpacity(fill, 0.3));
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(255, 255, 255, 150));
     button->setPalette(palette);
     return button;
 }
@@ -132,7 +152,51 @@ QFrame* divider() {
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Plain);
     line->setFixedHeight(1);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::WindowText, VellumarkDesign::line(palette));
+    line->setPalette(palette);
     return line;
+}
+
+namespace {
+
+// An arc that turns while the widget is shown.
+class Spinner : public QWidget {
+public:
+    explicit Spinner(int side) : m_side(side) {
+        setObjectName(QStringLiteral("spinner"));
+        setFixedSize(side, side);
+        m_timer.setInterval(80);
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
+            m_angle = (m_angle + 30) % 360;
+            update();
+        });
+    }
+
+protected:
+    void showEvent(QShowEvent*) override { m_timer.start(); }
+    void hideEvent(QHideEvent*) override { m_timer.stop(); }
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const qreal line = std::max(1.5, m_side / 8.0);
+        const QRectF box = QRectF(rect()).adjusted(line, line, -line, -line);
+        p.setPen(QPen(secondary(palette(), 0.25), line));
+        p.drawEllipse(box);
+        p.setPen(QPen(secondary(palette()), line, Qt::SolidLine, Qt::RoundCap));
+        p.drawArc(box, -m_angle * 16, 100 * 16);
+    }
+
+private:
+    int m_side;
+    int m_angle = 0;
+    QTimer m_timer;
+};
+
+}  // namespace
+
+QWidget* spinner(int side) {
+    return new Spinner(side);
 }
 
 QLabel* label(const QString& text, const QFont& font, Tint tint, bool wraps) {
@@ -146,6 +210,20 @@ QLabel* label(const QString& text, const QFont& font, Tint tint, bool wraps) {
         view->setPalette(palette);
     }
     return view;
+}
+
+QHBoxLayout* row(int spacing, QWidget* owner) {
+    auto* layout = new QHBoxLayout(owner);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
+QVBoxLayout* column(int spacing, QWidget* owner) {
+    auto* layout = new QVBoxLayout(owner);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return layout;
 }
 
 void paintRoundedRect(QWidget* widget, const QRectF& rect, qreal radius, const QColor& fill,

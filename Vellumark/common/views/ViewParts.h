@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QBoxLayout>
 #include <QFont>
 #include <QFrame>
 #include <QIcon>
@@ -26,6 +27,8 @@ QColor secondary(const QPalette& palette, qreal opacity = 1.0);
 QColor tertiary(const QPalette& palette);
 QColor green(const QPalette& palette);
 QColor yellow(const QPalette& palette);
+QColor purple(const QPalette& palette);
+QColor indigo(const QPalette& palette);
 // The secondary colour as a tint.
 Tint secondaryTint();
 
@@ -38,15 +41,27 @@ QIcon symbolIcon(const QString& systemName, const QColor& color, int side = 16);
 // The borderless "ellipsis.circle" button that opens `menu` (made for it, owned by it).
 QToolButton* ellipsisMenuButton(const QString& objectName, QMenu** menu);
 
-// A bordered button in the accent colour (the prominent style). It answers no key of its own: a
-// dialog whose primary action it is makes it the default button, so Return presses it.
-QPushButton* prominentButton(const QString& text, const QString& objectName = {});
+// A plain bordered button that answers no key of its own, with the symbol's icon when one is named.
+QPushButton* plainButton(const QString& text, const QString& objectName, const QString& symbolName = {});
 
-// A horizontal line between the parts of a window, a sheet or a card.
+// A bordered button in the accent colour, or in `tint` (the prominent style); faded while
+// disabled. It answers no key of its own: a dialog whose primary action it is makes it the
+// default button, so Return presses it.
+QPushButton* prominentButton(const QString& text, const QString& objectName = {}, Tint tint = {});
+
+// The small indeterminate progress circle of a running task, `side` points wide; it turns only
+// while shown.
+QWidget* spinner(int side = 16);
+
+// A horizontal line in the separator colour between the parts of a window, a sheet or a card.
 QFrame* divider();
 
 // A label in a font, with a colour that follows the palette; wraps when asked.
 QLabel* label(const QString& text, const QFont& font, Tint tint = {}, bool wraps = false);
+
+// A row or a column without margins, `spacing` apart, set on `owner` when one is given.
+QHBoxLayout* row(int spacing, QWidget* owner = nullptr);
+QVBoxLayout* column(int spacing, QWidget* owner = nullptr);
 
 // Paints a rounded rectangle filled and stroked; the continuous corners of the design.
 void paintRoundedRect(QWidget* widget, const QRectF& rect, qreal radius, const QColor& fill,

@@ -1,6 +1,5 @@
 #include "Vellumark/settings/views/PagesBaseResourceSettingsView.h"
 
-#include <QProgressBar>
 #include <QVBoxLayout>
 
 #include "Vellumark/common/views/VLComponents.h"
@@ -29,11 +28,7 @@ PagesBaseResourceSettingsView::PagesBaseResourceSettingsView(PagesBaseResourceSe
 
     m_progress = box(QBoxLayout::LeftToRight, 8);
     m_progress->setObjectName(QStringLiteral("importProgress"));
-    auto* spinner = new QProgressBar;
-    spinner->setRange(0, 0);
-    spinner->setTextVisible(false);
-    spinner->setFixedSize(48, 8);
-    boxOf(m_progress)->addWidget(spinner, 0, Qt::AlignVCenter);
+    boxOf(m_progress)->addWidget(spinner(14), 0, Qt::AlignVCenter);
     boxOf(m_progress)->addWidget(caption(QStringLiteral("자료를 확인하는 중…")), 0, Qt::AlignVCenter);
     boxOf(m_progress)->addStretch(1);
     boxOf(column)->addWidget(m_progress);

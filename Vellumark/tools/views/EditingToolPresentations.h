@@ -7,15 +7,16 @@
 #include "Vellumark/common/PresentationCoordinator.h"
 #include "Vellumark/common/views/PresentedDialog.h"
 #include "Vellumark/tools/EditingToolsState.h"
+#include "Vellumark/tools/views/ToolPaletteActions.h"
 
 namespace vm {
 
 class Pasteboard;
 
-// The sheets and alerts of the editing tools workspace, each bound through the presentation
-// coordinator to its field: the report sheet, the local tool editor, and the new-folder and
-// rename-folder alerts. The AI sheets (settings, review, AI tool editor, prompt editor) take
-// their places beside these with the AI editing work; until then their fields open nothing.
+// The sheets and alerts of the editing tools workspace and of AI editing, each bound through the
+// presentation coordinator to its field, in this order: the AI settings, the AI review, the
+// report sheet, the local tool editor, the AI tool editor, the prompt editor, and the new-folder
+// and rename-folder alerts. Without the AI controllers the AI fields open nothing.
 class EditingToolPresentations : public QObject {
     Q_OBJECT
 public:
@@ -24,8 +25,15 @@ public:
         std::function<void(LocalEditingTool)> saveLocalToolEdits;
         std::function<void()> createEditingToolFolder;
         std::function<void()> renameEditingToolFolder;
+        std::function<void(AIToolKind)> saveAIToolEdits;
+        std::function<void(AIToolKind)> restoreAIToolCatalogueTexts;
+        std::optional<AIControllers> ai;
     };
 
+    static inline const QString kAISettings = QStringLiteral("showAISettings");
+    static inline const QString kAIReview = QStringLiteral("aiResult");
+    static inline const QString kAIEditor = QStringLiteral("editingAITool");
+    static inline const QString kPromptEditor = QStringLiteral("promptEditingAITool");
     static inline const QString kReport = QStringLiteral("localToolReport");
     static inline const QString kEditor = QStringLiteral("editingLocalTool");
     static inline const QString kNewFolder = QStringLiteral("showNewToolFolder");
@@ -38,8 +46,14 @@ public:
     QDialog* dialog(const QString& field) const { return m_sheets.dialog(field); }
 
 private:
-    void bindSheet(const QString& field, std::function<std::optional<QString>()> identity,
-                   std::function<QDialog*()> build, std::function<void()> clear);
+    void bindSheet(StateSlice* slice, const QString& field, std::function<std::optional<QString>()> identity,
+                   std::function<QDialog*()> build, std::function<void()> clear,
+                   std::function<bool()> keepsOpen = {});
+    void bindAISheets(const AIControllers& ai);
+    QDialog* buildAISettings(const AIControllers& ai);
+    QDialog* buildAIReview(const AIControllers& ai);
+    QDialog* buildAIEditor();
+    QDialog* buildPromptEditor(const AIControllers& ai);
     QDialog* buildReport();
     QDialog* buildEditor();
     QDialog* buildFolderAlert(const QString& field, const QString& title, const QString& confirm,

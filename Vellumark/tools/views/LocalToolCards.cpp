@@ -43,60 +43,6 @@ protected:
     }
 };
 
-// The card's clickable main area: icon, title and description, drawn without a bezel.
-class CardMainButton : public QAbstractButton {
-public:
-    CardMainButton(const QString& icon, const QString& title, const QString& description) {
-        setObjectName(QStringLiteral("toolCardMainButton"));
-        setToolTip(description);
-        setText(title);
-        setAccessibleName(title);
-        setAccessibleDescription(description);
-        setCursor(Qt::PointingHandCursor);
-        auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(10, 10, 10, 10);
-        row->setSpacing(12);
-        row->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-        row->addWidget(editingToolIcon(icon), 0, Qt::AlignTop);
-        auto* texts = new QWidget;
-        auto* column = new QVBoxLayout(texts);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(5);
-        QLabel* titleLabel = label(title, textStyleFont(TextStyle::headline), {}, true);
-        titleLabel->setObjectName(QStringLiteral("toolCardTitle"));
-        column->addWidget(titleLabel);
-        QLabel* detail = label(description, textStyleFont(TextStyle::caption), secondaryTint(), true);
-        detail->setObjectName(QStringLiteral("toolCardDescription"));
-        detail->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        // Two lines at most, never squeezed below them.
-        const int twoLines = QFontMetrics(detail->font()).lineSpacing() * 2;
-        detail->setMinimumHeight(std::max(32, twoLines));
-        detail->setMaximumHeight(std::max(32, twoLines + 2));
-        column->addWidget(detail);
-        row->addWidget(texts, 1);
-        for (QWidget* child : findChildren<QWidget*>()) child->setAttribute(Qt::WA_TransparentForMouseEvents);
-        setMinimumHeight(78);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
-    }
-
-    QSize sizeHint() const override { return layout()->sizeHint(); }
-    QSize minimumSizeHint() const override { return layout()->minimumSize(); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        if (!isDown() && !underMouse()) return;
-        paintRoundedRect(this, rect(), 8, primary(palette(), isDown() ? 0.08 : 0.04), Qt::transparent, 0);
-    }
-    void enterEvent(QEnterEvent* event) override {
-        QAbstractButton::enterEvent(event);
-        update();
-    }
-    void leaveEvent(QEvent* event) override {
-        QAbstractButton::leaveEvent(event);
-        update();
-    }
-};
-
 // Forwards the drops of text on a widget.
 class TextDropFilter : public QObject {
 public:
@@ -140,6 +86,91 @@ void acceptTextDrops(QWidget* widget, std::function<bool(const std::optional<QSt
 
 QWidget* editingToolIcon(const QString& systemName) {
     return new IconTile(systemName);
+}
+
+QMenu* addMoveToFolderMenu(QMenu* menu, const EditingToolLayout& layout, const QUuid& folderID,
+                           std::function<void(const QUuid& to)> move) {
+    QMenu* submenu = menu->addMenu(QStringLiteral("다른 폴더로 이동"));
+    submenu->setObjectName(QStringLiteral("moveToFolderMenu"));
+    for (const EditingToolFolder& target : layout.folders) {
+        if (target.id == folderID) continue;
+        QAction* item = submenu->addAction(target.name);
+        QObject::connect(item, &QAction::triggered, submenu, [move, to = target.id] { move(to); });
+    }
+    return submenu;
+}
+
+// --- Main area ---------------------------------------------------------------------------------
+
+ToolCardMainButton::ToolCardMainButton(const QString& icon, const QString& title, const QString& description,
+                                       const Shape& shape, QWidget* titleAccessory, QWidget* parent)
+    : QAbstractButton(parent) {
+    setObjectName(QStringLiteral("toolCardMainButton"));
+    setToolTip(description);
+    setText(title);
+    setAccessibleName(title);
+    setAccessibleDescription(description);
+    setCursor(Qt::PointingHandCursor);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(shape.padding, shape.padding, shape.padding, shape.padding);
+    row->setSpacing(12);
+    row->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    row->addWidget(editingToolIcon(icon), 0, Qt::AlignTop);
+    auto* texts = new QWidget;
+    auto* column = new QVBoxLayout(texts);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(shape.textSpacing);
+    auto* titleRow = new QHBoxLayout;
+    titleRow->setSpacing(6);
+    QLabel* titleLabel = label(title, textStyleFont(TextStyle::headline), {}, true);
+    titleLabel->setObjectName(QStringLiteral("toolCardTitle"));
+    titleRow->addWidget(titleLabel, titleAccessory ? 0 : 1);
+    if (titleAccessory) {
+        titleRow->addWidget(titleAccessory, 0, Qt::AlignVCenter);
+        titleRow->addStretch(1);
+    }
+    column->addLayout(titleRow);
+    QLabel* detail = label(description, textStyleFont(TextStyle::caption), secondaryTint(), true);
+    detail->setObjectName(QStringLiteral("toolCardDescription"));
+    detail->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // Two lines at most, never squeezed below them.
+    const int twoLines = QFontMetrics(detail->font()).lineSpacing() * 2;
+    detail->setMinimumHeight(std::max(32, twoLines));
+    detail->setMaximumHeight(std::max(32, twoLines + 2));
+    column->addWidget(detail);
+    row->addWidget(texts, 1);
+    if (shape.trailingSpace > 0) row->addSpacing(shape.trailingSpace);
+    // Clicks anywhere reach the button; the mark beside the title keeps its own tooltip, and
+    // the presses it ignores go on to the button.
+    for (QWidget* child : findChildren<QWidget*>())
+        if (!titleAccessory || (child != titleAccessory && !child->isAncestorOf(titleAccessory) &&
+                                !titleAccessory->isAncestorOf(child)))
+            child->setAttribute(Qt::WA_TransparentForMouseEvents);
+    setMinimumHeight(shape.minimumHeight);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
+}
+
+QSize ToolCardMainButton::sizeHint() const {
+    return layout()->sizeHint();
+}
+
+QSize ToolCardMainButton::minimumSizeHint() const {
+    return layout()->minimumSize();
+}
+
+void ToolCardMainButton::paintEvent(QPaintEvent*) {
+    if (!isDown() && !underMouse()) return;
+    paintRoundedRect(this, rect(), 8, primary(palette(), isDown() ? 0.08 : 0.04), Qt::transparent, 0);
+}
+
+void ToolCardMainButton::enterEvent(QEnterEvent* event) {
+    QAbstractButton::enterEvent(event);
+    update();
+}
+
+void ToolCardMainButton::leaveEvent(QEvent* event) {
+    QAbstractButton::leaveEvent(event);
+    update();
 }
 
 // --- Grid ------------------------------------------------------------------------------------
@@ -193,9 +224,9 @@ int AdaptiveGridLayout::arrange(const QRect& rect, bool apply) const {
                 item->setGeometry(QRect(x, y, columnWidth, h));
             }
         }
-        y += rowHeight + m_spacing;
+        y += rowHeight + m_rowSpacing.value_or(m_spacing);
     }
-    return m_items.isEmpty() ? 0 : y - m_spacing - rect.y();
+    return m_items.isEmpty() ? 0 : y - m_rowSpacing.value_or(m_spacing) - rect.y();
 }
 
 // --- Star and handle -------------------------------------------------------------------------
@@ -275,7 +306,8 @@ LocalToolCard::LocalToolCard(LocalEditingTool tool, const QUuid& folderID, const
     headerRow->setContentsMargins(0, 0, 0, 0);
     headerRow->setSpacing(8);
     headerRow->setAlignment(Qt::AlignTop);
-    m_main = new CardMainButton(icon(tool), layout.name(tool), layout.description(tool));
+    m_main = new ToolCardMainButton(icon(tool), layout.name(tool), layout.description(tool),
+                                    {.padding = 10, .minimumHeight = 78, .textSpacing = 5, .trailingSpace = 0});
     connect(m_main, &QAbstractButton::clicked, this, [this, toolID] {
         if (m_actions.rememberToolSelection) m_actions.rememberToolSelection(toolID);
         if (m_actions.runLocalTool) m_actions.runLocalTool(m_tool);
@@ -300,15 +332,9 @@ LocalToolCard::LocalToolCard(LocalEditingTool tool, const QUuid& folderID, const
     connect(rename, &QAction::triggered, this, [this] {
         if (m_actions.beginEditingLocalTool) m_actions.beginEditingLocalTool(m_tool);
     });
-    QMenu* move = menu->addMenu(QStringLiteral("다른 폴더로 이동"));
-    move->setObjectName(QStringLiteral("moveToFolderMenu"));
-    for (const EditingToolFolder& target : layout.folders) {
-        if (target.id == folderID) continue;
-        QAction* item = move->addAction(target.name);
-        connect(item, &QAction::triggered, this, [this, to = target.id] {
-            if (m_actions.moveEditingTool) m_actions.moveEditingTool(m_tool, m_folderID, to, std::nullopt);
-        });
-    }
+    addMoveToFolderMenu(menu, layout, folderID, [this](const QUuid& to) {
+        if (m_actions.moveEditingTool) m_actions.moveEditingTool(m_tool, m_folderID, to, std::nullopt);
+    });
     controls->addWidget(m_menu);
     controls->addWidget(new ToolDragHandle(ToolDragPayload::localTool(folderID, tool)));
     sideColumn->addLayout(controls);

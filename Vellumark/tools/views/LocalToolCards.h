@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QLayout>
+#include <QMenu>
 #include <QToolButton>
 #include <QWidget>
 
@@ -19,14 +20,46 @@ class AnimatedToolExample;
 // whether the drop was taken. No highlight of its own is drawn.
 void acceptTextDrops(QWidget* widget, std::function<bool(const std::optional<QString>&)> take);
 
+// The cards' submenu "다른 폴더로 이동": one item per other folder of the layout, in its order;
+// `move` gets the chosen folder's id.
+QMenu* addMoveToFolderMenu(QMenu* menu, const EditingToolLayout& layout, const QUuid& folderID,
+                           std::function<void(const QUuid& to)> move);
+
 // The icon tile of every tool card: the symbol centred in 38 × 38 on a faint accent tile.
 QWidget* editingToolIcon(const QString& systemName);
 
+// The clickable main area of a tool card: the icon tile, the title (with an optional mark
+// beside it) and the description of at most two lines, drawn without a bezel.
+class ToolCardMainButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    struct Shape {
+        int padding;
+        int minimumHeight;
+        int textSpacing;
+        // The least room kept after the texts.
+        int trailingSpace;
+    };
+    // Takes ownership of `titleAccessory`.
+    ToolCardMainButton(const QString& icon, const QString& title, const QString& description,
+                       const Shape& shape, QWidget* titleAccessory = nullptr, QWidget* parent = nullptr);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+};
+
 // A grid whose columns are at least `minimumColumnWidth` wide and share the width; cells are
-// aligned to the top.
+// aligned to the top. Rows are `spacing` apart too unless given a spacing of their own.
 class AdaptiveGridLayout : public orvel::ItemListLayout {
 public:
     AdaptiveGridLayout(int minimumColumnWidth, int spacing, QWidget* parent = nullptr);
+
+    void setRowSpacing(int spacing) { m_rowSpacing = spacing; }
 
     QSize sizeHint() const override;
     QSize minimumSize() const override;
@@ -42,6 +75,7 @@ private:
 
     int m_minimumColumnWidth;
     int m_spacing;
+    std::optional<int> m_rowSpacing;
 };
 
 // The star of a card: filled while the tool is a favorite. Membership is read when built.

@@ -21,13 +21,6 @@ QLabel* sheetTitle(const QString& text) {
     return title;
 }
 
-QPushButton* button(const QString& text, const QString& objectName) {
-    auto* view = new QPushButton(text);
-    view->setObjectName(objectName);
-    view->setAutoDefault(false);
-    return view;
-}
-
 // A plain text editor with a thin rounded outline drawn over it.
 class OutlinedTextEdit : public QPlainTextEdit {
 public:
@@ -65,8 +58,8 @@ LocalToolReportView::LocalToolReportView(const QString& title, const QString& bo
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    QPushButton* copy = button(QStringLiteral("결과 복사"), QStringLiteral("copyReportButton"));
-    copy->setIcon(symbolIcon(QStringLiteral("doc.on.doc"), palette().color(QPalette::ButtonText)));
+    QPushButton* copy =
+        plainButton(QStringLiteral("결과 복사"), QStringLiteral("copyReportButton"), QStringLiteral("doc.on.doc"));
     QPushButton* closeButton = prominentButton(QStringLiteral("닫기"), QStringLiteral("closeReportButton"));
     // Return closes the report, as its one primary action.
     closeButton->setDefault(true);
@@ -84,17 +77,15 @@ void LocalToolReportView::copyResult() {
     m_pasteboard.writeItems({{{PasteboardType::plainText, m_body.toUtf8()}}});
 }
 
-LocalToolEditorView::LocalToolEditorView(LocalEditingTool tool, EditingToolsState& state,
-                                         std::function<void()> save, std::function<void()> cancel,
-                                         QWidget* parent)
-    : QWidget(parent), m_tool(tool), m_state(state) {
-    setObjectName(QStringLiteral("localToolEditorView"));
+ToolTextsEditorView::ToolTextsEditorView(EditingToolsState& state, Fields fields, std::function<void()> restore,
+                                         std::function<void()> save, std::function<void()> cancel, QWidget* parent)
+    : QWidget(parent), m_fields(std::move(fields)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(14);
-    column->addWidget(sheetTitle(QStringLiteral("도구 이름·설명 변경")));
+    column->addWidget(sheetTitle(m_fields.title));
 
-    m_name = new QLineEdit(state.editingLocalToolName());
+    m_name = new QLineEdit(m_fields.name());
     m_name->setObjectName(QStringLiteral("toolNameField"));
     m_name->setPlaceholderText(QStringLiteral("도구 이름"));
     column->addWidget(m_name);
@@ -102,47 +93,71 @@ LocalToolEditorView::LocalToolEditorView(LocalEditingTool tool, EditingToolsStat
 
     m_description = new OutlinedTextEdit;
     m_description->setObjectName(QStringLiteral("toolDescriptionEditor"));
-    m_description->setPlainText(state.editingLocalToolDescription());
+    m_description->setPlainText(m_fields.description());
     m_description->setMinimumHeight(100);
     column->addWidget(m_description);
 
     auto* buttons = new QHBoxLayout;
-    QPushButton* restore =
-        button(QStringLiteral("처음 이름·설명 복원"), QStringLiteral("restoreToolTextsButton"));
-    restore->setIcon(
-        symbolIcon(QStringLiteral("arrow.counterclockwise"), palette().color(QPalette::ButtonText)));
-    QPushButton* cancelButton = button(QStringLiteral("취소"), QStringLiteral("cancelToolEditButton"));
+    QPushButton* restoreButton = plainButton(QStringLiteral("처음 이름·설명 복원"),
+                                             QStringLiteral("restoreToolTextsButton"),
+                                             QStringLiteral("arrow.counterclockwise"));
+    QPushButton* cancelButton = plainButton(QStringLiteral("취소"), QStringLiteral("cancelToolEditButton"));
     // None of the editor's buttons answers a key: Return in the name field saves nothing.
     QPushButton* saveButton = prominentButton(QStringLiteral("저장"), QStringLiteral("saveToolEditButton"));
-    buttons->addWidget(restore);
+    buttons->addWidget(restoreButton);
     buttons->addStretch(1);
     buttons->addWidget(cancelButton);
     buttons->addWidget(saveButton);
     column->addLayout(buttons);
 
-    connect(m_name, &QLineEdit::textChanged, this,
-            [this](const QString& text) { m_state.setEditingLocalToolName(text); });
+    connect(m_name, &QLineEdit::textChanged, this, [this](const QString& text) { m_fields.setName(text); });
     connect(m_description, &QPlainTextEdit::textChanged, this,
-            [this] { m_state.setEditingLocalToolDescription(m_description->toPlainText()); });
-    connect(&state, &StateSlice::changed, this, &LocalToolEditorView::showState);
-    connect(restore, &QPushButton::clicked, this, [this] {
-        m_state.setEditingLocalToolName(title(m_tool));
-        m_state.setEditingLocalToolDescription(detail(m_tool));
-    });
-    connect(cancelButton, &QPushButton::clicked, this, [cancel = std::move(cancel)] {
-        if (cancel) cancel();
-    });
-    connect(saveButton, &QPushButton::clicked, this, [save = std::move(save)] {
-        if (save) save();
-    });
+            [this] { m_fields.setDescription(m_description->toPlainText()); });
+    connect(&state, &StateSlice::changed, this, &ToolTextsEditorView::showState);
+    const auto onClick = [this](QPushButton* view, std::function<void()> action) {
+        connect(view, &QPushButton::clicked, this, [action = std::move(action)] {
+            if (action) action();
+        });
+    };
+    onClick(restoreButton, std::move(restore));
+    onClick(cancelButton, std::move(cancel));
+    onClick(saveButton, std::move(save));
 }
 
-void LocalToolEditorView::showState(const QString& field) {
-    if (field == QLatin1String("editingLocalToolName") && m_name->text() != m_state.editingLocalToolName())
-        m_name->setText(m_state.editingLocalToolName());
-    if (field == QLatin1String("editingLocalToolDescription") &&
-        m_description->toPlainText() != m_state.editingLocalToolDescription())
-        m_description->setPlainText(m_state.editingLocalToolDescription());
+void ToolTextsEditorView::showState(const QString& field) {
+    if (field == m_fields.nameField && m_name->text() != m_fields.name()) m_name->setText(m_fields.name());
+    if (field == m_fields.descriptionField && m_description->toPlainText() != m_fields.description())
+        m_description->setPlainText(m_fields.description());
+}
+
+LocalToolEditorView::LocalToolEditorView(LocalEditingTool tool, EditingToolsState& state, std::function<void()> save,
+                                         std::function<void()> cancel, QWidget* parent)
+    : ToolTextsEditorView(
+          state,
+          {QStringLiteral("도구 이름·설명 변경"), QStringLiteral("editingLocalToolName"),
+           QStringLiteral("editingLocalToolDescription"), [&state] { return state.editingLocalToolName(); },
+           [&state](const QString& text) { state.setEditingLocalToolName(text); },
+           [&state] { return state.editingLocalToolDescription(); },
+           [&state](const QString& text) { state.setEditingLocalToolDescription(text); }},
+          [&state, tool] {
+              state.setEditingLocalToolName(title(tool));
+              state.setEditingLocalToolDescription(detail(tool));
+          },
+          std::move(save), std::move(cancel), parent) {
+    setObjectName(QStringLiteral("localToolEditorView"));
+}
+
+AIToolEditorView::AIToolEditorView(EditingToolsState& state, std::function<void()> restore,
+                                   std::function<void()> save, std::function<void()> cancel, QWidget* parent)
+    : ToolTextsEditorView(
+          state,
+          {QStringLiteral("AI 도구 이름·설명 변경"), QStringLiteral("editingAIToolName"),
+           QStringLiteral("editingAIToolDescription"), [&state] { return state.editingAIToolName(); },
+           [&state](const QString& text) { state.setEditingAIToolName(text); },
+           [&state] { return state.editingAIToolDescription(); },
+           [&state](const QString& text) { state.setEditingAIToolDescription(text); }},
+          std::move(restore), std::move(save), std::move(cancel), parent) {
+    setObjectName(QStringLiteral("aiToolEditorView"));
 }
 
 }  // namespace vm

@@ -27,13 +27,25 @@ private:
     Pasteboard& m_pasteboard;
 };
 
-// The local tool editor's content: the name field and the description editor, bound to the
-// main view's two fields, with restore, cancel and save.
-class LocalToolEditorView : public QWidget {
+// The editor of a tool's own name and description: the name field and the description editor,
+// bound to two fields of the main view, with restore, cancel and save. The local and the AI
+// tool editors are this one with their own title and fields.
+class ToolTextsEditorView : public QWidget {
     Q_OBJECT
 public:
-    LocalToolEditorView(LocalEditingTool tool, EditingToolsState& state, std::function<void()> save,
-                        std::function<void()> cancel, QWidget* parent = nullptr);
+    struct Fields {
+        QString title;
+        // The state fields the two texts are kept in, as the state's change signal names them.
+        QString nameField;
+        QString descriptionField;
+        std::function<QString()> name;
+        std::function<void(const QString&)> setName;
+        std::function<QString()> description;
+        std::function<void(const QString&)> setDescription;
+    };
+
+    ToolTextsEditorView(EditingToolsState& state, Fields fields, std::function<void()> restore,
+                        std::function<void()> save, std::function<void()> cancel, QWidget* parent = nullptr);
 
     QLineEdit* nameField() const { return m_name; }
     QPlainTextEdit* descriptionEditor() const { return m_description; }
@@ -41,10 +53,25 @@ public:
 private:
     void showState(const QString& field);
 
-    LocalEditingTool m_tool;
-    EditingToolsState& m_state;
+    Fields m_fields;
     QLineEdit* m_name;
     QPlainTextEdit* m_description;
+};
+
+// The local tool editor: "처음 이름·설명 복원" puts the catalogue's title and description back.
+class LocalToolEditorView : public ToolTextsEditorView {
+    Q_OBJECT
+public:
+    LocalToolEditorView(LocalEditingTool tool, EditingToolsState& state, std::function<void()> save,
+                        std::function<void()> cancel, QWidget* parent = nullptr);
+};
+
+// The AI tool editor, its twin over the AI tool's fields.
+class AIToolEditorView : public ToolTextsEditorView {
+    Q_OBJECT
+public:
+    AIToolEditorView(EditingToolsState& state, std::function<void()> restore, std::function<void()> save,
+                     std::function<void()> cancel, QWidget* parent = nullptr);
 };
 
 }  // namespace vm

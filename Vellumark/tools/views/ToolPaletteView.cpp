@@ -17,6 +17,7 @@
 #include "Vellumark/common/views/VellumarkDesign.h"
 #include "Vellumark/tools/EditingToolLayoutController.h"
 #include "Vellumark/tools/ToolPalette.h"
+#include "Vellumark/tools/views/AIToolCards.h"
 #include "Vellumark/tools/views/LocalToolCards.h"
 #include "Vellumark/common/views/ViewParts.h"
 
@@ -238,10 +239,15 @@ ToolPaletteView::ToolPaletteView(EditingToolsState& state, ToolPaletteActions ac
     m_search->setObjectName(QStringLiteral("toolSearchField"));
     m_search->setText(state.editingToolSearchText());
     column->addWidget(m_search);
-    // The AI follow-up bar comes with the AI tool cards; its place is kept, hidden.
+    // The AI follow-up bar shows while the visible folders hold AI tools.
     m_aiFollowUp = new QWidget;
     m_aiFollowUp->setObjectName(QStringLiteral("aiFollowUpPlace"));
     m_aiFollowUp->hide();
+    if (m_actions.ai.state) {
+        auto* place = new QVBoxLayout(m_aiFollowUp);
+        place->setContentsMargins(0, 0, 0, 0);
+        place->addWidget(new AIFollowUpBar(m_actions));
+    }
     column->addWidget(m_aiFollowUp);
     column->addStretch(1);
     m_scroll->setWidget(m_column);
@@ -269,6 +275,12 @@ ToolPaletteView::ToolPaletteView(EditingToolsState& state, ToolPaletteActions ac
         if (contentFields.contains(field)) refreshContent();
     });
     refresh();
+}
+
+void ToolPaletteView::readStoredKeyOnce() {
+    if (m_storedKeyRead) return;
+    m_storedKeyRead = true;
+    if (m_actions.ai.refreshStoredAPIKey) m_actions.ai.refreshStoredAPIKey();
 }
 
 void ToolPaletteView::refresh() {
@@ -367,14 +379,24 @@ void ToolPaletteView::refreshContent() {
             content->addWidget(localToolsView(folder, layout, m_actions, m_state, m_examples, m_clock));
         }
         if (!folder.aiTools.isEmpty()) {
-            // The AI tool blocks come with the AI tool cards; their place is kept, hidden.
             auto* aiPlace = new QWidget;
             aiPlace->setObjectName(QStringLiteral("aiToolsPlace"));
             aiPlace->setProperty("folderName", folder.name);
-            aiPlace->hide();
+            // Without the AI controllers (a palette of local tools alone) the place stays hidden.
+            if (!m_actions.ai.state) aiPlace->hide();
+            if (m_actions.ai.state) {
+                auto* aiColumn = new QVBoxLayout(aiPlace);
+                aiColumn->setContentsMargins(0, 0, 0, 0);
+                aiColumn->setSpacing(16);
+                aiColumn->addWidget(sectionTitle(QStringLiteral("AI 도움 · ") + folder.name));
+                aiColumn->addWidget(new AIToolsSection(folder, layout, m_actions, [this] { readStoredKeyOnce(); }));
+            }
             content->addWidget(aiPlace);
         }
     }
+    m_aiFollowUp->setVisible(m_actions.ai.state &&
+                             std::any_of(folders.begin(), folders.end(),
+                                         [](const EditingToolFolder& f) { return !f.aiTools.isEmpty(); }));
     // Index 0 is the header; the search field and the AI place follow it.
     column->insertWidget(3, m_content);
     // Show and lay out the new content now: until then the layout counts it as hidden, and a

@@ -41,7 +41,7 @@ public:
     QListWidget* sidebarList() const { return m_list; }
     VLSearchField* searchField() const { return m_search; }
     QWidget* mainContent() const { return m_content; }
-    // The place of the AI follow-up bar; hidden until the AI tools have cards.
+    // The place of the AI follow-up bar, shown while the visible folders hold AI tools.
     QWidget* aiFollowUpPlace() const { return m_aiFollowUp; }
 
     // Builds the main area and the sidebar again from the state.
@@ -51,6 +51,8 @@ private:
     void refreshSidebar();
     void refreshContent();
     void showSidebarSelection();
+    // The first AI section shown reads whether a key is stored; later changes come by themselves.
+    void readStoredKeyOnce();
 
     EditingToolsState& m_state;
     ToolPaletteActions m_actions;
@@ -65,6 +67,7 @@ private:
     QPointer<QWidget> m_content;
     QString m_shownPlace;  // the scope and folder the content was built for
     bool m_showingSelection = false;
+    bool m_storedKeyRead = false;
 };
 
 }  // namespace vm

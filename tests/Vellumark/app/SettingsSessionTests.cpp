@@ -27,38 +27,6 @@ protected:
     ManualSystemEvents events;
 };
 
-// Choosing the header translation stores only an available one that is not already in effect;
-// a stored one that is no longer available reads as 개역한글.
-TEST_F(SettingsSessionTest, HeaderTranslationChoiceIsGuarded) {
-    using T = BibleTranslation;
-    auto session = makeSession();
-    session->sermonMaterials.setAvailableBibleTranslations({T::koreanRevised, T::niv});
-    QStringList stored;
-    QObject::connect(&session->calendarHeader, &StateSlice::changed, [&stored](const QString& field) {
-        if (field == QLatin1String("headerBibleTranslationRawValue")) stored << field;
-    });
-    const struct {
-        const char* name;
-        T chosen;
-        T inEffect;
-        qsizetype stores;
-    } cases[] = {
-        {"already in effect", T::koreanRevised, T::koreanRevised, 0},
-        {"not available", T::kjv, T::koreanRevised, 0},
-        {"available", T::niv, T::niv, 1},
-        {"the same again", T::niv, T::niv, 1},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        session->selectHeaderBibleTranslation(c.chosen);
-        EXPECT_EQ(session->headerBibleTranslation(), c.inEffect);
-        EXPECT_EQ(stored.size(), c.stores);
-    }
-    EXPECT_EQ(t.preferences().stringValue(CalendarHeaderState::headerBibleTranslationRawValueKey), rawValue(T::niv));
-    session->sermonMaterials.setAvailableBibleTranslations({T::koreanRevised});
-    EXPECT_EQ(session->headerBibleTranslation(), T::koreanRevised);
-}
-
 // The cards reach the session's own operations: the tool layout reset reports in the status line,
 // and the settings' messages live in their own slice.
 TEST_F(SettingsSessionTest, CardsReachTheSessionsOperations) {
@@ -67,6 +35,7 @@ TEST_F(SettingsSessionTest, CardsReachTheSessionsOperations) {
     context.resetEditingToolLayoutToStandard();
     EXPECT_EQ(session->status.status(), QStringLiteral("✅ 수정 도구의 폴더와 도구 배치를 처음 상태로 복원했습니다."));
     EXPECT_EQ(context.churchCalendar(), session->churchCalendar());
+    EXPECT_EQ(context.headerBibleTranslation(), BibleTranslation::koreanRevised);
     t.desktop().setTrusted(false);
     session->settingsController.recheckAccessibilityTrust();
     EXPECT_FALSE(session->shell.isAccessibilityTrusted());

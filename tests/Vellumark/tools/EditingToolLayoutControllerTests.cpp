@@ -414,7 +414,102 @@ TEST_F(EditingToolLayoutControllerTest, MovesAcrossFoldersAndRefusals) {
     EXPECT_EQ(status.status(), "x");
 }
 
+// The AI card reads at most three pieces: after the folder id the whole rest names the tool.
+TEST(ToolDragPayload, AICardReadingTable) {
+    const QUuid id = QUuid::createUuid();
+    const QString upper = uuidString(id);
+    const QString polish = rawValue(AI::polish);
+    struct Case {
+        QString payload;
+        bool taken;
+    };
+    const Case cases[] = {
+        {ToolDragPayload::aiTool(id, AI::polish), true},
+        {"|editingAITool||" + upper.toLower() + "|" + polish, true},
+        {"editingAITool|" + upper + "||" + polish, false},
+        {"editingAITool|" + upper + "|" + polish + "|", false},
+        {"editingAITool|" + upper + "|" + polish + "|x", false},
+        {"editingAITool|" + upper, false},
+        {"editingTool|" + upper + "|collapseSpaces", false},
+        {ToolDragPayload::folder(id), false},
+        {"editingAITool|" + upper + "|" + rawValue(AI::applySuggestions), true},
+    };
+    for (const Case& c : cases) {
+        const auto parsed = ToolDragPayload::parseAITool(c.payload);
+        EXPECT_EQ(parsed.has_value(), c.taken) << c.payload.toStdString();
+        if (parsed) {
+            EXPECT_EQ(parsed->sourceFolderID, id);
+        }
+    }
+    EXPECT_FALSE(ToolDragPayload::parseAITool(std::nullopt));
+}
+
+TEST_F(EditingToolLayoutControllerTest, AICardDropTable) {
+    const QMap<QChar, AI> letter{
+        {'A', AI::polish}, {'B', AI::proofread}, {'C', AI::shorten}, {'D', AI::translate}};
+    struct Case {
+        char dragged;
+        char onto;
+        const char* expected;
+        bool moved;
+    };
+    const Case cases[] = {{'A', 'D', "BCAD", true}, {'D', 'B', "ADBC", true}, {'A', 'A', "ABCD", false}};
+    for (const Case& c : cases) {
+        Scene s({makeFolder("AI", {}, letter.values(), true), makeFolder("B")});
+        const QUuid a = s.id(0);
+        s.status.setStatus("x");
+        EXPECT_TRUE(
+            s.controller.handleAIToolDrop(ToolDragPayload::aiTool(a, letter[c.dragged]), letter[c.onto], a));
+        QString order;
+        for (AI t : s.layout().folders[0].aiTools) order += letter.key(t);
+        EXPECT_EQ(order, c.expected) << c.dragged << " on " << c.onto;
+        EXPECT_EQ(s.status.status(), c.moved ? "✅ AI 도구를 이동했습니다." : "x");
+    }
+    // Other payloads are refused and move nothing; a tool moved into a folder without AI tools
+    // gives that folder its first one.
+    const QUuid ai = id(2), b = id(1);
+    EXPECT_FALSE(
+        controller.handleAIToolDrop(ToolDragPayload::localTool(id(0), Tool::trimLines), AI::polish, ai));
+    EXPECT_FALSE(controller.handleAIToolDrop(ToolDragPayload::folder(b), AI::polish, ai));
+    EXPECT_FALSE(controller.handleAIToolDrop("editingAITool|" + uuidString(ai) + "||" + rawValue(AI::polish),
+                                             AI::polish, b));
+    controller.moveAITool(AI::polish, ai, b, std::nullopt);
+    EXPECT_EQ(layout().folder(b)->aiTools, QList<AI>{AI::polish});
+    EXPECT_EQ(stored(), layout());
+}
+
 // --- The tool editor -----------------------------------------------------------------------
+
+TEST_F(EditingToolLayoutControllerTest, AIEditorStartsFromShownTextsAndSavesOnlyRealChanges) {
+    auto custom = layout();
+    custom.customAINames.insert(AI::polish, "다듬기");
+    tools.setEditingToolLayout(custom);
+    controller.beginEditingAITool(AI::polish);
+    EXPECT_EQ(tools.editingAITool(), AI::polish);
+    EXPECT_EQ(tools.editingAIToolName(), "다듬기");
+    EXPECT_EQ(tools.editingAIToolDescription(), detail(AI::polish));
+
+    tools.setEditingAIToolDescription(" ");
+    controller.saveAIToolEdits(AI::polish);
+    EXPECT_EQ(status.status(), "❌ 이름과 설명을 입력하세요.");
+    EXPECT_EQ(tools.editingAITool(), AI::polish);
+
+    tools.setEditingAIToolDescription(" 내 설명 ");
+    controller.saveAIToolEdits(AI::polish);
+    EXPECT_EQ(status.status(), "✅ AI 도구 이름과 설명을 변경했습니다.");
+    EXPECT_FALSE(tools.editingAITool());
+    EXPECT_EQ(layout().customAINames.value(AI::polish), "다듬기");
+    EXPECT_EQ(layout().customAIDescriptions.value(AI::polish), "내 설명");
+    EXPECT_EQ(stored(), layout());
+
+    // Saved with the catalogue's texts, the tool has no texts of its own any more.
+    controller.beginEditingAITool(AI::polish);
+    controller.restoreAIToolCatalogueTexts(AI::polish);
+    EXPECT_EQ(tools.editingAIToolName(), "윤문");
+    controller.saveAIToolEdits(AI::polish);
+    EXPECT_TRUE(layout().customAINames.isEmpty());
+    EXPECT_TRUE(layout().customAIDescriptions.isEmpty());
+}
 
 TEST_F(EditingToolLayoutControllerTest, EditorStartsFromShownTextsAndSavesOnlyRealChanges) {
     controller.beginEditingLocalTool(Tool::trimLines);
@@ -466,6 +561,15 @@ TEST(EditingToolLayoutControllerSave, FailedSavesAreReported) {
             controller.saveLocalToolEdits(Tool::trimLines);
         },
         [&] { controller.resetEditingToolLayoutToStandard(); },
+        [&] {
+            const auto& folders = tools.editingToolLayout().folders;
+            controller.moveAITool(AIToolKind::polish, folders.last().id, folders.first().id, std::nullopt);
+        },
+        [&] {
+            controller.beginEditingAITool(AIToolKind::polish);
+            tools.setEditingAIToolName("다듬기");
+            controller.saveAIToolEdits(AIToolKind::polish);
+        },
     };
     for (const auto& operation : operations) {
         status.setStatus("x");

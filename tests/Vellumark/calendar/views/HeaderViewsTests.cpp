@@ -14,19 +14,14 @@
 #include "Vellumark/common/views/VLComponents.h"
 #include "Vellumark/common/views/ViewParts.h"
 #include "tests/DividaRazaderoRav/fixtures/CalendarFixtureBuilder.h"
+#include "tests/Vellumark/calendar/views/ViewPictures.h"
 
 using namespace Qt::StringLiterals;
 
 namespace vm {
 namespace {
 
-// Saves a picture of a view when VELLUMARK_VIEW_PICTURES names a folder, to look at by eye.
-void keepPicture(QWidget& view, const QString& name) {
-    const QString folder = qEnvironmentVariable("VELLUMARK_VIEW_PICTURES");
-    if (folder.isEmpty()) return;
-    QCoreApplication::sendPostedEvents();  // pending layout requests, as the event loop would
-    view.grab().save(QDir(folder).filePath(name + u".png"_s));
-}
+using test::keepPicture;
 
 void write(const QString& path, const QByteArray& bytes) {
     QFile file(path);
