@@ -98,6 +98,12 @@ void SampleLabel::paintEvent(QPaintEvent* event) {
 SegmentedPicker::SegmentedPicker(const QStringList& titles, const QString& accessibleName, QWidget* parent)
     : QWidget(parent) {
     setAccessibleName(accessibleName);
+    // The chosen segment is filled with the accent, in either appearance.
+    const QString accent = viewParts::accent(palette()).name();
+    setStyleSheet(QStringLiteral("QToolButton { padding: 3px 10px; border: 1px solid palette(mid);"
+                                 " background: palette(button); }"
+                                 "QToolButton:checked { background: %1; border-color: %1; color: white; }")
+                      .arg(accent));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
