@@ -68,6 +68,8 @@ public:
     static inline const QString kDiagnosticsCleared = QStringLiteral("문제 해결 기록을 지웠습니다.");
 
     explicit SettingsController(SettingsContext context);
+    SettingsController(const SettingsController&) = delete;
+    SettingsController& operator=(const SettingsController&) = delete;
 
     const SettingsContext& context() const { return m_; }
     SermonDefaultStyleSettings& sermonStyle() { return m_sermonStyle; }
