@@ -144,8 +144,6 @@ VoidResult writeNewFile(const QString& path, const QByteArray& bytes) {
     return {};
 }
 
-// Replaces `path` in one rename, so a reader sees the old or the new content. A link at
-// `path` is replaced itself, never written through.
 // Removes an installation folder and everything in it. A link in its place is left alone,
 // so nothing outside the root is ever removed through one.
 void removeInstallation(const QString& path) {

@@ -15,6 +15,7 @@
 #include "Vellumark/common/views/WorkspaceStatusBar.h"
 #include "Vellumark/pages/AppServices.h"
 #include "Vellumark/settings/views/SettingsPresentations.h"
+#include "Vellumark/sermon/views/SermonMaterialsView.h"
 #include "Vellumark/tools/views/EditingToolPresentations.h"
 #include "Vellumark/tools/views/ToolPaletteView.h"
 #include "suitekit/views/PlatformStyle.h"
@@ -44,6 +45,9 @@ ContentView::ContentView(std::unique_ptr<MainSession> session, QWidget* parent)
 }
 
 ContentView::~ContentView() {
+    // The screens go first: the shut-down work changes state they would redraw for, inside a
+    // window that is already being taken apart.
+    qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
     handleDisappearance();
 }
 
@@ -76,7 +80,9 @@ void ContentView::build() {
     m_workspace = new QStackedWidget;
     m_workspace->setObjectName(QStringLiteral("workspaceArea"));
     for (MainMode mode : mainMode::allCases)
-        m_workspace->addWidget(mode == MainMode::editingTools ? buildEditingTools() : notBuiltYet(mode));
+        m_workspace->addWidget(mode == MainMode::editingTools      ? buildEditingTools()
+                               : mode == MainMode::sermonMaterials ? buildSermonMaterials()
+                                                                   : notBuiltYet(mode));
     column->addWidget(m_workspace, 1);
     column->addWidget(viewParts::divider());
 
@@ -124,6 +130,13 @@ QWidget* ContentView::buildEditingTools() {
                                          *services.desktop.pasteboard, this, std::move(actions));
     }
     return palette;
+}
+
+QWidget* ContentView::buildSermonMaterials() {
+    MainSession& session = *m_session;
+    return new SermonMaterialsView(SermonViewContext{session.sermonMaterialsController, session.sermonInsertion,
+                                                     session.sermonRecentQueries,
+                                                     session.services().desktop.urlOpener});
 }
 
 void ContentView::showMode() {

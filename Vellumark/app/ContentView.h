@@ -47,6 +47,8 @@ private:
     void showMode();
     // The editing tools mode: the palette and the sheets it opens.
     QWidget* buildEditingTools();
+    // The worship-materials mode.
+    QWidget* buildSermonMaterials();
 
     std::unique_ptr<MainSession> m_session;
     VLAppHeaderLayout* m_header = nullptr;

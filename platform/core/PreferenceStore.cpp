@@ -141,8 +141,12 @@ void PreferenceStore::load() {
     }
     const auto root = doc.object();
     for (auto it = root.begin(); it != root.end(); ++it) {
-        // A value we cannot read is dropped alone; the rest of the preferences stay.
-        if (auto v = decodeValue(it.value())) m_values.insert(it.key(), *v);
+        // A value we cannot read (written by a newer version, say) reads as absent but is kept
+        // as it was, so a write of the other preferences never loses it.
+        if (auto v = decodeValue(it.value()))
+            m_values.insert(it.key(), *v);
+        else
+            m_undecoded.insert(it.key(), it.value());
     }
 }
 
@@ -213,6 +217,7 @@ bool PreferenceStore::set(const QString& key, const QVariant& value) {
     auto it = m_values.find(key);
     if (it != m_values.end() && it->typeId() == v.typeId() && *it == v) return true;
     m_values.insert(key, v);
+    m_undecoded.remove(key);
     scheduleWrite();
     Q_EMIT changed(key);
     return true;
@@ -220,7 +225,9 @@ bool PreferenceStore::set(const QString& key, const QVariant& value) {
 
 void PreferenceStore::remove(const QString& key) {
     if (m_mode == Mode::ReadOnly) return;
-    if (m_values.remove(key) == 0) return;
+    const bool stored = m_values.remove(key) > 0 || m_undecoded.contains(key);
+    m_undecoded.remove(key);
+    if (!stored) return;
     scheduleWrite();
     Q_EMIT changed(key);
 }
@@ -287,7 +294,7 @@ bool PreferenceStore::flush() {
         m_dirty = false;
         return false;
     }
-    QJsonObject root;
+    QJsonObject root = m_undecoded;
     for (auto it = m_values.begin(); it != m_values.end(); ++it) root[it.key()] = encodeValue(it.value());
     const QByteArray bytes = QJsonDocument(root).toJson(QJsonDocument::Indented);
     const QString folder = QFileInfo(m_filePath).absolutePath();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QObject>
 #include <QString>
 #include <QVariant>
@@ -92,6 +93,8 @@ private:
     MainQueue* m_queue;
     Mode m_mode;
     QVariantMap m_values;
+    // Stored values this version cannot read, written back untouched until set or removed.
+    QJsonObject m_undecoded;
     bool m_dirty = false;
     bool m_writeScheduled = false;
     bool m_loadFailed = false;

@@ -1,9 +1,10 @@
 #include "Vellumark/common/views/VLComponents.h"
 
 #include <QAbstractScrollArea>
+#include <QCoreApplication>
 #include <QPainter>
-#include <QScrollBar>
 #include <QPainterPath>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "Vellumark/common/views/VellumarkDesign.h"
@@ -162,6 +163,13 @@ VLEmptyState::VLEmptyState(const QString& title, const QString& detail, const QS
     layout->addLayout(detailRow);
     layout->addStretch(1);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+}
+
+bool VLScrollColumn::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::LayoutRequest)
+        QCoreApplication::postEvent(m_scroll, new QEvent(QEvent::LayoutRequest));
+    return handled;
 }
 
 VLDeferredSettingsCard::VLDeferredSettingsCard(const QString& title, const QString& subtitle,

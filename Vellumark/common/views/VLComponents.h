@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAbstractScrollArea>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
@@ -97,6 +98,21 @@ class VLAppHeaderLayout : public OrvelAppHeaderLayout {
 public:
     VLAppHeaderLayout(QWidget* identity, QWidget* sunday, QWidget* navigation, QWidget* reading)
         : OrvelAppHeaderLayout(identity, sunday, navigation, reading) {}
+};
+
+// The column inside a scroll area. A change of its layout's height for its width (a grid
+// reflowing, content replaced) is passed on to the scroll area, which sizes the column by it.
+class VLScrollColumn : public QWidget {
+    Q_OBJECT
+public:
+    explicit VLScrollColumn(QAbstractScrollArea* scroll, QWidget* parent = nullptr)
+        : QWidget(parent), m_scroll(scroll) {}
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    QAbstractScrollArea* m_scroll;
 };
 
 // A settings card whose accessory and details are built only when the card first comes into

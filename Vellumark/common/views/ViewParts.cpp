@@ -1,5 +1,6 @@
 #include "Vellumark/common/views/ViewParts.h"
 
+#include <QFrame>
 #include <QIcon>
 #include <QPainter>
 #include <QPainterPath>
@@ -140,9 +141,15 @@ QPushButton* prominentButton(const QString& text, const QString& objectName, Tin
     const QColor fill = tint ? tint(palette) : accent(palette);
     palette.setColor(QPalette::Button, fill);
     palette.setColor(QPalette::ButtonText, Qt::white);
-    // A disabled button shows it: the fill and the text faded.
-    palette.setColor(QPalette::Disabled, QPalette::Button, withOpacity(fill, 0.3));
-    palette.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(255, 255, 255, 150));
+    // Disabled, it fades, so it never reads as ready to press.
+    // The style draws the button opaque: the faded accent is mixed with the window colour.
+    const QColor window = palette.color(QPalette::Window);
+    const QColor full = accent(palette);
+    const auto mix = [&](int a, int b) { return int(a * 0.4 + b * 0.6); };
+    palette.setColor(QPalette::Disabled, QPalette::Button,
+                     QColor(mix(full.red(), window.red()), mix(full.green(), window.green()),
+                            mix(full.blue(), window.blue())));
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(255, 255, 255, 210));
     button->setPalette(palette);
     return button;
 }
@@ -224,6 +231,23 @@ QVBoxLayout* column(int spacing, QWidget* owner) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(spacing);
     return layout;
+}
+
+QWidget* verticalDivider() {
+    auto* divider = new QFrame;
+    divider->setFrameShape(QFrame::VLine);
+    divider->setFrameShadow(QFrame::Plain);
+    divider->setFixedWidth(1);
+    return divider;
+}
+
+QScrollArea* contentScrollArea(const QString& objectName) {
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(objectName);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    return scroll;
 }
 
 void paintRoundedRect(QWidget* widget, const QRectF& rect, qreal radius, const QColor& fill,

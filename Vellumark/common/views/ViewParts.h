@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QPalette>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QString>
 #include <QToolButton>
 #include <QWidget>
@@ -62,6 +63,11 @@ QLabel* label(const QString& text, const QFont& font, Tint tint = {}, bool wraps
 // A row or a column without margins, `spacing` apart, set on `owner` when one is given.
 QHBoxLayout* row(int spacing, QWidget* owner = nullptr);
 QVBoxLayout* column(int spacing, QWidget* owner = nullptr);
+// The one-point line between a sidebar and the content beside it.
+QWidget* verticalDivider();
+// The frameless scroll area of a workspace's content column: it sizes its widget, and its
+// vertical scroll bar always shows.
+QScrollArea* contentScrollArea(const QString& objectName);
 
 // Paints a rounded rectangle filled and stroked; the continuous corners of the design.
 void paintRoundedRect(QWidget* widget, const QRectF& rect, qreal radius, const QColor& fill,

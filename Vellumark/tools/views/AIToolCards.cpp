@@ -17,6 +17,7 @@
 #include "Vellumark/ai/AIRequestController.h"
 #include "Vellumark/ai/AISettingsController.h"
 #include "Vellumark/common/StatusLine.h"
+#include "Vellumark/common/views/AdaptiveGridLayout.h"
 #include "Vellumark/common/views/VLComponents.h"
 #include "Vellumark/common/views/VellumarkDesign.h"
 #include "Vellumark/common/views/ViewParts.h"

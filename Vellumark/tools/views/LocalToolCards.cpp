@@ -13,6 +13,7 @@
 #include <QTimeZone>
 #include <QVBoxLayout>
 
+#include "Vellumark/common/views/AdaptiveGridLayout.h"
 #include "Vellumark/common/views/VLComponents.h"
 #include "Vellumark/tools/ToolPalette.h"
 #include "Vellumark/tools/views/ToolExampleViews.h"
@@ -171,62 +172,6 @@ void ToolCardMainButton::enterEvent(QEnterEvent* event) {
 void ToolCardMainButton::leaveEvent(QEvent* event) {
     QAbstractButton::leaveEvent(event);
     update();
-}
-
-// --- Grid ------------------------------------------------------------------------------------
-
-AdaptiveGridLayout::AdaptiveGridLayout(int minimumColumnWidth, int spacing, QWidget* parent)
-    : ItemListLayout(parent), m_minimumColumnWidth(minimumColumnWidth), m_spacing(spacing) {}
-
-int AdaptiveGridLayout::columnCount(int width) const {
-    return std::max(1, (width + m_spacing) / (m_minimumColumnWidth + m_spacing));
-}
-
-QSize AdaptiveGridLayout::sizeHint() const {
-    const int width = m_minimumColumnWidth * 2 + m_spacing;
-    return {width, heightForWidth(width)};
-}
-
-// The height comes from the width (heightForWidth); a minimum taken at one column would
-// leave the scroll area a long empty tail at every wider width.
-QSize AdaptiveGridLayout::minimumSize() const {
-    return {m_minimumColumnWidth, 0};
-}
-
-int AdaptiveGridLayout::heightForWidth(int width) const {
-    return arrange(QRect(0, 0, width, 0), false);
-}
-
-void AdaptiveGridLayout::setGeometry(const QRect& rect) {
-    QLayout::setGeometry(rect);
-    arrange(rect, true);
-}
-
-int AdaptiveGridLayout::arrange(const QRect& rect, bool apply) const {
-    const int columns = columnCount(rect.width());
-    const int columnWidth = std::max(1, (rect.width() - m_spacing * (columns - 1)) / columns);
-    int y = rect.y();
-    for (int first = 0; first < m_items.size(); first += columns) {
-        int rowHeight = 0;
-        const int last = std::min<int>(first + columns, m_items.size());
-        for (int i = first; i < last; ++i) {
-            QLayoutItem* item = m_items[i];
-            const int h =
-                item->hasHeightForWidth() ? item->heightForWidth(columnWidth) : item->sizeHint().height();
-            rowHeight = std::max(rowHeight, h);
-        }
-        if (apply) {
-            for (int i = first; i < last; ++i) {
-                QLayoutItem* item = m_items[i];
-                const int h =
-                    item->hasHeightForWidth() ? item->heightForWidth(columnWidth) : item->sizeHint().height();
-                const int x = rect.x() + (i - first) * (columnWidth + m_spacing);
-                item->setGeometry(QRect(x, y, columnWidth, h));
-            }
-        }
-        y += rowHeight + m_rowSpacing.value_or(m_spacing);
-    }
-    return m_items.isEmpty() ? 0 : y - m_rowSpacing.value_or(m_spacing) - rect.y();
 }
 
 // --- Star and handle -------------------------------------------------------------------------

@@ -53,31 +53,6 @@ protected:
     void leaveEvent(QEvent* event) override;
 };
 
-// A grid whose columns are at least `minimumColumnWidth` wide and share the width; cells are
-// aligned to the top. Rows are `spacing` apart too unless given a spacing of their own.
-class AdaptiveGridLayout : public orvel::ItemListLayout {
-public:
-    AdaptiveGridLayout(int minimumColumnWidth, int spacing, QWidget* parent = nullptr);
-
-    void setRowSpacing(int spacing) { m_rowSpacing = spacing; }
-
-    QSize sizeHint() const override;
-    QSize minimumSize() const override;
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-    void setGeometry(const QRect& rect) override;
-    Qt::Orientations expandingDirections() const override { return Qt::Horizontal; }
-
-    int columnCount(int width) const;
-
-private:
-    int arrange(const QRect& rect, bool apply) const;
-
-    int m_minimumColumnWidth;
-    int m_spacing;
-    std::optional<int> m_rowSpacing;
-};
-
 // The star of a card: filled while the tool is a favorite. Membership is read when built.
 class ToolFavoriteButton : public QToolButton {
     Q_OBJECT

@@ -106,24 +106,6 @@ QLabel* sectionTitle(const QString& text) {
     return title;
 }
 
-// The scroll area's column. A change of its layout's height for its width (a grid reflowing, an
-// example opening) is passed on to the scroll area, which sizes the column by it.
-class LibraryColumn : public QWidget {
-public:
-    explicit LibraryColumn(QScrollArea* scroll) : m_scroll(scroll) {}
-
-protected:
-    bool event(QEvent* event) override {
-        const bool handled = QWidget::event(event);
-        if (event->type() == QEvent::LayoutRequest)
-            QCoreApplication::postEvent(m_scroll, new QEvent(QEvent::LayoutRequest));
-        return handled;
-    }
-
-private:
-    QScrollArea* m_scroll;
-};
-
 }  // namespace
 
 // --- Folder row --------------------------------------------------------------------------------
@@ -217,19 +199,11 @@ ToolPaletteView::ToolPaletteView(EditingToolsState& state, ToolPaletteActions ac
         });
     frame->addWidget(sidebar);
 
-    auto* divider = new QFrame;
-    divider->setFrameShape(QFrame::VLine);
-    divider->setFrameShadow(QFrame::Plain);
-    divider->setFixedWidth(1);
-    frame->addWidget(divider);
+    frame->addWidget(verticalDivider());
 
     // Main area.
-    m_scroll = new QScrollArea;
-    m_scroll->setObjectName(QStringLiteral("toolLibraryScroll"));
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_column = new LibraryColumn(m_scroll);
+    m_scroll = contentScrollArea(QStringLiteral("toolLibraryScroll"));
+    m_column = new VLScrollColumn(m_scroll);
     m_column->setObjectName(QStringLiteral("toolLibraryColumn"));
     auto* column = new QVBoxLayout(m_column);
     column->setContentsMargins(22, 22, 22, 22);

@@ -14,6 +14,7 @@
 #include "Vellumark/common/views/VLComponents.h"
 #include "Vellumark/common/views/WorkspaceStatusBar.h"
 #include "Vellumark/pages/PagesBridge.h"
+#include "Vellumark/sermon/views/SermonMaterialsView.h"
 #include "Vellumark/tools/views/ToolPaletteView.h"
 #include "platform/desktop/SystemEvents.h"
 #include "tests/support/TestServices.h"
@@ -77,6 +78,10 @@ TEST_F(WindowTest, ModeNavigationShowsEachModeWithItsShortcut) {
         EXPECT_EQ(view.workspace()->currentIndex(), int(mode));
         if (mode == MainMode::editingTools) {
             EXPECT_NE(qobject_cast<ToolPaletteView*>(view.workspace()->currentWidget()), nullptr);
+            continue;
+        }
+        if (mode == MainMode::sermonMaterials) {
+            EXPECT_NE(qobject_cast<SermonMaterialsView*>(view.workspace()->currentWidget()), nullptr);
             continue;
         }
         // Screens not built yet say so.

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -126,6 +129,34 @@ TEST_F(PreferenceStoreTest, AnUnreadableFileIsMovedAsideBeforeAnyWrite) {
     EXPECT_EQ(again.movedAsidePath(), second);
     EXPECT_EQ(contents(aside), truncated);
     EXPECT_EQ(contents(second), QByteArray("not json"));
+}
+
+// A value this version cannot read (a type tag from a newer version) reads as absent, but a
+// write of the other preferences keeps it byte for byte until the key is set or removed.
+TEST_F(PreferenceStoreTest, AValueItCannotReadIsKeptThroughOtherWrites) {
+    put(file(), R"({"future":{"url":"https://example.org"},"gone":{"color":"red"},"name":{"string":"a"}})");
+    {
+        PreferenceStore store(file(), &queue);
+        EXPECT_FALSE(store.loadFailed());
+        EXPECT_FALSE(store.contains(QStringLiteral("future")));
+        store.setString(QStringLiteral("name"), QStringLiteral("b"));
+        store.remove(QStringLiteral("gone"));
+        queue.runPending();
+    }
+    const QJsonObject written = QJsonDocument::fromJson(contents(file())).object();
+    EXPECT_EQ(written.value(QStringLiteral("future")).toObject().value(QStringLiteral("url")).toString(),
+              QStringLiteral("https://example.org"));
+    EXPECT_FALSE(written.contains(QStringLiteral("gone")));
+    {
+        PreferenceStore store(file(), &queue);
+        EXPECT_EQ(store.stringValue(QStringLiteral("name")), QStringLiteral("b"));
+        store.setBool(QStringLiteral("future"), true);  // a new value of this version replaces it
+        queue.runPending();
+    }
+    EXPECT_TRUE(QJsonDocument::fromJson(contents(file())).object().value(QStringLiteral("future")).toObject().value(
+        QStringLiteral("bool")).toBool());
+    PreferenceStore reopened(file(), &queue);
+    EXPECT_EQ(reopened.boolValue(QStringLiteral("future")), true);
 }
 
 TEST_F(PreferenceStoreTest, AnUnreadableDomainOpenedForReadingIsEmptyAndLeftAlone) {

@@ -1,0 +1,268 @@
+#include "Vellumark/sermon/views/SermonMaterialsView.h"
+
+#include <QCoreApplication>
+#include <QEasingCurve>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollBar>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+#include "Vellumark/common/views/VLComponents.h"
+#include "Vellumark/common/views/VellumarkDesign.h"
+#include "Vellumark/sermon/views/SermonInputCards.h"
+#include "Vellumark/sermon/views/SermonPreviewCards.h"
+#include "Vellumark/sermon/views/SermonRecentQueriesView.h"
+#include "platform/core/MainQueue.h"
+
+namespace vm {
+
+using namespace viewParts;
+using namespace sermonViews;
+
+namespace {
+
+// A surface in one colour of the palette, resolved at every paint.
+class Surface : public QWidget {
+public:
+    explicit Surface(Tint tint) : m_tint(std::move(tint)) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter(this).fillRect(rect(), m_tint(palette()));
+    }
+
+private:
+    Tint m_tint;
+};
+
+SermonChoiceButton::Style sidebarRowStyle(SermonMaterialKind kind) {
+    SermonChoiceButton::Style style;
+    style.font = textStyleFont(TextStyle::body);
+    style.horizontalPadding = 10;
+    style.verticalPadding = 10;
+    style.minimumHeight = QFontMetrics(style.font).height() + 20;
+    style.radius = 7;
+    style.selectedFill = [](const QPalette& p) { return accent(p, 0.16); };
+    style.whiteWhenSelected = false;
+    style.leading = true;
+    style.symbolName = kindSymbol(kind);
+    style.announces = SermonChoiceButton::Style::Selection::state;
+    return style;
+}
+
+QString memberName(SermonMaterialKind kind) {
+    return SermonRecentQueryList::memberName(kind);
+}
+
+}  // namespace
+
+SermonMaterialsView::SermonMaterialsView(const SermonViewContext& context, QWidget* parent)
+    : QWidget(parent), m_context(context) {
+    setObjectName(QStringLiteral("sermonMaterialsView"));
+    auto* frame = new QHBoxLayout(this);
+    frame->setContentsMargins(0, 0, 0, 0);
+    frame->setSpacing(0);
+    frame->addWidget(buildSidebar());
+    frame->addWidget(verticalDivider());
+
+    m_scroll = contentScrollArea(QStringLiteral("sermonMaterialsScroll"));
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_column = new VLScrollColumn(m_scroll);
+    m_column->setObjectName(QStringLiteral("sermonMaterialsColumn"));
+    m_column->setAutoFillBackground(true);
+    QPalette canvas = m_column->palette();
+    canvas.setColor(QPalette::Window, VellumarkDesign::canvas(canvas));
+    m_column->setPalette(canvas);
+    auto* column = new QVBoxLayout(m_column);
+    column->setContentsMargins(22, 22, 22, 22);
+    column->setSpacing(18);
+    column->setAlignment(Qt::AlignTop);
+
+    m_recent = new SermonRecentQueriesView(m_context);
+    column->addWidget(m_recent);
+    m_anchor = new QWidget;
+    m_anchor->setObjectName(QStringLiteral("sermon-preview-anchor"));
+    m_anchor->setFixedHeight(0);
+    column->addWidget(m_anchor);
+    m_cardHost = new QWidget;
+    m_cardHost->setObjectName(QStringLiteral("sermonPreviewCardHost"));
+    auto* cardLayout = new QVBoxLayout(m_cardHost);
+    cardLayout->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_cardHost);
+    m_cardHost->hide();
+    for (SermonMaterialKind kind : allSermonMaterialKinds()) {
+        SermonInputCard* card = kind == SermonMaterialKind::hymn ? SermonInputCard::hymnCard(m_context)
+                                                                 : SermonInputCard::materialCard(m_context, kind);
+        m_inputCards << card;
+        column->addWidget(card);
+    }
+    // The editors inside the cards would take any height given; the column's rest stays empty.
+    column->addStretch(1);
+    m_scroll->setWidget(m_column);
+    frame->addWidget(m_scroll, 1);
+
+    connect(&m_context.state(), &StateSlice::changed, this, [this](const QString& field) {
+        static const QStringList cardFields{
+            QStringLiteral("sermonPreviewText"),
+            QStringLiteral("sermonPreviewKind"),
+            QStringLiteral("sermonPreviewBibleContentQualityNotices"),
+            QStringLiteral("sermonPreviewChurchCalendarNotices"),
+            QStringLiteral("sermonPreviewBibleTranslation"),
+            QStringLiteral("sermonPreviewChurchCalendarBundleName"),
+            QStringLiteral("sermonPreviewChurchCalendarOriginalNotation"),
+            QStringLiteral("hymnImagePreview"),
+            QStringLiteral("hymnPreviewImage"),
+            QStringLiteral("bibleTranslation"),
+            QStringLiteral("sermonMaterialKind")};
+        if (field == QLatin1String("sermonMaterialKind")) showKind();
+        if (cardFields.contains(field)) schedulePreviewCard();
+        if (field == QLatin1String("sermonPreviewScrollRequest") && isVisible() && !m_appearing) {
+            m_context.queue().post([this] { scrollToPreview(); }, this);
+        }
+    });
+    showKind();
+    refreshPreviewCard();
+}
+
+QWidget* SermonMaterialsView::buildSidebar() {
+    m_sidebar = new Surface([](const QPalette& p) { return p.color(QPalette::Window); });
+    m_sidebar->setObjectName(QStringLiteral("sermonMaterialsSidebar"));
+    m_sidebar->setFixedWidth(kSidebarWidth);
+    auto* column = new QVBoxLayout(m_sidebar);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    QLabel* heading = label(QStringLiteral("설교 자료"), textStyleFont(TextStyle::headline));
+    heading->setContentsMargins(12, 12, 12, 0);
+    column->addWidget(heading);
+
+    auto* rows = new QWidget;
+    auto* rowColumn = new QVBoxLayout(rows);
+    rowColumn->setContentsMargins(8, 0, 8, 0);
+    rowColumn->setSpacing(5);
+    SermonMaterialsState& state = m_context.state();
+    for (SermonMaterialKind kind : allSermonMaterialKinds()) {
+        auto* row = new SermonChoiceButton(kindLabel(kind), sidebarRowStyle(kind));
+        row->setObjectName(QStringLiteral("sermonKindRow:") + memberName(kind));
+        row->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        connect(row, &QAbstractButton::clicked, this, [&state, kind] { state.setSermonMaterialKind(kind); });
+        m_kindRows << row;
+        rowColumn->addWidget(row);
+    }
+    rowColumn->addStretch(1);
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("sermonKindList"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    rows->setAutoFillBackground(false);
+    scroll->setWidget(rows);
+    column->addWidget(scroll, 1);
+    return m_sidebar;
+}
+
+SermonChoiceButton* SermonMaterialsView::kindRow(SermonMaterialKind kind) const {
+    return m_kindRows.value(allSermonMaterialKinds().indexOf(kind));
+}
+
+SermonInputCard* SermonMaterialsView::inputCard(SermonMaterialKind kind) const {
+    return m_inputCards.value(allSermonMaterialKinds().indexOf(kind));
+}
+
+void SermonMaterialsView::showKind() {
+    const SermonMaterialKind kind = m_context.state().sermonMaterialKind();
+    for (SermonMaterialKind each : allSermonMaterialKinds()) {
+        kindRow(each)->setSelected(each == kind);
+        showWhen(inputCard(each), each == kind);
+    }
+    retire(m_header);
+    m_header = new VLSectionHeader(kindLabel(kind), QStringLiteral("자료와 적용할 서식을 선택하고 내용을 확인하세요."));
+    m_header->setObjectName(QStringLiteral("sermonSectionHeader"));
+    addBuilt(static_cast<QVBoxLayout*>(m_column->layout()), m_header, 0);
+}
+
+SermonMaterialsView::CardContent SermonMaterialsView::currentCardContent() const {
+    const SermonMaterialsState& s = m_context.state();
+    CardContent content;
+    const bool shown = !s.sermonPreviewText().isEmpty() && s.sermonPreviewKind() == s.sermonMaterialKind();
+    if (!shown) return content;
+    content.kind = s.sermonPreviewKind();
+    content.text = s.sermonPreviewText();
+    if (content.kind == SermonMaterialKind::hymn) {
+        content.card = CardContent::Card::hymn;
+        content.hymn = s.hymnImagePreview();
+        content.pictureKey = s.hymnPreviewImage() ? s.hymnPreviewImage()->cacheKey() : 0;
+        return content;
+    }
+    content.card = CardContent::Card::material;
+    content.translation = s.sermonPreviewBibleTranslation().value_or(s.bibleTranslation());
+    content.notices = s.sermonPreviewBibleContentQualityNotices();
+    content.calendarNotices = s.sermonPreviewChurchCalendarNotices();
+    content.bundleName = s.sermonPreviewChurchCalendarBundleName();
+    content.notation = s.sermonPreviewChurchCalendarOriginalNotation();
+    return content;
+}
+
+void SermonMaterialsView::schedulePreviewCard() {
+    if (m_cardPending) return;
+    m_cardPending = true;
+    // A preview changes several fields at once: the card is built once they all are.
+    m_context.queue().post([this] { refreshPreviewCard(); }, this);
+}
+
+void SermonMaterialsView::refreshPreviewCard() {
+    m_cardPending = false;
+    const CardContent content = currentCardContent();
+    if (m_shownCard == content) return;
+    m_shownCard = content;
+    retire(m_card);
+    m_card = nullptr;
+    switch (content.card) {
+        case CardContent::Card::none:
+            break;
+        case CardContent::Card::material:
+            m_card = new SermonPreviewCard(m_context);
+            break;
+        case CardContent::Card::hymn:
+            m_card = new HymnPreviewCard(m_context);
+            break;
+    }
+    showWhen(m_cardHost, m_card != nullptr);
+    if (!m_card) return;
+    m_card->setObjectName(QStringLiteral("sermon-preview-card"));
+    addBuilt(static_cast<QVBoxLayout*>(m_cardHost->layout()), m_card);
+}
+
+void SermonMaterialsView::scrollToPreview() {
+    if (!isVisible()) return;
+    refreshPreviewCard();
+    // Lay the column out now, so the anchor stands where the new card puts it.
+    m_column->layout()->activate();
+    QEvent request(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(m_scroll, &request);
+    QScrollBar* bar = m_scroll->verticalScrollBar();
+    const int target = std::clamp(m_anchor->mapTo(m_column, QPoint(0, 0)).y(), bar->minimum(), bar->maximum());
+    if (m_scrollAnimation) m_scrollAnimation->stop();
+    else m_scrollAnimation = new QPropertyAnimation(bar, "value", this);
+    m_scrollAnimation->setDuration(kScrollMilliseconds);
+    m_scrollAnimation->setEasingCurve(QEasingCurve::InOutQuad);
+    m_scrollAnimation->setStartValue(bar->value());
+    m_scrollAnimation->setEndValue(target);
+    m_scrollAnimation->start();
+}
+
+void SermonMaterialsView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (event->spontaneous()) return;
+    // Shown for the mode: the column starts at its top, and the preview it is shown with is not
+    // scrolled to, even when it arrives in the same turn.
+    refreshPreviewCard();
+    m_scroll->verticalScrollBar()->setValue(0);
+    m_appearing = true;
+    m_context.queue().post([this] { m_appearing = false; }, this);
+}
+
+}  // namespace vm

@@ -1,0 +1,158 @@
+// The reader's unit body over a long unit: 200 blocks, about 100 KB of text as UTF-8 (mostly
+// paragraphs with article and list markers, some headings and tables). Building it and laying
+// it out in a reader 800 points wide, and changing the text size of a unit already shown.
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <memory>
+
+#include "DoctrineDisciplineUI/views/DoctrineUnitBody.h"
+#include "platform/core/MainQueue.h"
+#include "platform/desktop/UrlOpener.h"
+
+using namespace vm;
+
+namespace {
+
+constexpr int kBlocks = 200;
+constexpr int kReaderWidth = 800;
+
+SourcePosition position(int n) {
+    return SourcePosition{OfficialSource{QStringLiteral("교리와 장정 2025"),
+                                         QStringLiteral("https://example.org/doctrine")},
+                          QStringLiteral("제%1쪽").arg(n), n};
+}
+
+QString paragraph(int n) {
+    static const QStringList markers{QStringLiteral("제%1조의2 "), QStringLiteral("①%1 "), QStringLiteral("%1. "),
+                                     QStringLiteral("%1) "), QStringLiteral("가. %1 "), QStringLiteral("(가) %1 ")};
+    QString text = markers[n % markers.size()].arg(n);
+    while (text.toUtf8().size() < 500)
+        text += QStringLiteral("교회는 총회와 연회의 규정에 따라 예배와 선교와 봉사의 직무를 차례로 수행한다. ");
+    return text;
+}
+
+ContentUnit longUnit() {
+    ContentUnit unit{ContentUnitID(QStringLiteral("unit")),
+                     EditionID(QStringLiteral("e")),
+                     RegulationID(QStringLiteral("r")),
+                     {HierarchyComponent{QStringLiteral("c"), HierarchyKind::chapter, QStringLiteral("제1장 총칙")},
+                      HierarchyComponent{QStringLiteral("a"), HierarchyKind::article, QStringLiteral("제3조 목적")}},
+                     {},
+                     position(0)};
+    for (int i = 0; i < kBlocks; ++i) {
+        ContentBlock block{ContentBlockID(QStringLiteral("b%1").arg(i)), ContentBlockKind::paragraph, paragraph(i),
+                           std::nullopt, std::nullopt, position(i)};
+        if (i % 20 == 0) {
+            block.kind = ContentBlockKind::heading;
+            block.rawText = QStringLiteral("제%1절 회원과 직무").arg(i / 20 + 1);
+        } else if (i % 25 == 0) {
+            block.kind = ContentBlockKind::table;
+            block.rawText.reset();
+            TableContent table;
+            for (int r = 0; r < 3; ++r) {
+                QList<TableCell> row;
+                for (int c = 0; c < 3; ++c)
+                    row.append(TableCell{QStringLiteral("칸 %1-%2 임기와 정원").arg(r).arg(c), 1, 1, r == 0});
+                table.rows.append(row);
+            }
+            block.table = table;
+        }
+        unit.blocks.append(block);
+    }
+    return unit;
+}
+
+qint64 utf8Size(const ContentUnit& unit) {
+    qint64 bytes = 0;
+    for (const ContentBlock& block : unit.blocks) {
+        if (block.rawText) bytes += block.rawText->toUtf8().size();
+        if (block.table) {
+            for (const auto& row : block.table->rows)
+                for (const TableCell& cell : row) bytes += cell.rawText.toUtf8().size();
+        }
+    }
+    return bytes;
+}
+
+// The reader's scroll area around a unit body, its viewport 800 wide.
+struct Reader {
+    explicit Reader(MainQueue& queue, UrlOpener& opener) {
+        area.setWidgetResizable(true);
+        area.setFrameShape(QFrame::NoFrame);
+        area.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        body = new DoctrineUnitBody({&queue, std::make_shared<ThreadPoolDoctrineWork>(), &opener});
+        body->setActions({.selectParagraph = [](const ContentBlockID&) {}});
+        area.setWidget(body);
+        area.resize(kReaderWidth + area.verticalScrollBar()->sizeHint().width(), 900);
+    }
+    void layOut() {
+        area.show();
+        QCoreApplication::sendPostedEvents();
+    }
+    QScrollArea area;
+    DoctrineUnitBody* body;
+};
+
+DoctrineUnitBody::Content contentOf(const ContentUnit& unit, double size) {
+    return {unit, nullptr, size, std::nullopt, std::nullopt, 1};
+}
+
+void BM_UnitBodyBuildAndLayOut(benchmark::State& state) {
+    const ContentUnit unit = longUnit();
+    QtMainQueue queue;
+    RecordingUrlOpener opener;
+    for (auto _ : state) {
+        auto reader = std::make_unique<Reader>(queue, opener);
+        reader->body->setContent(contentOf(unit, 17));
+        reader->layOut();
+        benchmark::DoNotOptimize(reader->body->height());
+        state.PauseTiming();
+        if (reader->body->width() != kReaderWidth) state.SkipWithError("not laid out at 800");
+        reader.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+    }
+    state.counters["blocks"] = kBlocks;
+    state.counters["utf8_kb"] = double(utf8Size(unit)) / 1000.0;
+}
+BENCHMARK(BM_UnitBodyBuildAndLayOut)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_UnitBodyTextSizeChange(benchmark::State& state) {
+    const ContentUnit unit = longUnit();
+    QtMainQueue queue;
+    RecordingUrlOpener opener;
+    Reader reader(queue, opener);
+    reader.body->setContent(contentOf(unit, 17));
+    reader.layOut();
+    const QList<QWidget*> views = reader.body->findChildren<QWidget*>();
+    QList<QPointer<QWidget>> kept(views.begin(), views.end());
+    double size = 17;
+    for (auto _ : state) {
+        size = size == 17 ? 19 : 17;
+        reader.body->setContent(contentOf(unit, size));
+        QCoreApplication::sendPostedEvents();
+        benchmark::DoNotOptimize(reader.body->height());
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const bool sameViews = reader.body->findChildren<QWidget*>() == views &&
+                           std::none_of(kept.begin(), kept.end(), [](const auto& view) { return view.isNull(); });
+    if (!sameViews) state.SkipWithError("a view was recreated");
+    state.counters["views"] = double(views.size());
+}
+BENCHMARK(BM_UnitBodyTextSizeChange)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
