@@ -16,6 +16,8 @@
 #include "Vellumark/pages/AppServices.h"
 #include "Vellumark/settings/views/SettingsPresentations.h"
 #include "Vellumark/sermon/views/SermonMaterialsView.h"
+#include "Vellumark/templates/views/TemplateLibraryView.h"
+#include "Vellumark/templates/views/TemplatePresentations.h"
 #include "Vellumark/tools/views/EditingToolPresentations.h"
 #include "Vellumark/tools/views/ToolPaletteView.h"
 #include "suitekit/views/PlatformStyle.h"
@@ -79,10 +81,14 @@ void ContentView::build() {
 
     m_workspace = new QStackedWidget;
     m_workspace->setObjectName(QStringLiteral("workspaceArea"));
-    for (MainMode mode : mainMode::allCases)
-        m_workspace->addWidget(mode == MainMode::editingTools      ? buildEditingTools()
-                               : mode == MainMode::sermonMaterials ? buildSermonMaterials()
-                                                                   : notBuiltYet(mode));
+    for (MainMode mode : mainMode::allCases) {
+        switch (mode) {
+        case MainMode::templates: m_workspace->addWidget(buildTemplates()); break;
+        case MainMode::editingTools: m_workspace->addWidget(buildEditingTools()); break;
+        case MainMode::sermonMaterials: m_workspace->addWidget(buildSermonMaterials()); break;
+        default: m_workspace->addWidget(notBuiltYet(mode)); break;
+        }
+    }
     column->addWidget(m_workspace, 1);
     column->addWidget(viewParts::divider());
 
@@ -137,6 +143,13 @@ QWidget* ContentView::buildSermonMaterials() {
     return new SermonMaterialsView(SermonViewContext{session.sermonMaterialsController, session.sermonInsertion,
                                                      session.sermonRecentQueries,
                                                      session.services().desktop.urlOpener});
+}
+
+QWidget* ContentView::buildTemplates() {
+    MainSession& session = *m_session;
+    m_templatePresentations = new TemplatePresentations(session.presentations, session.templateLibrary,
+                                                        session.templateLibraryController, this);
+    return new TemplateLibraryView(session.templateLibrary, session.templateLibraryController);
 }
 
 void ContentView::showMode() {

@@ -13,6 +13,7 @@ namespace vm {
 class WorkspaceStatusBar;
 class VLAppHeaderLayout;
 class EditingToolPresentations;
+class TemplatePresentations;
 class SettingsPresentations;
 
 // The root view of the window: the header, the workspace of the current mode and the status
@@ -49,6 +50,8 @@ private:
     QWidget* buildEditingTools();
     // The worship-materials mode.
     QWidget* buildSermonMaterials();
+    // The templates mode: the library screen and the template dialogs.
+    QWidget* buildTemplates();
 
     std::unique_ptr<MainSession> m_session;
     VLAppHeaderLayout* m_header = nullptr;
@@ -56,6 +59,7 @@ private:
     QStackedWidget* m_workspace = nullptr;
     WorkspaceStatusBar* m_statusBar = nullptr;
     EditingToolPresentations* m_toolPresentations = nullptr;
+    TemplatePresentations* m_templatePresentations = nullptr;
     // The onboarding and settings sheets and the tool-layout reset question.
     SettingsPresentations* m_settingsPresentations = nullptr;
 };

@@ -108,8 +108,7 @@ VLSectionHeader::VLSectionHeader(const QString& title, const QString& subtitle, 
 }
 
 VLSearchField::VLSearchField(const QString& title, QWidget* parent) : QWidget(parent) {
-    auto* row = new QWidget;
-    auto* layout = new QHBoxLayout(row);
+    auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(11, 9, 11, 9);
     layout->setSpacing(8);
     layout->addWidget(new SymbolView(QStringLiteral("magnifyingglass"),
@@ -134,9 +133,25 @@ VLSearchField::VLSearchField(const QString& title, QWidget* parent) : QWidget(pa
         m_clear->setVisible(!text.isEmpty());
         Q_EMIT textChanged(text);
     });
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new WorkspaceCard(0, row));
+}
+
+void VLSearchField::addAccessory(QWidget* accessory) {
+    layout()->addWidget(accessory);
+}
+
+void VLSearchField::setHighlighted(bool highlighted) {
+    if (m_highlighted == highlighted) return;
+    m_highlighted = highlighted;
+    update();
+}
+
+void VLSearchField::paintEvent(QPaintEvent*) {
+    if (m_highlighted)
+        orvel::paintRoundedPanel(this, 12, VellumarkDesign::surface(palette()), VellumarkDesign::accent(palette()),
+                                 1.5);
+    else
+        orvel::paintRoundedPanel(this, 12, VellumarkDesign::surface(palette()), VellumarkDesign::border(palette()),
+                                 0.5);
 }
 
 VLEmptyState::VLEmptyState(const QString& title, const QString& detail, const QString& icon, QWidget* parent)

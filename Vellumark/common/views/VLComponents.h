@@ -65,8 +65,9 @@ public:
     VLSectionHeader(const QString& title, const QString& subtitle, QWidget* parent = nullptr);
 };
 
-// A search field on a workspace card: a magnifying glass, the text field, and a clear button
-// shown only while there is text.
+// A search field with the workspace card's look: a magnifying glass, the text field, and a
+// clear button shown only while there is text. Highlighted, its outline is the accent colour,
+// 1.5 wide.
 class VLSearchField : public QWidget {
     Q_OBJECT
 public:
@@ -76,13 +77,21 @@ public:
     QToolButton* clearButton() const { return m_clear; }
     QString text() const { return m_field->text(); }
     void setText(const QString& text) { m_field->setText(text); }
+    // Adds a control after the clear button; takes ownership.
+    void addAccessory(QWidget* accessory);
+    void setHighlighted(bool highlighted);
+    bool isHighlighted() const { return m_highlighted; }
 
 Q_SIGNALS:
     void textChanged(const QString& text);
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     QLineEdit* m_field;
     QToolButton* m_clear;
+    bool m_highlighted = false;
 };
 
 // A centred symbol, title and detail (at most 380 wide) for a place with nothing to show.

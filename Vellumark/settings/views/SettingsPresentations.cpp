@@ -28,17 +28,20 @@ void fill(QDialog* dialog, QWidget* content) {
 
 SettingsPresentations::SettingsPresentations(PresentationCoordinator& coordinator, SettingsController& controller,
                                              QWidget* host)
-    : QObject(host), m_coordinator(coordinator), m_controller(controller), m_sheets(coordinator, host) {
+    : QObject(host),
+      m_coordinator(coordinator),
+      m_controller(controller),
+      m_sheets(new PresentedDialogs(coordinator, host, this)) {
     ShellState& shell = controller.context().shell;
     SettingsState& settings = controller.context().settings;
-    m_sheets.bind(&shell, kOnboarding,
-                  {[&shell] { return shownWhile(shell.showOnboarding()); }, [this] { return buildOnboarding(); },
-                   [&shell] { shell.setShowOnboarding(false); },
-                   // Only the start button closes it: neither Escape nor the close box.
-                   [] { return true; }});
-    m_sheets.bind(&shell, kAppSettings,
-                  {[&shell] { return shownWhile(shell.showAppSettings()); }, [this] { return buildAppSettings(); },
-                   [&shell] { shell.setShowAppSettings(false); }, {}});
+    m_sheets->bind(
+        shell, kOnboarding, [&shell] { return shownWhile(shell.showOnboarding()); },
+        [this] { return buildOnboarding(); }, [&shell] { shell.setShowOnboarding(false); },
+        // Only the start button closes it: neither Escape nor the close box.
+        [] { return true; });
+    m_sheets->bind(
+        shell, kAppSettings, [&shell] { return shownWhile(shell.showAppSettings()); },
+        [this] { return buildAppSettings(); }, [&shell] { shell.setShowAppSettings(false); });
 
     PresentationCoordinator::Binding reset;
     reset.identity = [&settings] { return shownWhile(settings.showResetEditingToolLayoutConfirmation()); };
@@ -50,7 +53,7 @@ SettingsPresentations::SettingsPresentations(PresentationCoordinator& coordinato
 QDialog* SettingsPresentations::buildOnboarding() {
     // The appearance check comes first, so the sheet opens with the current state.
     m_controller.refreshAccessibilityTrustOnShowing();
-    PresentedDialog* dialog = m_sheets.makeDialog(kOnboarding, QStringLiteral("Vellumark 시작하기"));
+    PresentedDialog* dialog = m_sheets->makeDialog(kOnboarding, QStringLiteral("Vellumark 시작하기"));
     auto* view = new OnboardingView(m_controller, [this] { m_coordinator.runAction(kOnboarding, {}); });
     fill(dialog, view);
     // Nothing but the start button closes it, so the window offers no close box either.
@@ -62,7 +65,7 @@ QDialog* SettingsPresentations::buildOnboarding() {
 
 QDialog* SettingsPresentations::buildAppSettings() {
     m_controller.refreshAccessibilityTrustOnShowing();
-    PresentedDialog* dialog = m_sheets.makeDialog(kAppSettings, QStringLiteral("Vellumark 설정"));
+    PresentedDialog* dialog = m_sheets->makeDialog(kAppSettings, QStringLiteral("Vellumark 설정"));
     fill(dialog, new AppSettingsView(m_controller, [this] { m_coordinator.runAction(kAppSettings, {}); }));
     return dialog;
 }

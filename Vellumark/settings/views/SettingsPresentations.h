@@ -5,7 +5,7 @@
 #include <QWidget>
 
 #include "Vellumark/common/PresentationCoordinator.h"
-#include "Vellumark/common/views/PresentedDialog.h"
+#include "Vellumark/common/views/PresentedDialogs.h"
 
 namespace vm {
 
@@ -25,7 +25,7 @@ public:
     SettingsPresentations(PresentationCoordinator& coordinator, SettingsController& controller, QWidget* host);
 
     // The open sheet of a field, null when it is closed (the reset question is a desktop alert).
-    QDialog* dialog(const QString& field) const { return m_sheets.dialog(field); }
+    QDialog* dialog(const QString& field) const { return m_sheets->dialog(field); }
 
 private:
     QDialog* buildOnboarding();
@@ -34,7 +34,7 @@ private:
 
     PresentationCoordinator& m_coordinator;
     SettingsController& m_controller;
-    PresentedDialogs m_sheets;
+    PresentedDialogs* m_sheets;
 };
 
 }  // namespace vm

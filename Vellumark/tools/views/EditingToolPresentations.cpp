@@ -6,12 +6,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "Vellumark/common/views/PresentedDialog.h"
 #include "Vellumark/ai/AIEditingState.h"
 #include "Vellumark/ai/AIReviewController.h"
 #include "Vellumark/ai/AISettingsController.h"
 #include "Vellumark/ai/views/AIReviewView.h"
 #include "Vellumark/ai/views/AISettingsView.h"
+#include "Vellumark/common/views/PresentedDialogs.h"
 #include "Vellumark/tools/views/AIToolSheets.h"
 #include "Vellumark/tools/views/LocalToolSheets.h"
 #include "suitekit/views/PlatformStyle.h"
@@ -38,7 +38,7 @@ EditingToolPresentations::EditingToolPresentations(PresentationCoordinator& coor
       m_state(state),
       m_pasteboard(pasteboard),
       m_actions(std::move(actions)),
-      m_sheets(coordinator, host) {
+      m_dialogs(new PresentedDialogs(coordinator, host, this)) {
     if (m_actions.ai) bindAISheets(*m_actions.ai);
     bindSheet(
         &m_state, kReport,
@@ -99,11 +99,22 @@ EditingToolPresentations::EditingToolPresentations(PresentationCoordinator& coor
         [this] { m_state.setEditingToolFolderID(std::nullopt); });
 }
 
+EditingToolPresentations::~EditingToolPresentations() = default;
+
+QDialog* EditingToolPresentations::dialog(const QString& field) const {
+    return m_dialogs->dialog(field);
+}
+
 void EditingToolPresentations::bindSheet(StateSlice* slice, const QString& field,
                                          std::function<std::optional<QString>()> identity,
                                          std::function<QDialog*()> build, std::function<void()> clear,
                                          std::function<bool()> keepsOpen) {
-    m_sheets.bind(slice, field, {std::move(identity), std::move(build), std::move(clear), std::move(keepsOpen)});
+    m_dialogs->bind(*slice, field, std::move(identity), std::move(build), std::move(clear), std::move(keepsOpen));
+}
+
+QDialog* EditingToolPresentations::makeDialog(const QString& field, const QString& title,
+                                              std::function<void()> escape) {
+    return m_dialogs->makeDialog(field, title, std::move(escape));
 }
 
 void EditingToolPresentations::bindAISheets(const AIControllers& ai) {
@@ -130,7 +141,7 @@ void EditingToolPresentations::bindAISheets(const AIControllers& ai) {
 }
 
 QDialog* EditingToolPresentations::buildAISettings(const AIControllers& ai) {
-    QDialog* dialog = m_sheets.makeDialog(kAISettings, QStringLiteral("AI 설정"));
+    QDialog* dialog = makeDialog(kAISettings, QStringLiteral("AI 설정"));
     auto* column = new QVBoxLayout(dialog);
     column->setContentsMargins(0, 0, 0, 0);
     // As tall as its content, which grows by the message line.
@@ -145,8 +156,7 @@ QDialog* EditingToolPresentations::buildAISettings(const AIControllers& ai) {
 QDialog* EditingToolPresentations::buildAIReview(const AIControllers& ai) {
     AIReviewController* review = &ai.review;
     // Escape is "취소", which does nothing while the result is being placed.
-    QDialog* dialog =
-        m_sheets.makeDialog(kAIReview, QStringLiteral("AI 결과 검토"), [review] { review->cancelReview(); });
+    QDialog* dialog = makeDialog(kAIReview, QStringLiteral("AI 결과 검토"), [review] { review->cancelReview(); });
     auto* column = new QVBoxLayout(dialog);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(new AIReviewView(ai.state, ai.busy, ai.review));
@@ -157,7 +167,7 @@ QDialog* EditingToolPresentations::buildAIReview(const AIControllers& ai) {
 
 QDialog* EditingToolPresentations::buildAIEditor() {
     const AIToolKind tool = *m_state.editingAITool();
-    QDialog* dialog = m_sheets.makeDialog(kAIEditor, QStringLiteral("AI 도구 이름·설명 변경"));
+    QDialog* dialog = makeDialog(kAIEditor, QStringLiteral("AI 도구 이름·설명 변경"));
     QVBoxLayout* column = padded(dialog, 14, 22);
     column->setAlignment(Qt::Alignment());
     // A failed save keeps the sheet open, so saving is not a closing action here.
@@ -177,7 +187,7 @@ QDialog* EditingToolPresentations::buildAIEditor() {
 QDialog* EditingToolPresentations::buildPromptEditor(const AIControllers& ai) {
     const AIToolKind tool = *m_state.promptEditingAITool();
     const QString shownName = m_state.editingToolLayout().name(tool);
-    QDialog* dialog = m_sheets.makeDialog(kPromptEditor, shownName + QStringLiteral(" 프롬프트 수정"));
+    QDialog* dialog = makeDialog(kPromptEditor, shownName + QStringLiteral(" 프롬프트 수정"));
     QVBoxLayout* column = padded(dialog, 18, 24);
     column->setAlignment(Qt::Alignment());
     auto* view = new AIPromptEditorView(tool, shownName, ai.state, ai.prompts,
@@ -191,7 +201,7 @@ QDialog* EditingToolPresentations::buildPromptEditor(const AIControllers& ai) {
 
 QDialog* EditingToolPresentations::buildReport() {
     const LocalToolReport report = *m_state.localToolReport();
-    QDialog* dialog = m_sheets.makeDialog(kReport, report.title);
+    QDialog* dialog = makeDialog(kReport, report.title);
     QVBoxLayout* column = padded(dialog, 16, 22);
     column->setAlignment(Qt::Alignment());
     column->addWidget(new LocalToolReportView(report.title, report.body, m_pasteboard,
@@ -202,7 +212,7 @@ QDialog* EditingToolPresentations::buildReport() {
 
 QDialog* EditingToolPresentations::buildEditor() {
     const LocalEditingTool tool = *m_state.editingLocalTool();
-    QDialog* dialog = m_sheets.makeDialog(kEditor, QStringLiteral("도구 이름·설명 변경"));
+    QDialog* dialog = makeDialog(kEditor, QStringLiteral("도구 이름·설명 변경"));
     QVBoxLayout* column = padded(dialog, 14, 22);
     column->setAlignment(Qt::Alignment());
     // A failed save keeps the sheet open, so saving is not a closing action here.
@@ -221,7 +231,7 @@ QDialog* EditingToolPresentations::buildFolderAlert(const QString& field, const 
                                                     const QString& (EditingToolsState::*read)() const,
                                                     void (EditingToolsState::*write)(const QString&),
                                                     std::function<void()> action) {
-    QDialog* dialog = m_sheets.makeDialog(field, title);
+    QDialog* dialog = makeDialog(field, title);
     QVBoxLayout* column = padded(dialog, 12, 20);
     auto* heading = new QLabel(title);
     heading->setFont(textStyleFont(TextStyle::headline));

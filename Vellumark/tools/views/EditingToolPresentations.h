@@ -1,17 +1,19 @@
 #pragma once
 
 #include <QDialog>
+#include <QHash>
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 
 #include "Vellumark/common/PresentationCoordinator.h"
-#include "Vellumark/common/views/PresentedDialog.h"
 #include "Vellumark/tools/EditingToolsState.h"
 #include "Vellumark/tools/views/ToolPaletteActions.h"
 
 namespace vm {
 
 class Pasteboard;
+class PresentedDialogs;
 
 // The sheets and alerts of the editing tools workspace and of AI editing, each bound through the
 // presentation coordinator to its field, in this order: the AI settings, the AI review, the
@@ -41,11 +43,14 @@ public:
 
     EditingToolPresentations(PresentationCoordinator& coordinator, EditingToolsState& state,
                              Pasteboard& pasteboard, QWidget* host, Actions actions);
+    ~EditingToolPresentations() override;
 
     // The open dialog of a field, null when it is closed.
-    QDialog* dialog(const QString& field) const { return m_sheets.dialog(field); }
+    QDialog* dialog(const QString& field) const;
 
 private:
+    // `escape`, when given, is what Escape does instead of asking to close.
+    QDialog* makeDialog(const QString& field, const QString& title, std::function<void()> escape = {});
     void bindSheet(StateSlice* slice, const QString& field, std::function<std::optional<QString>()> identity,
                    std::function<QDialog*()> build, std::function<void()> clear,
                    std::function<bool()> keepsOpen = {});
@@ -64,7 +69,7 @@ private:
     EditingToolsState& m_state;
     Pasteboard& m_pasteboard;
     Actions m_actions;
-    PresentedDialogs m_sheets;
+    PresentedDialogs* m_dialogs;
 };
 
 }  // namespace vm

@@ -15,6 +15,7 @@
 #include "Vellumark/common/views/WorkspaceStatusBar.h"
 #include "Vellumark/pages/PagesBridge.h"
 #include "Vellumark/sermon/views/SermonMaterialsView.h"
+#include "Vellumark/templates/views/TemplateLibraryView.h"
 #include "Vellumark/tools/views/ToolPaletteView.h"
 #include "platform/desktop/SystemEvents.h"
 #include "tests/support/TestServices.h"
@@ -84,6 +85,10 @@ TEST_F(WindowTest, ModeNavigationShowsEachModeWithItsShortcut) {
             EXPECT_NE(qobject_cast<SermonMaterialsView*>(view.workspace()->currentWidget()), nullptr);
             continue;
         }
+        if (mode == MainMode::templates) {
+            EXPECT_NE(qobject_cast<TemplateLibraryView*>(view.workspace()->currentWidget()), nullptr);
+            continue;
+        }
         // Screens not built yet say so.
         auto* notice = qobject_cast<VLEmptyState*>(view.workspace()->currentWidget());
         ASSERT_NE(notice, nullptr);
@@ -139,6 +144,26 @@ TEST_F(WindowTest, ShortcutsActOnlyInTheActiveWorkspaceWindow) {
     QTest::keyClick(&window, Qt::Key_F, Qt::ControlModifier);
     EXPECT_EQ(posted, QStringList{QStringLiteral("Vellumark.FocusTemplateSearch")});
     EXPECT_EQ(session.shell.mode(), MainMode::templates);
+}
+
+// Ctrl-F from another mode shows the templates and puts the keyboard in the search field, the
+// second time too, after the focus went elsewhere.
+TEST_F(WindowTest, TemplateSearchCommandFocusesTheSearchFieldEachTime) {
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    MainSession& session = window.contentView()->session();
+    auto* screen = window.findChild<TemplateLibraryView*>();
+    ASSERT_NE(screen, nullptr);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        session.shell.setMode(MainMode::editingTools);
+        QTest::keyClick(&window, Qt::Key_F, Qt::ControlModifier);
+        t.queue().runUntilIdle();
+        EXPECT_EQ(session.shell.mode(), MainMode::templates);
+        EXPECT_TRUE(screen->searchBar()->field()->hasFocus());
+        EXPECT_TRUE(session.templateLibrary.templateSearchIsFocused());
+    }
 }
 
 TEST_F(WindowTest, StatusBarFollowsTheSession) {
