@@ -11,8 +11,10 @@
 #include "Vellumark/calendar/views/UpcomingSundayBadge.h"
 #include "Vellumark/common/views/VLComponents.h"
 #include "Vellumark/common/views/VellumarkDesign.h"
+#include "Vellumark/common/views/ViewParts.h"
 #include "Vellumark/common/views/WorkspaceStatusBar.h"
 #include "Vellumark/pages/AppServices.h"
+#include "Vellumark/settings/views/SettingsPresentations.h"
 #include "Vellumark/sermon/views/SermonMaterialsView.h"
 #include "Vellumark/templates/views/TemplateLibraryView.h"
 #include "Vellumark/templates/views/TemplatePresentations.h"
@@ -23,14 +25,6 @@
 namespace vm {
 
 namespace {
-
-QFrame* divider() {
-    auto* line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setFixedHeight(1);
-    return line;
-}
 
 // The place of a mode whose screen is not built yet says so plainly.
 QWidget* notBuiltYet(MainMode mode) {
@@ -83,7 +77,7 @@ void ContentView::build() {
     headerMargins->setContentsMargins(16, 12, 16, 6);
     headerMargins->addWidget(m_header);
     column->addWidget(headerHost);
-    column->addWidget(divider());
+    column->addWidget(viewParts::divider());
 
     m_workspace = new QStackedWidget;
     m_workspace->setObjectName(QStringLiteral("workspaceArea"));
@@ -96,11 +90,13 @@ void ContentView::build() {
         }
     }
     column->addWidget(m_workspace, 1);
-    column->addWidget(divider());
+    column->addWidget(viewParts::divider());
 
     m_statusBar = new WorkspaceStatusBar(m_session->status, m_session->busy);
     m_statusBar->setOpenSettings([this] { m_session->shell.setShowAppSettings(true); });
     column->addWidget(m_statusBar);
+    m_settingsPresentations =
+        new SettingsPresentations(m_session->presentations, m_session->settingsController, this);
 
     ShellState& shell = m_session->shell;
     connect(&shell, &StateSlice::changed, this, [this](const QString& field) {

@@ -14,6 +14,7 @@ class WorkspaceStatusBar;
 class VLAppHeaderLayout;
 class EditingToolPresentations;
 class TemplatePresentations;
+class SettingsPresentations;
 
 // The root view of the window: the header, the workspace of the current mode and the status
 // bar, over the session that holds the whole working state.
@@ -59,6 +60,8 @@ private:
     WorkspaceStatusBar* m_statusBar = nullptr;
     EditingToolPresentations* m_toolPresentations = nullptr;
     TemplatePresentations* m_templatePresentations = nullptr;
+    // The onboarding and settings sheets and the tool-layout reset question.
+    SettingsPresentations* m_settingsPresentations = nullptr;
 };
 
 }  // namespace vm

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
 #include <QWidget>
@@ -123,8 +124,9 @@ private:
     QAbstractScrollArea* m_scroll;
 };
 
-// A settings card whose accessory and details are built only when the card is first shown, so
-// a long settings list does not build every card up front.
+// A settings card whose accessory and details are built only when the card first comes into
+// view: when it is shown, and inside a scroll area only once it scrolls into the visible part,
+// so a long settings list does not build every card up front.
 class VLDeferredSettingsCard : public QWidget {
     Q_OBJECT
 public:
@@ -135,15 +137,25 @@ public:
 
     bool isBuilt() const { return !m_accessory && !m_details; }
     VLSettingsCard* card() const { return m_card; }
+    QString subtitle() const;
+    // A subtitle that follows the state it describes.
+    void setSubtitle(const QString& subtitle);
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void buildWhenInView();
+    bool isInView() const;
+
     QWidget* m_body;
     VLSettingsCard* m_card;
+    QLabel* m_subtitle;
     Builder m_accessory;
     Builder m_details;
+    bool m_watchesScrolling = false;
 };
 
 }  // namespace vm

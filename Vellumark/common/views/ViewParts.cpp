@@ -159,6 +159,17 @@ QPushButton* prominentButton(const QString& text, const QString& objectName, Tin
     return button;
 }
 
+QFrame* divider() {
+    auto* line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setFixedHeight(1);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::WindowText, VellumarkDesign::line(palette));
+    line->setPalette(palette);
+    return line;
+}
+
 namespace {
 
 // Both text roles: a label inside a scroll area's viewport draws with the base's text colour.

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QBoxLayout>
 #include <QFont>
+#include <QFrame>
 #include <QIcon>
 #include <QLabel>
 #include <QListWidget>
@@ -56,6 +57,9 @@ QPushButton* prominentButton(const QString& text, const QString& objectName = {}
 // The small indeterminate progress circle of a running task, `side` points wide; it turns only
 // while shown.
 QWidget* spinner(int side = 16);
+
+// A horizontal line in the separator colour between the parts of a window, a sheet or a card.
+QFrame* divider();
 
 // A label in a font, with a colour that follows the palette; wraps when asked.
 QLabel* label(const QString& text, const QFont& font, Tint tint = {}, bool wraps = false);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QDir>
 #include <QLabel>
 #include <QMenuBar>
@@ -24,6 +25,9 @@ namespace {
 
 class WindowTest : public ::testing::Test {
 protected:
+    // Someone who has started before: the permission is granted and the onboarding stays away.
+    WindowTest() { t.preferences().setBool(ShellState::hideOnboardingWhenAccessibleKey, true); }
+
     test::TestServices t;
     NotificationCenter notifications;
     ManualSystemEvents events;
@@ -175,6 +179,42 @@ TEST_F(WindowTest, StatusBarFollowsTheSession) {
     EXPECT_EQ(bar.permissionButton()->text(), QStringLiteral("접근성 허용됨"));
     bar.settingsButton()->click();
     EXPECT_TRUE(session.shell.showAppSettings());
+}
+
+// A first start: the onboarding sheet opens over the window and only "시작하기" (Return) closes it;
+// Ctrl+comma then opens the settings sheet, which Escape closes.
+TEST_F(WindowTest, FirstStartShowsOnboardingThenCtrlCommaOpensTheSettings) {
+    t.preferences().setBool(ShellState::hideOnboardingWhenAccessibleKey, false);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    MainSession& session = window.contentView()->session();
+    ASSERT_TRUE(session.shell.showOnboarding());
+    auto* onboarding = window.findChild<QDialog*>(QStringLiteral("showOnboardingDialog"));
+    ASSERT_NE(onboarding, nullptr);
+    EXPECT_TRUE(onboarding->isVisible());
+    EXPECT_EQ(onboarding->size(), QSize(800, 560));
+    QTest::keyClick(onboarding, Qt::Key_Escape);
+    EXPECT_TRUE(session.shell.showOnboarding());
+    QTest::keyClick(onboarding, Qt::Key_Return);
+    EXPECT_FALSE(session.shell.showOnboarding());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(window.findChild<QDialog*>(QStringLiteral("showOnboardingDialog")), nullptr);
+
+    // Ctrl+comma presses the settings button at once; the button clicks a moment later.
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QPushButton* button = window.contentView()->statusBar()->settingsButton();
+    EXPECT_EQ(button->toolTip(), QStringLiteral("Vellumark 설정 · Ctrl+,"));
+    QSignalSpy pressed(button, &QAbstractButton::pressed);
+    QTest::keyClick(&window, Qt::Key_Comma, Qt::ControlModifier);
+    EXPECT_EQ(pressed.size(), 1);
+    button->click();
+    ASSERT_TRUE(session.shell.showAppSettings());
+    auto* settings = window.findChild<QDialog*>(QStringLiteral("showAppSettingsDialog"));
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(settings->size(), QSize(760, 700));
+    QTest::keyClick(settings, Qt::Key_Escape);
+    EXPECT_FALSE(session.shell.showAppSettings());
 }
 
 TEST_F(WindowTest, ClosingRunsDisappearanceOnceAndLateEventsAreDropped) {
