@@ -77,7 +77,11 @@ int main(int argc, char** argv) {
     desktopServices.urlOpener = urlOpener.get();
     desktopServices.filePanels = filePanels.get();
     desktopServices.alerts = alerts.get();
-    desktopServices.owned = {simulatedQueue, pasteboard, desktop, pages, urlOpener, filePanels, alerts};
+    // The accessibility list is the stand-in window's switch; without that window it cannot open.
+    auto settingsOpener = std::make_shared<vm::SimulatedSystemSettings>();
+    desktopServices.settingsOpener = settingsOpener.get();
+    desktopServices.owned = {simulatedQueue, pasteboard, desktop, pages, urlOpener, filePanels, alerts,
+                             settingsOpener};
 
     auto services = vm::AppServices::forProgram(QApplication::arguments(), std::move(desktopServices));
     // The network, with its time-outs on the program's main queue.
@@ -122,6 +126,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<vm::SimulatedPagesWindow> pagesWindow;
     if (pages) {
         pagesWindow = std::make_unique<vm::SimulatedPagesWindow>(*pages, *desktop);
+        settingsOpener->setWindow(pagesWindow.get());
         pagesWindow->show();
     }
     window.show();

@@ -11,10 +11,14 @@
 #include "Vellumark/calendar/views/UpcomingSundayBadge.h"
 #include "Vellumark/common/views/VLComponents.h"
 #include "Vellumark/common/views/VellumarkDesign.h"
+#include "Vellumark/common/views/ViewParts.h"
 #include "Vellumark/common/views/WorkspaceStatusBar.h"
 #include "Vellumark/doctrine/views/PagesDoctrineDisciplineView.h"
 #include "Vellumark/pages/AppServices.h"
+#include "Vellumark/settings/views/SettingsPresentations.h"
 #include "Vellumark/sermon/views/SermonMaterialsView.h"
+#include "Vellumark/templates/views/TemplateLibraryView.h"
+#include "Vellumark/templates/views/TemplatePresentations.h"
 #include "Vellumark/tools/views/EditingToolPresentations.h"
 #include "Vellumark/tools/views/ToolPaletteView.h"
 #include "suitekit/views/PlatformStyle.h"
@@ -22,14 +26,6 @@
 namespace vm {
 
 namespace {
-
-QFrame* divider() {
-    auto* line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setFixedHeight(1);
-    return line;
-}
 
 // The place of a mode whose screen is not built yet says so plainly.
 QWidget* notBuiltYet(MainMode mode) {
@@ -82,21 +78,27 @@ void ContentView::build() {
     headerMargins->setContentsMargins(16, 12, 16, 6);
     headerMargins->addWidget(m_header);
     column->addWidget(headerHost);
-    column->addWidget(divider());
+    column->addWidget(viewParts::divider());
 
     m_workspace = new QStackedWidget;
     m_workspace->setObjectName(QStringLiteral("workspaceArea"));
-    for (MainMode mode : mainMode::allCases)
-        m_workspace->addWidget(mode == MainMode::editingTools         ? buildEditingTools()
-                               : mode == MainMode::sermonMaterials    ? buildSermonMaterials()
-                               : mode == MainMode::doctrineDiscipline ? buildDoctrineDiscipline()
-                                                                      : notBuiltYet(mode));
+    for (MainMode mode : mainMode::allCases) {
+        switch (mode) {
+        case MainMode::templates: m_workspace->addWidget(buildTemplates()); break;
+        case MainMode::editingTools: m_workspace->addWidget(buildEditingTools()); break;
+        case MainMode::sermonMaterials: m_workspace->addWidget(buildSermonMaterials()); break;
+        case MainMode::doctrineDiscipline: m_workspace->addWidget(buildDoctrineDiscipline()); break;
+        default: m_workspace->addWidget(notBuiltYet(mode)); break;
+        }
+    }
     column->addWidget(m_workspace, 1);
-    column->addWidget(divider());
+    column->addWidget(viewParts::divider());
 
     m_statusBar = new WorkspaceStatusBar(m_session->status, m_session->busy);
     m_statusBar->setOpenSettings([this] { m_session->shell.setShowAppSettings(true); });
     column->addWidget(m_statusBar);
+    m_settingsPresentations =
+        new SettingsPresentations(m_session->presentations, m_session->settingsController, this);
 
     ShellState& shell = m_session->shell;
     connect(&shell, &StateSlice::changed, this, [this](const QString& field) {
@@ -143,6 +145,13 @@ QWidget* ContentView::buildSermonMaterials() {
     return new SermonMaterialsView(SermonViewContext{session.sermonMaterialsController, session.sermonInsertion,
                                                      session.sermonRecentQueries,
                                                      session.services().desktop.urlOpener});
+}
+
+QWidget* ContentView::buildTemplates() {
+    MainSession& session = *m_session;
+    m_templatePresentations = new TemplatePresentations(session.presentations, session.templateLibrary,
+                                                        session.templateLibraryController, this);
+    return new TemplateLibraryView(session.templateLibrary, session.templateLibraryController);
 }
 
 QWidget* ContentView::buildDoctrineDiscipline() {

@@ -13,6 +13,8 @@ namespace vm {
 class WorkspaceStatusBar;
 class VLAppHeaderLayout;
 class EditingToolPresentations;
+class TemplatePresentations;
+class SettingsPresentations;
 
 // The root view of the window: the header, the workspace of the current mode and the status
 // bar, over the session that holds the whole working state.
@@ -48,6 +50,8 @@ private:
     QWidget* buildEditingTools();
     // The worship-materials mode.
     QWidget* buildSermonMaterials();
+    // The templates mode: the library screen and the template dialogs.
+    QWidget* buildTemplates();
     // The rule-book reader's mode, with its pack import bar.
     QWidget* buildDoctrineDiscipline();
 
@@ -57,6 +61,9 @@ private:
     QStackedWidget* m_workspace = nullptr;
     WorkspaceStatusBar* m_statusBar = nullptr;
     EditingToolPresentations* m_toolPresentations = nullptr;
+    TemplatePresentations* m_templatePresentations = nullptr;
+    // The onboarding and settings sheets and the tool-layout reset question.
+    SettingsPresentations* m_settingsPresentations = nullptr;
 };
 
 }  // namespace vm

@@ -56,6 +56,14 @@ MainSession::MainSession(AppServices& services, NotificationCenter& notification
                  *services.desktop.alerts),
       aiPrompts(aiEditing, status, aiPromptStore),
       aiToolCards(toolLayout, editingTools, aiEditing, busy, aiRequests, aiPromptStore),
+      settingsController(SettingsContext{
+          shell, settings, bibleDisplay, calendarHeader, sermonMaterials, status, services, biblePackNotifications,
+          FontIndex::shared(), [this] { return checkAccessibilityTrust(); },
+          [this] { return m_churchCalendar.get(); }, [this] { return headerReading.headerBibleTranslation(); },
+          [this](BibleTranslation translation) { selectHeaderBibleTranslation(translation); },
+          [this] { refreshVisibleBiblePreviewAfterDisplaySettingChange(); },
+          [this] { toolLayout.resetEditingToolLayoutToStandard(); },
+          [this] { headerReading.previewChurchCalendarReading(); }}),
       m_services(services),
       m_notifications(notifications),
       m_systemEvents(systemEvents),
@@ -212,7 +220,7 @@ void MainSession::handleAppearance() {
     if (!testing) {
         const bool trusted = checkAccessibilityTrust();
         shell.setIsAccessibilityTrusted(trusted);
-        // Onboarding comes with the settings subsystem; until then nothing opens in its place.
+        // While the permission is missing the onboarding opens at every start.
         shell.setShowOnboarding(!(trusted && shell.hideOnboardingWhenAccessible()));
     }
     refreshChurchCalendar();

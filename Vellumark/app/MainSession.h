@@ -22,6 +22,8 @@
 #include "Vellumark/sermon/SermonDataService.h"
 #include "Vellumark/sermon/SermonResourceLocation.h"
 #include "Vellumark/sermon/BibleDisplayState.h"
+#include "Vellumark/settings/SettingsController.h"
+#include "Vellumark/settings/SettingsState.h"
 #include "Vellumark/templates/TemplateLibraryController.h"
 #include "Vellumark/sermon/SermonMaterialInsertion.h"
 #include "Vellumark/sermon/SermonMaterialsController.h"
@@ -71,6 +73,10 @@ public:
     void refreshChurchCalendar();
     // Installs the header fixture of test mode; true when one was applied.
     virtual bool applyHeaderBibleTopReadingTestingFixture();
+    // The Accessibility trust check, without prompting; the settings cards ask it too.
+    virtual bool checkAccessibilityTrust();
+    // Renders a shown Bible preview again after a display setting changed.
+    virtual void refreshVisibleBiblePreviewAfterDisplaySettingChange();
     // The header translation chosen in the verse panel or the settings: ignored unless it is
     // installed and differs from the one in use; otherwise stored, and the shown verse is loaded
     // again in it (a failure is said and the choice returns to the verse's translation).
@@ -127,6 +133,9 @@ public:
     AISettingsController aiSettings;
     AIPromptController aiPrompts;
     AIToolCardActions aiToolCards;
+    // The onboarding and settings sheets: their own fields and the actions of their cards.
+    SettingsState settings;
+    SettingsController settingsController;
 
 protected:
     // Loads, in the order `load()` performs them.
@@ -151,7 +160,6 @@ protected:
     virtual void selectFirstToolFolder();
     virtual void prepareInitialSermonResources();
     virtual void refreshHeaderBibleVerseTranslation();
-    virtual bool checkAccessibilityTrust();
 
     // Disappearance steps beyond the fields cleared here.
     virtual void clearTemplateCaptureToken();
@@ -177,7 +185,6 @@ protected:
 
     // Observer actions of other subsystems.
     virtual void applyAIHistoryPolicy();
-    virtual void refreshVisibleBiblePreviewAfterDisplaySettingChange();
 
     // Answers to events while the window exists.
     void handleBecameActive();

@@ -40,6 +40,12 @@ void DiagnosticsStore::record(Category category, Code code) {
     m_recordCount = std::min(m_recordCount + 1, kCapacity);
 }
 
+void DiagnosticsStore::clear() {
+    m_buffer.fill(std::nullopt);
+    m_nextInsertionIndex = 0;
+    m_recordCount = 0;
+}
+
 QList<DiagnosticsStore::Record> DiagnosticsStore::records() const {
     QList<Record> out;
     if (m_recordCount == 0)

@@ -59,6 +59,8 @@ public:
     explicit DiagnosticsStore(const Clock& clock);
 
     void record(Category category, Code code);
+    // Empties the log: every slot empty, the next record goes first.
+    void clear();
     QList<Record> records() const;
     QString exportText() const;
 

@@ -281,8 +281,9 @@ public:
     VoidResult copyImage(const QString& path);
     // Puts the text alone, as plain text, on the general pasteboard under the operation gate,
     // so that a copy never lands between a paste keystroke and Pages reading the pasteboard;
-    // on failure the pasteboard is left as it was.
-    VoidResult copyPlainText(const QString& text);
+    // on failure the pasteboard is left as it was. `writeFailure` is the message of a write the
+    // pasteboard refused, when the caller names what it copied; the bridge's own otherwise.
+    VoidResult copyPlainText(const QString& text, const QString& writeFailure = {});
 
 private:
     // The gated write of both copies: the items are built only once the gate is held.

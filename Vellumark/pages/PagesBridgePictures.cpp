@@ -82,14 +82,14 @@ VoidResult PagesBridge::copyImage(const QString& path) {
     return copyUnderGate([&path] { return imagePasteboardItems(path); }, kCopyFailed);
 }
 
-VoidResult PagesBridge::copyPlainText(const QString& text) {
+VoidResult PagesBridge::copyPlainText(const QString& text, const QString& writeFailure) {
     return copyUnderGate(
         [&text] {
             StoredPasteboardItem item;
             item.dataByType.insert(PasteboardType::plainText, text.toUtf8());
             return Result<QList<StoredPasteboardItem>>(QList<StoredPasteboardItem>{item});
         },
-        kTextCopyFailed);
+        writeFailure.isEmpty() ? kTextCopyFailed : writeFailure);
 }
 
 VoidResult PagesBridge::copyUnderGate(const std::function<Result<QList<StoredPasteboardItem>>()>& build,

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <optional>
-
 #include "Vellumark/common/StateSlice.h"
 
 namespace vm {
@@ -49,10 +47,6 @@ public:
                         "Vellumark.sermonDefaultNumberTextGap", 8.0)
     VM_PREFERENCE_FIELD(double, sermonDefaultReferenceBodySpacing, setSermonDefaultReferenceBodySpacing,
                         "Vellumark.sermonDefaultReferenceBodySpacing", 8.0)
-    VM_STATE_FIELD(std::optional<QString>, sermonDefaultStyleSettingsMessage,
-                   setSermonDefaultStyleSettingsMessage, std::nullopt)
-    VM_STATE_FIELD(bool, showResetEditingToolLayoutConfirmation, setShowResetEditingToolLayoutConfirmation,
-                   false)
 };
 
 }  // namespace vm

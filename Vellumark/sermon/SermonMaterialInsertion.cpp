@@ -52,11 +52,15 @@ std::optional<double> SermonMaterialInsertion::bibleContinuousVerseNumberPointSi
 }
 
 SermonMaterialInsertion::DefaultFont SermonMaterialInsertion::resolvedDefaultFont() const {
-    const BibleDisplayState& display = m_materials.context().display;
+    return resolvedDefaultFont(m_materials.context().display, m_fonts);
+}
+
+SermonMaterialInsertion::DefaultFont SermonMaterialInsertion::resolvedDefaultFont(const BibleDisplayState& display,
+                                                                                 const FontIndex& fonts) {
     const double stored = display.sermonDefaultFontSize();
     const double size = std::isfinite(stored) ? PagesRichTextCodec::clampedNumber(stored, 8, 72) : 8;
     const QString name = display.sermonDefaultFontName();
-    const FontIndex::ResolvedFont resolved = m_fonts.resolvedFont(name, size);
+    const FontIndex::ResolvedFont resolved = fonts.resolvedFont(name, size);
     return {resolved.font, resolved.isFallback() ? resolved.font.familyName : name, size};
 }
 

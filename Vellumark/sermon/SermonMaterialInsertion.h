@@ -10,6 +10,7 @@
 
 namespace vm {
 
+class BibleDisplayState;
 class SermonMaterialsController;
 
 // The workspace's main road into Pages: the kind's input rendered afresh, shown in the preview,
@@ -44,6 +45,8 @@ public:
     // The stored family, else the font of exactly that name, else the system font, at the stored
     // size within 8 to 72 (8 when the stored size is not a finite number).
     DefaultFont resolvedDefaultFont() const;
+    // The same for any display settings and fonts: the settings sheet's sample draws in it.
+    static DefaultFont resolvedDefaultFont(const BibleDisplayState& display, const FontIndex& fonts);
 
     // The pasteboard items of the material: in the template's styles, or in the default font.
     Result<QList<StoredPasteboardItem>> pasteboardItems(const RenderedBibleText& material,

@@ -478,13 +478,13 @@ json::JsonResult<SermonDefaultStyleSnapshot> SermonDefaultStyleSnapshot::fromJso
 
 namespace SermonDefaultStyleSnapshotStore {
 
-void save(const SermonDefaultStyleSnapshot& snapshot, PreferenceStore& defaults) {
+bool save(const SermonDefaultStyleSnapshot& snapshot, PreferenceStore& defaults) {
     const QJsonObject object = snapshot.toJson();
     // A value JSON cannot hold (an infinite or NaN size) is not written at all.
     for (const QJsonValue& value : object) {
-        if (value.isDouble() && !std::isfinite(value.toDouble())) return;
+        if (value.isDouble() && !std::isfinite(value.toDouble())) return false;
     }
-    defaults.setData(kKey, QJsonDocument(object).toJson(QJsonDocument::Compact));
+    return defaults.set(kKey, QJsonDocument(object).toJson(QJsonDocument::Compact)) && defaults.flush();
 }
 
 std::optional<SermonDefaultStyleSnapshot> load(const PreferenceStore& defaults) {

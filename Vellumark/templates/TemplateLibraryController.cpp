@@ -31,7 +31,11 @@ Alert confirmation(const QString& message, const QString& detail, const QString&
 
 TemplateLibraryController::TemplateLibraryController(AppServices& services, TemplateLibraryState& state,
                                                      StatusLine& status, QObject* parent)
-    : QObject(parent), m_services(services), m_state(state), m_status(status) {}
+    : QObject(parent), m_services(services), m_state(state), m_status(status) {
+    connect(&state, &StateSlice::changed, this, [this](const QString& field) {
+        if (field == QLatin1String("folders")) warmSearchIndex();
+    });
+}
 
 void TemplateLibraryController::fail(const QString& description) {
     m_status.setStatus(QStringLiteral("❌ ") + description);
@@ -40,6 +44,27 @@ void TemplateLibraryController::fail(const QString& description) {
 void TemplateLibraryController::recordStorage(bool success) {
     m_services.diagnostics->record(DiagnosticsStore::Category::storage,
                                    success ? DiagnosticsStore::Code::success : DiagnosticsStore::Code::failure);
+}
+
+void TemplateLibraryController::warmSearchIndex() {
+    if (!m_services.mainQueue) return;
+    const quint64 generation = ++m_searchWarmGeneration;
+    auto entries = std::make_shared<const QList<TemplateSearchEntry>>(
+        TemplateLibraryRules::allTemplateEntries(m_state.folders()));
+    m_services.mainQueue->post([this, generation, entries] { warmSearchIndexFrom(generation, entries, 0); }, this);
+}
+
+void TemplateLibraryController::warmSearchIndexFrom(quint64 generation,
+                                                    std::shared_ptr<const QList<TemplateSearchEntry>> entries,
+                                                    qsizetype start) {
+    // About ten milliseconds of folding per turn for previews of a thousand characters.
+    static constexpr qsizetype kBatch = 400;
+    if (generation != m_searchWarmGeneration) return;
+    const qsizetype end = std::min(start + kBatch, entries->size());
+    for (qsizetype i = start; i < end; ++i) m_searchIndex.warm(entries->at(i));
+    if (end < entries->size())
+        m_services.mainQueue->post([this, generation, entries, end] { warmSearchIndexFrom(generation, entries, end); },
+                                   this);
 }
 
 // --- Persistence ---------------------------------------------------------------------------
@@ -58,6 +83,7 @@ bool TemplateLibraryController::saveLibrary() {
     if (saved) {
         m_state.setLibraryIssue(std::nullopt);
         m_state.setLibraryHasUnsavedChanges(false);
+        Q_EMIT libraryFileWritten();
         return true;
     }
     m_state.setLibraryHasUnsavedChanges(true);
@@ -127,6 +153,7 @@ void TemplateLibraryController::restoreLibraryFromBackup() {
             }
             self->applyLoadedFolders(*restored);
             self->m_status.setStatus(kRestored);
+            Q_EMIT self->libraryFileWritten();
         });
 }
 

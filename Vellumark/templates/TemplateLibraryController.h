@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QUuid>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "Vellumark/templates/TemplateCapture.h"
@@ -118,6 +119,8 @@ public:
     // --- The screen's actions --------------------------------------------------------------
     // The entries the screen lists, reusing the folded search text between calls.
     QList<TemplateSearchEntry> visibleTemplateEntries();
+    // The folded texts kept for the search; filled ahead of the first search.
+    const TemplateSearchIndex& searchIndex() const { return m_searchIndex; }
     // "기록 지우기": empties the recents, keeps the favorites, stores both.
     void clearRecentTemplates();
     void toggleTemplateFavorite(const QUuid& id);
@@ -139,6 +142,10 @@ public:
     // The empty search result's "검색 초기화".
     void resetTemplateSearch();
 
+Q_SIGNALS:
+    // The store wrote the library file (a save or a restore), which may have left a backup.
+    void libraryFileWritten();
+
 private:
     using Change = std::function<TemplateLibraryResult<QList<TemplateFolder>>(QList<TemplateFolder>)>;
     // The one road of every edit: writable check, change on a copy, whole-library check,
@@ -151,11 +158,17 @@ private:
     void applyLoadedFolders(const QList<TemplateFolder>& folders);
     void writeExport(const QList<TemplateFolder>& folders, const QString& path);
     void captureCompleted(const TemplateCaptureSaveFlow::Request& request, Result<PagesBridge::CopyResult> copied);
+    // Folds the library's texts for the search a batch per turn of the main queue, so the first
+    // keystroke after a load does not fold every preview at once. A newer library restarts it.
+    void warmSearchIndex();
+    void warmSearchIndexFrom(quint64 generation, std::shared_ptr<const QList<TemplateSearchEntry>> entries,
+                             qsizetype start);
 
     AppServices& m_services;
     TemplateLibraryState& m_state;
     StatusLine& m_status;
     TemplateSearchIndex m_searchIndex;
+    quint64 m_searchWarmGeneration = 0;
 };
 
 }  // namespace vm

@@ -8,7 +8,7 @@
 
 namespace vm {
 
-bool TemplateSearchIndex::matches(const TemplateSearchEntry& entry, const QStringList& foldedTerms) {
+const TemplateSearchIndex::FoldedTemplate& TemplateSearchIndex::fold(const TemplateSearchEntry& entry) {
     const SavedTemplate& t = entry.template_;
     FoldedTemplate& folded = m_templates[t.id];
     if (folded.foldedName.isNull() || folded.name != t.name) {
@@ -19,6 +19,12 @@ bool TemplateSearchIndex::matches(const TemplateSearchEntry& entry, const QStrin
         folded.preview = t.preview;
         folded.foldedPreview = TemplateSearch::folded(t.preview);
     }
+    (void)foldedFolderName(entry.folderName);
+    return folded;
+}
+
+bool TemplateSearchIndex::matches(const TemplateSearchEntry& entry, const QStringList& foldedTerms) {
+    const FoldedTemplate& folded = fold(entry);
     return TemplateSearch::containsAll(
         foldedTerms, {folded.foldedName, folded.foldedPreview, foldedFolderName(entry.folderName)});
 }
@@ -217,6 +223,28 @@ std::optional<LibraryRecoveryBanner> libraryRecoveryBanner(const TemplateLibrary
     return LibraryRecoveryBanner{unsaved ? QStringLiteral("저장되지 않은 변경이 있습니다")
                                          : QStringLiteral("라이브러리를 확인해 주세요"),
                                  *issue, unsaved, hasLibraryBackup};
+}
+
+ImportConflictPolicy shownImportPolicy(const TemplateLibraryState& state) {
+    if (const auto& chosen = state.pendingTemplateImportPolicy()) return *chosen;
+    if (const auto& plan = state.pendingTemplateImport()) return plan->policy;
+    return ImportConflictPolicy::rename;
+}
+
+bool canConfirmTemplateImport(const TemplateLibraryState& state) {
+    const auto& plan = state.pendingTemplateImport();
+    if (!plan || state.templateImportHasBlockingError()) return false;
+    if (state.pendingTemplateImportPolicy() != plan->policy) return false;
+    return std::any_of(plan->outcomes.cbegin(), plan->outcomes.cend(),
+                       [](const TemplateImportOutcome& o) { return o.action != TemplateImportAction::skip; });
+}
+
+TemplateImportEffect templateImportEffect(const TemplateImportPlan& plan) {
+    qsizetype removed = 0;
+    for (const TemplateImportOutcome& o : plan.outcomes) removed += o.removedExistingTemplateCount;
+    if (removed > 0)
+        return {QStringLiteral("교체를 확인하면 기존 템플릿 %1개가 제거됩니다.").arg(removed), true};
+    return {QStringLiteral("반영될 템플릿 %1개").arg(plan.appliedTemplateCount()), false};
 }
 
 QString exportFileName(const QString& name) {

@@ -6,6 +6,7 @@
 #include <QUuid>
 #include <optional>
 
+#include "Vellumark/templates/TemplateLibraryEditor.h"
 #include "Vellumark/templates/TemplateLibraryRecords.h"
 #include "Vellumark/templates/TemplateProductivity.h"
 
@@ -19,6 +20,8 @@ class TemplateLibraryState;
 class TemplateSearchIndex {
 public:
     bool matches(const TemplateSearchEntry& entry, const QStringList& foldedTerms);
+    // Folds the entry's texts ahead of a search, when they are not folded already.
+    void warm(const TemplateSearchEntry& entry) { (void)fold(entry); }
     // Forgets templates that are no longer in the library.
     void retainOnly(const QList<TemplateSearchEntry>& entries);
     qsizetype size() const { return m_templates.size(); }
@@ -30,6 +33,7 @@ private:
         QString foldedName;
         QString foldedPreview;
     };
+    const FoldedTemplate& fold(const TemplateSearchEntry& entry);
     const QString& foldedFolderName(const QString& name);
 
     QHash<QUuid, FoldedTemplate> m_templates;
@@ -117,6 +121,20 @@ bool isFolderRowSelected(const TemplateLibraryState& state, const QUuid& folderI
 TemplateEmptyState templateEmptyState(const TemplateLibraryState& state);
 std::optional<LibraryRecoveryBanner> libraryRecoveryBanner(const TemplateLibraryState& state,
                                                            bool hasLibraryBackup);
+
+// The import preview.
+// The policy the preview shows as chosen: the one asked for, else the plan's, else rename.
+ImportConflictPolicy shownImportPolicy(const TemplateLibraryState& state);
+// Whether "이대로 가져오기" may be pressed: the plan adds, renames or replaces a folder, no
+// blocking error stands, and the chosen policy is the one the plan was made with.
+bool canConfirmTemplateImport(const TemplateLibraryState& state);
+// The line under the outcomes: the templates a replace removes, else those the import brings.
+struct TemplateImportEffect {
+    QString text;
+    bool removesTemplates = false;
+    bool operator==(const TemplateImportEffect& other) const = default;
+};
+TemplateImportEffect templateImportEffect(const TemplateImportPlan& plan);
 
 // The file name proposed for exporting `name`: "/" and control characters become "-", and
 // the name is cut at a character boundary so that it fits 255 bytes with ".json".

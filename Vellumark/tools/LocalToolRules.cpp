@@ -279,9 +279,7 @@ QString LocalToolRules::officialDateString(const QDateTime& date) const {
 QString LocalToolRules::sortedNonemptyLines(const QString& text, bool descending) const {
     QStringList kept = lines(text);
     kept.removeIf([](const QString& line) { return isBlank(line); });
-    QCollator collator(m_locale);
-    collator.setNumericMode(true);
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    const QCollator collator = unicode::localizedStandardCollator(m_locale);
     std::stable_sort(kept.begin(), kept.end(), [&](const QString& a, const QString& b) {
         const int order = collator.compare(a, b);
         return descending ? order > 0 : order < 0;

@@ -12,6 +12,7 @@
 #include <ctime>
 
 #include "Vellumark/app/WorkspaceWindow.h"
+#include "bench/OffscreenBenchmarkMain.h"
 #include "Vellumark/pages/AppServices.h"
 #include "platform/desktop/Pasteboard.h"
 #include "platform/desktop/SystemEvents.h"
@@ -70,10 +71,5 @@ BENCHMARK(BM_WorkspaceWindowFirstPaint)->Unit(benchmark::kMillisecond)->Iteratio
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return vm::bench::runOffscreenBenchmarks(argc, argv);
 }

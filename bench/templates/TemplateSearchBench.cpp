@@ -2,46 +2,18 @@
 // for two terms: the search a person types into, with the folded texts kept between calls.
 #include <benchmark/benchmark.h>
 
-#include <QRandomGenerator>
-#include <QStringList>
-
 #include "Vellumark/templates/TemplateLibraryRules.h"
 #include "Vellumark/templates/TemplateLibraryState.h"
+#include "bench/templates/BenchLibrary.h"
 
 namespace {
 
 using namespace vm;
 
-// 100 folders of 100 templates; previews drawn from a vocabulary in which "성탄" is rare and
-// "감사" common, so most previews are scanned to their end.
-QList<TemplateFolder> tenThousandTemplates() {
-    const QStringList words = {QStringLiteral("주일"), QStringLiteral("예배"), QStringLiteral("말씀"),
-                               QStringLiteral("찬송"), QStringLiteral("기도"), QStringLiteral("감사"),
-                               QStringLiteral("Grace"), QStringLiteral("Café"), QStringLiteral("교회"),
-                               QStringLiteral("광고"), QStringLiteral("봉헌"), QStringLiteral("축도")};
-    QRandomGenerator random(11);
-    QList<TemplateFolder> folders;
-    for (int f = 0; f < 100; ++f) {
-        TemplateFolder folder{QUuid::createUuid(), QStringLiteral("폴더 %1").arg(f), {}};
-        for (int t = 0; t < 100; ++t) {
-            QString preview;
-            while (preview.size() < 1000) {
-                preview += random.bounded(3000) == 0 ? QStringLiteral("성탄") : words[random.bounded(words.size())];
-                preview += u' ';
-            }
-            preview.truncate(1000);
-            folder.templates.append(SavedTemplate{QUuid::createUuid(), QStringLiteral("템플릿 %1-%2").arg(f).arg(t),
-                                                  preview, {}, QDateTime::currentDateTimeUtc()});
-        }
-        folders.append(folder);
-    }
-    return folders;
-}
-
 struct Library {
     TemplateLibraryState state;
     Library() {
-        state.setFolders(tenThousandTemplates());
+        state.setFolders(bench::tenThousandTemplates());
         state.setTemplateSearchText(QStringLiteral("성탄 감사"));
     }
 };

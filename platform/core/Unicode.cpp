@@ -93,4 +93,11 @@ TextRange canonicalFind(const MappedText& mapped, qsizetype sourceSize, const QS
     }
 }
 
+QCollator localizedStandardCollator(const QLocale& locale) {
+    QCollator collator(locale);
+    collator.setNumericMode(true);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    return collator;
+}
+
 }  // namespace vm::unicode

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QCollator>
 #include <QList>
+#include <QLocale>
 #include <QString>
 #include <cstddef>
 
@@ -47,6 +49,10 @@ MappedText nfcWithOffsets(const QString& source);
 // `sourceSize` code units), for many searches in one text.
 TextRange canonicalFind(const MappedText& haystack, qsizetype sourceSize, const QString& needle,
                         qsizetype from = 0);
+
+// The Finder-like "localized standard" order of a locale: runs of digits compare by their
+// value ("Font 2" before "Font 10"), letter case does not count.
+QCollator localizedStandardCollator(const QLocale& locale = QLocale());
 
 }  // namespace unicode
 

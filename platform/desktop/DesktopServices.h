@@ -12,6 +12,7 @@ class Pasteboard;
 class UrlOpener;
 class FilePanels;
 class ModalAlerts;
+class SystemSettingsOpener;
 class Keychain;
 class HttpTransport;
 
@@ -26,6 +27,8 @@ struct DesktopServices {
     UrlOpener* urlOpener = nullptr;
     FilePanels* filePanels = nullptr;
     ModalAlerts* alerts = nullptr;
+    // The system settings pane where the Accessibility permission is granted.
+    SystemSettingsOpener* settingsOpener = nullptr;
     // The secret store of the API key, and the one road to the network.
     Keychain* keychain = nullptr;
     HttpTransport* http = nullptr;

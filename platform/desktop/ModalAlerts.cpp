@@ -1,6 +1,7 @@
 #include "platform/desktop/ModalAlerts.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -33,17 +34,31 @@ QMessageBox::ButtonRole messageBoxRole(AlertButton::Role role) {
 
 }  // namespace
 
+// The sheet open over the window, when there is one: an alert asked from a sheet sits on that
+// sheet, above it, rather than on the window beneath.
+QWidget* QtModalAlerts::owner() const {
+    QWidget* modal = QApplication::activeModalWidget();
+    for (QWidget* widget = modal; widget && m_window; widget = widget->parentWidget())
+        if (widget == m_window) return modal;
+    return m_window;
+}
+
 void QtModalAlerts::show(const Alert& alert, Completion completion) {
-    auto* box = new QMessageBox(m_window);
+    QWidget* parent = owner();
+    auto* box = new QMessageBox(parent);
     box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(m_window ? Qt::WindowModal : Qt::ApplicationModal);
+    box->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
     box->setIcon(QMessageBox::Warning);
     box->setTextFormat(Qt::PlainText);
     box->setText(alert.message);
     box->setInformativeText(alert.detail);
     QList<QPushButton*> buttons;
     for (const AlertButton& button : alert.buttons) buttons << box->addButton(button.title, messageBoxRole(button.role));
-    if (const auto index = alert.indexOf(AlertButton::Role::defaultAction)) box->setDefaultButton(buttons[*index]);
+    // Without a default action Return cancels: a stray key never confirms a destructive choice.
+    if (const auto index = alert.indexOf(AlertButton::Role::defaultAction))
+        box->setDefaultButton(buttons[*index]);
+    else if (const auto cancel = alert.indexOf(AlertButton::Role::cancel))
+        box->setDefaultButton(buttons[*cancel]);
     if (!buttons.isEmpty()) box->setEscapeButton(buttons[escapeAnswer(alert)]);
 
     auto answer = std::make_shared<Completion>(std::move(completion));

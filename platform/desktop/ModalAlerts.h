@@ -42,7 +42,7 @@ public:
     virtual void show(const Alert& alert, Completion completion) = 0;
 };
 
-// Window-modal QMessageBoxes over the window set with `setWindow`.
+// Window-modal QMessageBoxes over the window set with `setWindow`, or over the sheet open on it.
 class QtModalAlerts final : public ModalAlerts {
 public:
     explicit QtModalAlerts(MainQueue& queue) : m_queue(queue) {}
@@ -50,6 +50,8 @@ public:
     void show(const Alert& alert, Completion completion) override;
 
 private:
+    QWidget* owner() const;
+
     MainQueue& m_queue;
     QPointer<QWidget> m_window;
 };

@@ -1,5 +1,6 @@
 #include "platform/simulated/SimulatedPagesWindow.h"
 
+#include <QCheckBox>
 #include <QEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -72,7 +73,13 @@ SimulatedPagesWindow::SimulatedPagesWindow(SimulatedPages& pages, SimulatedDeskt
     m_title->setObjectName(QStringLiteral("simulatedPagesTitle"));
     m_editor = new QPlainTextEdit(this);
     m_editor->setObjectName(QStringLiteral("simulatedPagesEditor"));
+    m_accessibility = new QCheckBox(QStringLiteral("손쉬운 사용 · Vellumark"), this);
+    m_accessibility->setObjectName(QStringLiteral("simulatedAccessibilitySwitch"));
+    m_accessibility->setToolTip(QStringLiteral("Vellumark가 Pages를 읽고 제어하도록 허용합니다."));
+    m_accessibility->hide();
+    connect(m_accessibility, &QCheckBox::toggled, this, [this](bool on) { m_desktop.setTrusted(on); });
     layout->addWidget(m_title);
+    layout->addWidget(m_accessibility);
     layout->addWidget(m_editor);
     resize(640, 720);
 
@@ -96,6 +103,21 @@ SimulatedPagesWindow::SimulatedPagesWindow(SimulatedPages& pages, SimulatedDeskt
         activateWindow();
     });
     showModel();
+}
+
+void SimulatedPagesWindow::showAccessibilitySettings() {
+    m_accessibility->setChecked(m_desktop.isProcessTrusted());
+    m_accessibility->show();
+    show();
+    raise();
+    activateWindow();
+    m_accessibility->setFocus();
+}
+
+bool SimulatedSystemSettings::open(const QUrl& pane) {
+    if (!m_window || pane != QUrl(kAccessibilityPane)) return false;
+    m_window->showAccessibilitySettings();
+    return true;
 }
 
 bool SimulatedPagesWindow::event(QEvent* event) {

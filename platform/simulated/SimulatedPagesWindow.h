@@ -1,9 +1,13 @@
 #pragma once
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
+#include "platform/desktop/SystemSettingsOpener.h"
+
+class QCheckBox;
 class QPlainTextEdit;
 class QLabel;
 
@@ -26,6 +30,11 @@ public:
     SimulatedPagesWindow(SimulatedPages& pages, SimulatedDesktop& desktop, QWidget* parent = nullptr);
 
     QPlainTextEdit* editor() const { return m_editor; }
+    // The stand-in for the system's 손쉬운 사용 list: one switch that grants or withdraws the
+    // simulated desktop's Accessibility trust. Hidden until the program asks to open that list.
+    QCheckBox* accessibilitySwitch() const { return m_accessibility; }
+    // Shows the switch, with the desktop's current trust, and brings the window forward.
+    void showAccessibilitySettings();
 
 protected:
     bool event(QEvent* event) override;
@@ -42,10 +51,22 @@ private:
     SimulatedDesktop& m_desktop;
     QPlainTextEdit* m_editor;
     QLabel* m_title;
+    QCheckBox* m_accessibility;
     bool m_updating = false;
     bool m_editPending = false;  // the editor changed and the document has not taken it yet
     QString m_shown;             // the editor's text as the document last gave it
     QList<qint64> m_offsets;     // the document offset of every editor position, and of the end
+};
+
+// The system settings of the simulated desktop: the accessibility list is the stand-in window's
+// switch. Without that window there is nothing to open, and the answer is false.
+class SimulatedSystemSettings final : public SystemSettingsOpener {
+public:
+    void setWindow(SimulatedPagesWindow* window) { m_window = window; }
+    bool open(const QUrl& pane) override;
+
+private:
+    QPointer<SimulatedPagesWindow> m_window;
 };
 
 }  // namespace vm

@@ -25,6 +25,7 @@ TestServices::TestServices(Options options) {
     m_urlOpener = std::make_shared<RecordingUrlOpener>();
     m_filePanels = std::make_shared<ScriptedFilePanels>(*m_queue);
     m_alerts = std::make_shared<ScriptedModalAlerts>(*m_queue);
+    m_settingsOpener = std::make_shared<RecordingSystemSettingsOpener>();
     m_keychain = std::make_shared<InMemoryKeychain>(*m_queue);
     m_http = std::make_shared<ScriptedHttpTransport>(*m_queue);
     DesktopServices desktop;
@@ -35,6 +36,7 @@ TestServices::TestServices(Options options) {
     desktop.urlOpener = m_urlOpener.get();
     desktop.filePanels = m_filePanels.get();
     desktop.alerts = m_alerts.get();
+    desktop.settingsOpener = m_settingsOpener.get();
     desktop.keychain = m_keychain.get();
     desktop.http = m_http.get();
 

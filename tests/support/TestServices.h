@@ -11,6 +11,7 @@
 #include "platform/desktop/Keychain.h"
 #include "platform/desktop/ModalAlerts.h"
 #include "platform/desktop/Pasteboard.h"
+#include "platform/desktop/SystemSettingsOpener.h"
 #include "platform/desktop/UrlOpener.h"
 #include "platform/simulated/SimulatedDesktop.h"
 #include "platform/simulated/SimulatedPages.h"
@@ -48,6 +49,7 @@ public:
     RecordingUrlOpener& urlOpener() { return *m_urlOpener; }
     ScriptedFilePanels& filePanels() { return *m_filePanels; }
     ScriptedModalAlerts& alerts() { return *m_alerts; }
+    RecordingSystemSettingsOpener& settingsOpener() { return *m_settingsOpener; }
     InMemoryKeychain& keychain() { return *m_keychain; }
     ScriptedHttpTransport& http() { return *m_http; }
     // Requests go through `transport` instead, for whatever is made after this call; it must
@@ -65,6 +67,7 @@ private:
     std::shared_ptr<RecordingUrlOpener> m_urlOpener;
     std::shared_ptr<ScriptedFilePanels> m_filePanels;
     std::shared_ptr<ScriptedModalAlerts> m_alerts;
+    std::shared_ptr<RecordingSystemSettingsOpener> m_settingsOpener;
     std::shared_ptr<InMemoryKeychain> m_keychain;
     std::shared_ptr<ScriptedHttpTransport> m_http;
     std::unique_ptr<AppServices> m_services;

@@ -1,8 +1,10 @@
 #include "Vellumark/common/views/VLComponents.h"
 
+#include <QAbstractScrollArea>
 #include <QCoreApplication>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "Vellumark/common/views/VellumarkDesign.h"
@@ -19,6 +21,16 @@ QWidget* leadingColumn(int spacing, const QMargins& margins, QWidget* parent) {
     layout->setSpacing(spacing);
     layout->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     return parent;
+}
+
+// A column whose children span its whole width, so wrapping text wraps at the card's width and
+// not at its own natural width.
+QWidget* fullWidthColumn(int spacing) {
+    auto* column = new QWidget;
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return column;
 }
 
 QWidget* hostOf(QWidget* content, const QMargins& margins) {
@@ -96,8 +108,7 @@ VLSectionHeader::VLSectionHeader(const QString& title, const QString& subtitle, 
 }
 
 VLSearchField::VLSearchField(const QString& title, QWidget* parent) : QWidget(parent) {
-    auto* row = new QWidget;
-    auto* layout = new QHBoxLayout(row);
+    auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(11, 9, 11, 9);
     layout->setSpacing(8);
     layout->addWidget(new SymbolView(QStringLiteral("magnifyingglass"),
@@ -122,9 +133,25 @@ VLSearchField::VLSearchField(const QString& title, QWidget* parent) : QWidget(pa
         m_clear->setVisible(!text.isEmpty());
         Q_EMIT textChanged(text);
     });
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new WorkspaceCard(0, row));
+}
+
+void VLSearchField::addAccessory(QWidget* accessory) {
+    layout()->addWidget(accessory);
+}
+
+void VLSearchField::setHighlighted(bool highlighted) {
+    if (m_highlighted == highlighted) return;
+    m_highlighted = highlighted;
+    update();
+}
+
+void VLSearchField::paintEvent(QPaintEvent*) {
+    if (m_highlighted)
+        orvel::paintRoundedPanel(this, 12, VellumarkDesign::surface(palette()), VellumarkDesign::accent(palette()),
+                                 1.5);
+    else
+        orvel::paintRoundedPanel(this, 12, VellumarkDesign::surface(palette()), VellumarkDesign::border(palette()),
+                                 0.5);
 }
 
 VLEmptyState::VLEmptyState(const QString& title, const QString& detail, const QString& icon, QWidget* parent)
@@ -163,11 +190,13 @@ bool VLScrollColumn::event(QEvent* event) {
 VLDeferredSettingsCard::VLDeferredSettingsCard(const QString& title, const QString& subtitle,
                                                Builder accessory, Builder details, QWidget* parent)
     : QWidget(parent), m_accessory(std::move(accessory)), m_details(std::move(details)) {
-    m_body = leadingColumn(13, {}, new QWidget);
-    auto* heading = leadingColumn(6, {}, new QWidget);
+    m_body = fullWidthColumn(13);
+    auto* heading = fullWidthColumn(6);
     heading->layout()->addWidget(new orvel::KitLabel(
         title, systemFont(24, QFont::Bold), orvel::KitLabel::Lines::wrap, orvel::KitLabel::Role::heading));
-    heading->layout()->addWidget(orvel::secondaryLabel(subtitle, TextStyle::callout));
+    m_subtitle = orvel::secondaryLabel(subtitle, TextStyle::callout);
+    m_subtitle->setObjectName(QStringLiteral("settingsCardSubtitle"));
+    heading->layout()->addWidget(m_subtitle);
     heading->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m_body->layout()->addWidget(heading);
     m_card = new VLSettingsCard(hostOf(m_body, QMargins(18, 17, 18, 17)));
@@ -176,9 +205,58 @@ VLDeferredSettingsCard::VLDeferredSettingsCard(const QString& title, const QStri
     outer->addWidget(m_card);
 }
 
+QString VLDeferredSettingsCard::subtitle() const {
+    return m_subtitle->text();
+}
+
+void VLDeferredSettingsCard::setSubtitle(const QString& subtitle) {
+    m_subtitle->setText(subtitle);
+}
+
 void VLDeferredSettingsCard::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (isBuilt()) return;
+    // Inside a scroll area the card also comes into view by scrolling, without moving itself.
+    if (!m_watchesScrolling && !isBuilt()) {
+        for (QWidget* ancestor = parentWidget(); ancestor; ancestor = ancestor->parentWidget()) {
+            if (auto* area = qobject_cast<QAbstractScrollArea*>(ancestor)) {
+                connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this,
+                        &VLDeferredSettingsCard::buildWhenInView);
+                connect(area->horizontalScrollBar(), &QScrollBar::valueChanged, this,
+                        &VLDeferredSettingsCard::buildWhenInView);
+                m_watchesScrolling = true;
+                break;
+            }
+        }
+    }
+    buildWhenInView();
+}
+
+void VLDeferredSettingsCard::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    buildWhenInView();
+}
+
+void VLDeferredSettingsCard::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    buildWhenInView();
+}
+
+// Whether some of the card lies inside every ancestor up to its window, as a viewport clips it.
+bool VLDeferredSettingsCard::isInView() const {
+    if (!isVisible()) return false;
+    QRect visible = rect();
+    QPoint offset;
+    for (const QWidget* widget = this; widget->parentWidget() && !widget->isWindow();
+         widget = widget->parentWidget()) {
+        offset -= widget->pos();
+        visible &= QRect(offset, widget->parentWidget()->size());
+        if (visible.isEmpty()) return false;
+    }
+    return true;
+}
+
+void VLDeferredSettingsCard::buildWhenInView() {
+    if (isBuilt() || !isInView()) return;
     Builder accessory = std::exchange(m_accessory, nullptr);
     Builder details = std::exchange(m_details, nullptr);
     if (accessory) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
 #include <QWidget>
@@ -64,8 +65,9 @@ public:
     VLSectionHeader(const QString& title, const QString& subtitle, QWidget* parent = nullptr);
 };
 
-// A search field on a workspace card: a magnifying glass, the text field, and a clear button
-// shown only while there is text.
+// A search field with the workspace card's look: a magnifying glass, the text field, and a
+// clear button shown only while there is text. Highlighted, its outline is the accent colour,
+// 1.5 wide.
 class VLSearchField : public QWidget {
     Q_OBJECT
 public:
@@ -75,13 +77,21 @@ public:
     QToolButton* clearButton() const { return m_clear; }
     QString text() const { return m_field->text(); }
     void setText(const QString& text) { m_field->setText(text); }
+    // Adds a control after the clear button; takes ownership.
+    void addAccessory(QWidget* accessory);
+    void setHighlighted(bool highlighted);
+    bool isHighlighted() const { return m_highlighted; }
 
 Q_SIGNALS:
     void textChanged(const QString& text);
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     QLineEdit* m_field;
     QToolButton* m_clear;
+    bool m_highlighted = false;
 };
 
 // A centred symbol, title and detail (at most 380 wide) for a place with nothing to show.
@@ -114,8 +124,9 @@ private:
     QAbstractScrollArea* m_scroll;
 };
 
-// A settings card whose accessory and details are built only when the card is first shown, so
-// a long settings list does not build every card up front.
+// A settings card whose accessory and details are built only when the card first comes into
+// view: when it is shown, and inside a scroll area only once it scrolls into the visible part,
+// so a long settings list does not build every card up front.
 class VLDeferredSettingsCard : public QWidget {
     Q_OBJECT
 public:
@@ -126,15 +137,25 @@ public:
 
     bool isBuilt() const { return !m_accessory && !m_details; }
     VLSettingsCard* card() const { return m_card; }
+    QString subtitle() const;
+    // A subtitle that follows the state it describes.
+    void setSubtitle(const QString& subtitle);
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void buildWhenInView();
+    bool isInView() const;
+
     QWidget* m_body;
     VLSettingsCard* m_card;
+    QLabel* m_subtitle;
     Builder m_accessory;
     Builder m_details;
+    bool m_watchesScrolling = false;
 };
 
 }  // namespace vm

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <optional>
 
+#include "platform/core/Unicode.h"
+
 namespace vm {
 
 namespace {
@@ -45,9 +47,7 @@ const QList<VLDeferredFontFamilyPicker::FontFamily>& VLDeferredFontFamilyPicker:
     if (!cache) {
         QList<FontFamily> families;
         for (const QString& name : familySource()()) families.append({name, name});
-        QCollator collator;
-        collator.setNumericMode(true);
-        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        const QCollator collator = unicode::localizedStandardCollator();
         std::stable_sort(families.begin(), families.end(),
                          [&collator](const FontFamily& a, const FontFamily& b) {
                              return collator.compare(a.label, b.label) < 0;

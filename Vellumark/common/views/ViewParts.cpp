@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "Vellumark/common/views/VellumarkDesign.h"
+#include "suitekit/views/OrvelViewParts.h"
 
 namespace vm::viewParts {
 
@@ -113,11 +114,15 @@ QIcon symbolIcon(const QString& systemName, const QColor& color, int side) {
 }
 
 QToolButton* ellipsisMenuButton(const QString& objectName, QMenu** menu) {
+    return menuButton(QStringLiteral("ellipsis.circle"), objectName, menu);
+}
+
+QToolButton* menuButton(const QString& systemName, const QString& objectName, QMenu** menu) {
     auto* button = new QToolButton;
     button->setObjectName(objectName);
     button->setAutoRaise(true);
-    button->setIcon(symbolIcon(QStringLiteral("ellipsis.circle"), secondary(button->palette())));
-    button->setAccessibleName(QStringLiteral("ellipsis.circle"));
+    button->setIcon(symbolIcon(systemName, secondary(button->palette())));
+    button->setAccessibleName(systemName);
     button->setPopupMode(QToolButton::InstantPopup);
     button->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
     *menu = new QMenu(button);
@@ -154,7 +159,27 @@ QPushButton* prominentButton(const QString& text, const QString& objectName, Tin
     return button;
 }
 
+QFrame* divider() {
+    auto* line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setFixedHeight(1);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::WindowText, VellumarkDesign::line(palette));
+    line->setPalette(palette);
+    return line;
+}
+
 namespace {
+
+// Both text roles: a label inside a scroll area's viewport draws with the base's text colour.
+void tintText(QWidget* widget, const Tint& tint) {
+    QPalette palette = widget->palette();
+    const QColor color = tint(palette);
+    palette.setColor(QPalette::WindowText, color);
+    palette.setColor(QPalette::Text, color);
+    widget->setPalette(palette);
+}
 
 // An arc that turns while the widget is shown.
 class Spinner : public QWidget {
@@ -200,11 +225,39 @@ QLabel* label(const QString& text, const QFont& font, Tint tint, bool wraps) {
     view->setFont(font);
     view->setTextFormat(Qt::PlainText);
     view->setWordWrap(wraps);
-    if (tint) {
-        QPalette palette = view->palette();
-        palette.setColor(QPalette::WindowText, tint(palette));
-        view->setPalette(palette);
+    if (tint) tintText(view, tint);
+    return view;
+}
+
+QListWidget* sidebarList(const QString& objectName) {
+    auto* list = new QListWidget;
+    list->setObjectName(objectName);
+    list->setFrameShape(QFrame::NoFrame);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->viewport()->setAutoFillBackground(false);
+    list->setAutoFillBackground(false);
+    list->setSpacing(1);
+    QPalette palette = list->palette();
+    palette.setColor(QPalette::Highlight, accent(palette, 0.18));
+    palette.setColor(QPalette::HighlightedText, palette.color(QPalette::Text));
+    list->setPalette(palette);
+    return list;
+}
+
+void selectTaggedRow(QListWidget* list, int role, const std::optional<QString>& tag) {
+    QListWidgetItem* current = nullptr;
+    for (int i = 0; tag && i < list->count(); ++i) {
+        QListWidgetItem* item = list->item(i);
+        const QString itemTag = item->data(role).toString();
+        if (!itemTag.isEmpty() && itemTag.compare(*tag, Qt::CaseInsensitive) == 0) current = item;
     }
+    list->setCurrentItem(current);
+    if (!current) list->clearSelection();
+}
+
+QLabel* oneLineLabel(const QString& text, const QFont& font, Tint tint) {
+    auto* view = new orvel::KitLabel(text, font, orvel::KitLabel::Lines::one);
+    if (tint) tintText(view, tint);
     return view;
 }
 

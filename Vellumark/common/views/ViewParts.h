@@ -3,8 +3,10 @@
 #include <QColor>
 #include <QBoxLayout>
 #include <QFont>
+#include <QFrame>
 #include <QIcon>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QPalette>
 #include <QPushButton>
@@ -13,6 +15,7 @@
 #include <QToolButton>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 #include "suitekit/views/PlatformStyle.h"
 
@@ -38,6 +41,8 @@ QWidget* symbol(const QString& systemName, qreal pointSize, Tint tint, QFont::We
 // The icon of a button for a symbol name, drawn the same way in one colour.
 QIcon symbolIcon(const QString& systemName, const QColor& color, int side = 16);
 
+// A borderless button showing a symbol that opens `menu` (made for it, owned by it).
+QToolButton* menuButton(const QString& systemName, const QString& objectName, QMenu** menu);
 // The borderless "ellipsis.circle" button that opens `menu` (made for it, owned by it).
 QToolButton* ellipsisMenuButton(const QString& objectName, QMenu** menu);
 
@@ -53,6 +58,9 @@ QPushButton* prominentButton(const QString& text, const QString& objectName = {}
 // while shown.
 QWidget* spinner(int side = 16);
 
+// A horizontal line in the separator colour between the parts of a window, a sheet or a card.
+QFrame* divider();
+
 // A label in a font, with a colour that follows the palette; wraps when asked.
 QLabel* label(const QString& text, const QFont& font, Tint tint = {}, bool wraps = false);
 
@@ -64,6 +72,15 @@ QWidget* verticalDivider();
 // The frameless scroll area of a workspace's content column: it sizes its widget, and its
 // vertical scroll bar always shows.
 QScrollArea* contentScrollArea(const QString& objectName);
+
+// The list of a sidebar: no frame, drawn on the sidebar's own colour, one row chosen at a
+// time, with a light selection so the rows' accent symbols stay readable on it.
+QListWidget* sidebarList(const QString& objectName);
+// Makes current the row whose `role` data is `tag` (letter case aside); none clears it.
+void selectTaggedRow(QListWidget* list, int role, const std::optional<QString>& tag);
+
+// A label kept to one line, cut at its end with "…" when the width is short.
+QLabel* oneLineLabel(const QString& text, const QFont& font, Tint tint = {});
 
 // Paints a rounded rectangle filled and stroked; the continuous corners of the design.
 void paintRoundedRect(QWidget* widget, const QRectF& rect, qreal radius, const QColor& fill,

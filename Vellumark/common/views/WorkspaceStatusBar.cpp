@@ -131,7 +131,7 @@ WorkspaceStatusBar::WorkspaceStatusBar(StatusLine& status, BusyFlags& busy, QWid
     m_settings->setObjectName(QStringLiteral("workspace-settings"));
     m_settings->setIcon(viewParts::symbolIcon(QStringLiteral("gearshape"), palette().color(QPalette::ButtonText)));
     m_settings->setFont(textStyleFont(TextStyle::callout));
-    m_settings->setToolTip(QStringLiteral("Vellumark 설정 · ⌘,"));
+    m_settings->setToolTip(QStringLiteral("Vellumark 설정 · Ctrl+,"));
     m_settings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
     row->addWidget(m_settings);
 

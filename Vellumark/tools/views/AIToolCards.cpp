@@ -155,17 +155,6 @@ void setIconText(const IconText& view, const QString& symbolName, const QColor& 
     view.text->setPalette(palette);
 }
 
-QFrame* divider() {
-    auto* line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setFixedHeight(1);
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::WindowText, VellumarkDesign::border(palette));
-    line->setPalette(palette);
-    return line;
-}
-
 }  // namespace
 
 // --- Card ------------------------------------------------------------------------------------

@@ -1,6 +1,5 @@
 #include "Vellumark/tools/views/EditingToolPresentations.h"
 
-#include <QCloseEvent>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,6 +11,7 @@
 #include "Vellumark/ai/AISettingsController.h"
 #include "Vellumark/ai/views/AIReviewView.h"
 #include "Vellumark/ai/views/AISettingsView.h"
+#include "Vellumark/common/views/PresentedDialogs.h"
 #include "Vellumark/tools/views/AIToolSheets.h"
 #include "Vellumark/tools/views/LocalToolSheets.h"
 #include "suitekit/views/PlatformStyle.h"
@@ -19,35 +19,6 @@
 namespace vm {
 
 namespace {
-
-// A sheet or alert whose closing goes through the coordinator: Escape and the close box ask
-// it, and the field's clearing takes the dialog away.
-class PresentedDialog : public QDialog {
-public:
-    PresentedDialog(PresentationCoordinator& coordinator, QString field, QWidget* parent,
-                    std::function<void()> escape)
-        : QDialog(parent), m_coordinator(coordinator), m_field(std::move(field)), m_escape(std::move(escape)) {
-        setWindowModality(Qt::WindowModal);
-    }
-
-    void reject() override {
-        if (m_escape)
-            m_escape();
-        else
-            m_coordinator.requestClose(m_field);
-    }
-
-protected:
-    void closeEvent(QCloseEvent* event) override {
-        event->ignore();
-        m_coordinator.requestClose(m_field);
-    }
-
-private:
-    PresentationCoordinator& m_coordinator;
-    QString m_field;
-    std::function<void()> m_escape;
-};
 
 QVBoxLayout* padded(QDialog* dialog, int spacing, int padding) {
     auto* column = new QVBoxLayout(dialog);
@@ -66,8 +37,8 @@ EditingToolPresentations::EditingToolPresentations(PresentationCoordinator& coor
       m_coordinator(coordinator),
       m_state(state),
       m_pasteboard(pasteboard),
-      m_host(host),
-      m_actions(std::move(actions)) {
+      m_actions(std::move(actions)),
+      m_dialogs(new PresentedDialogs(coordinator, host, this)) {
     if (m_actions.ai) bindAISheets(*m_actions.ai);
     bindSheet(
         &m_state, kReport,
@@ -128,43 +99,22 @@ EditingToolPresentations::EditingToolPresentations(PresentationCoordinator& coor
         [this] { m_state.setEditingToolFolderID(std::nullopt); });
 }
 
-EditingToolPresentations::~EditingToolPresentations() {
-    for (const QPointer<QDialog>& dialog : std::as_const(m_dialogs)) delete dialog.data();
-}
+EditingToolPresentations::~EditingToolPresentations() = default;
 
 QDialog* EditingToolPresentations::dialog(const QString& field) const {
-    return m_dialogs.value(field).data();
+    return m_dialogs->dialog(field);
 }
 
 void EditingToolPresentations::bindSheet(StateSlice* slice, const QString& field,
                                          std::function<std::optional<QString>()> identity,
                                          std::function<QDialog*()> build, std::function<void()> clear,
                                          std::function<bool()> keepsOpen) {
-    PresentationCoordinator::Binding binding;
-    binding.identity = std::move(identity);
-    binding.present = [this, field, build = std::move(build)] {
-        QDialog* dialog = build();
-        m_dialogs.insert(field, dialog);
-        dialog->show();
-    };
-    binding.dismiss = [this, field] {
-        if (QDialog* dialog = m_dialogs.take(field)) {
-            dialog->hide();
-            dialog->deleteLater();
-        }
-    };
-    binding.clear = std::move(clear);
-    binding.keepsOpen = std::move(keepsOpen);
-    m_coordinator.bind(slice, field, std::move(binding));
+    m_dialogs->bind(*slice, field, std::move(identity), std::move(build), std::move(clear), std::move(keepsOpen));
 }
 
 QDialog* EditingToolPresentations::makeDialog(const QString& field, const QString& title,
                                               std::function<void()> escape) {
-    auto* dialog =
-        new PresentedDialog(m_coordinator, field, m_host ? m_host->window() : nullptr, std::move(escape));
-    dialog->setObjectName(field + QStringLiteral("Dialog"));
-    dialog->setWindowTitle(title);
-    return dialog;
+    return m_dialogs->makeDialog(field, title, std::move(escape));
 }
 
 void EditingToolPresentations::bindAISheets(const AIControllers& ai) {

@@ -13,6 +13,7 @@
 namespace vm {
 
 class Pasteboard;
+class PresentedDialogs;
 
 // The sheets and alerts of the editing tools workspace and of AI editing, each bound through the
 // presentation coordinator to its field, in this order: the AI settings, the AI review, the
@@ -67,9 +68,8 @@ private:
     PresentationCoordinator& m_coordinator;
     EditingToolsState& m_state;
     Pasteboard& m_pasteboard;
-    QPointer<QWidget> m_host;
     Actions m_actions;
-    QHash<QString, QPointer<QDialog>> m_dialogs;
+    PresentedDialogs* m_dialogs;
 };
 
 }  // namespace vm

@@ -1,13 +1,8 @@
 #include "Vellumark/tools/views/LocalToolCards.h"
 
-#include <QApplication>
-#include <QDrag>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimeZone>
@@ -44,46 +39,7 @@ protected:
     }
 };
 
-// Forwards the drops of text on a widget.
-class TextDropFilter : public QObject {
-public:
-    TextDropFilter(QWidget* widget, std::function<bool(const std::optional<QString>&)> take)
-        : QObject(widget), m_take(std::move(take)) {}
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        switch (event->type()) {
-            case QEvent::DragEnter:
-            case QEvent::DragMove: {
-                auto* drag = static_cast<QDragMoveEvent*>(event);
-                if (drag->mimeData()->hasText()) drag->acceptProposedAction();
-                return true;
-            }
-            case QEvent::Drop: {
-                auto* drop = static_cast<QDropEvent*>(event);
-                const QMimeData* data = drop->mimeData();
-                const std::optional<QString> text =
-                    data && data->hasText() ? std::optional<QString>(data->text()) : std::nullopt;
-                drop->setAccepted(false);
-                // The drop may rebuild the view that holds the widget; nothing of it is used after.
-                if (m_take(text)) drop->acceptProposedAction();
-                return true;
-            }
-            default:
-                return false;
-        }
-    }
-
-private:
-    std::function<bool(const std::optional<QString>&)> m_take;
-};
-
 }  // namespace
-
-void acceptTextDrops(QWidget* widget, std::function<bool(const std::optional<QString>&)> take) {
-    widget->setAcceptDrops(true);
-    widget->installEventFilter(new TextDropFilter(widget, std::move(take)));
-}
 
 QWidget* editingToolIcon(const QString& systemName) {
     return new IconTile(systemName);
@@ -192,37 +148,6 @@ ToolFavoriteButton::ToolFavoriteButton(const QString& toolID, const ToolPaletteA
     connect(this, &QToolButton::clicked, this, [&actions, toolID, was = m_wasFavorite] {
         if (actions.toggleFavorite) actions.toggleFavorite(toolID, was);
     });
-}
-
-ToolDragHandle::ToolDragHandle(QString payload, QWidget* parent)
-    : QWidget(parent), m_payload(std::move(payload)) {
-    setObjectName(QStringLiteral("toolDragHandle"));
-    setAccessibleName(QStringLiteral("line.3.horizontal"));
-    setCursor(Qt::OpenHandCursor);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-}
-
-void ToolDragHandle::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(tertiary(palette()), 1.6, Qt::SolidLine, Qt::RoundCap));
-    const qreal left = 3, right = width() - 3, mid = height() / 2.0;
-    for (qreal dy : {-4.5, 0.0, 4.5}) p.drawLine(QPointF(left, mid + dy), QPointF(right, mid + dy));
-}
-
-void ToolDragHandle::mousePressEvent(QMouseEvent* event) {
-    m_pressed = event->position().toPoint();
-}
-
-void ToolDragHandle::mouseMoveEvent(QMouseEvent* event) {
-    if (!(event->buttons() & Qt::LeftButton)) return;
-    if ((event->position().toPoint() - m_pressed).manhattanLength() < QApplication::startDragDistance())
-        return;
-    auto* drag = new QDrag(this);
-    auto* data = new QMimeData;
-    data->setText(m_payload);
-    drag->setMimeData(data);
-    drag->exec(Qt::MoveAction | Qt::CopyAction);
 }
 
 // --- Card ------------------------------------------------------------------------------------

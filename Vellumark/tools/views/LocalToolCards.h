@@ -6,6 +6,7 @@
 #include <QToolButton>
 #include <QWidget>
 
+#include "Vellumark/common/views/DragAndDrop.h"
 #include "Vellumark/tools/EditingToolsState.h"
 #include "Vellumark/tools/views/ToolPaletteActions.h"
 #include "suitekit/views/OrvelViewParts.h"
@@ -15,10 +16,6 @@ namespace vm {
 class Clock;
 class EditingToolPreviewController;
 class AnimatedToolExample;
-
-// Makes a widget take dropped text: the first text item, or none, goes to `take`, which says
-// whether the drop was taken. No highlight of its own is drawn.
-void acceptTextDrops(QWidget* widget, std::function<bool(const std::optional<QString>&)> take);
 
 // The cards' submenu "다른 폴더로 이동": one item per other folder of the layout, in its order;
 // `move` gets the chosen folder's id.
@@ -66,23 +63,7 @@ private:
 };
 
 // The drag handle of a card or a folder row: dragging it carries its text.
-class ToolDragHandle : public QWidget {
-    Q_OBJECT
-public:
-    explicit ToolDragHandle(QString payload, QWidget* parent = nullptr);
-
-    const QString& payload() const { return m_payload; }
-    QSize sizeHint() const override { return {18, 18}; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-
-private:
-    QString m_payload;
-    QPoint m_pressed;
-};
+using ToolDragHandle = DragHandle;
 
 // One local tool card: runs the tool when its main area is clicked; star, example, menu,
 // drag handle; accepts dropped tool cards.

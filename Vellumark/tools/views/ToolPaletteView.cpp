@@ -171,18 +171,7 @@ ToolPaletteView::ToolPaletteView(EditingToolsState& state, ToolPaletteActions ac
     headerRow->addWidget(newFolderIcon);
     sideColumn->addLayout(headerRow);
 
-    m_list = new QListWidget;
-    m_list->setObjectName(QStringLiteral("toolSidebarList"));
-    m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_list->viewport()->setAutoFillBackground(false);
-    m_list->setAutoFillBackground(false);
-    m_list->setSpacing(1);
-    // A light selection, so the rows' accent symbols stay readable on it.
-    QPalette listPalette = m_list->palette();
-    listPalette.setColor(QPalette::Highlight, accent(listPalette, 0.18));
-    listPalette.setColor(QPalette::HighlightedText, listPalette.color(QPalette::Text));
-    m_list->setPalette(listPalette);
+    m_list = viewParts::sidebarList(QStringLiteral("toolSidebarList"));
     sideColumn->addWidget(m_list, 1);
 
     auto* newFolder = new QPushButton(
@@ -293,14 +282,7 @@ void ToolPaletteView::showSidebarSelection() {
     m_showingSelection = true;
     const std::optional<QString> selection =
         m_actions.toolSidebarSelection ? m_actions.toolSidebarSelection() : std::nullopt;
-    QListWidgetItem* current = nullptr;
-    for (int i = 0; selection && i < m_list->count(); ++i) {
-        QListWidgetItem* item = m_list->item(i);
-        const QString tag = item->data(kTagRole).toString();
-        if (!tag.isEmpty() && tag.compare(*selection, Qt::CaseInsensitive) == 0) current = item;
-    }
-    m_list->setCurrentItem(current);
-    if (!current) m_list->clearSelection();
+    selectTaggedRow(m_list, kTagRole, selection);
     m_showingSelection = false;
 }
 

@@ -213,6 +213,21 @@ TEST_F(MainSessionTest, OnboardingOpensUnlessTrustedAndHidden) {
     }
 }
 
+// The cards reach the session's own operations: the tool layout reset reports in the status line,
+// and the settings' messages live in their own slice.
+TEST_F(MainSessionTest, SettingsCardsReachTheSessionsOperations) {
+    auto session = makeSession();
+    const SettingsContext& context = session->settingsController.context();
+    context.resetEditingToolLayoutToStandard();
+    EXPECT_EQ(session->status.status(), QStringLiteral("✅ 수정 도구의 폴더와 도구 배치를 처음 상태로 복원했습니다."));
+    EXPECT_EQ(context.churchCalendar(), session->churchCalendar());
+    EXPECT_EQ(context.headerBibleTranslation(), BibleTranslation::koreanRevised);
+    t.desktop().setTrusted(false);
+    session->settingsController.recheckAccessibilityTrust();
+    EXPECT_FALSE(session->shell.isAccessibilityTrusted());
+    EXPECT_FALSE(session->settings.sermonDefaultStyleSettingsMessage().has_value());
+}
+
 TEST_F(MainSessionTest, ObserversAreSilentUntilAppearanceEnds) {
     auto session = makeSession();
     session->calendarHeader.setHeaderTopReadingFontSize(18);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QDir>
 #include <QLabel>
 #include <QMenuBar>
@@ -15,6 +16,7 @@
 #include "Vellumark/doctrine/views/PagesDoctrineDisciplineView.h"
 #include "Vellumark/pages/PagesBridge.h"
 #include "Vellumark/sermon/views/SermonMaterialsView.h"
+#include "Vellumark/templates/views/TemplateLibraryView.h"
 #include "Vellumark/tools/views/ToolPaletteView.h"
 #include "platform/desktop/SystemEvents.h"
 #include "tests/support/TestServices.h"
@@ -24,6 +26,9 @@ namespace {
 
 class WindowTest : public ::testing::Test {
 protected:
+    // Someone who has started before: the permission is granted and the onboarding stays away.
+    WindowTest() { t.preferences().setBool(ShellState::hideOnboardingWhenAccessibleKey, true); }
+
     test::TestServices t;
     NotificationCenter notifications;
     ManualSystemEvents events;
@@ -79,6 +84,10 @@ TEST_F(WindowTest, ModeNavigationShowsEachModeWithItsShortcut) {
         }
         if (mode == MainMode::sermonMaterials) {
             EXPECT_NE(qobject_cast<SermonMaterialsView*>(view.workspace()->currentWidget()), nullptr);
+            continue;
+        }
+        if (mode == MainMode::templates) {
+            EXPECT_NE(qobject_cast<TemplateLibraryView*>(view.workspace()->currentWidget()), nullptr);
             continue;
         }
         if (mode == MainMode::doctrineDiscipline) {
@@ -142,6 +151,26 @@ TEST_F(WindowTest, ShortcutsActOnlyInTheActiveWorkspaceWindow) {
     EXPECT_EQ(session.shell.mode(), MainMode::templates);
 }
 
+// Ctrl-F from another mode shows the templates and puts the keyboard in the search field, the
+// second time too, after the focus went elsewhere.
+TEST_F(WindowTest, TemplateSearchCommandFocusesTheSearchFieldEachTime) {
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    MainSession& session = window.contentView()->session();
+    auto* screen = window.findChild<TemplateLibraryView*>();
+    ASSERT_NE(screen, nullptr);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        session.shell.setMode(MainMode::editingTools);
+        QTest::keyClick(&window, Qt::Key_F, Qt::ControlModifier);
+        t.queue().runUntilIdle();
+        EXPECT_EQ(session.shell.mode(), MainMode::templates);
+        EXPECT_TRUE(screen->searchBar()->field()->hasFocus());
+        EXPECT_TRUE(session.templateLibrary.templateSearchIsFocused());
+    }
+}
+
 TEST_F(WindowTest, StatusBarFollowsTheSession) {
     window.show();
     MainSession& session = window.contentView()->session();
@@ -155,6 +184,42 @@ TEST_F(WindowTest, StatusBarFollowsTheSession) {
     EXPECT_EQ(bar.permissionButton()->text(), QStringLiteral("접근성 허용됨"));
     bar.settingsButton()->click();
     EXPECT_TRUE(session.shell.showAppSettings());
+}
+
+// A first start: the onboarding sheet opens over the window and only "시작하기" (Return) closes it;
+// Ctrl+comma then opens the settings sheet, which Escape closes.
+TEST_F(WindowTest, FirstStartShowsOnboardingThenCtrlCommaOpensTheSettings) {
+    t.preferences().setBool(ShellState::hideOnboardingWhenAccessibleKey, false);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    MainSession& session = window.contentView()->session();
+    ASSERT_TRUE(session.shell.showOnboarding());
+    auto* onboarding = window.findChild<QDialog*>(QStringLiteral("showOnboardingDialog"));
+    ASSERT_NE(onboarding, nullptr);
+    EXPECT_TRUE(onboarding->isVisible());
+    EXPECT_EQ(onboarding->size(), QSize(800, 560));
+    QTest::keyClick(onboarding, Qt::Key_Escape);
+    EXPECT_TRUE(session.shell.showOnboarding());
+    QTest::keyClick(onboarding, Qt::Key_Return);
+    EXPECT_FALSE(session.shell.showOnboarding());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(window.findChild<QDialog*>(QStringLiteral("showOnboardingDialog")), nullptr);
+
+    // Ctrl+comma presses the settings button at once; the button clicks a moment later.
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QPushButton* button = window.contentView()->statusBar()->settingsButton();
+    EXPECT_EQ(button->toolTip(), QStringLiteral("Vellumark 설정 · Ctrl+,"));
+    QSignalSpy pressed(button, &QAbstractButton::pressed);
+    QTest::keyClick(&window, Qt::Key_Comma, Qt::ControlModifier);
+    EXPECT_EQ(pressed.size(), 1);
+    button->click();
+    ASSERT_TRUE(session.shell.showAppSettings());
+    auto* settings = window.findChild<QDialog*>(QStringLiteral("showAppSettingsDialog"));
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(settings->size(), QSize(760, 700));
+    QTest::keyClick(settings, Qt::Key_Escape);
+    EXPECT_FALSE(session.shell.showAppSettings());
 }
 
 TEST_F(WindowTest, ClosingRunsDisappearanceOnceAndLateEventsAreDropped) {

@@ -49,6 +49,22 @@ TEST(DiagnosticsStore, RingKeepsTheLastHundredInOrder) {
     }
 }
 
+// Emptying a ring that has wrapped starts it over: the records after it are the only ones, in order.
+TEST(DiagnosticsStore, ClearingAWrappedRingStartsItOver) {
+    ManualClock clock;
+    DiagnosticsStore store(clock);
+    for (int i = 0; i < 150; ++i) store.record(Category::ai, Code::success);
+    store.clear();
+    EXPECT_EQ(store.exportText(), DiagnosticsStore::kExportHeader);
+    store.record(Category::storage, Code::failure);
+    clock.advance(1);
+    store.record(Category::pages, Code::cancelled);
+    const auto records = store.records();
+    ASSERT_EQ(records.size(), 2);
+    EXPECT_EQ(records[0].category, Category::storage);
+    EXPECT_EQ(records[1].code, Code::cancelled);
+}
+
 TEST(DiagnosticsStore, RawValuesAndRecordJson) {
     EXPECT_EQ(DiagnosticsStore::codeFromRawValue(QStringLiteral("pagesAXFrontmost")), Code::pagesAXFrontmost);
     EXPECT_EQ(DiagnosticsStore::codeFromRawValue(QStringLiteral("Success")), std::nullopt);

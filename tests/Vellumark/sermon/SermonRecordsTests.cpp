@@ -237,18 +237,18 @@ TEST(SermonDefaultStyleSnapshotStoreTest, SaveLoadAndDamagedValues) {
     EXPECT_EQ(SermonDefaultStyleSnapshotStore::load(*defaults), std::nullopt);
 
     const SermonDefaultStyleSnapshot snapshot{QStringLiteral("AppleMyungjo"), 13.5, 18, 6.25, 4};
-    SermonDefaultStyleSnapshotStore::save(snapshot, *defaults);
+    EXPECT_TRUE(SermonDefaultStyleSnapshotStore::save(snapshot, *defaults));
     EXPECT_EQ(SermonDefaultStyleSnapshotStore::load(*defaults), snapshot);
 
     // Values are never clamped on the way back.
     const SermonDefaultStyleSnapshot odd{QString(), -3, 0, 1e9, -0.5};
-    SermonDefaultStyleSnapshotStore::save(odd, *defaults);
+    EXPECT_TRUE(SermonDefaultStyleSnapshotStore::save(odd, *defaults));
     EXPECT_EQ(SermonDefaultStyleSnapshotStore::load(*defaults), odd);
 
     // A size JSON cannot hold is not written; the earlier value stays.
     SermonDefaultStyleSnapshot infinite = snapshot;
     infinite.fontSize = std::numeric_limits<double>::infinity();
-    SermonDefaultStyleSnapshotStore::save(infinite, *defaults);
+    EXPECT_FALSE(SermonDefaultStyleSnapshotStore::save(infinite, *defaults));
     EXPECT_EQ(SermonDefaultStyleSnapshotStore::load(*defaults), odd);
 
     defaults->setString(SermonDefaultStyleSnapshotStore::kKey, QStringLiteral("{}"));

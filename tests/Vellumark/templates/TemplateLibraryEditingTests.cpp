@@ -336,4 +336,26 @@ TEST(TemplateScreenActions, SidebarChoiceSearchShortcutAndReset) {
     EXPECT_TRUE(s.state.newFolderName().isEmpty());
 }
 
+// The search texts are folded ahead, a batch per turn of the main queue, so the first keystroke
+// after a load does not fold the whole library; a newer library replaces the unfinished work.
+TEST(TemplateScreenActions, SearchTextsAreFoldedAheadOfTheFirstSearch) {
+    QList<SavedTemplate> many;
+    for (int i = 0; i < 1000; ++i) many.append(makeTemplate(100 + i, QStringLiteral("템플릿 %1").arg(i)));
+    ControllerScene s;
+    s.loadLibrary({makeFolder(1, QStringLiteral("많은 폴더"), many)});
+    EXPECT_EQ(s.controller->searchIndex().size(), 0);
+    s.t.queue().runUntilIdle(1);
+    EXPECT_GT(s.controller->searchIndex().size(), 0);
+    EXPECT_LT(s.controller->searchIndex().size(), 1000);
+    // The library changes before the work is done: the rest is folded for the new one.
+    s.state.setFolders({makeFolder(2, QStringLiteral("작은 폴더"), {makeTemplate(3, QStringLiteral("하나"))})});
+    s.t.queue().runUntilIdle();
+    EXPECT_LT(s.controller->searchIndex().size(), 1000);
+    s.state.setFolders({makeFolder(1, QStringLiteral("많은 폴더"), many)});
+    s.t.queue().runUntilIdle();
+    EXPECT_GE(s.controller->searchIndex().size(), 1000);
+    s.state.setTemplateSearchText(QStringLiteral("템플릿 99"));  // 99, 199, …, 899 and 990 to 999
+    EXPECT_EQ(s.controller->visibleTemplateEntries().size(), 19);
+}
+
 }  // namespace

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QDialog>
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
 #include "platform/core/MainQueue.h"
 #include "platform/desktop/FilePanels.h"
 #include "platform/desktop/ModalAlerts.h"
@@ -101,6 +107,39 @@ TEST_F(ScriptedPanelsTest, AlertsAnswerWithTheButtonOfTheScriptedRole) {
         EXPECT_EQ(pressed, c.expected);
         ASSERT_EQ(alerts.shown.size(), 1);
         EXPECT_EQ(alerts.shown.first(), *c.alert);
+    }
+}
+
+// The desktop's alert sits on the sheet open over the window, so it is answered above that sheet;
+// without a sheet it sits on the window. The pressed button answers on a later turn.
+TEST_F(ScriptedPanelsTest, DesktopAlertsSitOnTheOpenSheet) {
+    QWidget window;
+    window.show();
+    QtModalAlerts alerts(queue);
+    alerts.setWindow(&window);
+    const Alert question{QStringLiteral("복원할까요?"), {},
+                         {{QStringLiteral("취소"), AlertButton::Role::cancel},
+                          {QStringLiteral("복원"), AlertButton::Role::destructive}}};
+    for (bool withSheet : {false, true}) {
+        SCOPED_TRACE(withSheet ? "over a sheet" : "over the window");
+        QDialog sheet(&window);
+        if (withSheet) {
+            sheet.setWindowModality(Qt::WindowModal);
+            sheet.open();
+        }
+        std::optional<int> pressed;
+        alerts.show(question, [&](int index) { pressed = index; });
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->parentWidget(), withSheet ? static_cast<QWidget*>(&sheet) : &window);
+        // Return answers the cancel button when no button is the default action.
+        ASSERT_NE(box->defaultButton(), nullptr);
+        EXPECT_EQ(box->defaultButton()->text(), QStringLiteral("취소"));
+        for (QAbstractButton* button : box->buttons())
+            if (button->text() == QStringLiteral("복원")) button->click();
+        EXPECT_FALSE(pressed);
+        queue.runUntilIdle();
+        EXPECT_EQ(pressed, 1);
     }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTextDocument>
@@ -73,4 +74,30 @@ TEST(SimulatedPagesWindow, MirrorsTheDocumentExactly) {
         EXPECT_EQ(redRanges(s.pages().content()), c.red) << c.name;
         EXPECT_EQ(s.pages().selection(), c.selection) << c.name;
     }
+}
+
+// The simulated system settings open only the accessibility list, and only while the stand-in
+// window is there to show its switch; the switch then grants and withdraws the trust.
+TEST(SimulatedSystemSettings, OpensTheStandInSwitchOnlyWithItsWindow) {
+    TestServices s;
+    SimulatedSystemSettings settings;
+    const QUrl pane(SystemSettingsOpener::kAccessibilityPane);
+    EXPECT_FALSE(settings.open(pane));
+
+    auto window = std::make_unique<SimulatedPagesWindow>(s.pages(), s.desktop());
+    settings.setWindow(window.get());
+    EXPECT_FALSE(settings.open(QUrl(QStringLiteral("https://example.com"))));
+    EXPECT_FALSE(window->accessibilitySwitch()->isVisible());
+
+    s.desktop().setTrusted(false);
+    EXPECT_TRUE(settings.open(pane));
+    EXPECT_TRUE(window->accessibilitySwitch()->isVisible());
+    EXPECT_FALSE(window->accessibilitySwitch()->isChecked());
+    window->accessibilitySwitch()->click();
+    EXPECT_TRUE(s.desktop().isProcessTrusted());
+    window->accessibilitySwitch()->click();
+    EXPECT_FALSE(s.desktop().isProcessTrusted());
+
+    window.reset();
+    EXPECT_FALSE(settings.open(pane));
 }

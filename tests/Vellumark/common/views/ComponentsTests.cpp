@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QAbstractScrollArea>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -8,6 +9,7 @@
 #include "Vellumark/common/views/VLComponents.h"
 #include "Vellumark/common/views/VLDeferredFontFamilyPicker.h"
 #include "Vellumark/common/views/VellumarkDesign.h"
+#include "Vellumark/common/views/ViewParts.h"
 #include "Vellumark/common/views/WorkspaceStatusBar.h"
 #include "tests/support/QtPrinters.h"
 
@@ -39,6 +41,19 @@ TEST(VLSearchFieldTest, ClearButtonOnlyWhileThereIsText) {
     EXPECT_EQ(field.text(), QString());
     EXPECT_FALSE(field.clearButton()->isVisible());
     EXPECT_EQ(spy.count(), 1);
+}
+
+// A label's colour holds wherever it is placed: inside a scroll area's viewport a label draws
+// with the text colour of the base, not the window's.
+TEST(ViewPartsTest, ATintedLabelKeepsItsColourInsideAScrollArea) {
+    QAbstractScrollArea area;
+    for (QLabel* tinted : {viewParts::label(QStringLiteral("교체"), QFont(), [](const QPalette&) { return Qt::red; }),
+                           viewParts::oneLineLabel(QStringLiteral("교체"), QFont(),
+                                                   [](const QPalette&) { return Qt::red; })}) {
+        tinted->setParent(area.viewport());
+        EXPECT_EQ(tinted->foregroundRole(), QPalette::Text);
+        EXPECT_EQ(tinted->palette().color(tinted->foregroundRole()), QColor(Qt::red));
+    }
 }
 
 TEST(VLSettingsCardTest, BorderStrengthFollowsContrast) {

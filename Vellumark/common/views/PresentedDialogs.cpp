@@ -1,0 +1,73 @@
+#include "Vellumark/common/views/PresentedDialogs.h"
+
+#include <QCloseEvent>
+
+namespace vm {
+
+PresentedDialog::PresentedDialog(PresentationCoordinator& coordinator, QString field, QWidget* parent,
+                                 std::function<void()> escape)
+    : QDialog(parent), m_coordinator(coordinator), m_field(std::move(field)), m_escape(std::move(escape)) {
+    setWindowModality(Qt::WindowModal);
+}
+
+void PresentedDialog::reject() {
+    if (m_escape)
+        m_escape();
+    else
+        m_coordinator.requestClose(m_field);
+}
+
+void PresentedDialog::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    m_coordinator.requestClose(m_field);
+}
+
+PresentedDialogs::PresentedDialogs(PresentationCoordinator& coordinator, QWidget* host, QObject* owner)
+    : QObject(owner), m_coordinator(coordinator), m_host(host) {}
+
+PresentedDialogs::~PresentedDialogs() {
+    for (const QPointer<QDialog>& dialog : std::as_const(m_dialogs)) delete dialog.data();
+}
+
+QDialog* PresentedDialogs::dialog(const QString& field) const {
+    return m_dialogs.value(field).data();
+}
+
+PresentedDialog* PresentedDialogs::makeDialog(const QString& field, const QString& title,
+                                              std::function<void()> escape) const {
+    auto* dialog = new PresentedDialog(m_coordinator, field, m_host ? m_host->window() : nullptr, std::move(escape));
+    dialog->setObjectName(field + QStringLiteral("Dialog"));
+    dialog->setWindowTitle(title);
+    return dialog;
+}
+
+void PresentedDialogs::bind(StateSlice& slice, const QString& field,
+                            std::function<std::optional<QString>()> identity, std::function<QDialog*()> build,
+                            std::function<void()> clear, std::function<bool()> keepsOpen) {
+    // The coordinator keeps its bindings; once these dialogs are gone a change opens nothing.
+    QPointer<PresentedDialogs> self(this);
+    PresentationCoordinator::Binding binding;
+    binding.identity = [self, identity = std::move(identity)]() -> std::optional<QString> {
+        return self ? identity() : std::nullopt;
+    };
+    binding.present = [self, field, build = std::move(build)] {
+        if (!self) return;
+        QDialog* dialog = build();
+        self->m_dialogs.insert(field, dialog);
+        dialog->show();
+    };
+    binding.dismiss = [self, field] {
+        if (!self) return;
+        if (QDialog* dialog = self->m_dialogs.take(field)) {
+            dialog->hide();
+            dialog->deleteLater();
+        }
+    };
+    binding.clear = [self, clear = std::move(clear)] {
+        if (self && clear) clear();
+    };
+    if (keepsOpen) binding.keepsOpen = [self, keepsOpen = std::move(keepsOpen)] { return self && keepsOpen(); };
+    m_coordinator.bind(&slice, field, std::move(binding));
+}
+
+}  // namespace vm

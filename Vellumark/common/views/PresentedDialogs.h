@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QDialog>
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+#include "Vellumark/common/PresentationCoordinator.h"
+
+namespace vm {
+
+// A sheet or alert whose closing goes through the coordinator: Escape and the close box ask
+// it, and the field's clearing takes the dialog away. Window-modal.
+class PresentedDialog : public QDialog {
+    Q_OBJECT
+public:
+    // `escape`, when given, is what Escape does instead of asking to close.
+    PresentedDialog(PresentationCoordinator& coordinator, QString field, QWidget* parent,
+                    std::function<void()> escape = {});
+
+    const QString& field() const { return m_field; }
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    PresentationCoordinator& m_coordinator;
+    QString m_field;
+    std::function<void()> m_escape;
+};
+
+// The dialogs of a group of state fields, each bound through the coordinator: shown while its
+// field holds a value, rebuilt for a value of a new identity, taken away when it is cleared.
+// The open ones go with this object, which goes with its owner.
+class PresentedDialogs : public QObject {
+    Q_OBJECT
+public:
+    // The dialogs are modal to `host`'s window.
+    PresentedDialogs(PresentationCoordinator& coordinator, QWidget* host, QObject* owner);
+    ~PresentedDialogs() override;
+
+    // `build` makes the dialog for the field's current value; `clear` sets the field to none;
+    // while `keepsOpen` says so the dialog refuses to close.
+    void bind(StateSlice& slice, const QString& field, std::function<std::optional<QString>()> identity,
+              std::function<QDialog*()> build, std::function<void()> clear, std::function<bool()> keepsOpen = {});
+    // The open dialog of a field, null when it is closed.
+    QDialog* dialog(const QString& field) const;
+    // A dialog of the host's window for a field, titled; `escape` as for `PresentedDialog`.
+    PresentedDialog* makeDialog(const QString& field, const QString& title, std::function<void()> escape = {}) const;
+
+    PresentationCoordinator& coordinator() const { return m_coordinator; }
+
+private:
+    PresentationCoordinator& m_coordinator;
+    QPointer<QWidget> m_host;
+    QHash<QString, QPointer<QDialog>> m_dialogs;
+};
+
+}  // namespace vm

@@ -1,0 +1,237 @@
+#include "Vellumark/templates/views/TemplateLibraryView.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "Vellumark/common/views/VLComponents.h"
+#include "Vellumark/common/views/VellumarkDesign.h"
+#include "Vellumark/common/views/ViewParts.h"
+#include "Vellumark/templates/TemplateLibraryController.h"
+#include "Vellumark/templates/TemplateLibraryRules.h"
+#include "Vellumark/templates/TemplateLibraryState.h"
+#include "Vellumark/templates/views/LazyColumn.h"
+#include "Vellumark/templates/views/TemplateCardView.h"
+#include "Vellumark/templates/views/TemplateSaveViews.h"
+#include "Vellumark/templates/views/TemplateSearchViews.h"
+#include "Vellumark/templates/views/TemplateSidebar.h"
+#include "Vellumark/templates/views/TemplateViewParts.h"
+#include "platform/core/Encoding.h"
+
+namespace vm {
+
+using namespace viewParts;
+
+namespace {
+
+// The main column's canvas.
+class CanvasColumn : public QWidget {
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), VellumarkDesign::canvas(palette())); }
+};
+
+// Holds the section header at the width of its longest line, the title and the subtitle each
+// on one line, so the save button stands right after it; a narrower column wraps them.
+class HeaderHost : public QWidget {
+public:
+    HeaderHost(QString title, QString subtitle) : m_title(std::move(title)), m_subtitle(std::move(subtitle)) {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* header = new VLSectionHeader(m_title, m_subtitle);
+        header->setObjectName(QStringLiteral("templateLibraryHeader"));
+        layout->addWidget(header);
+        setAccessibleName(m_title);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    }
+    QSize sizeHint() const override {
+        const int title = QFontMetrics(systemFont(23, QFont::Bold)).horizontalAdvance(m_title);
+        const int subtitle = QFontMetrics(textStyleFont(TextStyle::callout)).horizontalAdvance(m_subtitle);
+        const int width = std::max(title, subtitle) + 4;
+        return {width, heightForWidth(width)};
+    }
+    QSize minimumSizeHint() const override { return {160, heightForWidth(160)}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return layout()->totalHeightForWidth(width); }
+
+private:
+    QString m_title;
+    QString m_subtitle;
+};
+
+// Removes a widget that may be the sender of the change being shown.
+void retire(QWidget* widget) {
+    if (!widget) return;
+    widget->hide();
+    widget->deleteLater();
+}
+
+// The card's own estimate of its height before it is built: padding, name, the preview's
+// lines as its length suggests, and the folder line.
+int estimatedCardHeight(const SavedTemplate& t, int width) {
+    static const int nameLine = QFontMetrics(textStyleFont(TextStyle::headline)).lineSpacing();
+    static const QFontMetrics caption(textStyleFont(TextStyle::caption));
+    static const int folderLine = QFontMetrics(textStyleFont(TextStyle::caption2)).lineSpacing();
+    const int textWidth = std::max(120, width - 2 * 16 - 42 - 12 - 3 * (12 + 20));
+    const qsizetype perLine = std::max(1, textWidth / std::max(1, caption.averageCharWidth()));
+    int lines = 0;
+    const QString& preview = t.preview;
+    for (qsizetype start = 0; lines < TemplatePreviewText::kMaxLines && start < preview.size();) {
+        qsizetype end = preview.indexOf(u'\n', start);
+        if (end < 0) end = preview.size();
+        lines += int(std::max<qsizetype>(1, (end - start + perLine - 1) / perLine));
+        start = end + 1;
+    }
+    lines = std::min(lines, TemplatePreviewText::kMaxLines);
+    const int texts = nameLine + 6 + lines * caption.lineSpacing() + (lines > 0 ? 6 : 0) + folderLine;
+    return 2 * 16 + std::max(42, texts);
+}
+
+}  // namespace
+
+TemplateLibraryView::TemplateLibraryView(TemplateLibraryState& state, TemplateLibraryController& controller,
+                                         QWidget* parent)
+    : QWidget(parent), m_state(state), m_controller(controller) {
+    setObjectName(QStringLiteral("templateLibraryView"));
+    auto* frame = new QHBoxLayout(this);
+    frame->setContentsMargins(0, 0, 0, 0);
+    frame->setSpacing(0);
+    m_sidebar = new TemplateSidebar(state, controller);
+    frame->addWidget(m_sidebar);
+    auto* divider = new QFrame;
+    divider->setFrameShape(QFrame::VLine);
+    divider->setFrameShadow(QFrame::Plain);
+    divider->setFixedWidth(1);
+    frame->addWidget(divider);
+
+    auto* main = new CanvasColumn;
+    main->setObjectName(QStringLiteral("templateMainColumn"));
+    auto* column = new QVBoxLayout(main);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(14);
+    frame->addWidget(main, 1);
+
+    m_headerRow = new QWidget;
+    auto* headerRow = new QHBoxLayout(m_headerRow);
+    headerRow->setContentsMargins(0, 0, 0, 0);
+    headerRow->setSpacing(16);
+    headerRow->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    column->addWidget(m_headerRow);
+
+    m_bannerPlace = new QWidget;
+    auto* bannerLayout = new QVBoxLayout(m_bannerPlace);
+    bannerLayout->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_bannerPlace);
+
+    m_search = new TemplateSearchBar(state, controller);
+    column->addWidget(m_search);
+
+    auto* countRow = new QHBoxLayout;
+    countRow->setSpacing(6);
+    m_count = label({}, textStyleFont(TextStyle::caption, QFont::Medium), secondaryTint());
+    m_count->setObjectName(QStringLiteral("templateCount"));
+    countRow->addWidget(m_count);
+    m_searchMark = label(TemplateLibraryRules::kSearchResultsMark, textStyleFont(TextStyle::caption), secondaryTint());
+    m_searchMark->setObjectName(QStringLiteral("templateSearchResultsMark"));
+    countRow->addWidget(m_searchMark);
+    countRow->addStretch(1);
+    m_clearRecents = templateViews::textButton(TemplateLibraryRules::kClearRecents, textStyleFont(TextStyle::caption),
+                                                secondaryTint());
+    m_clearRecents->setObjectName(QStringLiteral("clearRecentTemplatesButton"));
+    countRow->addWidget(m_clearRecents);
+    column->addLayout(countRow);
+    connect(m_clearRecents, &QPushButton::clicked, this, [&controller] { controller.clearRecentTemplates(); });
+
+    m_content = new QWidget;
+    auto* content = new QVBoxLayout(m_content);
+    content->setContentsMargins(0, 0, 0, 0);
+    m_list = new LazyColumn(12, 8);
+    m_list->setObjectName(QStringLiteral("templateCardList"));
+    content->addWidget(m_list);
+    column->addWidget(m_content, 1);
+
+    connect(&state, &StateSlice::changed, this, [this](const QString& field) {
+        static const QStringList headerFields{QStringLiteral("folders"), QStringLiteral("selectedFolderID"),
+                                              QStringLiteral("templateLibraryScope"), QStringLiteral("libraryIssue")};
+        static const QStringList listFields{QStringLiteral("folders"),
+                                            QStringLiteral("selectedFolderID"),
+                                            QStringLiteral("templateLibraryScope"),
+                                            QStringLiteral("templateSearchText"),
+                                            QStringLiteral("templateProductivity"),
+                                            QStringLiteral("libraryIssue")};
+        if (headerFields.contains(field)) refreshHeader();
+        if (field == QLatin1String("libraryIssue") || field == QLatin1String("libraryHasUnsavedChanges"))
+            refreshBanner();
+        if (listFields.contains(field)) refreshList();
+    });
+    refreshHeader();
+    refreshBanner();
+    refreshList();
+}
+
+QList<TemplateCard*> TemplateLibraryView::cards() const {
+    QList<TemplateCard*> cards;
+    for (const auto& [index, row] : m_list->builtRows())
+        if (auto* card = qobject_cast<TemplateCard*>(row)) cards.append(card);
+    return cards;
+}
+
+TemplateCard* TemplateLibraryView::card(const QUuid& templateID) const {
+    for (TemplateCard* card : cards())
+        if (card->templateID() == templateID) return card;
+    return nullptr;
+}
+
+void TemplateLibraryView::refreshHeader() {
+    auto* row = static_cast<QHBoxLayout*>(m_headerRow->layout());
+    retire(m_header);
+    retire(m_saveButton);
+    m_header = new HeaderHost(TemplateLibraryRules::templateLibraryTitle(m_state), TemplateLibraryRules::kSubtitle);
+    row->insertWidget(0, m_header);
+    m_saveButton = saveTemplateButton(m_state, m_controller);
+    row->insertWidget(1, m_saveButton, 0, Qt::AlignTop);
+}
+
+void TemplateLibraryView::refreshBanner() {
+    retire(m_banner);
+    const auto banner = TemplateLibraryRules::libraryRecoveryBanner(m_state, m_controller.hasLibraryBackup());
+    m_bannerPlace->setVisible(banner.has_value());
+    if (!banner) return;
+    m_banner = new LibraryRecoveryBannerView(*banner, m_controller);
+    m_bannerPlace->layout()->addWidget(m_banner);
+}
+
+void TemplateLibraryView::refreshList() {
+    m_entries = m_controller.visibleTemplateEntries();
+    const QString& search = m_state.templateSearchText();
+    m_count->setText(QString::number(m_entries.size()) + TemplateLibraryRules::kCountSuffix);
+    m_searchMark->setVisible(!search.isEmpty());
+    m_clearRecents->setVisible(TemplateLibraryRules::offersClearingRecents(m_state));
+
+    // Another scope or folder starts at the top; a change within one keeps the place.
+    const auto& folder = m_state.selectedFolderID();
+    const QString place = TemplateLibraryScopes::rawValue(m_state.templateLibraryScope()) + u'|' +
+                          (folder ? uuidString(*folder) : QString());
+    const bool samePlace = place == m_shownPlace;
+    m_shownPlace = place;
+
+    retire(m_empty);
+    if (m_entries.isEmpty()) {
+        m_list->setRows({}, false);
+        m_list->hide();
+        m_empty = new TemplateEmptyStateView(TemplateLibraryRules::templateEmptyState(m_state), m_controller);
+        m_content->layout()->addWidget(m_empty);
+        return;
+    }
+    m_list->show();
+    LazyColumn::Rows rows;
+    rows.count = m_entries.size();
+    rows.estimate = [this](qsizetype i, int width) { return estimatedCardHeight(m_entries[i].template_, width); };
+    rows.build = [this](qsizetype i) -> QWidget* {
+        const TemplateSearchEntry& entry = m_entries[i];
+        return new TemplateCard(entry.template_, entry.folderID, m_state, m_controller);
+    };
+    m_list->setRows(std::move(rows), samePlace);
+}
+
+}  // namespace vm

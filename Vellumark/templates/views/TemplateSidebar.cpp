@@ -1,0 +1,296 @@
+#include "Vellumark/templates/views/TemplateSidebar.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "Vellumark/common/views/DragAndDrop.h"
+#include "Vellumark/common/views/VellumarkDesign.h"
+#include "Vellumark/templates/TemplateLibraryController.h"
+#include "Vellumark/templates/TemplateLibraryRules.h"
+#include "Vellumark/templates/TemplateLibraryState.h"
+#include "Vellumark/templates/views/TemplateViewParts.h"
+#include "platform/core/Encoding.h"
+
+namespace vm {
+
+using namespace viewParts;
+
+namespace {
+
+const int kTagRole = Qt::UserRole + 1;
+
+struct ScopeRow {
+    QString title;
+    QString symbol;
+    QString tag;
+};
+
+const QList<ScopeRow>& scopeRows() {
+    static const QList<ScopeRow> rows{
+        {QStringLiteral("전체 템플릿"), QStringLiteral("square.grid.2x2"), TemplateLibraryRules::kSidebarAll},
+        {QStringLiteral("즐겨찾기"), QStringLiteral("star"), TemplateLibraryRules::kSidebarFavorites},
+        {QStringLiteral("최근 사용"), QStringLiteral("clock"), TemplateLibraryRules::kSidebarRecent},
+    };
+    return rows;
+}
+
+QLabel* countLabel(qsizetype count) {
+    return label(QString::number(count), textStyleFont(TextStyle::caption), secondaryTint());
+}
+
+QWidget* scopeRow(const ScopeRow& scope, qsizetype count) {
+    auto* host = new QWidget;
+    auto* row = new QHBoxLayout(host);
+    row->setContentsMargins(6, 4, 8, 4);
+    row->setSpacing(7);
+    row->addWidget(symbol(scope.symbol, 13, [](const QPalette& p) { return accent(p); }));
+    row->addWidget(label(scope.title, textStyleFont(TextStyle::body)), 1);
+    QLabel* badge = countLabel(count);
+    badge->setObjectName(QStringLiteral("badge:") + scope.tag);
+    row->addWidget(badge);
+    host->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return host;
+}
+
+// The folder row's button, which announces itself as selected when its row is.
+class FolderSelectButton : public templateViews::ContentButton {
+public:
+    using ContentButton::ContentButton;
+
+protected:
+    void nextCheckState() override {}
+};
+
+}  // namespace
+
+// --- Folder row --------------------------------------------------------------------------------
+
+TemplateFolderRow::TemplateFolderRow(const TemplateFolder& folder, TemplateLibraryState& state,
+                                     TemplateLibraryController& controller, QWidget* parent)
+    : QWidget(parent), m_id(folder.id), m_controller(controller) {
+    setObjectName(QStringLiteral("templateFolderRow"));
+    acceptTextDrops(this, [this](const std::optional<QString>& text) { return dropText(text); });
+    const bool blocked = state.libraryIssue().has_value();
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(6, 2, 4, 2);
+    row->setSpacing(6);
+
+    auto* content = new QWidget;
+    auto* label = new QHBoxLayout(content);
+    label->setContentsMargins(0, 3, 0, 3);
+    label->setSpacing(10);
+    m_symbolHost = new QWidget;
+    m_symbolHost->setFixedWidth(18);
+    auto* symbolLayout = new QHBoxLayout(m_symbolHost);
+    symbolLayout->setContentsMargins(0, 0, 0, 0);
+    label->addWidget(m_symbolHost);
+    m_name = oneLineLabel(folder.name, systemFont(13));
+    m_name->setObjectName(QStringLiteral("folderName"));
+    label->addWidget(m_name, 1);
+    QLabel* count = countLabel(folder.templates.size());
+    count->setObjectName(QStringLiteral("folderTemplateCount"));
+    label->addWidget(count);
+    auto* select = new FolderSelectButton(content);
+    select->setObjectName(QStringLiteral("folderSelectButton"));
+    select->setToolTip(folder.name);
+    select->setAccessibleName(folder.name);
+    select->setCheckable(true);
+    m_select = select;
+    row->addWidget(select, 1);
+    connect(select, &QAbstractButton::clicked, this, [&controller, id = folder.id] { controller.selectFolder(id); });
+
+    m_menuButton = ellipsisMenuButton(QStringLiteral("folderMenuButton"), &m_menu);
+    m_menuButton->setAccessibleName(folder.name + QStringLiteral(" 폴더 관리"));
+    const QColor text = palette().color(QPalette::Text);
+    QAction* rename = m_menu->addAction(symbolIcon(QStringLiteral("pencil"), text), QStringLiteral("이름 변경"));
+    rename->setObjectName(QStringLiteral("renameFolderItem"));
+    rename->setEnabled(!blocked);
+    connect(rename, &QAction::triggered, this, [&controller, folder] { controller.beginRenameFolder(folder); });
+    QAction* exportItem =
+        m_menu->addAction(symbolIcon(QStringLiteral("square.and.arrow.up"), text), QStringLiteral("이 폴더 내보내기"));
+    exportItem->setObjectName(QStringLiteral("exportFolderItem"));
+    connect(exportItem, &QAction::triggered, this, [&controller, folder] { controller.exportFolder(folder); });
+    m_menu->addSeparator();
+    QAction* remove =
+        m_menu->addAction(symbolIcon(QStringLiteral("trash"), standardColors::red(palette())), QStringLiteral("삭제"));
+    remove->setObjectName(QStringLiteral("deleteFolderItem"));
+    remove->setEnabled(!blocked && state.folders().size() >= 2);
+    TemplateLibraryState* marks = &state;
+    connect(remove, &QAction::triggered, this, [marks, folder] { marks->setDeletingFolder(folder); });
+    row->addWidget(m_menuButton);
+
+    m_handle = new DragHandle(TemplateLibraryRules::folderDragPayload(folder.id));
+    m_handle->setFixedSize(14, 14);
+    m_handle->setToolTip(QStringLiteral("드래그하여 폴더 순서 변경"));
+    m_handle->setAccessibleName(folder.name + QStringLiteral(" 폴더 순서 변경"));
+    row->addWidget(m_handle);
+    setSelected(TemplateLibraryRules::isFolderRowSelected(state, folder.id));
+}
+
+QString TemplateFolderRow::symbolName() const {
+    return m_selected ? QStringLiteral("folder.fill") : QStringLiteral("folder");
+}
+
+void TemplateFolderRow::setSelected(bool selected) {
+    if (m_symbolHost->layout()->count() > 0 && selected == m_selected) return;
+    m_selected = selected;
+    while (QLayoutItem* item = m_symbolHost->layout()->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    m_symbolHost->layout()->addWidget(symbol(symbolName(), 13, [](const QPalette& p) { return accent(p); }));
+    m_name->setFont(systemFont(13, selected ? QFont::DemiBold : QFont::Normal));
+    m_select->setChecked(selected);
+}
+
+bool TemplateFolderRow::dropText(const std::optional<QString>& text) {
+    return m_controller.dropOnFolderRow(text ? QStringList{*text} : QStringList{}, m_id);
+}
+
+// --- Sidebar -----------------------------------------------------------------------------------
+
+TemplateSidebar::TemplateSidebar(TemplateLibraryState& state, TemplateLibraryController& controller,
+                                 QWidget* parent)
+    : QWidget(parent), m_state(state), m_controller(controller) {
+    setObjectName(QStringLiteral("templateSidebar"));
+    setFixedWidth(kWidth);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+
+    auto* title = new QHBoxLayout;
+    title->setContentsMargins(12, 12, 12, 0);
+    title->addWidget(label(QStringLiteral("내 템플릿"), textStyleFont(TextStyle::headline)));
+    title->addStretch(1);
+    m_newFolderIcon = new QToolButton;
+    m_newFolderIcon->setObjectName(QStringLiteral("newTemplateFolderIconButton"));
+    m_newFolderIcon->setAutoRaise(true);
+    m_newFolderIcon->setIcon(symbolIcon(QStringLiteral("folder.badge.plus"), VellumarkDesign::accent(palette())));
+    m_newFolderIcon->setToolTip(QStringLiteral("새 폴더"));
+    m_newFolderIcon->setAccessibleName(QStringLiteral("새 템플릿 폴더"));
+    title->addWidget(m_newFolderIcon);
+    column->addLayout(title);
+
+    m_list = sidebarList(QStringLiteral("templateSidebarList"));
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    column->addWidget(m_list, 1);
+
+    auto* actions = new QVBoxLayout;
+    actions->setContentsMargins(10, 10, 10, 10);
+    actions->setSpacing(8);
+    m_restore = plainButton(QStringLiteral("백업 복구"), QStringLiteral("sidebarRestoreButton"),
+                            QStringLiteral("clock.arrow.circlepath"));
+    actions->addWidget(m_restore);
+    m_newFolder = plainButton(QStringLiteral("새 폴더"), QStringLiteral("newTemplateFolderButton"), QStringLiteral("plus"));
+    actions->addWidget(m_newFolder);
+    auto* files = new QHBoxLayout;
+    files->setSpacing(8);
+    m_import = plainButton(QStringLiteral("불러오기"), QStringLiteral("template-import-open"),
+                           QStringLiteral("square.and.arrow.down"));
+    m_export = plainButton(QStringLiteral("내보내기"), QStringLiteral("templateExportButton"),
+                           QStringLiteral("square.and.arrow.up"));
+    for (QPushButton* small : {m_import, m_export}) {
+        small->setFont(textStyleFont(TextStyle::callout));
+        files->addWidget(small);
+    }
+    actions->addLayout(files);
+    column->addLayout(actions);
+
+    for (QAbstractButton* button : {static_cast<QAbstractButton*>(m_newFolderIcon), static_cast<QAbstractButton*>(m_newFolder)})
+        connect(button, &QAbstractButton::clicked, this, [&controller] { controller.beginNewFolder(); });
+    connect(m_restore, &QPushButton::clicked, this, [&controller] { controller.restoreLibraryFromBackup(); });
+    connect(m_import, &QPushButton::clicked, this, [&controller] { controller.importLibraryFromFile(); });
+    connect(m_export, &QPushButton::clicked, this, [&controller] { controller.exportLibrary(); });
+    connect(m_list, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
+        if (m_showingSelection || !item) return;
+        const QString tag = item->data(kTagRole).toString();
+        if (!tag.isEmpty()) m_controller.setTemplateSidebarSelection(tag);
+    });
+    connect(&controller, &TemplateLibraryController::libraryFileWritten, this, [this] { refreshActions(); });
+    connect(&state, &StateSlice::changed, this, [this](const QString& field) {
+        if (field == QLatin1String("folders") || field == QLatin1String("libraryIssue")) {
+            rebuildList();
+            refreshActions();
+        } else if (field == QLatin1String("templateProductivity")) {
+            refreshBadges();
+        } else if (field == QLatin1String("templateLibraryScope") || field == QLatin1String("selectedFolderID")) {
+            showSelection();
+        }
+    });
+    rebuildList();
+    refreshActions();
+}
+
+void TemplateSidebar::paintEvent(QPaintEvent*) {
+    // The bar's material is the panel colour.
+    QPainter(this).fillRect(rect(), VellumarkDesign::panel(palette()));
+}
+
+QList<TemplateFolderRow*> TemplateSidebar::folderRows() const {
+    QList<TemplateFolderRow*> rows;
+    for (int i = 0; i < m_list->count(); ++i)
+        if (auto* row = qobject_cast<TemplateFolderRow*>(m_list->itemWidget(m_list->item(i)))) rows.append(row);
+    return rows;
+}
+
+QLabel* TemplateSidebar::badge(const QString& tag) const {
+    return m_badges.value(tag);
+}
+
+void TemplateSidebar::rebuildList() {
+    m_showingSelection = true;
+    m_list->clear();
+    m_badges.clear();
+    const TemplateSidebarBadges badges = TemplateLibraryRules::templateSidebarBadges(m_state);
+    const qsizetype counts[] = {badges.all, badges.favorites, badges.recent};
+    for (qsizetype i = 0; i < scopeRows().size(); ++i) {
+        const ScopeRow& scope = scopeRows()[i];
+        auto* item = new QListWidgetItem(m_list);
+        item->setData(kTagRole, scope.tag);
+        item->setData(Qt::AccessibleTextRole, scope.title);
+        QWidget* row = scopeRow(scope, counts[i]);
+        m_badges.insert(scope.tag, row->findChild<QLabel*>(QStringLiteral("badge:") + scope.tag));
+        item->setSizeHint(row->sizeHint());
+        m_list->setItemWidget(item, row);
+    }
+    auto* section = new QListWidgetItem(QStringLiteral("폴더"), m_list);
+    section->setFlags(Qt::NoItemFlags);
+    section->setFont(textStyleFont(TextStyle::caption, QFont::DemiBold));
+    for (const TemplateFolder& folder : m_state.folders()) {
+        auto* item = new QListWidgetItem(m_list);
+        item->setData(kTagRole, uuidString(folder.id));
+        item->setData(Qt::AccessibleTextRole, folder.name);
+        auto* row = new TemplateFolderRow(folder, m_state, m_controller);
+        item->setSizeHint(QSize(kWidth - 8, std::max(28, row->sizeHint().height())));
+        m_list->setItemWidget(item, row);
+    }
+    m_showingSelection = false;
+    showSelection();
+}
+
+void TemplateSidebar::refreshBadges() {
+    const TemplateSidebarBadges badges = TemplateLibraryRules::templateSidebarBadges(m_state);
+    const qsizetype counts[] = {badges.all, badges.favorites, badges.recent};
+    for (qsizetype i = 0; i < scopeRows().size(); ++i)
+        if (QLabel* label = badge(scopeRows()[i].tag)) label->setText(QString::number(counts[i]));
+}
+
+void TemplateSidebar::refreshActions() {
+    const bool blocked = m_state.libraryIssue().has_value();
+    m_newFolderIcon->setEnabled(!blocked);
+    m_newFolder->setEnabled(!blocked);
+    m_import->setEnabled(!blocked);
+    m_restore->setVisible(m_controller.hasLibraryBackup());
+}
+
+void TemplateSidebar::showSelection() {
+    m_showingSelection = true;
+    const std::optional<QString> selection = TemplateLibraryRules::templateSidebarSelection(m_state);
+    selectTaggedRow(m_list, kTagRole, selection);
+    for (TemplateFolderRow* row : folderRows())
+        row->setSelected(TemplateLibraryRules::isFolderRowSelected(m_state, row->folderID()));
+    m_showingSelection = false;
+}
+
+}  // namespace vm

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QHash>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+#include <QUuid>
+#include <optional>
+
+#include "Vellumark/templates/TemplateLibraryRecords.h"
+
+namespace vm {
+
+class DragHandle;
+class TemplateLibraryController;
+class TemplateLibraryState;
+
+// One folder of the sidebar: the button that shows the folder, its menu and its drag handle.
+// Takes dropped folders (a new order) and templates (moved into the folder).
+class TemplateFolderRow : public QWidget {
+    Q_OBJECT
+public:
+    TemplateFolderRow(const TemplateFolder& folder, TemplateLibraryState& state,
+                      TemplateLibraryController& controller, QWidget* parent = nullptr);
+
+    const QUuid& folderID() const { return m_id; }
+    QAbstractButton* selectButton() const { return m_select; }
+    QToolButton* menuButton() const { return m_menuButton; }
+    QMenu* menu() const { return m_menu; }
+    DragHandle* dragHandle() const { return m_handle; }
+    // The selected look: the filled folder and the name in semibold.
+    void setSelected(bool selected);
+    bool isSelected() const { return m_selected; }
+    QString symbolName() const;
+
+    // What a drop of this text does; true when it was taken.
+    bool dropText(const std::optional<QString>& text);
+
+private:
+    QUuid m_id;
+    TemplateLibraryController& m_controller;
+    QAbstractButton* m_select = nullptr;
+    QWidget* m_symbolHost = nullptr;
+    QLabel* m_name = nullptr;
+    QToolButton* m_menuButton = nullptr;
+    QMenu* m_menu = nullptr;
+    DragHandle* m_handle = nullptr;
+    bool m_selected = false;
+};
+
+// The left column of the templates mode: the scopes with their counts, the folders, and the
+// library's file actions.
+class TemplateSidebar : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kWidth = 216;
+
+    TemplateSidebar(TemplateLibraryState& state, TemplateLibraryController& controller, QWidget* parent = nullptr);
+
+    QListWidget* list() const { return m_list; }
+    QList<TemplateFolderRow*> folderRows() const;
+    // The count beside a scope row: "all", "favorites" or "recent".
+    QLabel* badge(const QString& tag) const;
+    QToolButton* newFolderIconButton() const { return m_newFolderIcon; }
+    QPushButton* newFolderButton() const { return m_newFolder; }
+    QPushButton* importButton() const { return m_import; }
+    QPushButton* exportButton() const { return m_export; }
+    QPushButton* restoreButton() const { return m_restore; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void rebuildList();
+    void refreshBadges();
+    void refreshActions();
+    void showSelection();
+
+    TemplateLibraryState& m_state;
+    TemplateLibraryController& m_controller;
+    QListWidget* m_list = nullptr;
+    QHash<QString, QLabel*> m_badges;  // by scope tag, of the current rows
+    QToolButton* m_newFolderIcon = nullptr;
+    QPushButton* m_newFolder = nullptr;
+    QPushButton* m_import = nullptr;
+    QPushButton* m_export = nullptr;
+    QPushButton* m_restore = nullptr;
+    bool m_showingSelection = false;
+};
+
+}  // namespace vm

@@ -1,0 +1,301 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QScrollBar>
+#include <QTest>
+
+#include "Vellumark/settings/views/AppSettingsView.h"
+#include "Vellumark/settings/views/OnboardingView.h"
+#include "Vellumark/settings/views/PagesBaseResourceSettingsView.h"
+#include "Vellumark/settings/views/SettingsCards.h"
+#include "Vellumark/settings/views/SettingsNumberEditor.h"
+#include "Vellumark/settings/views/SettingsPresentations.h"
+#include "Vellumark/settings/views/SettingsViewParts.h"
+#include "platform/desktop/ModalAlerts.h"
+#include "tests/Vellumark/settings/SettingsScene.h"
+
+namespace vm {
+namespace {
+
+using test::SettingsScene;
+
+template <class T = QWidget>
+T* child(const QWidget* root, const QString& name) {
+    T* found = root->findChild<T*>(name);
+    EXPECT_NE(found, nullptr) << name.toStdString();
+    return found;
+}
+
+QString labelText(const QWidget* root, const QString& name) {
+    const QLabel* found = child<QLabel>(root, name);
+    return found ? found->text() : QString();
+}
+
+// The sheets over a host window, bound to the scene's state.
+struct Sheets {
+    Sheets() {
+        host.resize(1120, 800);
+        presentations = std::make_unique<SettingsPresentations>(coordinator, scene.controller, &host);
+    }
+    QDialog* dialog(const QString& field) const { return presentations->dialog(field); }
+
+    SettingsScene scene;
+    QWidget host;
+    PresentationCoordinator coordinator;
+    std::unique_ptr<SettingsPresentations> presentations;
+};
+
+// --- Onboarding -----------------------------------------------------------------------------------
+
+TEST(OnboardingViewTest, PermissionPanelFollowsTheTrustAtOnce) {
+    const struct {
+        bool trusted;
+        QString symbol;
+        QString state;
+        QString button;
+        bool hint;
+    } cases[] = {
+        {true, QStringLiteral("checkmark.circle.fill"), QStringLiteral("허용됨 · Pages 기능을 사용할 수 있습니다."),
+         QStringLiteral("손쉬운 사용 설정 보기"), false},
+        {false, QStringLiteral("exclamationmark.triangle.fill"), QStringLiteral("허용이 필요합니다."),
+         QStringLiteral("손쉬운 사용 설정 열기"), true},
+    };
+    SettingsScene scene;
+    int starts = 0;
+    OnboardingView view(scene.controller, [&starts] { ++starts; });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.trusted);
+        scene.shell.setIsAccessibilityTrusted(c.trusted);
+        QWidget* panel = view.permissionPanel();
+        ASSERT_NE(panel, nullptr);
+        auto* mark = child<SymbolView>(panel, QStringLiteral("onboardingPermissionSymbol"));
+        ASSERT_NE(mark, nullptr);
+        EXPECT_EQ(mark->systemName(), c.symbol);
+        EXPECT_EQ(labelText(panel, QStringLiteral("onboardingPermissionState")), c.state);
+        EXPECT_EQ(child<QPushButton>(panel, QStringLiteral("onboardingOpenSettingsButton"))->text(), c.button);
+        EXPECT_EQ(panel->findChild<QLabel*>(QStringLiteral("onboardingPlusHint")) != nullptr, c.hint);
+    }
+    EXPECT_EQ(view.size(), QSize(800, 560));
+    QStringList headings;
+    for (int step = 1; step <= 3; ++step)
+        headings << labelText(child(&view, QStringLiteral("onboardingStep%1").arg(step)),
+                              QStringLiteral("onboardingStepHeading"));
+    EXPECT_EQ(headings, (QStringList{QStringLiteral("1. Pages 실행"), QStringLiteral("2. 접근성 권한 허용"),
+                                     QStringLiteral("3. 글을 선택하고 기능 실행")}));
+
+    // The buttons: the re-check asks the desktop, the box writes its preference at once.
+    scene.trusted = true;
+    child<QPushButton>(view.permissionPanel(), QStringLiteral("onboardingRecheckButton"))->click();
+    EXPECT_TRUE(scene.shell.isAccessibilityTrusted());
+    view.hideCheckbox()->click();
+    EXPECT_EQ(scene.t.preferences().boolValue(ShellState::hideOnboardingWhenAccessibleKey), true);
+    view.startButton()->click();
+    EXPECT_EQ(starts, 1);
+}
+
+// Only the start button closes the sheet: Escape and the close box are refused.
+TEST(SettingsPresentationsTest, OnboardingClosesOnlyByStarting) {
+    Sheets f;
+    f.scene.trusted = false;
+    f.scene.shell.setShowOnboarding(true);
+    QDialog* sheet = f.dialog(SettingsPresentations::kOnboarding);
+    ASSERT_NE(sheet, nullptr);
+    // Shown outside test mode, the sheet read the trust first.
+    EXPECT_FALSE(f.scene.shell.isAccessibilityTrusted());
+    EXPECT_EQ(sheet->size(), QSize(800, 560));
+    sheet->reject();
+    EXPECT_FALSE(sheet->close());
+    EXPECT_TRUE(f.scene.shell.showOnboarding());
+    EXPECT_EQ(f.dialog(SettingsPresentations::kOnboarding), sheet);
+
+    auto* start = child<QPushButton>(sheet, QStringLiteral("onboardingStartButton"));
+    EXPECT_TRUE(start->isDefault());
+    start->click();
+    EXPECT_FALSE(f.scene.shell.showOnboarding());
+    EXPECT_EQ(f.dialog(SettingsPresentations::kOnboarding), nullptr);
+}
+
+// --- The settings sheet ---------------------------------------------------------------------------
+
+TEST(SettingsPresentationsTest, SettingsSheetListsTheNineCardsAndEscapeCloses) {
+    Sheets f;
+    f.host.show();
+    f.scene.shell.setShowAppSettings(true);
+    QDialog* sheet = f.dialog(SettingsPresentations::kAppSettings);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->size(), QSize(760, 700));
+    auto* view = child<AppSettingsView>(sheet, QStringLiteral("appSettingsView"));
+    QStringList order;
+    for (QWidget* card : view->cards()) order << card->objectName();
+    EXPECT_EQ(order, (QStringList{"permissionCard", "resourcePackCard", "headerReadingCard", "churchCalendarCard",
+                                  "bibleReferenceCard", "bibleBodyCard", "sermonDefaultStyleCard",
+                                  "toolLayoutResetCard", "buildNoticeCard"}));
+    EXPECT_EQ(child<QPushButton>(view, QStringLiteral("copyDiagnosticsButton"))->toolTip(),
+              QStringLiteral("이번 실행의 최근 100개 작업 종류·결과·시간을 복사합니다."));
+
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    EXPECT_FALSE(f.scene.shell.showAppSettings());
+    f.scene.shell.setShowAppSettings(true);
+    child<QPushButton>(f.dialog(SettingsPresentations::kAppSettings), QStringLiteral("settingsCloseButton"))->click();
+    EXPECT_FALSE(f.scene.shell.showAppSettings());
+}
+
+// The cards build as they come into view, not all at once; card 1's subtitle follows the trust.
+TEST(SettingsPresentationsTest, CardsBuildWhenScrolledIntoView) {
+    Sheets f;
+    f.host.show();
+    f.scene.shell.setShowAppSettings(true);
+    QDialog* sheet = f.dialog(SettingsPresentations::kAppSettings);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
+    QCoreApplication::processEvents();
+    auto* view = child<AppSettingsView>(sheet, QStringLiteral("appSettingsView"));
+    auto* first = qobject_cast<VLDeferredSettingsCard*>(view->cards().first());
+    auto* reset = qobject_cast<VLDeferredSettingsCard*>(view->cards()[7]);
+    ASSERT_TRUE(first && reset);
+    EXPECT_TRUE(first->isBuilt());
+    EXPECT_FALSE(reset->isBuilt());
+
+    QScrollBar* bar = view->cardArea()->verticalScrollBar();
+    for (int turn = 0; turn < 20 && bar->value() < bar->maximum(); ++turn) {
+        bar->setValue(bar->maximum());
+        QCoreApplication::processEvents();
+    }
+    EXPECT_TRUE(reset->isBuilt());
+
+    f.scene.trusted = false;
+    f.scene.controller.recheckAccessibilityTrust();
+    EXPECT_EQ(first->subtitle(), QStringLiteral("선택한 글을 가져오고 결과를 입력하려면 접근성 권한이 필요합니다."));
+    EXPECT_EQ(labelText(first, QStringLiteral("permissionDetail")),
+              QStringLiteral("설정에서 Vellumark 스위치를 켠 뒤 ‘다시 확인’을 눌러 주세요."));
+}
+
+// The reset question: "복원" resets the tool layout, "취소" leaves it; either clears the question.
+TEST(SettingsPresentationsTest, ResetQuestionAnsweredBothWays) {
+    for (AlertButton::Role answer : {AlertButton::Role::destructive, AlertButton::Role::cancel}) {
+        const bool restores = answer == AlertButton::Role::destructive;
+        SCOPED_TRACE(restores ? "복원" : "취소");
+        Sheets f;
+        f.scene.t.alerts().answerNext(answer);
+        f.scene.settings.setShowResetEditingToolLayoutConfirmation(true);
+        ASSERT_EQ(f.scene.t.alerts().shown.size(), 1);
+        const Alert& alert = f.scene.t.alerts().shown.first();
+        EXPECT_EQ(alert.message, QStringLiteral("수정 도구 처음 배치 복원"));
+        EXPECT_EQ(alert.detail, QStringLiteral("사용자가 만든 도구 폴더와 현재 배치가 사라지고 처음 배치로 돌아갑니다. "
+                                               "변경한 도구 이름과 설명은 유지됩니다."));
+        EXPECT_EQ(alert.buttons, (QList<AlertButton>{{QStringLiteral("취소"), AlertButton::Role::cancel},
+                                                     {QStringLiteral("복원"), AlertButton::Role::destructive}}));
+        EXPECT_EQ(f.scene.layoutResets, 0);
+        f.scene.t.queue().runUntilIdle();
+        EXPECT_EQ(f.scene.layoutResets, restores ? 1 : 0);
+        EXPECT_FALSE(f.scene.settings.showResetEditingToolLayoutConfirmation());
+    }
+}
+
+// --- Cards ----------------------------------------------------------------------------------------
+
+// A card built on its own, shown so that its parts are made.
+template <class Build>
+std::unique_ptr<VLDeferredSettingsCard> shownCard(Build build) {
+    std::unique_ptr<VLDeferredSettingsCard> card(build());
+    card->show();
+    // Parts added to a shown card appear on the next turn of the event loop.
+    QCoreApplication::processEvents();
+    return card;
+}
+
+TEST(SettingsCardsTest, ChurchCalendarPickerFollowsTheVerseMode) {
+    SettingsScene scene;
+    auto card = shownCard([&scene] { return settingsCards::churchCalendarCard(scene.controller); });
+    auto* kind = child<QComboBox>(card.get(), QStringLiteral("calendarReadingKindPicker"));
+    auto* verse = child<settingsViews::SegmentedPicker>(card.get(), QStringLiteral("calendarVerseModePicker"));
+    EXPECT_FALSE(kind->isVisible());
+    verse->segment(1)->click();
+    EXPECT_EQ(scene.calendarHeader.churchCalendarSettings().verseMode, CCVerseMode::lectionary);
+    EXPECT_TRUE(kind->isVisible());
+    EXPECT_EQ(kind->count(), 4);
+    EXPECT_EQ(kind->itemText(3), QStringLiteral("복음서"));
+    verse->segment(0)->click();
+    EXPECT_FALSE(kind->isVisible());
+    // Without calendar data nothing but the controls and the restore button shows.
+    EXPECT_EQ(card->findChild<QLabel*>(QStringLiteral("calendarStatusLine")), nullptr);
+    EXPECT_NE(card->findChild<QPushButton*>(QStringLiteral("calendarRestoreDefaultsButton")), nullptr);
+}
+
+TEST(SettingsCardsTest, BodyLayoutShowsTheProseControlsOnlyForProse) {
+    SettingsScene scene;
+    auto card = shownCard([&scene] { return settingsCards::bibleBodyCard(scene.controller); });
+    QWidget* prose = child(card.get(), QStringLiteral("proseSection"));
+    QWidget* numbers = child(card.get(), QStringLiteral("verseNumberRow"));
+    EXPECT_FALSE(prose->isVisible());
+    child<settingsViews::SegmentedPicker>(card.get(), QStringLiteral("bodyStylePicker"))->segment(1)->click();
+    EXPECT_EQ(scene.display.bibleBodyDisplayStyleRawValue(), QStringLiteral("줄글"));
+    EXPECT_TRUE(prose->isVisible());
+    EXPECT_TRUE(numbers->isVisible());
+    child<QCheckBox>(card.get(), QStringLiteral("proseVerseNumbersCheckbox"))->click();
+    EXPECT_FALSE(numbers->isVisible());
+    EXPECT_EQ(labelText(card.get(), QStringLiteral("bodyExample")),
+              QStringLiteral("하나님이 세상을 이처럼 사랑하사 하나님이 그 아들을 세상에 보내신 것은"));
+    // Only the verse-number style picker asks for the preview itself.
+    EXPECT_EQ(scene.previewRefreshes, 0);
+    child<QCheckBox>(card.get(), QStringLiteral("proseVerseNumbersCheckbox"))->click();
+    child<settingsViews::SegmentedPicker>(card.get(), QStringLiteral("verseNumberStylePicker"))->segment(2)->click();
+    EXPECT_EQ(scene.display.bibleContinuousVerseNumberStyleRawValue(), QStringLiteral("16"));
+    EXPECT_EQ(scene.previewRefreshes, 1);
+}
+
+// Typing goes through the editor's limits; text that is no number shows the stored value
+// again; the message gives way to the hint after an edit, and a failure shows in red.
+TEST(SettingsCardsTest, SermonStyleEditorsAndMessage) {
+    QLocale::setDefault(QLocale(QLocale::Korean, QLocale::SouthKorea));
+    SettingsScene scene;
+    auto card = shownCard([&scene] { return settingsCards::sermonDefaultStyleCard(scene.controller); });
+    QLineEdit* size = child<SettingsNumberEditor>(card.get(), QStringLiteral("sermonFontSize"))->field();
+    QLabel* message = child<QLabel>(card.get(), QStringLiteral("sermonStyleMessage"));
+    EXPECT_EQ(size->text(), QStringLiteral("11"));
+    EXPECT_EQ(message->text(), QStringLiteral("숫자 칸을 눌러 직접 입력할 수도 있습니다."));
+
+    child<QPushButton>(card.get(), QStringLiteral("sermonStyleSaveButton"))->click();
+    EXPECT_EQ(message->text(), QStringLiteral("내 설정으로 저장했습니다."));
+    EXPECT_EQ(message->palette().color(QPalette::WindowText), viewParts::green(message->palette()));
+
+    for (const auto& [typed, shown] : {std::pair{"5", "8"}, std::pair{"nan", "8"}, std::pair{"1,000", "72"}}) {
+        size->setText(QString::fromUtf8(typed));
+        Q_EMIT size->editingFinished();
+        EXPECT_EQ(size->text(), QString::fromUtf8(shown)) << typed;
+    }
+    EXPECT_EQ(scene.display.sermonDefaultFontSize(), 72);
+    EXPECT_EQ(message->text(), QStringLiteral("숫자 칸을 눌러 직접 입력할 수도 있습니다."));
+
+    scene.settings.setSermonDefaultStyleSettingsMessage(SermonDefaultStyleSettings::kSaveFailed);
+    EXPECT_EQ(message->palette().color(QPalette::WindowText), standardColors::red(message->palette()));
+    EXPECT_EQ(labelText(card.get(), QStringLiteral("sermonFontSample")), QStringLiteral("가나다라마바사  ABC  123"));
+    QLocale::setDefault(QLocale::c());
+}
+
+TEST(SettingsCardsTest, HeaderSizeButtonsAndPackCardInTestMode) {
+    SettingsScene scene;
+    auto card = shownCard([&scene] { return settingsCards::headerReadingCard(scene.controller); });
+    auto* smaller = child<QPushButton>(card.get(), QStringLiteral("headerSizeDecreaseButton"));
+    auto* reset = child<QPushButton>(card.get(), QStringLiteral("headerSizeResetButton"));
+    EXPECT_FALSE(reset->isEnabled());
+    smaller->click();
+    smaller->click();
+    EXPECT_EQ(labelText(card.get(), QStringLiteral("headerSizeValue")), QStringLiteral("13 pt"));
+    EXPECT_FALSE(smaller->isEnabled());
+    reset->click();
+    EXPECT_EQ(labelText(card.get(), QStringLiteral("headerSizeValue")), QStringLiteral("15 pt"));
+
+    test::TestServices::Options options;
+    options.environment.insert(QStringLiteral("VELLUMARK_TESTING"), QStringLiteral("1"));
+    SettingsScene testing(options);
+    PagesBaseResourceSettingsView pack(PagesBaseResourceSettings::Services{
+        &testing.t.filePanels(), &testing.biblePackNotifications, testing.t.root(), true});
+    EXPECT_FALSE(pack.importButton()->isEnabled());
+    EXPECT_EQ(pack.importButton()->text(), QStringLiteral("오르벨 팩 가져오기…"));
+    EXPECT_TRUE(pack.progress()->isHidden());
+}
+
+}  // namespace
+}  // namespace vm

@@ -1,0 +1,583 @@
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QScrollBar>
+#include <QTest>
+#include <QToolButton>
+
+#include "Vellumark/common/views/DragAndDrop.h"
+#include "Vellumark/templates/views/LazyColumn.h"
+#include "Vellumark/templates/views/TemplateSearchViews.h"
+#include "Vellumark/templates/views/TemplateSidebar.h"
+#include "platform/core/Encoding.h"
+#include "tests/Vellumark/templates/views/TemplateScreenFixture.h"
+
+namespace vm {
+namespace {
+
+using namespace test;
+
+QString headerTitle(TemplateLibraryView& view) {
+    return view.header()->accessibleName();
+}
+
+// --- Frame, header, count row --------------------------------------------------------------------
+
+TEST(TemplateLibraryViewTest, FrameHeaderAndCountRowFollowTheState) {
+    TemplateScreen s;
+    TemplateLibraryView& view = *s.view;
+    EXPECT_EQ(view.sidebar()->width(), 216);
+    EXPECT_EQ(headerTitle(view), QStringLiteral("전체 템플릿"));
+    EXPECT_EQ(view.countLabel()->text(), QStringLiteral("4개의 템플릿"));
+    EXPECT_TRUE(view.searchResultsMark()->isHidden());
+    EXPECT_TRUE(view.clearRecentsButton()->isHidden());
+    EXPECT_EQ(view.banner(), nullptr);
+
+    // Spaces alone list everything, yet say "· 검색 결과".
+    s.state.setTemplateSearchText(QStringLiteral("   "));
+    EXPECT_EQ(view.countLabel()->text(), QStringLiteral("4개의 템플릿"));
+    EXPECT_FALSE(view.searchResultsMark()->isHidden());
+    s.state.setTemplateSearchText(QStringLiteral("축도"));
+    EXPECT_EQ(view.countLabel()->text(), QStringLiteral("1개의 템플릿"));
+
+    // A folder's name is the title and follows a rename at once.
+    s.state.setTemplateSearchText({});
+    s.controller.selectFolder(uuidFor(5));
+    EXPECT_EQ(headerTitle(view), QStringLiteral("수요"));
+    s.controller.beginRenameFolder(s.state.folders()[1]);
+    s.state.setEditingFolderName(QStringLiteral("수요 저녁"));
+    s.controller.renameFolder();
+    EXPECT_EQ(headerTitle(view), QStringLiteral("수요 저녁"));
+    s.state.setSelectedFolderID(uuidFor(99));
+    EXPECT_EQ(headerTitle(view), QStringLiteral("폴더"));
+    EXPECT_EQ(view.countLabel()->text(), QStringLiteral("0개의 템플릿"));
+}
+
+TEST(TemplateLibraryViewTest, ClearingTheRecentsKeepsTheFavorites) {
+    TemplateScreen s;
+    s.setFavorites({2}, {99, 3});  // 99 names no template
+    s.state.setTemplateLibraryScope(TemplateLibraryScope::recent);
+    TemplateLibraryView& view = *s.view;
+    EXPECT_EQ(s.cardNames(), QStringList{QStringLiteral("광고")});
+    ASSERT_FALSE(view.clearRecentsButton()->isHidden());
+    view.clearRecentsButton()->click();
+    TemplateScreen::settle();
+    EXPECT_TRUE(view.clearRecentsButton()->isHidden());
+    EXPECT_TRUE(s.state.templateProductivity().recentIDs.isEmpty());
+    EXPECT_EQ(TemplateProductivityStore::load(s.t.preferences()).favoriteIDs, QSet<QUuid>{uuidFor(2)});
+    ASSERT_NE(view.emptyState(), nullptr);
+    EXPECT_EQ(view.emptyState()->content().icon, QStringLiteral("clock"));
+}
+
+// --- Banner --------------------------------------------------------------------------------------
+
+TEST(TemplateLibraryViewTest, BannerHeadingAndButtonsByUnsavedFlagAndBackup) {
+    const struct {
+        bool unsaved;
+        bool backup;
+        QString heading;
+    } cases[] = {
+        {false, false, QStringLiteral("라이브러리를 확인해 주세요")},
+        {false, true, QStringLiteral("라이브러리를 확인해 주세요")},
+        {true, false, QStringLiteral("저장되지 않은 변경이 있습니다")},
+        {true, true, QStringLiteral("저장되지 않은 변경이 있습니다")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.unsaved << c.backup);
+        TemplateScreen s;
+        if (c.backup) s.writeBackup();
+        s.state.setLibraryHasUnsavedChanges(c.unsaved);
+        s.state.setLibraryIssue(QStringLiteral("저장하지 못했습니다. 디스크가 가득 찼습니다."));
+        LibraryRecoveryBannerView* banner = s.view->banner();
+        ASSERT_NE(banner, nullptr);
+        EXPECT_EQ(banner->findChild<QWidget*>(QStringLiteral("libraryRecoveryHeading"))->accessibleName(), c.heading);
+        auto* issue = banner->findChild<QLabel*>(QStringLiteral("libraryRecoveryIssue"));
+        EXPECT_EQ(issue->text(), QStringLiteral("저장하지 못했습니다. 디스크가 가득 찼습니다."));
+        EXPECT_TRUE(issue->textInteractionFlags() & Qt::TextSelectableByMouse);
+        EXPECT_EQ(banner->retryButton() != nullptr, c.unsaved);
+        EXPECT_NE(banner->reloadButton(), nullptr);
+        EXPECT_EQ(banner->restoreButton() != nullptr, c.backup);
+        // The banner stands between the header row and the search bar.
+        s.window.show();
+        EXPECT_LT(banner->mapTo(s.view, QPoint()).y(), s.view->searchBar()->mapTo(s.view, QPoint()).y());
+        EXPECT_GT(banner->mapTo(s.view, QPoint()).y(), s.view->header()->mapTo(s.view, QPoint()).y());
+    }
+}
+
+TEST(TemplateLibraryViewTest, ASuccessfulRetryReportsAndTakesTheBannerAway) {
+    TemplateScreen s;
+    s.state.setLibraryHasUnsavedChanges(true);
+    s.state.setLibraryIssue(QStringLiteral("저장하지 못했습니다."));
+    s.view->banner()->retryButton()->click();
+    TemplateScreen::settle();
+    EXPECT_EQ(s.status.status(), QStringLiteral("✅ 변경 내용을 저장했습니다."));
+    EXPECT_EQ(s.view->banner(), nullptr);
+    EXPECT_FALSE(s.state.libraryHasUnsavedChanges());
+}
+
+// --- Empty state ----------------------------------------------------------------------------------
+
+TEST(TemplateLibraryViewTest, TheEmptyStateFitsWhyNothingIsListed) {
+    const struct {
+        const char* name;
+        TemplateLibraryScope scope;
+        QString search;
+        QString title;
+        QString objectName;
+        bool reset;
+    } cases[] = {
+        {"search", TemplateLibraryScope::favorites, QStringLiteral("없는말"), QStringLiteral("검색 결과가 없습니다"),
+         QStringLiteral("template-search-empty-state"), true},
+        {"spaces", TemplateLibraryScope::favorites, QStringLiteral("  "), QStringLiteral("검색 결과가 없습니다"),
+         QStringLiteral("template-search-empty-state"), true},
+        {"favorites", TemplateLibraryScope::favorites, {}, QStringLiteral("자주 쓰는 서식을 가까이"),
+         QStringLiteral("templateEmptyState"), false},
+        {"recent", TemplateLibraryScope::recent, {}, QStringLiteral("사용한 템플릿이 여기에 표시됩니다"),
+         QStringLiteral("templateEmptyState"), false},
+        {"folder", TemplateLibraryScope::folder, {}, QStringLiteral("첫 템플릿을 저장해 보세요"),
+         QStringLiteral("templateEmptyState"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TemplateScreen s;
+        s.state.setSelectedFolderID(uuidFor(99));
+        s.state.setTemplateLibraryScope(c.scope);
+        s.state.setTemplateSearchText(c.search);
+        TemplateEmptyStateView* empty = s.view->emptyState();
+        ASSERT_NE(empty, nullptr);
+        EXPECT_TRUE(s.view->cards().isEmpty());
+        EXPECT_EQ(empty->content().title, c.title);
+        EXPECT_EQ(empty->objectName(), c.objectName);
+        EXPECT_EQ(empty->resetButton() != nullptr, c.reset);
+        if (c.reset) {
+            empty->resetButton()->click();
+            TemplateScreen::settle();
+            EXPECT_EQ(s.state.templateSearchText(), QString());
+            EXPECT_EQ(s.state.templateLibraryScope(), TemplateLibraryScope::all);
+            EXPECT_EQ(s.view->emptyState(), nullptr);
+            EXPECT_EQ(s.view->cards().size(), 4);
+        }
+    }
+    // The last detail quotes the button's title with typographic quotes.
+    TemplateScreen empty(QList<TemplateFolder>{makeFolder(1, QStringLiteral("내 템플릿"))});
+    EXPECT_TRUE(empty.view->emptyState()->content().detail.contains(QStringLiteral("\u2018선택 영역 저장\u2019")));
+    EXPECT_EQ(empty.view->countLabel()->text(), QStringLiteral("0개의 템플릿"));
+}
+
+// --- Save button ---------------------------------------------------------------------------------
+
+TEST(TemplateLibraryViewTest, SaveButtonFormByScopeFolderAndIssue) {
+    const struct {
+        const char* name;
+        TemplateLibraryScope scope;
+        std::optional<int> folder;
+        bool issue;
+        bool noFolders;
+        bool menu;
+        bool enabled;
+    } cases[] = {
+        {"all", TemplateLibraryScope::all, 1, false, false, true, true},
+        {"favorites", TemplateLibraryScope::favorites, 1, false, false, true, true},
+        {"recent", TemplateLibraryScope::recent, 1, false, false, true, true},
+        {"folder shown", TemplateLibraryScope::folder, 5, false, false, false, true},
+        {"folder gone", TemplateLibraryScope::folder, 99, false, false, true, true},
+        {"issue", TemplateLibraryScope::folder, 1, true, false, false, false},
+        {"issue, menu", TemplateLibraryScope::all, 1, true, false, true, false},
+        {"no folders", TemplateLibraryScope::all, std::nullopt, false, true, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TemplateScreen s;
+        if (c.noFolders) s.state.setFolders({});
+        s.state.setSelectedFolderID(c.folder ? std::optional(uuidFor(*c.folder)) : std::nullopt);
+        s.state.setTemplateLibraryScope(c.scope);
+        if (c.issue) s.state.setLibraryIssue(QStringLiteral("문제"));
+        QPushButton* button = s.view->saveButton();
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->text(), QStringLiteral("선택 영역 저장"));
+        EXPECT_EQ(button->menu() != nullptr, c.menu);
+        EXPECT_EQ(button->toolTip(), c.menu ? QStringLiteral("저장할 폴더를 선택하세요") : QString());
+        EXPECT_EQ(button->isEnabled(), c.enabled);
+        EXPECT_EQ(button->sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
+    }
+}
+
+TEST(TemplateLibraryViewTest, TheMenuFormShowsTheChosenFolderAndOpensTheSheet) {
+    TemplateScreen s;
+    s.state.setTemplateLibraryScope(TemplateLibraryScope::favorites);
+    s.state.setNewTemplateName(QStringLiteral("예전 이름"));
+    QMenu* menu = s.view->saveButton()->menu();
+    ASSERT_EQ(menu->actions().size(), 2);
+    EXPECT_EQ(menu->actions()[1]->text(), QStringLiteral("수요"));
+    menu->actions()[1]->trigger();
+    TemplateScreen::settle();
+    EXPECT_EQ(s.state.selectedFolderID(), uuidFor(5));
+    EXPECT_EQ(s.state.templateLibraryScope(), TemplateLibraryScope::folder);
+    EXPECT_TRUE(s.state.showNewTemplate());
+    EXPECT_EQ(s.state.newTemplateName(), QString());
+    EXPECT_EQ(headerTitle(*s.view), QStringLiteral("수요"));
+    // Now the folder is on screen: the direct form, which opens the sheet with an empty name.
+    EXPECT_EQ(s.view->saveButton()->menu(), nullptr);
+    s.state.setShowNewTemplate(false);
+    s.state.setNewTemplateName(QStringLiteral("예전 이름"));
+    s.view->saveButton()->click();
+    EXPECT_TRUE(s.state.showNewTemplate());
+    EXPECT_EQ(s.state.newTemplateName(), QString());
+}
+
+// --- Search bar ----------------------------------------------------------------------------------
+
+TEST(TemplateLibraryViewTest, TheSearchFieldIsTheSearchTextBothWays) {
+    TemplateScreen s;
+    TemplateSearchBar& bar = *s.view->searchBar();
+    EXPECT_EQ(bar.field()->placeholderText(), QStringLiteral("모든 폴더의 템플릿 검색"));
+    EXPECT_EQ(bar.field()->accessibleName(), QStringLiteral("템플릿 검색"));
+    EXPECT_EQ(bar.shortcutButton()->accessibleName(), QStringLiteral("템플릿 검색으로 이동"));
+    EXPECT_EQ(bar.shortcutButton()->text(), QStringLiteral("Ctrl+F"));
+    EXPECT_TRUE(bar.clearButton()->isHidden());
+    s.state.setTemplateLibraryScope(TemplateLibraryScope::favorites);
+    bar.field()->insert(QStringLiteral("인사"));
+    EXPECT_EQ(s.state.templateSearchText(), QStringLiteral("인사"));
+    EXPECT_FALSE(bar.clearButton()->isHidden());
+    bar.clearButton()->click();
+    EXPECT_EQ(s.state.templateSearchText(), QString());
+    EXPECT_TRUE(bar.clearButton()->isHidden());
+    EXPECT_EQ(s.state.templateLibraryScope(), TemplateLibraryScope::favorites);
+    s.state.setTemplateSearchText(QStringLiteral("광고"));
+    EXPECT_EQ(bar.text(), QStringLiteral("광고"));
+}
+
+// The focus flag follows the field: losing the focus writes false, so asking for the focus a
+// second time is a change the field answers.
+TEST(TemplateLibraryViewTest, TheFocusFlagIsBoundBothWays) {
+    TemplateScreen s;
+    // Another field of the window, to move the focus to.
+    auto* other = new QLineEdit(&s.window);
+    other->move(0, 680);
+    s.window.show();
+    s.window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&s.window));
+    TemplateSearchBar& bar = *s.view->searchBar();
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        bar.shortcutButton()->click();
+        EXPECT_EQ(s.status.status(), QStringLiteral("템플릿 검색 입력 준비"));
+        EXPECT_TRUE(bar.field()->hasFocus());
+        EXPECT_TRUE(s.state.templateSearchIsFocused());
+        EXPECT_TRUE(bar.isHighlighted());
+        other->setFocus();
+        EXPECT_FALSE(s.state.templateSearchIsFocused());
+        EXPECT_FALSE(bar.isHighlighted());
+    }
+    // Also when it already has the focus.
+    bar.field()->setFocus();
+    s.status.setStatus({});
+    bar.shortcutButton()->click();
+    EXPECT_EQ(s.status.status(), QStringLiteral("템플릿 검색 입력 준비"));
+    EXPECT_TRUE(bar.field()->hasFocus());
+}
+
+// --- Sidebar ---------------------------------------------------------------------------------------
+
+TEST(TemplateLibraryViewTest, SidebarBadgesCountTheWholeLibrary) {
+    TemplateScreen s;
+    s.setFavorites({2, 6, 99}, {3, 98});
+    TemplateSidebar& sidebar = *s.view->sidebar();
+    const auto badges = [&] {
+        return QStringList{sidebar.badge(QStringLiteral("all"))->text(),
+                           sidebar.badge(QStringLiteral("favorites"))->text(),
+                           sidebar.badge(QStringLiteral("recent"))->text()};
+    };
+    EXPECT_EQ(badges(), (QStringList{"4", "2", "1"}));
+    s.state.setTemplateSearchText(QStringLiteral("축도"));
+    EXPECT_EQ(badges(), (QStringList{"4", "2", "1"}));
+    s.state.setTemplateSearchText({});
+    s.state.setDeletingTemplate(s.state.folders()[0].templates[0]);
+    s.controller.deleteTemplate();
+    EXPECT_EQ(badges(), (QStringList{"3", "1", "1"}));
+    // The rows just rebuilt are the ones that follow the favorites.
+    s.setFavorites({3, 4, 6}, {3});
+    EXPECT_EQ(badges(), (QStringList{"3", "3", "1"}));
+    // The folders, in order, with their counts.
+    QList<TemplateFolderRow*> rows = sidebar.folderRows();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0]->findChild<QLabel*>(QStringLiteral("folderTemplateCount"))->text(), QStringLiteral("2"));
+    EXPECT_EQ(rows[1]->selectButton()->toolTip(), QStringLiteral("수요"));
+}
+
+TEST(TemplateLibraryViewTest, AFolderRowLooksSelectedOnlyInTheFolderScope) {
+    TemplateScreen s;
+    TemplateSidebar& sidebar = *s.view->sidebar();
+    const auto looks = [&] {
+        QStringList out;
+        for (TemplateFolderRow* row : sidebar.folderRows())
+            out.append(row->symbolName() +
+                       (row->findChild<QLabel*>(QStringLiteral("folderName"))->font().weight() == QFont::DemiBold
+                            ? QStringLiteral("/semibold")
+                            : QString()));
+        return out;
+    };
+    EXPECT_EQ(looks(), (QStringList{"folder", "folder"}));
+    sidebar.folderRows()[1]->selectButton()->click();
+    EXPECT_EQ(s.state.templateLibraryScope(), TemplateLibraryScope::folder);
+    EXPECT_EQ(looks(), (QStringList{"folder", "folder.fill/semibold"}));
+    EXPECT_TRUE(sidebar.folderRows()[1]->selectButton()->isChecked());
+    EXPECT_EQ(sidebar.list()->currentItem()->data(Qt::UserRole + 1).toString(), uuidString(uuidFor(5)));
+    // Another scope keeps the folder, and no row looks selected; choosing the row again shows it.
+    sidebar.list()->setCurrentRow(1);  // 즐겨찾기
+    EXPECT_EQ(s.state.templateLibraryScope(), TemplateLibraryScope::favorites);
+    EXPECT_EQ(s.state.selectedFolderID(), uuidFor(5));
+    EXPECT_EQ(looks(), (QStringList{"folder", "folder"}));
+    sidebar.folderRows()[1]->selectButton()->click();
+    EXPECT_EQ(headerTitle(*s.view), QStringLiteral("수요"));
+    sidebar.folderRows()[1]->selectButton()->click();  // again: still selected
+    EXPECT_TRUE(sidebar.folderRows()[1]->selectButton()->isChecked());
+}
+
+TEST(TemplateLibraryViewTest, TheSidebarsFileActions) {
+    TemplateScreen s;
+    TemplateSidebar& sidebar = *s.view->sidebar();
+    EXPECT_EQ(sidebar.importButton()->objectName(), QStringLiteral("template-import-open"));
+    EXPECT_EQ(sidebar.newFolderIconButton()->toolTip(), QStringLiteral("새 폴더"));
+    EXPECT_EQ(sidebar.newFolderIconButton()->accessibleName(), QStringLiteral("새 템플릿 폴더"));
+    // "백업 복구" waits for a backup file; the first save leaves one.
+    EXPECT_TRUE(sidebar.restoreButton()->isHidden());
+    s.state.setNewFolderName(QStringLiteral("예전"));
+    sidebar.newFolderButton()->click();
+    EXPECT_TRUE(s.state.showNewFolder());
+    EXPECT_EQ(s.state.newFolderName(), QString());
+    s.state.setNewFolderName(QStringLiteral("성탄"));
+    s.controller.createFolder();
+    TemplateScreen::settle();
+    EXPECT_FALSE(sidebar.restoreButton()->isHidden());
+    // The export asks where to, with the library's name.
+    sidebar.exportButton()->click();
+    ASSERT_EQ(s.t.filePanels().requests.size(), 1);
+    EXPECT_EQ(s.t.filePanels().requests.first().suggestedName, QStringLiteral("Vellumark-Backup.json"));
+}
+
+TEST(TemplateLibraryViewTest, FolderRowsCarryTheirPayloadAndTakeDrops) {
+    TemplateScreen s;
+    QList<TemplateFolderRow*> rows = s.view->sidebar()->folderRows();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[1]->dragHandle()->payload(), QStringLiteral("folder|") + uuidString(uuidFor(5)));
+    EXPECT_EQ(rows[1]->dragHandle()->toolTip(), QStringLiteral("드래그하여 폴더 순서 변경"));
+    EXPECT_EQ(rows[1]->dragHandle()->accessibleName(), QStringLiteral("수요 폴더 순서 변경"));
+    EXPECT_EQ(rows[1]->menuButton()->accessibleName(), QStringLiteral("수요 폴더 관리"));
+    EXPECT_FALSE(rows[0]->dropText(QStringLiteral("아무 글")));
+    EXPECT_FALSE(rows[0]->dropText(std::nullopt));
+    EXPECT_TRUE(rows[0]->dropText(rows[1]->dragHandle()->payload()));
+    TemplateScreen::settle();
+    EXPECT_EQ(shape(s.state.folders()), QStringLiteral("수요[인사] 주일[인사,광고,축도]"));
+    // A template dropped on a folder row moves there; while the library has an issue, nothing does.
+    rows = s.view->sidebar()->folderRows();
+    EXPECT_TRUE(rows[0]->dropText(QStringLiteral("template|") + uuidString(uuidFor(1)) + u'|' +
+                                  uuidString(uuidFor(4))));
+    TemplateScreen::settle();
+    EXPECT_EQ(shape(s.state.folders()), QStringLiteral("수요[인사,축도] 주일[인사,광고]"));
+    s.state.setLibraryIssue(QStringLiteral("문제"));
+    rows = s.view->sidebar()->folderRows();
+    EXPECT_FALSE(rows[0]->dropText(QStringLiteral("folder|") + uuidString(uuidFor(1))));
+    EXPECT_EQ(shape(s.state.folders()), QStringLiteral("수요[인사,축도] 주일[인사,광고]"));
+}
+
+// --- Cards -----------------------------------------------------------------------------------------
+
+// What the sidebar and the cards offer with one folder, two, or while the library has an issue:
+// the library's file cannot change then, but exporting, inserting and the star stay.
+TEST(TemplateLibraryViewTest, ItemsDisabledWithOneFolderOrAnIssue) {
+    const struct {
+        const char* name;
+        int folders;
+        bool issue;
+        bool edits;
+        bool deletesFolders;
+        bool moves;
+    } cases[] = {
+        {"two folders", 2, false, true, true, true},
+        {"one folder", 1, false, true, false, false},
+        {"issue", 2, true, false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<TemplateFolder> folders = twoFolders();
+        if (c.folders == 1) folders.removeLast();
+        TemplateScreen s(folders);
+        s.setFavorites({2});
+        if (c.issue) s.state.setLibraryIssue(QStringLiteral("문제"));
+
+        TemplateSidebar& sidebar = *s.view->sidebar();
+        EXPECT_EQ(sidebar.newFolderIconButton()->isEnabled(), c.edits);
+        EXPECT_EQ(sidebar.newFolderButton()->isEnabled(), c.edits);
+        EXPECT_EQ(sidebar.importButton()->isEnabled(), c.edits);
+        EXPECT_TRUE(sidebar.exportButton()->isEnabled());
+        for (TemplateFolderRow* row : sidebar.folderRows()) {
+            EXPECT_EQ(menuItem(row->menu(), QStringLiteral("renameFolderItem"))->isEnabled(), c.edits);
+            EXPECT_TRUE(menuItem(row->menu(), QStringLiteral("exportFolderItem"))->isEnabled());
+            EXPECT_EQ(menuItem(row->menu(), QStringLiteral("deleteFolderItem"))->isEnabled(), c.deletesFolders);
+        }
+
+        TemplateCard* card = s.view->card(uuidFor(2));
+        ASSERT_NE(card, nullptr);
+        QMenu* menu = card->manageMenu();
+        for (const char* item : {"renameTemplateItem", "duplicateTemplateItem", "deleteTemplateItem"})
+            EXPECT_EQ(menuItem(menu, QString::fromLatin1(item))->isEnabled(), c.edits) << item;
+        EXPECT_TRUE(menuItem(menu, QStringLiteral("insertTemplateItem"))->isEnabled());
+        EXPECT_TRUE(menuItem(menu, QStringLiteral("favoriteTemplateItem"))->isEnabled());
+        QAction* move = menuItem(menu, QStringLiteral("moveTemplateItem"));
+        EXPECT_EQ(move->isEnabled(), c.moves);
+        QStringList targets;
+        for (QAction* target : move->menu()->actions()) targets.append(target->text());
+        EXPECT_EQ(targets, c.folders == 2 ? QStringList{QStringLiteral("수요")} : QStringList{});
+    }
+}
+
+TEST(TemplateLibraryViewTest, TheStarAndTheMenuSayFavoriteTheirOwnWay) {
+    TemplateScreen s;
+    TemplateCard* card = s.view->card(uuidFor(2));
+    EXPECT_EQ(card->favoriteButton()->toolTip(), QStringLiteral("즐겨찾기 추가"));
+    EXPECT_EQ(card->favoriteButton()->accessibleName(), QStringLiteral("즐겨찾기 추가"));
+    EXPECT_EQ(menuItem(card->manageMenu(), QStringLiteral("favoriteTemplateItem"))->text(),
+              QStringLiteral("즐겨찾기에 추가"));
+    EXPECT_EQ(card->manageButton()->accessibleName(), QStringLiteral("인사 관리"));
+    EXPECT_EQ(card->insertButton()->accessibleName(), QStringLiteral("인사, Pages에 템플릿 붙이기"));
+    EXPECT_EQ(card->insertButton()->toolTip(),
+              QStringLiteral("클릭하면 Pages의 현재 커서 또는 선택 위치에 템플릿을 붙입니다."));
+    EXPECT_EQ(card->dragHandle()->payload(),
+              QStringLiteral("template|") + uuidString(uuidFor(1)) + u'|' + uuidString(uuidFor(2)));
+
+    // The star toggles while the library has an issue too, and the card is rebuilt at once.
+    s.state.setLibraryIssue(QStringLiteral("문제"));
+    card->favoriteButton()->click();
+    TemplateScreen::settle();
+    card = s.view->card(uuidFor(2));
+    EXPECT_EQ(card->favoriteButton()->toolTip(), QStringLiteral("즐겨찾기 해제"));
+    EXPECT_EQ(card->favoriteButton()->property("symbol").toString(), QStringLiteral("star.fill"));
+    EXPECT_EQ(menuItem(card->manageMenu(), QStringLiteral("favoriteTemplateItem"))->text(),
+              QStringLiteral("즐겨찾기 해제"));
+    // In the favorites scope, clearing the star takes the card away.
+    s.state.setTemplateLibraryScope(TemplateLibraryScope::favorites);
+    EXPECT_EQ(s.cardNames(), QStringList{QStringLiteral("인사")});
+    menuItem(s.view->card(uuidFor(2))->manageMenu(), QStringLiteral("favoriteTemplateItem"))->trigger();
+    TemplateScreen::settle();
+    EXPECT_TRUE(s.view->cards().isEmpty());
+    EXPECT_TRUE(s.state.templateProductivity().favoriteIDs.isEmpty());
+}
+
+TEST(TemplateLibraryViewTest, CardMenuOpensTheDialogsMarks) {
+    TemplateScreen s;
+    TemplateCard* card = s.view->card(uuidFor(3));
+    menuItem(card->manageMenu(), QStringLiteral("renameTemplateItem"))->trigger();
+    EXPECT_EQ(s.state.editingTemplate()->id, uuidFor(3));
+    EXPECT_EQ(s.state.editingTemplateName(), QStringLiteral("광고"));
+    menuItem(card->manageMenu(), QStringLiteral("deleteTemplateItem"))->trigger();
+    EXPECT_EQ(s.state.deletingTemplate()->id, uuidFor(3));
+    EXPECT_EQ(shape(s.state.folders()), QStringLiteral("주일[인사,광고,축도] 수요[인사]"));
+    s.state.setEditingTemplate(std::nullopt);
+    s.state.setDeletingTemplate(std::nullopt);
+    menuItem(card->manageMenu(), QStringLiteral("moveTemplateItem"))->menu()->actions().first()->trigger();
+    TemplateScreen::settle();
+    EXPECT_EQ(shape(s.state.folders()), QStringLiteral("주일[인사,축도] 수요[인사,광고]"));
+    menuItem(s.view->card(uuidFor(2))->manageMenu(), QStringLiteral("duplicateTemplateItem"))->trigger();
+    TemplateScreen::settle();
+    EXPECT_EQ(shape(s.state.folders()), QStringLiteral("주일[인사,축도,인사 (2)] 수요[인사,광고]"));
+}
+
+TEST(TemplateLibraryViewTest, CardsTakeDropsOfTheirOwnFolderOnly) {
+    TemplateScreen s;
+    const QString folder1 = uuidString(uuidFor(1));
+    const QString ownFolderCard = QStringLiteral("template|") + folder1 + u'|' + uuidString(uuidFor(4));
+    const QString otherFolderCard =
+        QStringLiteral("template|") + uuidString(uuidFor(5)) + u'|' + uuidString(uuidFor(6));
+    TemplateCard* target = s.view->card(uuidFor(2));
+    EXPECT_FALSE(target->dropText(otherFolderCard));
+    EXPECT_FALSE(target->dropText(QStringLiteral("folder|") + folder1));
+    EXPECT_FALSE(target->dropText(std::nullopt));
+    s.state.setLibraryIssue(QStringLiteral("문제"));
+    EXPECT_FALSE(s.view->card(uuidFor(2))->dropText(ownFolderCard));
+    s.state.setLibraryIssue(std::nullopt);
+    EXPECT_EQ(shape(s.state.folders()), QStringLiteral("주일[인사,광고,축도] 수요[인사]"));
+    EXPECT_TRUE(s.view->card(uuidFor(2))->dropText(ownFolderCard));
+    TemplateScreen::settle();
+    EXPECT_EQ(shape(s.state.folders()), QStringLiteral("주일[축도,인사,광고] 수요[인사]"));
+}
+
+TEST(TemplateLibraryViewTest, ACardShowsItsFolderOrTheLibrarysName) {
+    TemplateScreen s;
+    EXPECT_EQ(s.view->card(uuidFor(6))->findChild<QWidget*>(QStringLiteral("templateFolderLabel"))->accessibleName(),
+              QStringLiteral("수요"));
+    TemplateCard orphan(makeTemplate(7, QStringLiteral("고아")), uuidFor(77), s.state, s.controller);
+    EXPECT_EQ(orphan.findChild<QWidget*>(QStringLiteral("templateFolderLabel"))->accessibleName(),
+              QStringLiteral("내 템플릿"));
+}
+
+// A preview is laid out up to its fourth line only; the fourth is cut with "…" when more follows.
+TEST(TemplatePreviewTextTest, AtMostFourLines) {
+    const struct {
+        const char* name;
+        QString preview;
+        QStringList lines;
+    } cases[] = {
+        {"short", QStringLiteral("하나\n둘"), {"하나", "둘"}},
+        {"four", QStringLiteral("1\n2\n3\n4"), {"1", "2", "3", "4"}},
+        {"six", QStringLiteral("1\n2\n3\n4\n5\n6"), {"1", "2", "3", "4…"}},
+        {"crlf", QStringLiteral("1\r\n2\r\n3\r\n4\r\n5"), {"1", "2", "3", "4…"}},
+        {"empty", QString(), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TemplatePreviewText preview(c.preview);
+        EXPECT_EQ(preview.lines(400), c.lines);
+        EXPECT_FALSE(preview.laidOutText().contains(u'5'));
+        EXPECT_EQ(preview.heightForWidth(400), c.lines.size() * QFontMetrics(preview.font()).lineSpacing());
+    }
+    // One long line wraps onto four and is cut at the end of the fourth.
+    TemplatePreviewText wrapped(QStringLiteral("말씀 ").repeated(400));
+    const QStringList lines = wrapped.lines(200);
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_TRUE(lines.last().endsWith(QStringLiteral("…")));
+    EXPECT_LT(wrapped.laidOutText().size(), 2401);
+}
+
+// --- The lazy list -----------------------------------------------------------------------------------
+
+TEST(TemplateLibraryViewTest, OnlyTheCardsInViewAndAMarginExist) {
+    QList<SavedTemplate> many;
+    for (int i = 0; i < 300; ++i) many.append(makeTemplate(100 + i, QStringLiteral("템플릿 %1").arg(i)));
+    TemplateScreen s({makeFolder(1, QStringLiteral("많은 폴더"), many)});
+    s.window.show();
+    LazyColumn& list = *s.view->cardList();
+    const auto builtRange = [&] {
+        const auto rows = list.builtRows();
+        return std::pair{rows.first().first, rows.last().first};
+    };
+    const auto [first, last] = builtRange();
+    EXPECT_EQ(first, 0);
+    EXPECT_LT(last, 30);
+    for (const auto& [index, card] : list.builtRows()) {
+        EXPECT_GE(card->geometry().bottom(), -LazyColumn::kMargin);
+        EXPECT_LE(card->geometry().top(), list.viewport()->height() + LazyColumn::kMargin);
+    }
+    // Far down, the first cards are gone and the last ones built.
+    list.verticalScrollBar()->setValue(list.verticalScrollBar()->maximum());
+    TemplateScreen::settle();
+    const auto [firstAtEnd, lastAtEnd] = builtRange();
+    EXPECT_GT(firstAtEnd, 250);
+    EXPECT_EQ(lastAtEnd, 299);
+    EXPECT_EQ(list.contentHeight() - list.verticalScrollBar()->value(), list.viewport()->height());
+    // Cards keep the order and the spacing of the list.
+    const auto rows = list.builtRows();
+    for (qsizetype i = 1; i < rows.size(); ++i)
+        EXPECT_EQ(rows[i].second->geometry().top() - rows[i - 1].second->geometry().bottom() - 1, 12);
+    // A change within the scope keeps the place; another scope starts at the top.
+    s.setFavorites({100});
+    EXPECT_GT(list.verticalScrollBar()->value(), 0);
+    s.state.setTemplateLibraryScope(TemplateLibraryScope::favorites);
+    EXPECT_EQ(list.verticalScrollBar()->value(), 0);
+    EXPECT_EQ(s.cardNames(), QStringList{QStringLiteral("템플릿 0")});
+}
+
+}  // namespace
+}  // namespace vm
