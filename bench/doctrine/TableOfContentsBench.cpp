@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "DoctrineDisciplineUI/views/DoctrineTableOfContentsView.h"
+#include "bench/OffscreenBenchmarkMain.h"
 
 using namespace vm;
 
@@ -81,10 +82,5 @@ BENCHMARK(BM_TableOfContentsOtherEdition)->Unit(benchmark::kMillisecond)->Iterat
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return vm::bench::runOffscreenBenchmarks(argc, argv);
 }
