@@ -5,6 +5,8 @@
 #include "Vellumark/app/VellumarkApp.h"
 #include "Vellumark/app/WorkspaceWindow.h"
 #include "Vellumark/common/NotificationCenter.h"
+#include "Vellumark/doctrine/PagesDoctrineDisciplineIntegration.h"
+#include "Vellumark/doctrine/views/DoctrineExampleWindow.h"
 #include "Vellumark/ai/KeychainStore.h"
 #include "Vellumark/pages/AppServices.h"
 #include "Vellumark/pages/PagesBridge.h"
@@ -25,6 +27,8 @@ namespace {
 constexpr qint32 kSimulatedPagesPid = 424242;
 // Every Pages operation ends within its own time limits; this only guards against a fault.
 constexpr int kOperationDrainLimitMs = 30000;
+// The rule-book reader's last library saves (a bookmark, the reading position) at closing.
+constexpr int kDoctrinePersistenceLimitMs = 2000;
 
 // Makes the program the frontmost application of the simulated desktop whenever its
 // window gains the focus.
@@ -48,6 +52,9 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Vellumark"));
     QApplication::setOrganizationName(QStringLiteral("Vellumark"));
     const bool withPagesWindow = !QApplication::arguments().contains(QStringLiteral("--no-pages-window"));
+    // The reader over its synthetic example, alone in a window of its own.
+    if (QApplication::arguments().contains(vm::DoctrineExampleWindow::kArgument))
+        return vm::DoctrineExampleWindow::run();
 
     // The desktop: the system clipboard, and the word-processor stand-in in its own window.
     const qint32 ownPid = static_cast<qint32>(QCoreApplication::applicationPid());
@@ -127,6 +134,9 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     QObject::connect(&window, &vm::WorkspaceWindow::closed, &app, &QApplication::quit, Qt::QueuedConnection);
     const int result = app.exec();
+    // Closing deactivated the reader; what it saves reaches the preferences before they are flushed.
+    if (const auto& doctrine = window.contentView()->session().doctrineDiscipline)
+        doctrine->awaitReaderPersistence(kDoctrinePersistenceLimitMs);
     // A Pages operation still running finishes first, so the person's clipboard is restored.
     vm::VellumarkApp::finishRunningPagesOperation(services->pagesBridge->operationGate(),
                                                   kOperationDrainLimitMs);

@@ -278,12 +278,12 @@ DoctrineEmptyState::DoctrineEmptyState(const QString& title, const QString& deta
     QWidget* book = viewParts::symbol(QStringLiteral("book.closed"), textStyleMetrics(TextStyle::title).pointSize,
                                       viewParts::secondaryTint());
     column->addWidget(book, 0, Qt::AlignHCenter);
-    QLabel* titleLabel = doctrinePlainLabel(title, textStyleFont(TextStyle::headline));
-    titleLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    column->addWidget(titleLabel);
-    QLabel* detailLabel = doctrinePlainLabel(detail, textStyleFont(TextStyle::body), true);
-    detailLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    column->addWidget(detailLabel);
+    m_title = doctrinePlainLabel(title, textStyleFont(TextStyle::headline));
+    m_title->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    column->addWidget(m_title);
+    m_detail = doctrinePlainLabel(detail, textStyleFont(TextStyle::body), true);
+    m_detail->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    column->addWidget(m_detail);
     column->addStretch(1);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }

@@ -164,6 +164,13 @@ class DoctrineEmptyState : public QWidget {
     Q_OBJECT
 public:
     DoctrineEmptyState(const QString& title, const QString& detail, QWidget* parent = nullptr);
+
+    QLabel* titleLabel() const { return m_title; }
+    QLabel* detailLabel() const { return m_detail; }
+
+private:
+    QLabel* m_title;
+    QLabel* m_detail;
 };
 
 }  // namespace vm

@@ -13,6 +13,7 @@
 #include "Vellumark/common/views/VellumarkDesign.h"
 #include "Vellumark/common/views/ViewParts.h"
 #include "Vellumark/common/views/WorkspaceStatusBar.h"
+#include "Vellumark/doctrine/views/PagesDoctrineDisciplineView.h"
 #include "Vellumark/pages/AppServices.h"
 #include "Vellumark/settings/views/SettingsPresentations.h"
 #include "Vellumark/sermon/views/SermonMaterialsView.h"
@@ -86,6 +87,7 @@ void ContentView::build() {
         case MainMode::templates: m_workspace->addWidget(buildTemplates()); break;
         case MainMode::editingTools: m_workspace->addWidget(buildEditingTools()); break;
         case MainMode::sermonMaterials: m_workspace->addWidget(buildSermonMaterials()); break;
+        case MainMode::doctrineDiscipline: m_workspace->addWidget(buildDoctrineDiscipline()); break;
         default: m_workspace->addWidget(notBuiltYet(mode)); break;
         }
     }
@@ -150,6 +152,13 @@ QWidget* ContentView::buildTemplates() {
     m_templatePresentations = new TemplatePresentations(session.presentations, session.templateLibrary,
                                                         session.templateLibraryController, this);
     return new TemplateLibraryView(session.templateLibrary, session.templateLibraryController);
+}
+
+QWidget* ContentView::buildDoctrineDiscipline() {
+    MainSession& session = *m_session;
+    if (!session.doctrineDiscipline) return notBuiltYet(MainMode::doctrineDiscipline);
+    const DesktopServices& desktop = session.services().desktop;
+    return new PagesDoctrineDisciplineView(*session.doctrineDiscipline, desktop.filePanels, desktop.urlOpener);
 }
 
 void ContentView::showMode() {

@@ -52,6 +52,8 @@ private:
     QWidget* buildSermonMaterials();
     // The templates mode: the library screen and the template dialogs.
     QWidget* buildTemplates();
+    // The rule-book reader's mode, with its pack import bar.
+    QWidget* buildDoctrineDiscipline();
 
     std::unique_ptr<MainSession> m_session;
     VLAppHeaderLayout* m_header = nullptr;

@@ -1,7 +1,11 @@
 #include "Vellumark/doctrine/PagesDoctrineDisciplineIntegration.h"
 
+#include <QEventLoop>
+#include <QFutureWatcher>
 #include <QPromise>
+#include <QTimer>
 
+#include "DoctrineDisciplineUI/DoctrineReaderViewRules.h"
 #include "platform/core/Cancellation.h"
 #include "platform/core/PreferenceStore.h"
 
@@ -22,6 +26,7 @@ PagesDoctrineDisciplineIntegration::PagesDoctrineDisciplineIntegration(const QSt
                                                                        InstallPack installPack, QObject* parent)
     : QObject(parent),
       m_environment(std::move(environment)),
+      m_defaults(defaults),
       // Nothing is created on disk: the store makes its folders at the first install.
       m_packStore(std::make_shared<DataPackStore>(applicationSupportDirectory + QLatin1Char('/') + kStoreFolderName,
                                                   DataPackValidator(DataPackValidator::coreVersion))),
@@ -92,6 +97,27 @@ void PagesDoctrineDisciplineIntegration::recordPackSelectionFailure(const Error&
         return;
     }
     setPackImportState(PagesDoctrinePackImportState::failed(PagesDoctrinePackImportErrorText::message(error)));
+}
+
+std::optional<QUrl> PagesDoctrineDisciplineIntegration::officialPageURL() const {
+    return DoctrineRootRules::officialPageURL(m_defaults.stringValue(kOfficialSiteHostKey));
+}
+
+QFuture<void> PagesDoctrineDisciplineIntegration::waitForReaderPersistence() {
+    if (!m_reader) return finishedDoctrineOperation();
+    return m_reader->waitForPersistence();
+}
+
+bool PagesDoctrineDisciplineIntegration::awaitReaderPersistence(int limitMs) {
+    QFuture<void> saved = waitForReaderPersistence();
+    if (saved.isFinished()) return true;
+    QEventLoop loop;
+    QFutureWatcher<void> watcher;
+    QObject::connect(&watcher, &QFutureWatcher<void>::finished, &loop, &QEventLoop::quit);
+    watcher.setFuture(saved);
+    QTimer::singleShot(std::max(0, limitMs), &loop, &QEventLoop::quit);
+    if (!saved.isFinished()) loop.exec();
+    return saved.isFinished();
 }
 
 void PagesDoctrineDisciplineIntegration::setPackImportState(PagesDoctrinePackImportState state) {

@@ -2,11 +2,15 @@
 
 #include <QFuture>
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QUrl>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "DoctrineDisciplineUI/DoctrineAsync.h"
+#include "DoctrineDisciplineUI/DoctrineDisciplineModel.h"
 #include "Vellumark/doctrine/PagesDoctrineCitationHostAdapter.h"
 #include "Vellumark/doctrine/PagesDoctrinePackImport.h"
 #include "Vellumark/doctrine/PagesDoctrineUserLibraryStore.h"
@@ -30,6 +34,9 @@ public:
     using InstallPack = std::function<QFuture<Result<QString>>(const QString& folder)>;
 
     static inline const QString kStoreFolderName = QStringLiteral("DoctrineDiscipline");
+    // The host of the church body's web site, where the official page of the 2025 edition is;
+    // a setting rather than a built-in address. Without it the reader's link is disabled.
+    static inline const QString kOfficialSiteHostKey = QStringLiteral("Vellumark.doctrineDiscipline.officialSiteHost");
 
     // Builds the four services; reads and writes nothing. Without `installPack` a folder is
     // installed by the pack store on the environment's work queue.
@@ -57,6 +64,18 @@ public:
     // The chooser's report of a choice the person cancelled.
     static PlatformError folderChoiceCancelled();
 
+    // The official page of the 2025 edition under the configured host; none without one.
+    std::optional<QUrl> officialPageURL() const;
+
+    // The reader shown over these services, whose saves the program waits for when it ends.
+    void setReader(DoctrineDisciplineModel* model) { m_reader = model; }
+    // Ends when the reader's waiting reading position and library saves have ended (at once
+    // without a reader).
+    QFuture<void> waitForReaderPersistence();
+    // After the window closed: runs the event loop until those saves have ended, for at most
+    // `limitMs`. False when the limit came first.
+    bool awaitReaderPersistence(int limitMs);
+
     void setReloadGenerationForTesting(quint64 generation) { m_reloadGeneration = generation; }
 
 Q_SIGNALS:
@@ -67,6 +86,7 @@ private:
     void setPackImportState(PagesDoctrinePackImportState state);
 
     DoctrineReaderEnvironment m_environment;
+    PreferenceStore& m_defaults;
     std::shared_ptr<DataPackStore> m_packStore;
     std::shared_ptr<ValidatedPackDoctrineDataSource> m_dataSource;
     std::shared_ptr<PagesDoctrineUserLibraryStore> m_libraryStore;
@@ -74,6 +94,7 @@ private:
     PagesDoctrinePackImportState m_packImportState = PagesDoctrinePackImportState::of(PagesDoctrinePackImportState::Case::idle);
     quint64 m_reloadGeneration = 0;
     InstallPack m_installPack;
+    QPointer<DoctrineDisciplineModel> m_reader;
 };
 
 }  // namespace vm

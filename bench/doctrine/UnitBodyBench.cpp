@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "DoctrineDisciplineUI/views/DoctrineUnitBody.h"
+#include "bench/OffscreenBenchmarkMain.h"
 #include "platform/core/MainQueue.h"
 #include "platform/desktop/UrlOpener.h"
 
@@ -149,10 +150,5 @@ BENCHMARK(BM_UnitBodyTextSizeChange)->Unit(benchmark::kMillisecond)->Iterations(
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return vm::bench::runOffscreenBenchmarks(argc, argv);
 }

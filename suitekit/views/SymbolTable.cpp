@@ -28,6 +28,7 @@ const QList<Entry>& table() {
         {QStringLiteral("bolt.horizontal.circle"), QStringLiteral("network-connect")},
         {QStringLiteral("book.closed"), {}},
         {QStringLiteral("book.pages"), QStringLiteral("documentation")},
+        {QStringLiteral("bookmark"), QStringLiteral("bookmarks")},
         {QStringLiteral("briefcase"), {}},
         {QStringLiteral("bubble.left.and.text.bubble.right"), QStringLiteral("dialog-messages")},
         {QStringLiteral("calendar"), QStringLiteral("view-calendar")},

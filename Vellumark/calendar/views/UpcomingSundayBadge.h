@@ -7,6 +7,7 @@
 
 #include "Vellumark/calendar/CalendarHeaderState.h"
 #include "Vellumark/calendar/ChurchCalendarHeaderContent.h"
+#include "Vellumark/common/views/LineLimitedLabel.h"
 
 namespace vm {
 
@@ -38,31 +39,6 @@ protected:
 
 private:
     CCLiturgicalColor m_color = CCLiturgicalColor::notProvided;
-};
-
-// A text of at most `maximumLines` lines, cut at the tail with an ellipsis where the text or
-// the height runs out; the whole text is its tooltip.
-class LineLimitedLabel : public QWidget {
-    Q_OBJECT
-public:
-    LineLimitedLabel(const QFont& font, int maximumLines, QWidget* parent = nullptr);
-
-    void setText(const QString& text);
-    const QString& text() const { return m_text; }
-    // The lines as drawn at the current size.
-    QStringList shownLines() const;
-
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QStringList linesFor(int width, int height) const;
-
-    QString m_text;
-    int m_maximumLines;
 };
 
 // The header's badge for the coming Sunday: its date, the season line and the colour capsule;

@@ -13,6 +13,7 @@
 #include "Vellumark/app/WorkspaceWindow.h"
 #include "Vellumark/common/views/VLComponents.h"
 #include "Vellumark/common/views/WorkspaceStatusBar.h"
+#include "Vellumark/doctrine/views/PagesDoctrineDisciplineView.h"
 #include "Vellumark/pages/PagesBridge.h"
 #include "Vellumark/sermon/views/SermonMaterialsView.h"
 #include "Vellumark/templates/views/TemplateLibraryView.h"
@@ -87,6 +88,10 @@ TEST_F(WindowTest, ModeNavigationShowsEachModeWithItsShortcut) {
         }
         if (mode == MainMode::templates) {
             EXPECT_NE(qobject_cast<TemplateLibraryView*>(view.workspace()->currentWidget()), nullptr);
+            continue;
+        }
+        if (mode == MainMode::doctrineDiscipline) {
+            EXPECT_NE(qobject_cast<PagesDoctrineDisciplineView*>(view.workspace()->currentWidget()), nullptr);
             continue;
         }
         // Screens not built yet say so.

@@ -1,0 +1,453 @@
+// The reader's root view and its reading tab: loading by reload generation, deactivation when
+// hidden, the load states, the toolbar and tabs, the citation sheet's presentation, the table
+// of contents, the unit column and the scroll requests.
+
+#include <QScrollBar>
+#include <QTest>
+#include <QTextCursor>
+
+#include "DoctrineDisciplineUI/views/DoctrineUnitBody.h"
+#include "suitekit/views/PlatformStyle.h"
+#include "tests/DoctrineDisciplineUI/views/DoctrineReaderViewFixture.h"
+
+using namespace vm;
+using namespace vm::test;
+
+namespace {
+
+// A source that never has content, for one reason.
+class UnavailableSource final : public DoctrineDataSource {
+public:
+    explicit UnavailableSource(DoctrineDataSourceError error) : m_error(std::move(error)) {}
+    int loads = 0;
+    DoctrineDataLoadState loadState() const override { return DoctrineDataLoadState::unavailable(m_error); }
+    QFuture<DoctrineDataLoadState> load() override {
+        ++loads;
+        return QtFuture::makeReadyFuture(loadState());
+    }
+    DoctrineDataResult<QList<Edition>> editions() const override { return std::unexpected(m_error); }
+    DoctrineDataResult<QList<Regulation>> regulations(const EditionID&) const override {
+        return std::unexpected(m_error);
+    }
+    DoctrineDataResult<QList<TableOfContentsEntry>> tableOfContents(const EditionID&) const override {
+        return std::unexpected(m_error);
+    }
+    DoctrineDataResult<std::optional<ContentUnit>> unit(const ContentUnitID&) const override {
+        return std::unexpected(m_error);
+    }
+    DoctrineDataResult<QList<SearchResult>> search(const QString&, const EditionID&, qint64) const override {
+        return std::unexpected(m_error);
+    }
+    DoctrineDataResult<QList<DoctrineComparisonResult>> comparisons(const EditionID&,
+                                                                    const EditionID&) const override {
+        return std::unexpected(m_error);
+    }
+
+private:
+    DoctrineDataSourceError m_error;
+};
+
+// Where a widget of the unit pane stands in its viewport.
+QRect inViewport(QScrollArea* area, QWidget* view) {
+    return QRect(view->mapTo(area->viewport(), QPoint(0, 0)), view->size());
+}
+
+}  // namespace
+
+// ---- Root view -------------------------------------------------------------------------------
+
+TEST_F(ReaderViewFixture, LoadsWhenShownAndAgainOnlyForANewGeneration) {
+    make(std::nullopt, 4);
+    // Nothing is read before the view is on screen; until then it shows the progress mark.
+    EXPECT_EQ(source->count(Read::load), 0);
+    EXPECT_EQ(view->loadStateContent()->currentWidget(), view->loadingPage());
+
+    DoctrineDisciplineModel& model = shown();
+    EXPECT_EQ(source->count(Read::load), 1);
+    EXPECT_EQ(view->loadStateContent()->currentWidget(), view->readyPage());
+
+    // A host redraw with the same value changes nothing; a new one reloads once.
+    view->setReloadGeneration(4);
+    settle();
+    EXPECT_EQ(source->count(Read::load), 1);
+    view->setReloadGeneration(5);
+    settle();
+    EXPECT_EQ(source->count(Read::load), 2);
+    EXPECT_EQ(&view->model(), &model);
+    keepPicture(*view, QStringLiteral("doctrine-reader"));
+}
+
+TEST_F(ReaderViewFixture, HidingDeactivatesAndShowingLoadsTheSameModelAgain) {
+    DoctrineDisciplineModel& model = shown();
+    ASSERT_TRUE(model.isActive());
+    // A reading position waiting for its timer is saved when the reader leaves the screen.
+    const DoctrineVisibleTextPosition reading{*model.selectedEditionID(), unitA2025(),
+                                              ContentBlockID("synthetic.2025.A.article1.paragraph"), 5,
+                                              model.readerContentGeneration()};
+    model.recordVisibleTextPosition(reading);
+    view->hide();
+    settle();
+    EXPECT_FALSE(model.isActive());
+    const auto saved = store->stored.lastReadByEdition.find(reading.editionID);
+    ASSERT_NE(saved, store->stored.lastReadByEdition.end());
+    EXPECT_EQ(saved->second.originalTextOffset, 5);
+
+    // A new generation while hidden waits for the view to come back.
+    view->setReloadGeneration(9);
+    settle();
+    EXPECT_EQ(source->count(Read::load), 1);
+    view->show();
+    settle();
+    EXPECT_EQ(source->count(Read::load), 2);
+    EXPECT_EQ(&view->model(), &model);
+    EXPECT_TRUE(model.isActive());
+}
+
+TEST_F(ReaderViewFixture, NoticeAndMessageTakeNoRoomWhenAbsent) {
+    shown();
+    EXPECT_EQ(view->noticeBand(), nullptr);
+    EXPECT_FALSE(view->messageLine()->isVisible());
+    EXPECT_FALSE(view->citationStatus()->isVisible());
+    // The content starts right below the margin.
+    EXPECT_EQ(view->loadStateContent()->y(), 10);
+
+    make(QStringLiteral("합성 안내"));
+    shown();
+    ASSERT_NE(view->noticeBand(), nullptr);
+    EXPECT_EQ(view->noticeBand()->text(), QStringLiteral("합성 안내"));
+    // A failed read shows the model's sentence in the message line.
+    source->failing.insert(Read::search);
+    view->model().setQuery(QStringLiteral("수정"));
+    view->model().search();
+    settle();
+    EXPECT_TRUE(view->messageLine()->isVisible());
+    EXPECT_EQ(view->messageLine()->text(), DoctrineDisciplineModel::kSearchFailed);
+}
+
+TEST_F(ReaderViewFixture, UnavailablePanelSaysWhyRetriesAndLinksTheOfficialPage) {
+    const QUrl page(QStringLiteral(
+        "https://church.example/combination-resources/gyoriwa-jangjeong/gyoriwa-jangjeong-2025"));
+    const struct {
+        DoctrineDataSourceError error;
+        QString detail;
+    } cases[] = {
+        {DoctrineDataSourceError::dataPack(DataPackError(DataPackError::Case::noActivePack)),
+         QStringLiteral("현재 검증과 배포 허가를 마친 전문 자료가 없습니다. 전문·검색·비교·인용을 아직 "
+                        "사용할 수 없습니다.")},
+        {DoctrineDataSourceError::dataPack(DataPackError(DataPackError::Case::noValidActiveOrPreviousPack)),
+         QStringLiteral("자료를 읽거나 검증하지 못했습니다. 잘못된 원문을 표시하지 않도록 열기를 "
+                        "중단했습니다. 자료 상태를 "
+                        "다시 확인하세요.")},
+    };
+    for (const auto& c : cases) {
+        auto unavailable = std::make_shared<UnavailableSource>(c.error);
+        make(std::nullopt, 0, page, unavailable);
+        shown();
+        EXPECT_EQ(view->loadStateContent()->currentWidget(), view->unavailablePanel());
+        EXPECT_EQ(view->unavailableDetail()->text(), c.detail);
+        EXPECT_FALSE(view->tabs()->isVisible());
+        view->retryButton()->click();
+        settle();
+        EXPECT_EQ(unavailable->loads, 2);
+    }
+    keepPicture(*view, QStringLiteral("doctrine-unavailable"));
+    ASSERT_TRUE(view->officialPageLink()->isEnabled());
+    view->officialPageLink()->click();
+    EXPECT_EQ(opener.opened, QList<QUrl>{page});
+
+    // Without a configured host there is no page to open.
+    make(std::nullopt, 0, std::nullopt, std::make_shared<UnavailableSource>(DoctrineDataSourceError()));
+    shown();
+    EXPECT_FALSE(view->officialPageLink()->isEnabled());
+}
+
+TEST_F(ReaderViewFixture, ToolbarPicksTheEditionAndSizesTheTextInTenths) {
+    DoctrineDisciplineModel& model = shown();
+    QComboBox* picker = view->editionPicker();
+    ASSERT_EQ(picker->count(), 2);
+    EXPECT_EQ(picker->itemText(0), QStringLiteral("2025판 합성 예시"));
+    EXPECT_EQ(picker->currentText(), QStringLiteral("2025판 합성 예시"));
+    EXPECT_LE(picker->maximumWidth(), 250);
+
+    // A choice asks the model, which opens the edition's first unit.
+    picker->activated(1);
+    settle();
+    EXPECT_EQ(model.selectedEditionID(), EditionID("synthetic.2023"));
+    EXPECT_EQ(model.currentUnit()->id, ContentUnitID("synthetic.2023.A.article1"));
+    EXPECT_EQ(picker->currentText(), QStringLiteral("2023판 합성 예시"));
+
+    QSlider* slider = view->textSizeSlider();
+    EXPECT_EQ(slider->accessibleName(), QStringLiteral("원문 글자 크기"));
+    EXPECT_EQ(slider->value(), 170);
+    slider->setValue(184);
+    EXPECT_DOUBLE_EQ(model.textSize(), 18.4);
+    slider->setValue(0);
+    EXPECT_DOUBLE_EQ(model.textSize(), 13);
+    model.setTextSize(30);
+    EXPECT_EQ(slider->value(), 300);
+}
+
+TEST_F(ReaderViewFixture, TabsFollowTheModelBothWays) {
+    DoctrineDisciplineModel& model = shown();
+    QTabWidget* tabs = view->tabs();
+    ASSERT_EQ(tabs->count(), 4);
+    EXPECT_EQ((QStringList{tabs->tabText(0), tabs->tabText(1), tabs->tabText(2), tabs->tabText(3)}),
+              (QStringList{"전문", "검색", "개정 비교", "보관함"}));
+    tabs->setCurrentIndex(3);
+    EXPECT_EQ(model.tab(), DoctrineReaderTab::library);
+    // Opening a unit anywhere brings the reading tab to the front.
+    model.open(unitA2025(), std::nullopt);
+    settle();
+    EXPECT_EQ(tabs->currentWidget(), view->readerScreen());
+}
+
+TEST_F(ReaderViewFixture, CitationSheetFollowsTheFlowAndStaysOpenWhileCommitting) {
+    DoctrineDisciplineModel& model = shown();
+    DoctrineCitationFlow& flow = model.citation();
+    EXPECT_EQ(view->citationSheet(), nullptr);
+    view->readerScreen()->citeButton()->click();
+    settle();
+    DoctrineCitationSheet* sheet = view->citationSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(sheet->parentWidget(), view.get());
+
+    host->answerPreview(0);
+    settle();
+    flow.apply();
+    settle();
+    ASSERT_EQ(flow.phase(), DoctrineCitationFlow::Phase::committing);
+    // Escape and the close box ask the flow, which keeps the sheet while it commits.
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    sheet->close();
+    settle();
+    EXPECT_EQ(view->citationSheet(), sheet);
+    EXPECT_TRUE(sheet->isVisible());
+
+    host->answerCommit(0, CitationCommitResult::confirmed());
+    settle();
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    settle();
+    EXPECT_FALSE(flow.isPresented());
+    EXPECT_EQ(view->citationSheet(), nullptr);
+}
+
+// ---- Reading tab -----------------------------------------------------------------------------
+
+TEST_F(ReaderViewFixture, TableOfContentsRowsOpenTheirUnitAndKeepTheirExpansion) {
+    DoctrineDisciplineModel& model = shown();
+    TOCTreeView* toc = view->readerScreen()->tableOfContents();
+    ASSERT_EQ(toc->topLevelItemCount(), 2);
+    QTreeWidgetItem* regulationA = toc->row(QStringLiteral("toc-synthetic.2025.A.article1"));
+    QTreeWidgetItem* regulationB = toc->row(QStringLiteral("toc-synthetic.2025.B.article1"));
+    QTreeWidgetItem* articleB = toc->row(QStringLiteral("toc-child-synthetic.2025.B.article1"));
+    ASSERT_TRUE(regulationA && regulationB && articleB);
+    EXPECT_EQ(articleB->parent(), regulationB);
+    EXPECT_TRUE(regulationA->isExpanded() && regulationB->isExpanded());
+    EXPECT_EQ(regulationB->data(0, Qt::AccessibleTextRole).toString(),
+              QStringLiteral("검증용 규정 B로 이동"));
+    // Both entries of the open unit are semibold, and no other.
+    EXPECT_TRUE(TOCTreeView::isSemibold(regulationA));
+    EXPECT_TRUE(TOCTreeView::isSemibold(toc->row(QStringLiteral("toc-child-synthetic.2025.A.article1"))));
+    EXPECT_FALSE(TOCTreeView::isSemibold(regulationB));
+
+    // The disclosure mark alone changes the expansion; pressing the row opens its unit.
+    regulationA->setExpanded(false);
+    QTest::mouseClick(toc->viewport(), Qt::LeftButton, {}, toc->visualItemRect(regulationB).center());
+    settle();
+    EXPECT_EQ(model.currentUnit()->id, ContentUnitID("synthetic.2025.B.article1"));
+    EXPECT_TRUE(regulationB->isExpanded());
+    EXPECT_TRUE(TOCTreeView::isSemibold(articleB));
+    EXPECT_FALSE(TOCTreeView::isSemibold(toc->row(QStringLiteral("toc-synthetic.2025.A.article1"))));
+
+    // Return on a row opens it as well.
+    toc->setCurrentItem(toc->row(QStringLiteral("toc-child-synthetic.2025.A.article1")));
+    QTest::keyClick(toc, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(model.currentUnit()->id, unitA2025());
+
+    // A collapse lasts while its entry stays listed; other entries start expanded.
+    model.selectEdition(EditionID("synthetic.2023"), false);
+    settle();
+    EXPECT_TRUE(toc->row(QStringLiteral("toc-synthetic.2023.A.article1"))->isExpanded());
+    model.selectEdition(EditionID("synthetic.2025"), false);
+    settle();
+    EXPECT_TRUE(toc->row(QStringLiteral("toc-synthetic.2025.A.article1"))->isExpanded());
+    keepPicture(*view->readerScreen(), QStringLiteral("doctrine-reader-screen"));
+}
+
+TEST_F(ReaderViewFixture, UnitColumnShowsItsEditionRegulationButtonsAndBlocks) {
+    make();
+    ReaderScreen* screen = view->readerScreen();
+    // Before a unit is open the pane says what to do.
+    view->show();
+    EXPECT_TRUE(screen->emptyState()->isVisibleTo(screen));
+    EXPECT_FALSE(screen->unitColumn()->isVisibleTo(screen));
+    settle();
+    EXPECT_FALSE(screen->emptyState()->isVisible());
+    EXPECT_EQ(screen->editionLine()->text(), QStringLiteral("2025판 합성 예시 · 공식 웹 게시일 2026-04-30"));
+    EXPECT_EQ(screen->regulationTitle()->rawText(), QStringLiteral("검증용 규정 A"));
+    EXPECT_EQ(screen->bookmarkButton()->text(), QStringLiteral("즐겨찾기"));
+    EXPECT_EQ(screen->citeButton()->text(), QStringLiteral("이 항목 인용"));
+    EXPECT_TRUE(screen->citeButton()->isEnabled());
+    EXPECT_FALSE(screen->paragraphNotice()->isVisible());
+    ASSERT_NE(screen->unitBody()->blockBox(ContentBlockID("synthetic.2025.A.article1.table")), nullptr);
+
+    // Only a hit in the regulation's title marks it.
+    const auto markedAt = [screen](int position) {
+        QTextCursor cursor(screen->regulationTitle()->document());
+        cursor.setPosition(position);
+        return cursor.charFormat().foreground().color() ==
+               standardColors::orange(screen->regulationTitle()->palette());
+    };
+    EXPECT_FALSE(markedAt(2));
+    view->model().open(unitA2025(), hitFor(QStringLiteral("규정"), SearchMatchKind::regulationTitle));
+    settle();
+    EXPECT_TRUE(markedAt(5));
+    EXPECT_FALSE(markedAt(2));
+    view->model().open(unitA2025(), hitFor(QStringLiteral("규정"), SearchMatchKind::hierarchyTitle));
+    settle();
+    EXPECT_FALSE(markedAt(5));
+    EXPECT_EQ(screen->anchor(QStringLiteral("regulation")), screen->regulationTitle());
+}
+
+TEST_F(ReaderViewFixture, ElementLevelRequestIsScrolledIntoTheMiddleAndCompleted) {
+    make();
+    view->resize(900, 460);
+    DoctrineDisciplineModel& model = shown();
+    ReaderScreen* screen = view->readerScreen();
+    QScrollArea* pane = screen->unitScrollArea();
+    ASSERT_GT(pane->verticalScrollBar()->maximum(), 0);
+    ASSERT_EQ(pane->verticalScrollBar()->value(), 0);
+
+    // A table-cell hit asks for the table's box: an element, not a text offset.
+    model.open(unitA2025(), hitFor(QStringLiteral("검색 표 값")));
+    settle();
+    QWidget* table = screen->anchor(QStringLiteral("synthetic.2025.A.article1.table"));
+    ASSERT_NE(table, nullptr);
+    EXPECT_GT(pane->verticalScrollBar()->value(), 0);
+    EXPECT_TRUE(pane->viewport()->rect().contains(inViewport(pane, table)));
+    // The screen reported the request done, and the position reports count again.
+    EXPECT_FALSE(model.readerScrollRequest());
+    EXPECT_FALSE(model.programmaticScrollGeneration());
+    keepPicture(*screen, QStringLiteral("doctrine-reader-scrolled"));
+}
+
+TEST_F(ReaderViewFixture, ScrollTaskCancelledBeforeItRunsStopsAndRunsAgainWhenShown) {
+    make();
+    view->resize(900, 460);
+    DoctrineDisciplineModel& model = shown();
+    QScrollBar* bar = view->readerScreen()->unitScrollArea()->verticalScrollBar();
+    // The reader leaves the screen as soon as the request is published, before its task runs.
+    bool leave = true;
+    QObject::connect(&model, &DoctrineDisciplineModel::readerScrollRequestChanged, view.get(), [&] {
+        if (std::exchange(leave, false) && model.readerScrollRequest())
+            model.setTab(DoctrineReaderTab::library);
+    });
+    model.open(unitA2025(), hitFor(QStringLiteral("검색 표 값")));
+    settle();
+    ASSERT_EQ(view->tabs()->currentWidget(), view->libraryScreen());
+    EXPECT_EQ(bar->value(), 0);
+    ASSERT_TRUE(model.readerScrollRequest());
+
+    // Back on screen, a new task carries the request out.
+    model.setTab(DoctrineReaderTab::reader);
+    settle();
+    EXPECT_GT(bar->value(), 0);
+    EXPECT_FALSE(model.readerScrollRequest());
+}
+
+TEST_F(ReaderViewFixture, TextBlockCallbacksReachTheModel) {
+    DoctrineDisciplineModel& model = shown();
+    const ContentBlockID paragraph("synthetic.2025.A.article1.paragraph");
+    // A stored position makes an exact request, which only the text block carries out.
+    model.open(unitA2025(), std::nullopt,
+               DoctrineLastReadPosition{*model.selectedEditionID(), RegulationID("synthetic.2025.A"),
+                                        unitA2025(), paragraph, 4});
+    settle();
+    ASSERT_TRUE(model.readerScrollRequest());
+    const qint64 generation = model.readerScrollRequest()->generation;
+    EXPECT_TRUE(model.readerScrollRequest()->isExact());
+    DoctrineSelectableTextBlock* block = view->readerScreen()->unitBody()->blockBox(paragraph)->textBlock();
+    ASSERT_NE(block, nullptr);
+    const auto callbacks = block->description().callbacks;
+
+    callbacks.onScrollWillApply(generation);
+    EXPECT_EQ(model.programmaticScrollGeneration(), generation);
+    // An interruption during the programmatic scroll changes nothing.
+    callbacks.onScrollInterrupted(generation);
+    EXPECT_TRUE(model.readerScrollRequest());
+    callbacks.onScrollAttemptFailed(generation + 1);
+    EXPECT_EQ(model.programmaticScrollGeneration(), generation);
+    callbacks.onScrollAttemptFailed(generation);
+    EXPECT_FALSE(model.programmaticScrollGeneration());
+    // Now the person's scrolling withdraws the request.
+    callbacks.onScrollInterrupted(generation);
+    EXPECT_FALSE(model.readerScrollRequest());
+
+    // Reading positions reach the library after the pause.
+    callbacks.onVisiblePosition(
+        {*model.selectedEditionID(), unitA2025(), paragraph, 9, model.readerContentGeneration()});
+    h.queue.advance(DoctrineDisciplineModel::kPositionSaveDelay);
+    settle();
+    EXPECT_EQ(model.library().lastReadByEdition.at(*model.selectedEditionID()).originalTextOffset, 9);
+
+    // "이 문단 인용" cites the one paragraph.
+    QPushButton* cite = view->readerScreen()->unitBody()->blockBox(paragraph)->citeButton();
+    ASSERT_NE(cite, nullptr);
+    cite->click();
+    settle();
+    EXPECT_EQ(model.selectedCitationBlockID(), paragraph);
+    EXPECT_TRUE(view->readerScreen()->paragraphNotice()->isVisible());
+    ASSERT_EQ(host->preparations.size(), 1);
+    EXPECT_EQ(host->preparations[0].payload.exactRawText,
+              QStringLiteral("두 번째 합성 문단입니다. 공백  과\n줄바꿈을 보존합니다."));
+}
+
+TEST_F(ReaderViewFixture, BookmarkOfAnotherEditionAndLibrarySavesLeaveTheUnitPaneAlone) {
+    store->stored.bookmarks.append(DoctrineBookmark{BookmarkID("kept"), EditionID("synthetic.2023"),
+                                                    RegulationID("synthetic.2023.A"), unitA2025(), 1});
+    DoctrineDisciplineModel& model = shown();
+    ReaderScreen* screen = view->readerScreen();
+    EXPECT_EQ(screen->bookmarkButton()->text(), QStringLiteral("즐겨찾기 해제"));
+
+    const int updates = screen->unitBodyUpdates();
+    screen->bookmarkButton()->click();
+    EXPECT_EQ(screen->bookmarkButton()->text(), QStringLiteral("즐겨찾기"));
+    EXPECT_TRUE(model.library().bookmarks.isEmpty());
+    screen->bookmarkButton()->click();
+    settle();
+    EXPECT_EQ(store->stored.bookmarks.size(), 1);
+    EXPECT_EQ(screen->unitBodyUpdates(), updates);
+}
+
+TEST_F(ReaderViewFixture, CiteButtonWaitsUntilAnUnconfirmedWriteWasChecked) {
+    DoctrineDisciplineModel& model = shown();
+    ReaderScreen* screen = view->readerScreen();
+    screen->citeButton()->click();
+    settle();
+    host->answerPreview(0);
+    settle();
+    model.citation().apply();
+    settle();
+    host->answerCommit(0, CitationCommitResult::sentUnconfirmed(QStringLiteral("확인하지 못했습니다.")));
+    settle();
+    ASSERT_TRUE(model.citation().needsDocumentInspection());
+    EXPECT_TRUE(model.citationPayload().has_value());
+    EXPECT_FALSE(screen->citeButton()->isEnabled());
+
+    QPushButton* acknowledge = view->citationStatus()->acknowledgeButton();
+    ASSERT_TRUE(acknowledge->isVisible());
+    acknowledge->click();
+    EXPECT_TRUE(screen->citeButton()->isEnabled());
+    EXPECT_FALSE(acknowledge->isVisible());
+}
+
+TEST_F(ReaderViewFixture, ParagraphNoticeOnlyForABlockOfTheOpenUnit) {
+    DoctrineDisciplineModel& model = shown();
+    model.setSelectedCitationBlockID(ContentBlockID("synthetic.2025.B.article1.text"));
+    EXPECT_FALSE(view->readerScreen()->paragraphNotice()->isVisible());
+    model.setSelectedCitationBlockID(ContentBlockID("synthetic.2025.A.article1.text"));
+    EXPECT_TRUE(view->readerScreen()->paragraphNotice()->isVisible());
+}
