@@ -66,6 +66,32 @@ QFont systemFont(qreal pointSize, QFont::Weight weight) {
     return font;
 }
 
+QString monospacedFamily() {
+    static const QString family = [] {
+        // DejaVu Sans Mono comes with the program's own dependencies; the others are common
+        // fixed-pitch faces. The desktop's fixed font is asked last and checked like the rest.
+        const QStringList preferred = {QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Liberation Mono"),
+                                       QStringLiteral("Noto Mono"), QStringLiteral("Ubuntu Mono"),
+                                       QFontDatabase::systemFont(QFontDatabase::FixedFont).family()};
+        for (const QString& name : preferred) {
+            if (QFontDatabase::hasFamily(name) && QFontDatabase::isFixedPitch(name)) return name;
+        }
+        for (const QString& name : QFontDatabase::families(QFontDatabase::Latin)) {
+            if (!QFontDatabase::isPrivateFamily(name) && QFontDatabase::isFixedPitch(name)) return name;
+        }
+        return QString();
+    }();
+    return family;
+}
+
+QFont monospacedFont(qreal pointSize, QFont::Weight weight) {
+    QFont font = systemFont(pointSize, weight);
+    const QString mono = monospacedFamily();
+    font.setFamilies(QStringList{mono.isEmpty() ? QStringLiteral("monospace") : mono} + font.families());
+    font.setStyleHint(QFont::Monospace);
+    return font;
+}
+
 namespace standardColors {
 bool isDark(const QPalette& palette) {
     return palette.color(QPalette::Window).lightness() < 128;

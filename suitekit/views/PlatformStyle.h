@@ -46,6 +46,13 @@ inline const QString kKoreanUIFamily = QStringLiteral("Noto Sans CJK KR");
 // body size rather than an unreadable font.
 QFont systemFont(qreal pointSize, QFont::Weight weight = QFont::Normal);
 
+// A monospaced font at a size in points, whatever fonts the machine has: the first installed
+// face that really is fixed-pitch (not just the desktop's "monospace" alias, which may name a
+// face with proportional glyphs), with the Korean face behind it for Hangul.
+QFont monospacedFont(qreal pointSize, QFont::Weight weight = QFont::Normal);
+// The fixed-pitch face `monospacedFont` draws in; empty when the machine has none.
+QString monospacedFamily();
+
 namespace standardColors {
 // Whether the palette is a dark appearance.
 bool isDark(const QPalette& palette);

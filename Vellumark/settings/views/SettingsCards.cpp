@@ -421,10 +421,7 @@ VLDeferredSettingsCard* bibleReferenceCard(SettingsController& controller) {
             boxOf(example)->addWidget(caption(QStringLiteral("표시 예시"), QFont::DemiBold), 0, Qt::AlignVCenter);
             auto* text = new SampleLabel(QString(), QMargins(9, 5, 9, 5), 7);
             text->setObjectName(QStringLiteral("referenceExample"));
-            QFont font = textStyleFont(TextStyle::callout);
-            font.setStyleHint(QFont::Monospace);
-            font.setFamilies({QStringLiteral("monospace"), kKoreanUIFamily});
-            text->setFont(font);
+            text->setFont(monospacedFont(textStyleMetrics(TextStyle::callout).pointSize));
             text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
             boxOf(example)->addWidget(text, 0, Qt::AlignVCenter);
             boxOf(row)->addWidget(example, 0, Qt::AlignVCenter);

@@ -1,6 +1,5 @@
 #include "Vellumark/tools/views/AIToolSheets.h"
 
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -26,9 +25,7 @@ class PromptEditor : public QPlainTextEdit {
 public:
     PromptEditor() {
         setFrameShape(QFrame::NoFrame);
-        QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-        mono.setPixelSize(14);
-        setFont(mono);
+        setFont(monospacedFont(14));
         document()->setDocumentMargin(10);
         viewport()->setAutoFillBackground(false);
     }

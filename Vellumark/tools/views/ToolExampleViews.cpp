@@ -76,13 +76,6 @@ QFont roundedFont(qreal size, QFont::Weight weight = QFont::Normal) {
     return systemFont(size, weight);
 }
 
-QFont monospacedFont(qreal size, QFont::Weight weight) {
-    QFont font = systemFont(size, weight);
-    font.setFamilies({QStringLiteral("DejaVu Sans Mono"), QStringLiteral("monospace")});
-    font.setStyleHint(QFont::Monospace);
-    return font;
-}
-
 QLabel* wrappingText(const QString& shown, const QFont& font, Tint tint, const QString& accessible) {
     QLabel* view = label(shown, font, std::move(tint), true);
     view->setAccessibleName(accessible);

@@ -284,7 +284,7 @@ TEST(AIPromptEditorSheetTest, TitleHintsEditorAndActions) {
         EXPECT_EQ(view->titleLabel()->text(), QStringLiteral("내 도구 프롬프트 수정"));
         EXPECT_EQ(view->hintLabel() ? std::optional(view->hintLabel()->text()) : std::nullopt, c.hint);
         EXPECT_EQ(view->editor()->font().pixelSize(), 14);
-        EXPECT_TRUE(view->editor()->font().fixedPitch() || QFontInfo(view->editor()->font()).fixedPitch());
+        EXPECT_TRUE(QFontInfo(view->editor()->font()).fixedPitch()) << QFontInfo(view->editor()->font()).family().toStdString();
         EXPECT_TRUE(view->closeButton()->isDefault());
     }
 
