@@ -2,6 +2,7 @@
 #include <QClipboard>
 #include <QEvent>
 
+#include "Vellumark/app/SingleInstanceStart.h"
 #include "Vellumark/app/VellumarkApp.h"
 #include "Vellumark/app/WorkspaceWindow.h"
 #include "Vellumark/common/NotificationCenter.h"
@@ -55,6 +56,9 @@ int main(int argc, char** argv) {
     // The reader over its synthetic example, alone in a window of its own.
     if (QApplication::arguments().contains(vm::DoctrineExampleWindow::kArgument))
         return vm::DoctrineExampleWindow::run();
+    // One Vellumark per person, decided before any file is read; a second start raises this one.
+    const auto instance = vm::SingleInstanceStart::forProgram(QApplication::arguments());
+    if (instance.exitCode) return *instance.exitCode;
 
     // The desktop: the system clipboard, and the word-processor stand-in in its own window.
     const qint32 ownPid = static_cast<qint32>(QCoreApplication::applicationPid());
@@ -130,6 +134,7 @@ int main(int argc, char** argv) {
         pagesWindow->show();
     }
     window.show();
+    instance.bringForwardOnRequest(window);
     // Closing the workspace ends the program, even with the stand-in's window still open.
     QApplication::setQuitOnLastWindowClosed(false);
     QObject::connect(&window, &vm::WorkspaceWindow::closed, &app, &QApplication::quit, Qt::QueuedConnection);

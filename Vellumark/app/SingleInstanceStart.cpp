@@ -1,0 +1,110 @@
+#include "Vellumark/app/SingleInstanceStart.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QWidget>
+#include <algorithm>
+#include <cstdio>
+#include <unistd.h>
+
+#include "Vellumark/pages/AppEnvironment.h"
+#include "platform/core/MainQueue.h"
+#include "platform/desktop/ModalAlerts.h"
+
+namespace vm::SingleInstanceStart {
+
+namespace {
+
+// How many windows down from `window` a top-level widget sits (its sheet 1, an alert over the
+// sheet 2), or -1 when it is not one of the window's own.
+int depthBelow(const QWidget* top, const QWidget& window) {
+    int depth = 0;
+    for (const QWidget* w = top; w; ++depth) {
+        if (w == &window) return depth;
+        w = w->parentWidget() ? w->parentWidget()->window() : nullptr;
+    }
+    return -1;
+}
+
+// The window comes forward with its open sheets and alerts still above it (without a window
+// manager nothing else keeps them there); Qt hands the keyboard to the one waiting for an answer.
+void bringForward(QWidget& window) {
+    window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+    window.show();
+    window.raise();
+    QList<QWidget*> own;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible() && depthBelow(top, window) > 0) own << top;
+    std::ranges::stable_sort(own, {}, [&window](QWidget* top) { return depthBelow(top, window); });
+    for (QWidget* top : own) top->raise();
+    window.activateWindow();
+}
+
+}  // namespace
+
+void Decision::bringForwardOnRequest(QWidget& window) const {
+    if (!instance) return;
+    QObject::connect(instance.get(), &SingleInstance::raiseRequested, &window, [&window] { bringForward(window); });
+}
+
+void decide(const Context& context, std::function<void(Decision)> completion) {
+    MainQueue& queue = *context.queue;
+    const auto decideLater = [&queue, &completion](std::unique_ptr<SingleInstance> instance) {
+        auto owner = std::make_shared<std::unique_ptr<SingleInstance>>(std::move(instance));
+        queue.post([completion = std::move(completion), owner] { completion({std::move(*owner), std::nullopt}); });
+    };
+    // A test run keeps to its own session's folders, beside a running copy too.
+    if (context.isTesting) return decideLater(nullptr);
+
+    auto instance = std::make_unique<SingleInstance>(context.locations);
+    switch (instance->claim()) {
+    case SingleInstance::Claim::acquired:
+        if (!instance->isListening())
+            context.reportError(QStringLiteral("Vellumark: 다음에 시작할 때 이 창을 앞으로 가져올 수 없습니다 (%1)")
+                                    .arg(instance->errorString()));
+        return decideLater(std::move(instance));
+    case SingleInstance::Claim::unavailable:
+        // Without a lock there is no telling whether another copy runs; the person still gets
+        // their program.
+        context.reportError(QStringLiteral("Vellumark: 실행 잠금을 만들 수 없어 확인 없이 시작합니다 (%1)")
+                                .arg(instance->errorString()));
+        return decideLater(nullptr);
+    case SingleInstance::Claim::heldElsewhere:
+        break;
+    }
+
+    // Another copy runs: it is asked to come forward, and this process ends without touching
+    // any file. The request lives in the instance, so the instance lives until it is answered.
+    SingleInstance& requester = *instance;
+    auto owner = std::make_shared<std::unique_ptr<SingleInstance>>(std::move(instance));
+    requester.requestRaise(queue, kAnswerWaitSeconds, [context, owner, completion = std::move(completion)](bool answered) {
+        if (answered) return completion({std::move(*owner), 0});
+        context.reportError(QStringLiteral("Vellumark: ") + kAlreadyRunningMessage + QLatin1Char(' ') + kNoAnswerDetail);
+        const Alert alert{kAlreadyRunningMessage, kNoAnswerDetail,
+                          {{QStringLiteral("확인"), AlertButton::Role::defaultAction}}};
+        context.alerts->show(alert, [owner, completion](int) { completion({std::move(*owner), 1}); });
+    });
+}
+
+Decision forProgram(const QStringList& arguments) {
+    const ProcessContext process = ProcessContext::current(arguments);
+    QtMainQueue queue;
+    QtModalAlerts alerts(queue);
+    const Context context{
+        AppEnvironment::isTestProcess(process.variable, process.arguments),
+        SingleInstance::Locations::forUser(qEnvironmentVariable("XDG_RUNTIME_DIR"), process.configHome, ::getuid()),
+        &queue,
+        &alerts,
+        [](const QString& line) { std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData()); },
+    };
+    std::optional<Decision> decision;
+    QEventLoop loop;
+    decide(context, [&decision, &loop](Decision decided) {
+        decision = std::move(decided);
+        loop.quit();
+    });
+    loop.exec();
+    return std::move(*decision);
+}
+
+}  // namespace vm::SingleInstanceStart

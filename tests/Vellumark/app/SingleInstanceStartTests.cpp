@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QDir>
+#include <QLocalServer>
+#include <QLockFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
+
+#include "Vellumark/app/SingleInstanceStart.h"
+#include "platform/core/MainQueue.h"
+#include "platform/desktop/ModalAlerts.h"
+#include "tests/support/LocalHttpServer.h"
+
+namespace vm {
+namespace {
+
+// Starts of the program in one process: each start decides over the same per-user locations,
+// with the wait in virtual time and alerts that answer as Return would.
+class SingleInstanceStartTest : public ::testing::Test {
+protected:
+    // The lock's folder is the config fallback, so a start that makes anything makes it there.
+    SingleInstance::Locations locations() const {
+        return SingleInstance::Locations::forUser({}, dir.filePath(QStringLiteral("config")), 1000);
+    }
+    QStringList files() const {
+        QStringList found;
+        for (const QFileInfo& entry : QDir(dir.path()).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot))
+            found << entry.fileName();
+        for (const QFileInfo& entry : QDir(dir.filePath(QStringLiteral("config/Vellumark")))
+                                          .entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot))
+            found << entry.fileName();
+        return found;
+    }
+
+    SingleInstanceStart::Decision start(bool isTesting, double waitSeconds = 0) {
+        std::optional<SingleInstanceStart::Decision> decision;
+        SingleInstanceStart::decide({isTesting, locations(), &queue, &alerts,
+                                     [this](const QString& line) { errors << line; }},
+                                    [&decision](SingleInstanceStart::Decision d) { decision = std::move(d); });
+        EXPECT_FALSE(decision.has_value()) << "decided before the call returned";
+        if (waitSeconds > 0) queue.advance(waitSeconds);
+        EXPECT_TRUE(test::pumpUntil(queue, [&] { return decision.has_value(); }));
+        return decision ? std::move(*decision) : SingleInstanceStart::Decision{};
+    }
+
+    QTemporaryDir dir;
+    ManualMainQueue queue;
+    ScriptedModalAlerts alerts{queue};
+    QStringList errors;
+};
+
+TEST_F(SingleInstanceStartTest, TestModeTouchesNothingAndRunsBesideARunningCopy) {
+    const auto alone = start(true);
+    EXPECT_EQ(alone.instance, nullptr);
+    EXPECT_FALSE(alone.exitCode.has_value());
+    EXPECT_EQ(files(), QStringList{});
+
+    const auto running = start(false);
+    ASSERT_NE(running.instance, nullptr);
+    const QStringList held = files();
+    const auto beside = start(true);
+    EXPECT_EQ(beside.instance, nullptr);
+    EXPECT_FALSE(beside.exitCode.has_value());
+    EXPECT_EQ(files(), held);
+    EXPECT_TRUE(alerts.shown.isEmpty());
+    EXPECT_EQ(errors, QStringList{});
+}
+
+// The person starts Vellumark again while its window sits minimised behind another: that
+// window comes forward and the second start ends with success.
+TEST_F(SingleInstanceStartTest, ASecondStartBringsTheRunningWindowForwardAndEnds) {
+    const auto running = start(false);
+    ASSERT_NE(running.instance, nullptr);
+    EXPECT_FALSE(running.exitCode.has_value());
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Vellumark"));
+    running.bringForwardOnRequest(window);
+    window.showMinimized();
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    const QStringList held = files();
+
+    const auto second = start(false);
+    EXPECT_EQ(second.exitCode, std::optional(0));
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_FALSE(window.isMinimized());
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+    EXPECT_EQ(files(), held);
+    EXPECT_TRUE(alerts.shown.isEmpty());
+    EXPECT_EQ(errors, QStringList{});
+}
+
+// With a sheet open over the window, the sheet comes forward with it and takes the keyboard.
+TEST_F(SingleInstanceStartTest, ASecondStartBringsTheOpenSheetForwardToo) {
+    const auto running = start(false);
+    QWidget window;
+    running.bringForwardOnRequest(window);
+    window.show();
+    QDialog sheet(&window);
+    sheet.setWindowModality(Qt::WindowModal);
+    sheet.open();
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+
+    EXPECT_EQ(start(false).exitCode, std::optional(0));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&sheet));
+    EXPECT_TRUE(sheet.isVisible());
+}
+
+// A running copy that does not answer (hung, or not listening): after the wait the second start
+// says so in Korean, on standard error and in an alert, and ends without writing.
+TEST_F(SingleInstanceStartTest, ARunningCopyThatDoesNotAnswerIsReportedInKorean) {
+    QDir().mkpath(QFileInfo(locations().lockFile).path());
+    QLockFile lock(locations().lockFile);
+    ASSERT_TRUE(lock.tryLock(0));
+    QLocalServer hung;
+    ASSERT_TRUE(hung.listen(locations().serverName));
+    const QStringList held = files();
+
+    const auto second = start(false, SingleInstanceStart::kAnswerWaitSeconds);
+    EXPECT_EQ(second.exitCode, std::optional(1));
+    EXPECT_EQ(errors, QStringList{QStringLiteral("Vellumark: Vellumark가 이미 실행 중입니다. 실행 중인 Vellumark가 "
+                                                 "응답하지 않습니다. 그 창을 닫은 뒤 다시 시작해 주세요.")});
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_EQ(alerts.shown[0].message, QStringLiteral("Vellumark가 이미 실행 중입니다."));
+    EXPECT_EQ(alerts.shown[0].buttons,
+              (QList<AlertButton>{{QStringLiteral("확인"), AlertButton::Role::defaultAction}}));
+    EXPECT_EQ(files(), held);
+}
+
+// Where no lock can be made the person still gets the program, and hears why it is unguarded.
+TEST_F(SingleInstanceStartTest, WithoutALockTheProgramStillStarts) {
+    QFile blocker(dir.filePath(QStringLiteral("config")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const auto decision = start(false);
+    EXPECT_EQ(decision.instance, nullptr);
+    EXPECT_FALSE(decision.exitCode.has_value());
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].startsWith(QStringLiteral("Vellumark: 실행 잠금을 만들 수 없어"))) << errors[0].toStdString();
+}
+
+}  // namespace
+}  // namespace vm
