@@ -2,6 +2,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <algorithm>
 
 #include "DividaRazaderoRav/CCCalendarEngine.h"
 #include "DividaRazaderoRav/CCDecoding.h"
@@ -18,7 +20,8 @@ namespace {
 constexpr qint64 kMaxCalendarBytes = 32LL * 1024 * 1024;
 constexpr qint64 kMaxIntegrityBytes = 64LL * 1024;
 
-const QString kCalendarFileName = u"calendar-2026.json"_s;
+const QString kPinnedName = QString::fromUtf16(CCResourceBundle::kPinnedCalendarName);
+constexpr qint64 kFirstShippedYear = 2026;
 
 // The decoded "integrity.json".
 struct CCResourceIntegrity {
@@ -91,6 +94,23 @@ const std::optional<QString>& library() {
     return bundle;
 }
 
+PairNames pairNames(qint64 year) {
+    if (year == kFirstShippedYear)
+        return {u"calendar-2026.json"_s, u"integrity.json"_s};
+    return {u"calendar-%1.json"_s.arg(year), u"integrity-%1.json"_s.arg(year)};
+}
+
+QList<qint64> years(const QString& bundle) {
+    static const QRegularExpression name(u"^calendar-([0-9]{4})\\.json$"_s);
+    QList<qint64> found;
+    for (const QString& file : QDir(bundle).entryList({u"calendar-*.json"_s}, QDir::Files)) {
+        if (const auto match = name.match(file); match.hasMatch())
+            found.append(match.captured(1).toLongLong());
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
 }  // namespace CCResourceBundle
 
 const QTimeZone& CCCalendarEngine::seoulTimeZone() {
@@ -108,10 +128,16 @@ Result<CCCalendarEngine> CCCalendarEngine::bundled(const QTimeZone& timeZone) {
 
 Result<CCCalendarEngine> CCCalendarEngine::bundled(const QTimeZone& timeZone,
                                                    const std::optional<QString>& bundleDirectory) {
-    const auto calendar = resource(bundleDirectory, kCalendarFileName);
+    return bundled(timeZone, bundleDirectory, kFirstShippedYear);
+}
+
+Result<CCCalendarEngine> CCCalendarEngine::bundled(const QTimeZone& timeZone,
+                                                   const std::optional<QString>& bundleDirectory, qint64 year) {
+    const auto names = CCResourceBundle::pairNames(year);
+    const auto calendar = resource(bundleDirectory, names.calendar);
     if (!calendar)
         return std::unexpected(CCCalendarError(CCCalendarError::Kind::resourceMissing));
-    const auto integrity = resource(bundleDirectory, u"integrity.json"_s);
+    const auto integrity = resource(bundleDirectory, names.integrity);
     if (!integrity)
         return std::unexpected(CCCalendarError(CCCalendarError::Kind::resourceMissing));
     return verified(*calendar, *integrity, timeZone);
@@ -130,7 +156,7 @@ Result<CCCalendarEngine> CCCalendarEngine::verified(const QString& calendarPath,
         return std::unexpected(CCDecodingError(integrity.error()));
 
     // The digest is compared as text: an upper-case digest does not match.
-    const bool matches = integrity->schemaVersion == 1 && integrity->file == kCalendarFileName &&
+    const bool matches = integrity->schemaVersion == 1 && integrity->file == kPinnedName &&
                          integrity->byteCount == calendarBytes->size() &&
                          integrity->sha256 == sha256Hex(*calendarBytes);
     if (!matches)

@@ -36,6 +36,15 @@ const QString& CCCalendarEngine::dataVersion() const {
     return d->dataVersion;
 }
 
+CCLocalDate CCCalendarEngine::comingSunday(const QDateTime& instant, const QTimeZone& timeZone) {
+    const QDateTime local = instant.toTimeZone(timeZone);
+    return toLocalDate(local.addDays((8 - weekdayNumber(local.date())) % 7).date());
+}
+
+bool CCCalendarEngine::covers(qint64 year) const {
+    return d->coveredYears.contains(year);
+}
+
 CCLocalDate CCCalendarEngine::localDate(const QDateTime& instant) const {
     return toLocalDate(instant.toTimeZone(d->timeZone).date());
 }
@@ -61,13 +70,12 @@ CCSnapshot CCCalendarEngine::snapshot(const QDateTime& instant, const CCSettings
     const int weekday = weekdayNumber(local.date());
     s.today = toLocalDate(local.date());
     s.isTodaySunday = weekday == 1;
-    s.sunday = toLocalDate(local.addDays((8 - weekday) % 7).date());
+    s.sunday = comingSunday(instant, d->timeZone);
     s.isEnabled = settings.isEnabled;
 
     const auto found = d->records.find(s.sunday);
     const CCDayRecord* record = found == d->records.end() ? nullptr : &found->second;
-    s.dataStatus = d->coveredYears.contains(s.sunday.year) && record ? CCDataStatus::available
-                                                                     : CCDataStatus::yearPreparing;
+    s.dataStatus = covers(s.sunday.year) && record ? CCDataStatus::available : CCDataStatus::yearPreparing;
     if (record) {
         s.baseSeason = record->baseSeason;
         s.color = record->color;

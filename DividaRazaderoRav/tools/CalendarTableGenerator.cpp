@@ -157,13 +157,14 @@ Result<CCCalendarData> calendarData(const QByteArray& table) {
     const json::ObjectReader root(*rootObject);
     VM_TABLE_TRY(sourceURL, root.requiredString(u"sourceURL"_s));
     VM_TABLE_TRY(checkedAt, root.requiredString(u"checkedAt"_s));
+    VM_TABLE_TRY(dataVersion, root.requiredString(u"dataVersion"_s));
     VM_TABLE_TRY(year, root.requiredInteger(u"year"_s));
     VM_TABLE_TRY(rows, root.requiredArray(u"rows"_s));
     VM_TABLE_TRY(names, ObservanceNames::read(root));
 
     CCCalendarData data;
     data.schemaVersion = DividaRazaderoRavVersion::schema;
-    data.dataVersion = QString::fromLatin1(DividaRazaderoRavVersion::data);
+    data.dataVersion = *dataVersion;
     data.year = *year;
     data.sourceURL = *sourceURL;
     data.checkedAt = *checkedAt;
@@ -198,6 +199,7 @@ Result<CCCalendarData> calendarData(const QByteArray& table) {
 Result<Output> generate(const QByteArray& table) {
     VM_TABLE_TRY(data, calendarData(table));
     Output output;
+    output.year = data->year;
     output.calendar = data->encode();
     // What is written must read back to the same calendar.
     const auto decoded = CCCalendarData::decode(output.calendar);
@@ -206,7 +208,7 @@ Result<Output> generate(const QByteArray& table) {
         return std::unexpected(engine.error());
     output.integrity = json::compactSorted(QJsonObject{
         {u"schemaVersion"_s, 1},
-        {u"file"_s, QString::fromLatin1(kCalendarFileName)},
+        {u"file"_s, QString::fromUtf16(CCResourceBundle::kPinnedCalendarName)},
         {u"byteCount"_s, output.calendar.size()},
         {u"sha256"_s, sha256Hex(output.calendar)},
     });

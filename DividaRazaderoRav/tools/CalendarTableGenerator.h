@@ -13,7 +13,7 @@
 // are the project parser's reading of its notation. A table the engine would refuse is refused.
 //
 // The table is JSON:
-//   {"sourceURL": text, "checkedAt": text, "year": 2026,
+//   {"sourceURL": text, "checkedAt": text, "dataVersion": text, "year": 2026,
 //    "observances": [{"id", "name"}, …]   names of observances that are not built in,
 //    "rows": [ day or period, … ]}
 //   day:    {"date": "2026-01-04", "calendar": text, "season": text, "observance": id?,
@@ -33,15 +33,13 @@ struct CalendarTableError final : ErrorBase {
 
 namespace CalendarTableGenerator {
 
-inline constexpr char kCalendarFileName[] = "calendar-2026.json";
-inline constexpr char kIntegrityFileName[] = "integrity.json";
-
 // The decoded calendar the table describes, checked by the engine.
 Result<CCCalendarData> calendarData(const QByteArray& table);
 
 struct Output {
-    QByteArray calendar;   // "calendar-2026.json"
-    QByteArray integrity;  // "integrity.json"
+    qint64 year = 0;       // the year covered; the pair's file names follow it
+    QByteArray calendar;   // the calendar file
+    QByteArray integrity;  // its integrity record
 };
 // The two files, byte for byte as shipped.
 Result<Output> generate(const QByteArray& table);

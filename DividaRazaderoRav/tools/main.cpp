@@ -1,12 +1,13 @@
 // Regenerates the shipped church calendar from its authored table:
 //   vellumark-calendar-generator <table.json> <output folder>
-// writes "calendar-2026.json" and "integrity.json" into the folder, or names what the engine
-// (or the table's own shape) refuses and writes nothing.
+// writes the year's calendar file and its integrity record into the folder, or names what the
+// engine (or the table's own shape) refuses and writes nothing.
 
 #include <QCoreApplication>
 #include <QDir>
 #include <cstdio>
 
+#include "DividaRazaderoRav/CCCalendarEngine.h"
 #include "DividaRazaderoRav/tools/CalendarTableGenerator.h"
 #include "platform/core/Files.h"
 
@@ -29,15 +30,13 @@ int main(int argc, char** argv) {
     const auto output = CalendarTableGenerator::generate(*table);
     if (!output) return fail(output.error().description());
 
+    // The year's own file names: "calendar-2026.json" and "integrity.json" for 2026.
     const QDir folder(arguments.at(2));
-    const auto write = [&](const char* name, const QByteArray& bytes) {
-        return Files::writeAtomically(folder.filePath(QString::fromLatin1(name)), bytes, 0644);
-    };
-    if (auto written = write(CalendarTableGenerator::kCalendarFileName, output->calendar); !written)
+    const auto names = CCResourceBundle::pairNames(output->year);
+    if (auto written = Files::writeAtomically(folder.filePath(names.calendar), output->calendar, 0644); !written)
         return fail(written.error().description());
-    if (auto written = write(CalendarTableGenerator::kIntegrityFileName, output->integrity); !written)
+    if (auto written = Files::writeAtomically(folder.filePath(names.integrity), output->integrity, 0644); !written)
         return fail(written.error().description());
-    std::printf("%s: %lld bytes\n", CalendarTableGenerator::kCalendarFileName,
-                static_cast<long long>(output->calendar.size()));
+    std::printf("%s: %lld bytes\n", qPrintable(names.calendar), static_cast<long long>(output->calendar.size()));
     return 0;
 }

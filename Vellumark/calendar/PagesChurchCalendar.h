@@ -9,10 +9,12 @@
 
 namespace vm {
 
-// The window's one church calendar. Loads the year once, when it is made: the active base
-// pack's calendar pair when the pack holds both files (a pair that fails its checks is final),
-// otherwise the calendar library's own copy. Then it recomputes the snapshot whenever asked
-// and, by itself, at every midnight in Seoul. Main thread only.
+// The window's one church calendar. Loads a year when it is made: the active base pack's
+// calendar pair when the pack holds both files, whatever its year; otherwise the calendar
+// library's own copy of the year that holds the coming Sunday in Seoul (or the nearest year it
+// ships). Then it recomputes the snapshot whenever asked and, by itself, at every midnight in
+// Seoul; a refresh whose coming Sunday has moved into another year the library ships loads
+// that year's copy first. A pair that fails its checks is final. Main thread only.
 class PagesChurchCalendar final : public QObject {
     Q_OBJECT
 public:
@@ -39,7 +41,8 @@ public:
     const std::optional<CCCalendarEngine>& engine() const { return m_engine; }
 
     // Recomputes the snapshot for now and schedules the next midnight's refresh with the same
-    // settings. Does nothing without a loaded calendar.
+    // settings. Does nothing without a loaded calendar. Should loading the year of the coming
+    // Sunday fail, the calendar ends in the failed state and publishes that instead.
     void refresh(const CCSettings& settings);
 
     // The pending midnight refresh. Cancelling drops it; the next refresh starts a new one.
@@ -50,11 +53,23 @@ public:
     static QString loadErrorMessage(const Error& error);
 
 Q_SIGNALS:
-    // A new snapshot and generation were published.
+    // A new snapshot and generation were published, or loading a new year failed and the
+    // snapshot is gone.
     void snapshotChanged();
 
 private:
-    static Result<CCCalendarEngine> load(const Folders& folders);
+    // The active base pack's pair, when it holds both files.
+    struct Pair {
+        QString calendar;
+        QString integrity;
+    };
+    static std::optional<Pair> packPair(const QString& applicationSupportDirectory);
+    // The shipped year to load for the coming Sunday at `now`: its own year when shipped,
+    // otherwise the latest shipped year before it, or the first one.
+    qint64 shippedYearAt(const QDateTime& now) const;
+    // Loads the shipped year again when the coming Sunday has moved into another shipped year.
+    void followTheComingSunday();
+    void adopt(Result<CCCalendarEngine> engine);
     void scheduleNextRefresh(const CCCalendarEngine& engine, const CCSettings& settings);
 
     const Clock& m_clock;
@@ -64,6 +79,9 @@ private:
     std::optional<QString> m_loadError;
     QList<CCObservance> m_availableObservances;
     std::optional<CCCalendarEngine> m_engine;
+    // The library's own copies, while the engine comes from them (never after a pack's pair).
+    std::optional<QString> m_libraryBundle;
+    QList<qint64> m_shippedYears;
     // The context of the pending midnight task: dropping it cancels the task.
     std::unique_ptr<QObject> m_refreshTask;
 };

@@ -152,6 +152,38 @@ TEST_F(CalendarLoading, BundledCopiesNeedBothFiles) {
     EXPECT_TRUE(missing(CCCalendarEngine::bundled(seoul, bundle)));
 }
 
+TEST_F(CalendarLoading, EachYearOfTheBundleLoadsFromItsOwnPair) {
+    const QString bundle = path(QString::fromUtf16(CCResourceBundle::kName));
+    ASSERT_TRUE(QDir().mkpath(bundle));
+    const QTimeZone& seoul = CCCalendarEngine::seoulTimeZone();
+    for (const qint64 year : {2027, 2026}) {
+        const QByteArray calendar = CalendarFixtureBuilder(year).build().encode();
+        const auto names = CCResourceBundle::pairNames(year);
+        write(QDir(bundle).filePath(names.calendar), calendar);
+        // Whatever the year, the record names the format's one file name.
+        write(QDir(bundle).filePath(names.integrity), CalendarFixtureBuilder::integrityFor(calendar));
+    }
+    // Only a calendar file named by its year counts.
+    for (const char* other : {"calendar-2028.json.orig", "calendar-28.json", "calendar-next.json", "integrity-2029.json"})
+        write(QDir(bundle).filePath(QString::fromLatin1(other)), "{}");
+
+    EXPECT_EQ(CCResourceBundle::years(bundle), (QList<qint64>{2026, 2027}));
+    EXPECT_EQ(CCResourceBundle::pairNames(2026).integrity, u"integrity.json"_s);
+    EXPECT_EQ(CCResourceBundle::pairNames(2027).calendar, u"calendar-2027.json"_s);
+    for (const qint64 year : {2026, 2027}) {
+        const auto engine = CCCalendarEngine::bundled(seoul, bundle, year);
+        ASSERT_TRUE(engine) << year << ": " << engine.error().description().toStdString();
+        EXPECT_EQ(engine->dataVersion(), u"test-%1.1"_s.arg(year));
+        EXPECT_TRUE(engine->covers(year));
+        EXPECT_FALSE(engine->covers(year == 2026 ? 2027 : 2026));
+    }
+    // The plain call is the first year's; a year without its pair is missing.
+    EXPECT_EQ(CCCalendarEngine::bundled(seoul, bundle)->dataVersion(), u"test-2026.1"_s);
+    const auto absent = CCCalendarEngine::bundled(seoul, bundle, 2029);
+    ASSERT_FALSE(absent);
+    EXPECT_EQ(*absent.error().as<CCCalendarError>(), CCCalendarError(CCCalendarError::Kind::resourceMissing));
+}
+
 TEST_F(CalendarLoading, TheFirstCandidateThatHoldsTheBundleWins) {
     for (const char* folder : {"a", "b/DividaRazaderoRav_DividaRazaderoRav.bundle",
                                "c/DividaRazaderoRav_DividaRazaderoRav.bundle"}) {

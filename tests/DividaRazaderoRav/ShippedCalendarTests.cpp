@@ -4,6 +4,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <map>
 
 #include "DividaRazaderoRav/CCCalendarEngine.h"
 #include "DividaRazaderoRav/CCLectionary.h"
@@ -14,17 +15,24 @@
 
 using namespace Qt::StringLiterals;
 
-// The calendar the program ships: the authored 2026 table and the pair made from it.
+// The calendar the program ships: each year's authored table and the pair made from it.
 
 namespace vm {
 namespace {
 
+const QList<qint64> kShippedYears = {2026, 2027};
+
 QString sourcePath(const QString& relative) {
     return QDir(qEnvironmentVariable("VELLUMARK_SOURCE_DIR")).filePath(relative);
 }
-const QString kTable = u"DividaRazaderoRav/data/calendar-2026-table.json"_s;
-const QString kCalendar = u"DividaRazaderoRav/Resources/calendar-2026.json"_s;
-const QString kIntegrity = u"DividaRazaderoRav/Resources/integrity.json"_s;
+const QString kResources = u"DividaRazaderoRav/Resources"_s;
+QString tablePath(qint64 year) {
+    return u"DividaRazaderoRav/data/calendar-%1-table.json"_s.arg(year);
+}
+QString resourcePath(const QString& name) {
+    return kResources + u'/' + name;
+}
+const QString kTable = tablePath(2026);
 
 QByteArray read(const QString& relative) {
     const auto bytes = Files::readRegularFile(sourcePath(relative), 16 * 1024 * 1024);
@@ -32,14 +40,19 @@ QByteArray read(const QString& relative) {
     return bytes.value_or(QByteArray());
 }
 
-const CCCalendarEngine& shipped() {
-    static const CCCalendarEngine engine = [] {
-        auto loaded =
-            CCCalendarEngine::verified(sourcePath(kCalendar), sourcePath(kIntegrity), CCCalendarEngine::seoulTimeZone());
-        if (!loaded) qFatal("shipped calendar: %s", qPrintable(loaded.error().description()));
-        return *loaded;
-    }();
-    return engine;
+// A year as the generator reads it from its table; the shipped pair is checked below to be
+// exactly the encoding of this.
+const CCCalendarEngine& calendar(qint64 year) {
+    static std::map<qint64, CCCalendarEngine> engines;
+    if (const auto found = engines.find(year); found != engines.end()) return found->second;
+    const auto data = CalendarTableGenerator::calendarData(read(tablePath(year)));
+    if (!data) qFatal("calendar table %lld: %s", year, qPrintable(data.error().description()));
+    auto engine = CCCalendarEngine::fromData(*data, CCCalendarEngine::seoulTimeZone());
+    if (!engine) qFatal("calendar table %lld: %s", year, qPrintable(engine.error().description()));
+    return engines.emplace(year, *engine).first->second;
+}
+const CCCalendarEngine& calendar(const QDate& day) {
+    return calendar(day.year());
 }
 
 CCSettings everything(CCReadingKind kind = CCReadingKind::gospel) {
@@ -50,49 +63,66 @@ QDateTime noonInSeoul(const QDate& day) {
     return QDateTime(day, QTime(12, 0), CCCalendarEngine::seoulTimeZone());
 }
 
-TEST(ShippedCalendar, LoadsThroughItsIntegrityRecordAndRegeneratesByteForByte) {
-    EXPECT_EQ(shipped().dataVersion(), QString::fromLatin1(DividaRazaderoRavVersion::data));
-    const auto generated = CalendarTableGenerator::generate(read(kTable));
-    ASSERT_TRUE(generated) << generated.error().description().toStdString();
-    EXPECT_TRUE(generated->calendar == read(kCalendar)) << "run scripts/generate-calendar.sh";
-    EXPECT_TRUE(generated->integrity == read(kIntegrity)) << "run scripts/generate-calendar.sh";
+TEST(ShippedCalendar, EveryYearLoadsThroughItsIntegrityRecordAndRegeneratesByteForByte) {
+    EXPECT_EQ(CCResourceBundle::years(sourcePath(kResources)), kShippedYears);
+    for (const qint64 year : kShippedYears) {
+        const auto names = CCResourceBundle::pairNames(year);
+        const auto loaded = CCCalendarEngine::verified(sourcePath(resourcePath(names.calendar)),
+                                                       sourcePath(resourcePath(names.integrity)),
+                                                       CCCalendarEngine::seoulTimeZone());
+        ASSERT_TRUE(loaded) << year << ": " << loaded.error().description().toStdString();
+        EXPECT_TRUE(loaded->covers(year)) << year;
+        const QJsonObject table = QJsonDocument::fromJson(read(tablePath(year))).object();
+        EXPECT_EQ(loaded->dataVersion(), table.value(u"dataVersion"_s).toString()) << year;
+
+        const auto generated = CalendarTableGenerator::generate(read(tablePath(year)));
+        ASSERT_TRUE(generated) << year << ": " << generated.error().description().toStdString();
+        EXPECT_EQ(generated->year, year);
+        EXPECT_TRUE(generated->calendar == read(resourcePath(names.calendar))) << year << ": run scripts/generate-calendar.sh";
+        EXPECT_TRUE(generated->integrity == read(resourcePath(names.integrity))) << year << ": run scripts/generate-calendar.sh";
+    }
 }
 
 TEST(ShippedCalendar, ProvenanceComesFromTheTable) {
-    const QByteArray table = read(kTable);
-    const auto data = CCCalendarData::decode(read(kCalendar));
-    ASSERT_TRUE(data);
-    const QJsonObject source = QJsonDocument::fromJson(table).object();
-    EXPECT_EQ(data->sourceURL, source.value(u"sourceURL"_s).toString());
-    EXPECT_EQ(data->checkedAt, source.value(u"checkedAt"_s).toString());
-    EXPECT_EQ(data->rawSHA256, sha256Hex(table));
-    EXPECT_EQ(data->sourceRowCount, source.value(u"rows"_s).toArray().size());
-    EXPECT_EQ(data->year, 2026);
+    for (const qint64 year : kShippedYears) {
+        const QByteArray table = read(tablePath(year));
+        const auto data = CCCalendarData::decode(read(resourcePath(CCResourceBundle::pairNames(year).calendar)));
+        ASSERT_TRUE(data) << year;
+        const QJsonObject source = QJsonDocument::fromJson(table).object();
+        EXPECT_EQ(data->sourceURL, source.value(u"sourceURL"_s).toString()) << year;
+        EXPECT_EQ(data->checkedAt, source.value(u"checkedAt"_s).toString()) << year;
+        EXPECT_EQ(data->rawSHA256, sha256Hex(table)) << year;
+        EXPECT_EQ(data->sourceRowCount, source.value(u"rows"_s).toArray().size()) << year;
+        EXPECT_EQ(data->year, year);
+    }
 }
 
 TEST(ShippedCalendar, EverySundayHasASeasonAColourAndOneDedicatedBundleOfAllFourKinds) {
-    int sundays = 0;
-    for (QDate day(2026, 1, 1); day.year() == 2026; day = day.addDays(1)) {
-        if (day.dayOfWeek() != Qt::Sunday) continue;
-        ++sundays;
-        const auto record = shipped().record({day.year(), day.month(), day.day()});
-        ASSERT_TRUE(record) << day.toString(Qt::ISODate).toStdString();
-        const std::string where = day.toString(Qt::ISODate).toStdString();
-        EXPECT_FALSE(record->baseSeason.isEmpty()) << where;
-        EXPECT_NE(record->color, CCLiturgicalColor::notProvided) << where;
-        const auto dedicated = std::count_if(record->bundles.cbegin(), record->bundles.cend(),
-                                             [](const CCReadingBundle& b) { return b.isDedicated; });
-        EXPECT_EQ(dedicated, 1) << where;
-        for (const CCReadingKind kind : cc::allCases<CCReadingKind>()) {
-            const CCSnapshot snapshot = shipped().snapshot(noonInSeoul(day), everything(kind));
-            EXPECT_EQ(snapshot.reading.status, CCReadingSelectionStatus::selected) << where;
-            const auto chosen = std::find_if(record->bundles.cbegin(), record->bundles.cend(),
-                                             [&](const CCReadingBundle& b) { return b.id == snapshot.reading.bundleID; });
-            ASSERT_NE(chosen, record->bundles.cend()) << where;
-            EXPECT_TRUE(chosen->isDedicated) << where;
+    for (const qint64 year : kShippedYears) {
+        int sundays = 0;
+        for (QDate day(int(year), 1, 1); day.year() == year; day = day.addDays(1)) {
+            if (day.dayOfWeek() != Qt::Sunday) continue;
+            ++sundays;
+            const auto record = calendar(day).record({day.year(), day.month(), day.day()});
+            ASSERT_TRUE(record) << day.toString(Qt::ISODate).toStdString();
+            const std::string where = day.toString(Qt::ISODate).toStdString();
+            EXPECT_FALSE(record->baseSeason.isEmpty()) << where;
+            EXPECT_NE(record->color, CCLiturgicalColor::notProvided) << where;
+            const auto dedicated = std::count_if(record->bundles.cbegin(), record->bundles.cend(),
+                                                 [](const CCReadingBundle& b) { return b.isDedicated; });
+            EXPECT_EQ(dedicated, 1) << where;
+            for (const CCReadingKind kind : cc::allCases<CCReadingKind>()) {
+                const CCSnapshot snapshot = calendar(day).snapshot(noonInSeoul(day), everything(kind));
+                EXPECT_EQ(snapshot.reading.status, CCReadingSelectionStatus::selected) << where;
+                const auto chosen =
+                    std::find_if(record->bundles.cbegin(), record->bundles.cend(),
+                                 [&](const CCReadingBundle& b) { return b.id == snapshot.reading.bundleID; });
+                ASSERT_NE(chosen, record->bundles.cend()) << where;
+                EXPECT_TRUE(chosen->isDedicated) << where;
+            }
         }
+        EXPECT_EQ(sundays, 52) << year;
     }
-    EXPECT_EQ(sundays, 52);
 }
 
 TEST(ShippedCalendar, KeyDaysOfTheYear) {
@@ -100,8 +130,8 @@ TEST(ShippedCalendar, KeyDaysOfTheYear) {
         QDate date;
         QString observance;  // in the day's observance list
         CCLiturgicalColor color;
-        QString gospelBook;  // OSIS identifier of the selected gospel's first range
-        QString gospelNotation;
+        QString gospelBook;      // OSIS identifier of the selected gospel's first range
+        QString gospelNotation;  // the selected gospel, where it is checked
     };
     using C = CCLiturgicalColor;
     const Case cases[] = {
@@ -128,10 +158,34 @@ TEST(ShippedCalendar, KeyDaysOfTheYear) {
         {{2026, 12, 25}, u"christmas"_s, C::white, u"Luke"_s, u"누가복음 2:1-14 (15-20)"_s},
         {{2026, 12, 27}, u"year-end-sunday"_s, C::white, u"Luke"_s, u"누가복음 2:22-40"_s},
         {{2026, 12, 31}, u"watchnight"_s, C::white, u"Matt"_s, u"마태복음 25:31-46"_s},
+        // 2027: Year B, Easter on 28 March; Year C from Advent.
+        {{2027, 1, 1}, u"new-year"_s, C::white, u"Matt"_s, {}},
+        {{2027, 1, 3}, u"new-year-sunday"_s, C::white, u"John"_s, {}},
+        {{2027, 1, 6}, u"epiphany"_s, C::white, u"Matt"_s, {}},
+        {{2027, 1, 10}, u"baptism"_s, C::white, u"Mark"_s, {}},
+        {{2027, 2, 7}, u"transfiguration"_s, C::white, u"Mark"_s, {}},
+        {{2027, 2, 10}, u"ash-wednesday"_s, C::purple, u"Matt"_s, {}},
+        {{2027, 3, 21}, u"palm-sunday"_s, C::red, u"Mark"_s, {}},
+        {{2027, 3, 21}, u"passion-sunday"_s, C::red, u"Mark"_s, {}},
+        {{2027, 3, 28}, u"easter"_s, C::white, u"John"_s, {}},
+        {{2027, 5, 2}, u"children"_s, C::white, u"John"_s, {}},
+        // The Ascension (Thursday 6 May) is kept on the Sunday after it, with the parents.
+        {{2027, 5, 9}, u"ascension-sunday"_s, C::white, u"Luke"_s, {}},
+        {{2027, 5, 9}, u"parents"_s, C::white, u"Luke"_s, {}},
+        {{2027, 5, 16}, u"pentecost"_s, C::red, u"John"_s, {}},
+        {{2027, 5, 23}, u"trinity"_s, C::white, u"John"_s, {}},
+        {{2027, 7, 4}, u"harvest-firstfruits"_s, C::green, u"Mark"_s, {}},
+        {{2027, 10, 31}, u"reformation-sunday"_s, C::red, u"Mark"_s, {}},
+        {{2027, 11, 21}, u"christ-king"_s, C::white, u"John"_s, {}},
+        {{2027, 11, 21}, u"thanksgiving"_s, C::white, u"John"_s, {}},
+        {{2027, 11, 28}, u"advent-start"_s, C::purple, u"Luke"_s, {}},
+        {{2027, 12, 25}, u"christmas"_s, C::white, u"Luke"_s, {}},
+        {{2027, 12, 26}, u"year-end-sunday"_s, C::white, u"Luke"_s, {}},
+        {{2027, 12, 31}, u"watchnight"_s, C::white, u"Matt"_s, {}},
     };
     for (const auto& c : cases) {
         const std::string where = c.date.toString(Qt::ISODate).toStdString() + " " + c.observance.toStdString();
-        const auto record = shipped().record({c.date.year(), c.date.month(), c.date.day()});
+        const auto record = calendar(c.date).record({c.date.year(), c.date.month(), c.date.day()});
         ASSERT_TRUE(record) << where;
         QStringList ids;
         for (const auto& observance : dayObservanceList(*record)) ids << observance.id;
@@ -140,14 +194,40 @@ TEST(ShippedCalendar, KeyDaysOfTheYear) {
         const auto reading = CCLectionarySelector::select(record->bundles, CCReadingKind::gospel);
         ASSERT_EQ(reading.status, CCReadingSelectionStatus::selected) << where;
         EXPECT_EQ(reading.ranges.first().bookID, c.gospelBook) << where;
-        EXPECT_EQ(reading.selectedAlternativeNotation, c.gospelNotation) << where;
+        if (!c.gospelNotation.isEmpty()) {
+            EXPECT_EQ(reading.selectedAlternativeNotation, c.gospelNotation) << where;
+        }
+    }
+}
+
+// Where the lectionary offers a canticle or a psalm, the one it names first is read.
+TEST(ShippedCalendar, TheLectionarysFirstChoiceIsRead) {
+    struct Case {
+        QDate date;
+        CCReadingKind kind;
+        QString notation;  // the slot as the lectionary orders it
+        QString read;
+    };
+    const Case cases[] = {
+        {{2026, 12, 13}, CCReadingKind::psalm, u"시편 126 혹은 누가복음 1:46b-55"_s, u"시편 126"_s},
+        {{2026, 12, 20}, CCReadingKind::psalm, u"누가복음 1:46b-55 혹은 시편 89:1-4, 19-26"_s, u"누가복음 1:46b-55"_s},
+        {{2027, 12, 19}, CCReadingKind::psalm, u"누가복음 1:46b-55 혹은 시편 80:1-7"_s, u"누가복음 1:46b-55"_s},
+    };
+    for (const auto& c : cases) {
+        const std::string where = c.date.toString(Qt::ISODate).toStdString();
+        const CCSnapshot snapshot = calendar(c.date).snapshot(noonInSeoul(c.date), everything(c.kind));
+        ASSERT_EQ(snapshot.reading.status, CCReadingSelectionStatus::selected) << where;
+        EXPECT_EQ(snapshot.reading.originalNotation, c.notation) << where;
+        EXPECT_EQ(snapshot.reading.selectedAlternativeNotation, c.read) << where;
     }
 }
 
 TEST(ShippedCalendar, ObservancesAndPeriodsAUserCanChoose) {
-    QStringList ids;
-    for (const auto& observance : shipped().availableObservances()) ids << observance.id;
-    for (const char* id : {"lent", "advent"}) EXPECT_TRUE(ids.contains(QString::fromLatin1(id))) << id;
+    for (const qint64 year : kShippedYears) {
+        QStringList ids;
+        for (const auto& observance : calendar(year).availableObservances()) ids << observance.id;
+        for (const char* id : {"lent", "advent"}) EXPECT_TRUE(ids.contains(QString::fromLatin1(id))) << year << id;
+    }
 
     // The periods show on the days they cover; "holy-week" is important by default.
     struct Case {
@@ -156,15 +236,21 @@ TEST(ShippedCalendar, ObservancesAndPeriodsAUserCanChoose) {
         bool covered;
     };
     const Case cases[] = {
-        {{2026, 2, 17}, u"lent"_s, false},   {{2026, 2, 18}, u"lent"_s, true},
-        {{2026, 4, 4}, u"lent"_s, true},     {{2026, 4, 5}, u"lent"_s, false},
+        {{2026, 2, 17}, u"lent"_s, false},      {{2026, 2, 18}, u"lent"_s, true},
+        {{2026, 4, 4}, u"lent"_s, true},        {{2026, 4, 5}, u"lent"_s, false},
         {{2026, 3, 28}, u"holy-week"_s, false}, {{2026, 3, 30}, u"holy-week"_s, true},
-        {{2026, 4, 4}, u"holy-week"_s, true}, {{2026, 11, 28}, u"advent"_s, false},
-        {{2026, 11, 29}, u"advent"_s, true}, {{2026, 12, 24}, u"advent"_s, true},
+        {{2026, 4, 4}, u"holy-week"_s, true},   {{2026, 11, 28}, u"advent"_s, false},
+        {{2026, 11, 29}, u"advent"_s, true},    {{2026, 12, 24}, u"advent"_s, true},
         {{2026, 12, 25}, u"advent"_s, false},
+        {{2027, 2, 9}, u"lent"_s, false},       {{2027, 2, 10}, u"lent"_s, true},
+        {{2027, 3, 27}, u"lent"_s, true},       {{2027, 3, 28}, u"lent"_s, false},
+        {{2027, 3, 20}, u"holy-week"_s, false}, {{2027, 3, 22}, u"holy-week"_s, true},
+        {{2027, 3, 27}, u"holy-week"_s, true},  {{2027, 11, 27}, u"advent"_s, false},
+        {{2027, 11, 28}, u"advent"_s, true},    {{2027, 12, 24}, u"advent"_s, true},
+        {{2027, 12, 25}, u"advent"_s, false},
     };
     for (const auto& c : cases) {
-        const CCSnapshot snapshot = shipped().snapshot(noonInSeoul(c.date), everything());
+        const CCSnapshot snapshot = calendar(c.date).snapshot(noonInSeoul(c.date), everything());
         const bool shown = std::any_of(snapshot.auxiliaryNotices.cbegin(), snapshot.auxiliaryNotices.cend(),
                                        [&](const CCAuxiliaryNotice& n) {
                                            return n.id == c.period && n.timing != CCAuxiliaryTiming::upcoming;
@@ -174,15 +260,19 @@ TEST(ShippedCalendar, ObservancesAndPeriodsAUserCanChoose) {
 }
 
 TEST(ShippedCalendar, TheYearAfterIsBeingPrepared) {
-    // Monday 2026-12-28: the coming Sunday is in 2027, which the table does not cover.
-    const CCSnapshot snapshot = shipped().snapshot(noonInSeoul({2026, 12, 28}), everything());
-    EXPECT_EQ(snapshot.sunday, (CCLocalDate{2027, 1, 3}));
-    EXPECT_EQ(snapshot.dataStatus, CCDataStatus::yearPreparing);
-    EXPECT_EQ(snapshot.color, CCLiturgicalColor::notProvided);
-    EXPECT_EQ(snapshot.reading.status, CCReadingSelectionStatus::yearPreparing);
-    // The watchnight service before it is still announced.
-    ASSERT_EQ(snapshot.auxiliaryNotices.size(), 1);
-    EXPECT_EQ(snapshot.auxiliaryNotices.first().id, u"watchnight-2026-12-31"_s);
+    for (const qint64 year : kShippedYears) {
+        // The Monday after the year's last Sunday: the coming Sunday is in the next year.
+        const QDate lastDay(int(year), 12, 31);
+        const QDate monday = lastDay.addDays(-(lastDay.dayOfWeek() % 7) + 1);
+        const CCSnapshot snapshot = calendar(year).snapshot(noonInSeoul(monday), everything());
+        EXPECT_EQ(snapshot.sunday.year, year + 1);
+        EXPECT_EQ(snapshot.dataStatus, CCDataStatus::yearPreparing) << year;
+        EXPECT_EQ(snapshot.color, CCLiturgicalColor::notProvided) << year;
+        EXPECT_EQ(snapshot.reading.status, CCReadingSelectionStatus::yearPreparing) << year;
+        // The watchnight service before it is still announced.
+        ASSERT_EQ(snapshot.auxiliaryNotices.size(), 1) << year;
+        EXPECT_EQ(snapshot.auxiliaryNotices.first().id, u"watchnight-%1-12-31"_s.arg(year));
+    }
 }
 
 // The generator refuses what the engine refuses, naming it, and what the table cannot say.
@@ -256,6 +346,12 @@ TEST(CalendarTableGenerator, RefusesWhatTheEngineOrTheTableShapeRefuses) {
          tableError("unknown observance: revalin-conversion-2")},
         {"a colour outside the list", editRow(1, [](QJsonObject& row) { row.insert(u"color"_s, u"Purple"_s); }),
          tableError("rows[1].color")},
+        {"a table without its data version", [&] {
+             QJsonObject edited = table;
+             edited.remove(u"dataVersion"_s);
+             return QJsonDocument(edited).toJson();
+         }(),
+         tableError("dataVersion")},
         {"not JSON", QByteArray("{"), tableError("calendar table")},
     };
     for (const auto& c : cases) {

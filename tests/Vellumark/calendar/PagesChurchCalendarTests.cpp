@@ -236,6 +236,128 @@ TEST_F(ChurchCalendarRefresh, CancellingOrReleasingDropsThePendingRefresh) {
     EXPECT_EQ(published, 3);
 }
 
+// --- The year of the coming Sunday, among the years the library ships
+
+// The library ships 2026 and 2027; each year's data version ("test-2026.1") names it.
+class ChurchCalendarYears : public ChurchCalendarRefresh {
+protected:
+    void shipYear(qint64 year, bool matching = true) {
+        const QByteArray calendar = CalendarFixtureBuilder(year).build().encode();
+        const auto names = CCResourceBundle::pairNames(year);
+        write(QDir(libraryBundle()).filePath(names.calendar), calendar);
+        write(QDir(libraryBundle()).filePath(names.integrity),
+              CalendarFixtureBuilder::integrityFor(matching ? calendar : calendar + ' '));
+    }
+    void shipBothYears() {
+        QDir(libraryBundle()).removeRecursively();
+        shipYear(2026);
+        shipYear(2027);
+    }
+    // The fixture's calendar, made again at `now`.
+    void remakeAt(const QDateTime& now) {
+        clock.set(now);
+        calendar = make();
+        QObject::connect(calendar.get(), &PagesChurchCalendar::snapshotChanged, [this] { ++published; });
+    }
+    static QString yearLoaded(const PagesChurchCalendar& calendar) {
+        return calendar.engine() ? calendar.engine()->dataVersion() : calendar.loadError().value_or(QString());
+    }
+};
+
+TEST_F(ChurchCalendarYears, LoadsTheShippedYearOfTheComingSundayInSeoul) {
+    shipBothYears();
+    struct Case {
+        const char* name;
+        QDateTime now;
+        QString loaded;
+        CCDataStatus status;
+    };
+    const Case cases[] = {
+        {"Sunday 27 December 2026, a second before midnight", seoul(2026, 12, 27, 23, 59, 59), u"test-2026.1"_s,
+         CCDataStatus::available},
+        {"Monday 28 December 2026 at midnight", seoul(2026, 12, 28, 0, 0, 0), u"test-2027.1"_s,
+         CCDataStatus::available},
+        {"the same Monday given in UTC", QDateTime(QDate(2026, 12, 27), QTime(15, 0), QTimeZone::utc()),
+         u"test-2027.1"_s, CCDataStatus::available},
+        {"Tuesday 1 June 2027", seoul(2027, 6, 1), u"test-2027.1"_s, CCDataStatus::available},
+        // Before the first year and after the last, the nearest year shipped.
+        {"June 2025", seoul(2025, 6, 1), u"test-2026.1"_s, CCDataStatus::yearPreparing},
+        {"Monday 27 December 2027", seoul(2027, 12, 27), u"test-2027.1"_s, CCDataStatus::yearPreparing},
+    };
+    for (const auto& c : cases) {
+        clock.set(c.now);
+        const auto chosen = make();
+        EXPECT_EQ(yearLoaded(*chosen), c.loaded) << c.name;
+        chosen->refresh(settings);
+        ASSERT_TRUE(chosen->snapshot()) << c.name;
+        EXPECT_EQ(chosen->snapshot()->dataStatus, c.status) << c.name;
+    }
+}
+
+TEST_F(ChurchCalendarYears, TheMidnightIntoTheNextShippedYearLoadsItOnce) {
+    shipBothYears();
+    remakeAt(seoul(2026, 12, 27));
+    calendar->refresh(settings);
+    EXPECT_EQ(yearLoaded(*calendar), u"test-2026.1"_s);
+    EXPECT_EQ(calendar->snapshot()->sunday, (CCLocalDate{2026, 12, 27}));
+
+    // Monday's refresh speaks of 3 January 2027, from the 2027 copy.
+    queue.advance(12 * 3600.0);
+    EXPECT_EQ(yearLoaded(*calendar), u"test-2027.1"_s);
+    EXPECT_EQ(calendar->refreshGeneration(), 2u);
+    EXPECT_EQ(published, 2);
+    EXPECT_EQ(calendar->snapshot()->sunday, (CCLocalDate{2027, 1, 3}));
+    EXPECT_EQ(calendar->snapshot()->dataStatus, CCDataStatus::available);
+    EXPECT_EQ(calendar->availableObservances(), calendar->engine()->availableObservances());
+
+    // The year is loaded once: the copies are not read again, night after night.
+    QDir(libraryBundle()).removeRecursively();
+    queue.advance(7 * 24 * 3600.0);
+    EXPECT_EQ(calendar->refreshGeneration(), 9u);
+    EXPECT_FALSE(calendar->loadError());
+    EXPECT_EQ(yearLoaded(*calendar), u"test-2027.1"_s);
+}
+
+TEST_F(ChurchCalendarYears, ANextYearThatFailsItsChecksIsFinal) {
+    QDir(libraryBundle()).removeRecursively();
+    shipYear(2026);
+    shipYear(2027, false);
+    remakeAt(seoul(2026, 12, 27));
+    calendar->refresh(settings);
+    queue.advance(12 * 3600.0);
+
+    EXPECT_EQ(calendar->loadError(),
+              PagesChurchCalendar::kLoadErrorPrefix + CCCalendarError(CCCalendarError::Kind::corruptResource).description());
+    EXPECT_FALSE(calendar->engine());
+    EXPECT_FALSE(calendar->snapshot());
+    EXPECT_TRUE(calendar->availableObservances().isEmpty());
+    // The failure is published, and nothing follows it.
+    EXPECT_EQ(published, 2);
+    EXPECT_EQ(calendar->refreshGeneration(), 1u);
+    EXPECT_FALSE(calendar->hasRefreshTask());
+    EXPECT_TRUE(queue.isIdle());
+    calendar->refresh(settings);
+    EXPECT_FALSE(calendar->snapshot());
+    EXPECT_EQ(published, 2);
+}
+
+TEST_F(ChurchCalendarYears, APacksPairIsKeptWhateverItsYear) {
+    shipBothYears();
+    const QByteArray pack = calendarBytes(u"pack"_s);  // a 2026 table
+    writePair(packDirectory(), pack, CalendarFixtureBuilder::integrityFor(pack));
+    pointToPack();
+
+    clock.set(seoul(2027, 6, 1));
+    EXPECT_EQ(yearLoaded(*make()), u"pack"_s);
+
+    remakeAt(seoul(2026, 12, 27));
+    calendar->refresh(settings);
+    queue.advance(12 * 3600.0);
+    EXPECT_EQ(yearLoaded(*calendar), u"pack"_s);
+    EXPECT_EQ(calendar->snapshot()->sunday, (CCLocalDate{2027, 1, 3}));
+    EXPECT_EQ(calendar->snapshot()->dataStatus, CCDataStatus::yearPreparing);
+}
+
 // --- The settings store
 
 TEST(ChurchCalendarSettingsStore, UnusableStoredValuesGiveTheDefaultsWithoutWriting) {
