@@ -25,8 +25,9 @@ int main(int argc, char** argv) {
     if (arguments.size() != 3) return fail(QStringLiteral("usage: %1 <table.json> <output folder>").arg(arguments.first()));
 
     const auto table = Files::readRegularFile(arguments.at(1), 16LL * 1024 * 1024);
-    if (!table) return fail(table.error().description());
+    if (!table) return fail(table.error().technicalDetail());
     const auto output = CalendarTableGenerator::generate(*table);
+    // An engine error reads in Korean; its English detail reaches standard error through the log.
     if (!output) return fail(output.error().description());
 
     const QDir folder(arguments.at(2));
@@ -34,9 +35,9 @@ int main(int argc, char** argv) {
         return Files::writeAtomically(folder.filePath(QString::fromLatin1(name)), bytes, 0644);
     };
     if (auto written = write(CalendarTableGenerator::kCalendarFileName, output->calendar); !written)
-        return fail(written.error().description());
+        return fail(written.error().technicalDetail());
     if (auto written = write(CalendarTableGenerator::kIntegrityFileName, output->integrity); !written)
-        return fail(written.error().description());
+        return fail(written.error().technicalDetail());
     std::printf("%s: %lld bytes\n", CalendarTableGenerator::kCalendarFileName,
                 static_cast<long long>(output->calendar.size()));
     return 0;
