@@ -9,7 +9,7 @@
 namespace vm {
 
 // The error of loading and validating a calendar. Only `invalidData` carries text: an
-// English message naming the broken rule.
+// English message naming the broken rule, which goes to the diagnostics log.
 struct CCCalendarError final : ErrorBase {
     enum class Kind { invalidData, resourceMissing, unsupportedSchema, corruptResource };
     Kind kind = Kind::invalidData;
@@ -22,7 +22,7 @@ struct CCCalendarError final : ErrorBase {
     bool operator==(const CCCalendarError& other) const {
         return kind == other.kind && (kind != Kind::invalidData || message == other.message);
     }
-    // No text of its own: the generic description of the type and case.
+    // A Korean sentence for the case; the type, case number and rule go to the diagnostics log.
     QString description() const override;
 };
 
@@ -41,7 +41,8 @@ struct CCDecodingError final : ErrorBase {
 };
 
 namespace cc {
-// The generic description of an error without text of its own: its type and case number.
+// The platform's generic English text of an error: its type and case number. The diagnostics
+// log names the error by it.
 QString genericErrorDescription(const char* typeName, int caseNumber);
 }  // namespace cc
 

@@ -100,7 +100,12 @@ std::optional<QString> osisID(const QString& koreanName) {
 }  // namespace CCBibleBooks
 
 QString CCReferenceError::description() const {
-    return cc::genericErrorDescription("DividaRazaderoRav.CCReferenceError", static_cast<int>(kind));
+    const QString detail = cc::genericErrorDescription("DividaRazaderoRav.CCReferenceError", static_cast<int>(kind));
+    switch (kind) {
+        case Kind::unknownBook: return describedFailure(u"알 수 없는 성경 책 이름입니다: "_s + text, detail);
+        case Kind::invalidNotation: break;
+    }
+    return describedFailure(u"성서일과 본문 표기를 읽지 못했습니다: "_s + text, detail);
 }
 
 namespace CCReferenceParser {

@@ -29,6 +29,7 @@ struct CCReferenceError final : ErrorBase {
     static CCReferenceError unknownBook(QString name) { return {Kind::unknownBook, std::move(name)}; }
 
     bool operator==(const CCReferenceError& other) const { return kind == other.kind && text == other.text; }
+    // A Korean sentence with the notation or book name as written.
     QString description() const override;
 };
 

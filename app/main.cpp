@@ -52,6 +52,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vellumark"));
     QApplication::setOrganizationName(QStringLiteral("Vellumark"));
+    // Qt's dialogs and menus in Korean too; without the catalogue they stay English.
+    vm::VellumarkApp::installQtTranslations(app);
     const bool withPagesWindow = !QApplication::arguments().contains(QStringLiteral("--no-pages-window"));
     // The reader over its synthetic example, alone in a window of its own.
     if (QApplication::arguments().contains(vm::DoctrineExampleWindow::kArgument))

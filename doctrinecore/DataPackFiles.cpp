@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <QFile>
 #include <cerrno>
-#include <cstring>
 
 #include "doctrinecore/DataPackValidation.h"
 
@@ -16,10 +15,11 @@ PlatformError platformError(const FileError& error) {
 
 namespace {
 
+// Described as every file failure is; what was being done goes to the diagnostics log with it.
 PlatformError posixError(int err, const QString& what, const QString& path) {
-    return PlatformError(
-        QStringLiteral("POSIX"), err,
-        QStringLiteral("%1 %2: %3").arg(what, path, QString::fromLocal8Bit(std::strerror(err))));
+    FileError error = FileError::fromErrno(path, err);
+    error.detail = QStringLiteral("%1: %2").arg(what, error.detail);
+    return PlatformError(QStringLiteral("POSIX"), err, error.description());
 }
 
 VoidResult walkBelow(const QString& absolute, const QString& relative,

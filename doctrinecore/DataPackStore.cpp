@@ -7,7 +7,6 @@
 #include <QJsonObject>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include "doctrinecore/DataPackFiles.h"
 #include "platform/core/Encoding.h"
@@ -22,6 +21,11 @@ using C = DataPackError::Case;
 
 DataPackError fileSystem(const QString& description) {
     return DataPackError(C::fileSystem, description);
+}
+
+// A failed step on `path` that the file helpers did not take, described as theirs are.
+QString failureOn(const QString& path, const QString& detail) {
+    return FileError{FileError::Kind::IOError, path, detail}.description();
 }
 
 // Every failure after the source validation is a DataPackError; other kinds become `fileSystem`.
@@ -71,7 +75,7 @@ VoidResult copyFolder(const QString& source, const QString& destination, const D
             const QString target = destination + QLatin1Char('/') + relative;
             if (isFolder) {
                 if (!QDir().mkdir(target))
-                    return std::unexpected(fileSystem(QStringLiteral("cannot create ") + target));
+                    return std::unexpected(fileSystem(failureOn(target, QStringLiteral("cannot create the folder"))));
                 return {};
             }
             // Reads are bounded by what the manifest allows for the file; anything else is refused.
@@ -85,8 +89,7 @@ VoidResult copyFolder(const QString& source, const QString& destination, const D
             QFile out(target);
             if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly) || out.write(*bytes) != bytes->size() ||
                 !out.flush())
-                return std::unexpected(
-                    fileSystem(QStringLiteral("cannot write %1: %2").arg(target, out.errorString())));
+                return std::unexpected(fileSystem(failureOn(target, QStringLiteral("cannot write: ") + out.errorString())));
             return {};
         });
 }
@@ -99,8 +102,9 @@ VoidResult renameWithoutReplacing(const QString& from, const QString& to, const 
     const int err = errno;
     if (err == EEXIST || err == ENOTEMPTY)
         return std::unexpected(DataPackError(C::packAlreadyInstalled, version));
-    return std::unexpected(fileSystem(QStringLiteral("cannot move %1 to %2: %3")
-                                          .arg(from, to, QString::fromLocal8Bit(std::strerror(err)))));
+    FileError failure = FileError::fromErrno(from, err);
+    failure.detail = QStringLiteral("cannot move to %1: %2").arg(to, failure.detail);
+    return std::unexpected(fileSystem(failure.description()));
 }
 
 bool removeFolder(const QString& path) {
@@ -157,7 +161,7 @@ Result<ValidatedDataPack> DataPackStore::install(const QString& sourceDirectory)
         if (installed && !removeFolder(finalDirectory))
             return std::unexpected(fileSystem(
                 QStringLiteral("Activation failed and the newly installed pack could not be rolled back: ") +
-                QStringLiteral("cannot remove ") + finalDirectory));
+                failureOn(finalDirectory, QStringLiteral("cannot remove the folder"))));
         return std::unexpected(asPackError(failure));
     };
     if (auto copied = copyFolder(sourceDirectory, staging, source->manifest); !copied)

@@ -40,6 +40,42 @@ DataPackError DataPackError::invalidCorpus(QList<CorpusValidationIssue> issues) 
 }
 
 QString DataPackError::description() const {
+    const auto korean = [this]() -> QString {
+        switch (errorCase) {
+            case Case::malformedManifest: return QStringLiteral("자료팩의 manifest.json을 읽지 못했습니다: ") + text;
+            case Case::incompatibleSchema:
+                return QStringLiteral("지원하지 않는 자료팩 형식입니다 (형식 %1, 지원 형식 %2).").arg(found).arg(supported);
+            case Case::incompatibleCoreVersion:
+                return QStringLiteral("자료팩이 현재 교리와 장정 구성요소(%1)와 호환되지 않습니다.").arg(text);
+            case Case::duplicatePath: return QStringLiteral("자료팩 목록에 같은 경로가 두 번 있습니다: ") + text;
+            case Case::unsafePath: return QStringLiteral("자료팩 밖을 가리키거나 안전하지 않은 경로가 있습니다: ") + text;
+            case Case::missingFile: return QStringLiteral("자료팩 목록에 있는 파일이 없습니다: ") + text;
+            case Case::byteCountMismatch: return QStringLiteral("파일 크기가 자료팩 목록과 다릅니다: ") + text;
+            case Case::checksumMismatch: return QStringLiteral("파일 내용이 자료팩 목록의 해시와 다릅니다: ") + text;
+            case Case::duplicateEditionID: return QStringLiteral("같은 판 식별자가 두 번 있습니다: ") + text;
+            case Case::malformedCorpus: return QStringLiteral("자료팩의 본문 파일을 읽지 못했습니다: ") + text;
+            case Case::invalidCorpus:
+                return QStringLiteral("자료팩 본문 검증에서 문제 %1건이 나왔습니다.").arg(issues.size());
+            case Case::manifestCorpusMismatch: return QStringLiteral("자료팩 목록과 본문이 서로 맞지 않습니다.");
+            case Case::undeclaredFile: return QStringLiteral("자료팩 목록에 없는 파일이 있습니다: ") + text;
+            case Case::packAlreadyInstalled: return QStringLiteral("자료팩 %1은 이미 설치되어 있습니다.").arg(text);
+            case Case::fileSystem: return text;
+            case Case::missingManifest: return QStringLiteral("자료팩에 manifest.json이 없습니다.");
+            case Case::notValidated: return QStringLiteral("검증 완료로 승인된 자료팩이 아닙니다.");
+            case Case::distributionRightsNotApproved: return QStringLiteral("배포 권리가 승인된 자료팩이 아닙니다.");
+            case Case::invalidPackVersion: return QStringLiteral("자료팩 버전 식별자가 올바르지 않습니다.");
+            case Case::missingCorpusFile: return QStringLiteral("자료팩에 본문 파일이 지정되어 있지 않습니다.");
+            case Case::multipleCorpusFiles: return QStringLiteral("자료팩에 본문 파일이 여러 개 지정되어 있습니다.");
+            case Case::noActivePack: return QStringLiteral("설치된 자료팩이 없습니다.");
+            case Case::noValidActiveOrPreviousPack:
+                return QStringLiteral("설치된 자료팩 가운데 검증을 통과하는 것이 없습니다.");
+        }
+        return {};
+    };
+    return describedFailure(korean(), technicalDetail());
+}
+
+QString DataPackError::technicalDetail() const {
     switch (errorCase) {
         case Case::malformedManifest:
             return QStringLiteral("malformed manifest: ") + text;

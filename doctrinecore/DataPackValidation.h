@@ -51,7 +51,10 @@ struct DataPackError final : ErrorBase {
     static DataPackError incompatibleSchema(qint64 found, qint64 supported);
     static DataPackError invalidCorpus(QList<CorpusValidationIssue> issues);
 
+    // A Korean sentence for the case with its payload; the English detail goes to the
+    // diagnostics log. The host shows its own sentences instead (what exactly failed is not shown).
     QString description() const override;
+    QString technicalDetail() const;
 
     bool operator==(const DataPackError& other) const {
         return errorCase == other.errorCase && text == other.text && found == other.found &&

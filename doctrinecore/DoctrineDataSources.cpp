@@ -52,15 +52,19 @@ DoctrineDataSourceError DoctrineDataSourceError::malformedCorpus(QString descrip
 QString DoctrineDataSourceError::description() const {
     switch (errorCase) {
         case Case::invalidCorpus:
-            return QStringLiteral("invalid corpus (%1 issues)").arg(issues.size());
+            return describedFailure(QStringLiteral("교리와 장정 본문 검증에서 문제 %1건이 나왔습니다.").arg(issues.size()),
+                                    QStringLiteral("invalid corpus (%1 issues)").arg(issues.size()));
         case Case::dataPack:
             return packError.description();
         case Case::malformedCorpus:
-            return QStringLiteral("malformed corpus: ") + text;
+            return describedFailure(QStringLiteral("교리와 장정 본문 파일을 읽지 못했습니다: ") + text,
+                                    QStringLiteral("malformed corpus"));
         case Case::notLoaded:
-            return QStringLiteral("no content loaded");
+            return describedFailure(QStringLiteral("교리와 장정 자료를 아직 불러오지 않았습니다."),
+                                    QStringLiteral("no content loaded"));
         case Case::missingCorpusFile:
-            return QStringLiteral("the pack declares no single corpus file");
+            return describedFailure(QStringLiteral("자료팩에 본문 파일이 하나로 지정되어 있지 않습니다."),
+                                    QStringLiteral("the pack declares no single corpus file"));
     }
     return {};
 }

@@ -30,7 +30,8 @@ struct DoctrineDataPackSummary {
                                                               const QString& path = QStringLiteral("root"));
 };
 
-// The one error of the data sources; it carries no text for the user.
+// The one error of the data sources; it carries no text for the user (its description is a
+// plain Korean sentence, the English detail goes to the diagnostics log).
 struct DoctrineDataSourceError final : ErrorBase {
     enum class Case { invalidCorpus, dataPack, malformedCorpus, notLoaded, missingCorpusFile };
 

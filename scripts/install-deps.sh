@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config git
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev
-  qt6-image-formats-plugins libqt6svg6 breeze-icon-theme qtkeychain-qt6-dev
+  qt6-image-formats-plugins libqt6svg6 breeze-icon-theme qtkeychain-qt6-dev qt6-translations-l10n
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libicu-dev libfontconfig-dev libfreetype-dev
   fonts-noto-cjk fonts-noto-color-emoji fonts-dejavu-core

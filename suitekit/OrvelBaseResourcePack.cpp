@@ -8,7 +8,6 @@
 #include <QHash>
 #include <QStringDecoder>
 #include <cerrno>
-#include <cstring>
 
 #include "platform/core/Encoding.h"
 #include "platform/core/Files.h"
@@ -75,10 +74,9 @@ Error invalid() {
     return Pack::ImportError(Pack::ImportError::invalid);
 }
 
-// A file-system failure as the platform reports it.
+// A file-system failure as the platform reports it, described as every file failure is.
 Error posixError(int err, const QString& path) {
-    return PlatformError(QStringLiteral("POSIX"), err,
-                         QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(err))));
+    return PlatformError(QStringLiteral("POSIX"), err, FileError::fromErrno(path, err).description());
 }
 
 Error fileError(const FileError& error) {

@@ -20,8 +20,9 @@ namespace {
     auto name = (expr);          \
     if (!name) return std::unexpected(tableError(name.error()))
 
+// The generator speaks to whoever edits the table: where the fault sits and what was expected.
 Error tableError(const json::JsonError& error) {
-    return CalendarTableError(u"calendar table: "_s + error.description());
+    return CalendarTableError(u"calendar table: "_s + error.technicalDetail());
 }
 Error tableError(const Error& error) {
     return error;

@@ -78,14 +78,20 @@ Error failure(const QString& message) {
     return Error(AppError(message));
 }
 
+// The status alone does not tell the person that this desktop has no secret store at all.
+const QString kNoSecretStore = QStringLiteral(
+    " 이 데스크톱에는 실행 중인 비밀 저장소가 없어, API 키를 저장하려면 GNOME Keyring이나 KWallet이 필요합니다.");
+
 void write(const QString& key, const KeychainAccess& access, Completion done) {
     KeychainDictionary attributes;
     attributes.valueData = key.toUtf8();
     auto finish = [done = std::move(done)](qint32 status) {
-        if (status != KeychainStatus::success)
-            done(std::unexpected(failure(QStringLiteral("Keychain 저장 실패 (%1)").arg(status))));
-        else
-            done({});
+        if (status == KeychainStatus::success)
+            return done({});
+        QString message = QStringLiteral("Keychain 저장 실패 (%1)").arg(status);
+        if (status == KeychainStatus::notAvailable)
+            message += QLatin1Char('.') + kNoSecretStore;
+        done(std::unexpected(failure(message)));
     };
     access.update(query(kService), attributes, [access, attributes, finish](qint32 status) {
         if (status != KeychainStatus::itemNotFound)

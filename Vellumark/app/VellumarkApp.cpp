@@ -3,8 +3,12 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QHash>
+#include <QLibraryInfo>
 #include <QStyle>
 #include <QTimer>
+#include <QTranslator>
+#include <memory>
 
 #include "Vellumark/ai/KeychainStore.h"
 #include "Vellumark/pages/AppServices.h"
@@ -45,6 +49,36 @@ QPalette palette(Appearance appearance) {
     palette.setColor(QPalette::Highlight, QColor(10, 132, 255));
     palette.setColor(QPalette::HighlightedText, Qt::white);
     return palette;
+}
+
+namespace {
+
+// The file dialogs' type column: Qt 6 moved these texts to a context that the Korean catalogue
+// of Qt 6.4 does not have yet.
+class FileTypeNames final : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* sourceText, const char*, int) const override {
+        static const QHash<QByteArray, QString> names{{"Drive", QStringLiteral("드라이브")},
+                                                      {"Folder", QStringLiteral("폴더")},
+                                                      {"Unknown", QStringLiteral("알 수 없음")}};
+        return qstrcmp(context, "QAbstractFileIconProvider") == 0 ? names.value(sourceText) : QString();
+    }
+};
+
+}  // namespace
+
+QTranslator* installQtTranslations(QCoreApplication& application, const QString& folder) {
+    // Every text of the program is Korean, whatever the desktop's language.
+    auto translator = std::make_unique<QTranslator>();
+    const QString from = folder.isEmpty() ? QLibraryInfo::path(QLibraryInfo::TranslationsPath) : folder;
+    if (!translator->load(QStringLiteral("qtbase_ko"), from) || !QCoreApplication::installTranslator(translator.get()))
+        return nullptr;
+    // Goes with the catalogue: a translator removes itself from the application when deleted.
+    QCoreApplication::installTranslator(new FileTypeNames(translator.get()));
+    translator->setParent(&application);
+    return translator.release();
 }
 
 void finishRunningPagesOperation(const PagesOperationGate& gate, int limitMs) {

@@ -6,6 +6,9 @@
 
 #include "Vellumark/common/LegacyNameMigration.h"
 
+class QCoreApplication;
+class QTranslator;
+
 namespace vm {
 
 class Keychain;
@@ -27,6 +30,11 @@ void migrateLegacyName(AppServices& services, Keychain& keychain, const LegacyNa
 
 // The application palette for an appearance.
 QPalette palette(Appearance appearance);
+
+// Qt's own texts (file dialogs, standard buttons, the text fields' menus) in Korean: installs
+// "qtbase_ko.qm" from `folder` (Qt's translations folder when empty) and gives the translator,
+// owned by `application`. Null, with Qt's English left in place, when the catalogue is not there.
+QTranslator* installQtTranslations(QCoreApplication& application, const QString& folder = {});
 
 // After the window closed: lets a Pages operation that is still running finish (it restores
 // the person's clipboard) by running the event loop until the gate is free, for at most

@@ -74,12 +74,8 @@ void PagesChurchCalendar::adopt(Result<CCCalendarEngine> engine) {
 }
 
 QString PagesChurchCalendar::loadErrorMessage(const Error& error) {
-    QString description = error.description();
-    // The calendar error's own description is generic; a table that breaks a rule says which.
-    if (const auto* calendarError = error.as<CCCalendarError>();
-        calendarError && calendarError->kind == CCCalendarError::Kind::invalidData)
-        description += QLatin1Char(' ') + calendarError->message;
-    return kLoadErrorPrefix + description;
+    // The rule a broken table breaks is English; the description leaves it in the diagnostics log.
+    return kLoadErrorPrefix + error.description();
 }
 
 void PagesChurchCalendar::refresh(const CCSettings& settings) {

@@ -49,7 +49,7 @@ public:
     bool hasRefreshTask() const { return m_refreshTask != nullptr; }
     void cancelRefreshTask();
 
-    // "교회력 자료를 준비하지 못했습니다: " and the error's description; a broken table's rule is named too.
+    // "교회력 자료를 준비하지 못했습니다: " and the error's description.
     static QString loadErrorMessage(const Error& error);
 
 Q_SIGNALS:

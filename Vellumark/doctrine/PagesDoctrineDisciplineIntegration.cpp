@@ -50,7 +50,7 @@ PagesDoctrineDisciplineIntegration::PagesDoctrineDisciplineIntegration(const QSt
 PagesDoctrineDisciplineIntegration::~PagesDoctrineDisciplineIntegration() = default;
 
 PlatformError PagesDoctrineDisciplineIntegration::folderChoiceCancelled() {
-    return PlatformError(kCocoaErrorDomain, kUserCancelledError, QStringLiteral("The user cancelled the choice."));
+    return PlatformError(kCocoaErrorDomain, kUserCancelledError, QStringLiteral("폴더 선택을 취소했습니다."));
 }
 
 QFuture<bool> PagesDoctrineDisciplineIntegration::installSelectedPack(const QString& folder) {

@@ -28,7 +28,7 @@ private:
 
 // The failure of work that was cancelled. Callers report it as a cancellation, never as an error.
 struct CancellationError final : ErrorBase {
-    QString description() const override { return QStringLiteral("cancelled"); }
+    QString description() const override { return QStringLiteral("작업을 취소했습니다."); }
 };
 
 }  // namespace vm

@@ -7,6 +7,12 @@
 
 namespace vm {
 
+// Gives `description`, the Korean sentence a person reads, and records `detail` in the
+// diagnostics log: the Qt message log under "vellumark.diagnostics" (standard error, the
+// journal), which keeps the English technical side of failures (paths, offsets, system messages,
+// names of types). Every error of our own layers makes its description through this.
+QString describedFailure(const QString& description, const QString& detail);
+
 // Base of every error kind a failure can carry. Kinds stay distinct types so that
 // callers can tell them apart (an unconfirmed write is not an ordinary refusal).
 class ErrorBase {

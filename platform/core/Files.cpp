@@ -12,25 +12,48 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/core/Error.h"
+
 namespace vm {
 
 QString FileError::description() const {
+    // A folder's path may end in a separator: its name is then the last component.
+    const QString name = path.isEmpty() ? QString() : QDir(QDir::cleanPath(path)).dirName();
+    const QString named = name.isEmpty() ? QString() : QStringLiteral("‘%1’ ").arg(name);
+    QString text;
     switch (kind) {
-        case Kind::NotFound: return QStringLiteral("file not found: %1").arg(path);
-        case Kind::NotRegularFile: return QStringLiteral("not a regular file: %1").arg(path);
-        case Kind::TooLarge: return QStringLiteral("file too large: %1").arg(path);
-        case Kind::PermissionDenied: return QStringLiteral("permission denied: %1").arg(path);
-        case Kind::IsLink: return QStringLiteral("symbolic link refused: %1").arg(path);
-        case Kind::AlreadyExists: return QStringLiteral("already exists: %1").arg(path);
-        case Kind::IOError: break;
+        case Kind::NotFound: text = named + QStringLiteral("파일을 찾을 수 없습니다."); break;
+        case Kind::NotRegularFile: text = named + QStringLiteral("항목은 일반 파일이 아니어서 열 수 없습니다."); break;
+        case Kind::TooLarge: text = named + QStringLiteral("파일이 너무 커서 열 수 없습니다."); break;
+        case Kind::PermissionDenied: text = named + QStringLiteral("파일에 접근할 권한이 없습니다."); break;
+        case Kind::IsLink: text = named + QStringLiteral("항목은 심볼릭 링크여서 안전을 위해 사용하지 않았습니다."); break;
+        case Kind::AlreadyExists: text = named + QStringLiteral("항목이 이미 있습니다."); break;
+        case Kind::IOError:
+            text = (name.isEmpty() ? QString() : QStringLiteral("‘%1’에서 ").arg(name)) +
+                   QStringLiteral("읽기·쓰기 오류가 생겼습니다.");
+            break;
     }
-    return QStringLiteral("I/O error on %1: %2").arg(path, detail);
+    return describedFailure(text, technicalDetail());
 }
 
-namespace Files {
+QString FileError::technicalDetail() const {
+    const QString what = [this] {
+        switch (kind) {
+            case Kind::NotFound: return QStringLiteral("file not found");
+            case Kind::NotRegularFile: return QStringLiteral("not a regular file");
+            case Kind::TooLarge: return QStringLiteral("file too large");
+            case Kind::PermissionDenied: return QStringLiteral("permission denied");
+            case Kind::IsLink: return QStringLiteral("symbolic link refused");
+            case Kind::AlreadyExists: return QStringLiteral("already exists");
+            case Kind::IOError: break;
+        }
+        return QStringLiteral("I/O error");
+    }();
+    return detail.isEmpty() ? QStringLiteral("%1: %2").arg(what, path)
+                            : QStringLiteral("%1: %2: %3").arg(what, path, detail);
+}
 
-namespace {
-FileError errnoError(const QString& path, int err) {
+FileError FileError::fromErrno(const QString& path, int err) {
     FileError e;
     e.path = path;
     e.detail = QString::fromLocal8Bit(std::strerror(err));
@@ -41,6 +64,11 @@ FileError errnoError(const QString& path, int err) {
     else e.kind = FileError::Kind::IOError;
     return e;
 }
+
+namespace Files {
+
+namespace {
+FileError errnoError(const QString& path, int err) { return FileError::fromErrno(path, err); }
 
 FileKind kindFromMode(mode_t m) {
     if (S_ISREG(m)) return FileKind::Regular;

@@ -11,7 +11,15 @@ struct FileError {
     Kind kind = Kind::IOError;
     QString path;
     QString detail;
+
+    // The failure of a system call on `path`, from its errno.
+    static FileError fromErrno(const QString& path, int err);
+
+    // What went wrong, in Korean, naming the file but not its folders; the technical detail
+    // goes to the diagnostics log.
     QString description() const;
+    // The kind, the whole path and the system's message, in English.
+    QString technicalDetail() const;
 };
 
 // What is at a path, without following a final symbolic link.

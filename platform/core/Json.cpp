@@ -3,9 +3,32 @@
 #include <QJsonDocument>
 #include <cmath>
 
+#include "platform/core/Error.h"
+
 namespace vm::json {
 
 QString JsonError::description() const {
+    // The key the failure is about: the path's last member without its indices.
+    QString key = path.mid(path.lastIndexOf(QLatin1Char('.')) + 1);
+    key.truncate(key.indexOf(QLatin1Char('[')) < 0 ? key.size() : key.indexOf(QLatin1Char('[')));
+    const bool named = !key.isEmpty() && key != QStringLiteral("root");
+    const QString subject = named ? QStringLiteral("‘%1’ 항목").arg(key) : QStringLiteral("자료");
+    QString text;
+    switch (kind) {
+        case Kind::Syntax: text = QStringLiteral("내용이 올바른 JSON 형식이 아닙니다."); break;
+        case Kind::MissingKey:
+            text = named ? QStringLiteral("필요한 %1이 없습니다.").arg(subject) : QStringLiteral("필요한 항목이 없습니다.");
+            break;
+        case Kind::WrongType: text = QStringLiteral("%1의 값 형식이 맞지 않습니다.").arg(subject); break;
+        case Kind::NotIntegral: text = QStringLiteral("%1의 값은 정수여야 합니다.").arg(subject); break;
+        case Kind::OutOfRange: text = QStringLiteral("%1의 값이 허용 범위를 벗어났습니다.").arg(subject); break;
+        case Kind::UnknownValue: text = QStringLiteral("%1에 알 수 없는 값이 있습니다.").arg(subject); break;
+        case Kind::Invalid: text = QStringLiteral("%1의 값이 올바르지 않습니다.").arg(subject); break;
+    }
+    return describedFailure(text, technicalDetail());
+}
+
+QString JsonError::technicalDetail() const {
     return path.isEmpty() ? message : QStringLiteral("%1: %2").arg(path, message);
 }
 

@@ -16,7 +16,11 @@ struct JsonError {
     Kind kind = Kind::Invalid;
     QString path;
     QString message;
+    // What is wrong, in Korean, naming the key but not where it sits or what type it has; the
+    // technical detail goes to the diagnostics log.
     QString description() const;
+    // The path and the reader's English message ("root.items[2].name: expected a string, ...").
+    QString technicalDetail() const;
 };
 
 template <class T>

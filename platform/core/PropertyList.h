@@ -61,9 +61,11 @@ private:
 };
 
 struct PropertyListError final : ErrorBase {
-    QString message;
+    QString message;  // what exactly is malformed, in English, for the diagnostics log
     explicit PropertyListError(QString m = {}) : message(std::move(m)) {}
-    QString description() const override { return message; }
+    QString description() const override {
+        return describedFailure(QStringLiteral("속성 목록 파일의 형식이 올바르지 않거나 파일이 손상되었습니다."), message);
+    }
 };
 
 namespace propertylist {

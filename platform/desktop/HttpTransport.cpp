@@ -10,6 +10,17 @@
 
 namespace vm {
 
+QString HttpTransportError::description() const {
+    switch (code) {
+        case Code::cancelled: return describedFailure(QStringLiteral("요청을 취소했습니다."), detail);
+        case Code::timedOut: return describedFailure(QStringLiteral("서버가 제시간에 응답하지 않았습니다."), detail);
+        case Code::refused:
+            return describedFailure(QStringLiteral("허용되지 않는 주소나 요청이어서 보내지 않았습니다."), detail);
+        case Code::network: break;
+    }
+    return describedFailure(QStringLiteral("네트워크에 연결하지 못했습니다."), detail);
+}
+
 namespace {
 
 bool isLoopbackAddress(const QString& host) {

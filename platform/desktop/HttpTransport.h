@@ -37,14 +37,15 @@ struct HttpResponse {
     bool bodyExceededLimit = false;
 };
 
-// A request that did not get an HTTP response.
+// A request that did not get an HTTP response. `detail` is the network layer's own English
+// message, for the diagnostics log.
 struct HttpTransportError final : ErrorBase {
     enum class Code { cancelled, timedOut, refused, network };
     Code code = Code::network;
     QString detail;
 
     HttpTransportError(Code c, QString d = {}) : code(c), detail(std::move(d)) {}
-    QString description() const override { return detail; }
+    QString description() const override;
 };
 
 class HttpTransport {

@@ -208,9 +208,10 @@ TEST(CalendarErrors, EqualByCaseAndMessage) {
               CCCalendarError::invalidData(u"Empty calendar record"_s));
     EXPECT_NE(CCCalendarError(CCCalendarError::Kind::resourceMissing),
               CCCalendarError(CCCalendarError::Kind::corruptResource));
-    // The generic description names the type; the application puts its own sentence before it.
-    EXPECT_TRUE(
-        CCCalendarError(CCCalendarError::Kind::corruptResource).description().contains(u"CCCalendarError"_s));
+    // A Korean sentence for each case; the type's name is for the diagnostics log only.
+    EXPECT_EQ(CCCalendarError(CCCalendarError::Kind::corruptResource).description(),
+              u"교회력 자료 파일이 손상되었거나 무결성 기록과 맞지 않습니다."_s);
+    EXPECT_FALSE(CCCalendarError::invalidData(u"Sunday omitted: 2026-03-01"_s).description().contains(u"Sunday"_s));
 }
 
 TEST(CalendarVerse, ReferencePreviewIdentifierAndMergedSpanMessage) {

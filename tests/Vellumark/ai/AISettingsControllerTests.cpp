@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QDirIterator>
+#include <QFile>
+
 #include "tests/Vellumark/ai/AIScene.h"
 
 namespace vm {
@@ -81,6 +84,36 @@ TEST(AISettingsTest, SavingAndDeletingTheKey) {
         EXPECT_EQ(storedKey(s), c.keyAfter);
         EXPECT_EQ(s.ai.hasStoredAPIKey(), c.hasKeyAfter);
     }
+}
+
+// Where no secret store runs, the person learns that one is needed, and the typed key stays only
+// in the field: no preference, file or log holds it.
+TEST(AISettingsTest, WithoutASecretStoreTheKeyIsKeptNowhere) {
+    AIScene s(AIScene::Network::scripted, {/*inMemoryPreferences=*/false, {}});
+    s.t.keychain().intercept = [](Op, const KeychainDictionary&) -> std::optional<qint32> {
+        return KeychainStatus::notAvailable;
+    };
+    const QString typed = QStringLiteral("sk-nowhere-7f3a");
+    s.ai.setApiKeyDraft(typed);
+    s.settings.saveAPIKey();
+    s.t.queue().runUntilIdle();
+    EXPECT_EQ(s.ai.aiConnectionMessage(),
+              QStringLiteral("Keychain 저장 실패 (-25291). 이 데스크톱에는 실행 중인 비밀 저장소가 없어, API 키를 "
+                             "저장하려면 GNOME Keyring이나 KWallet이 필요합니다."));
+    EXPECT_EQ(s.ai.apiKeyDraft(), typed);
+    EXPECT_FALSE(s.ai.hasStoredAPIKey());
+
+    ASSERT_TRUE(s.t.preferences().flush());
+    for (const QString& key : s.t.preferences().keys())
+        EXPECT_FALSE(s.t.preferences().value(key).toString().contains(typed)) << key.toStdString();
+    QDirIterator files(s.t.root(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+        EXPECT_FALSE(file.readAll().contains(typed.toUtf8())) << file.fileName().toStdString();
+    }
+    EXPECT_FALSE(s.t.diagnostics().exportText().contains(typed));
+    EXPECT_FALSE(s.status.status().contains(typed));
 }
 
 TEST(AISettingsTest, OnlyASavedKeyWritesTheStatusLine) {

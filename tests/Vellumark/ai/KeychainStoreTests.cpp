@@ -128,6 +128,11 @@ TEST_F(KeychainStoreTest, SaveReportsEachFailingStepWithItsStatus) {
     const Case cases[] = {
         {"update refused", fail(Op::update, K::kService, -25308), "Keychain 저장 실패 (-25308)", false, true},
         {"add refused", fail(Op::add, K::kService, -34), "Keychain 저장 실패 (-34)", false, true},
+        {"a desktop without a secret store says that one is needed",
+         [](Op, const KeychainDictionary&) -> std::optional<qint32> { return KeychainStatus::notAvailable; },
+         "Keychain 저장 실패 (-25291). 이 데스크톱에는 실행 중인 비밀 저장소가 없어, API 키를 저장하려면 "
+         "GNOME Keyring이나 KWallet이 필요합니다.",
+         false, true},
         {"legacy removal refused", fail(Op::remove, kLegacy, -25293),
          "이전 Keychain 항목 삭제 실패 (-25293). 다음 실행에서 다시 시도해 주세요.", true, true},
         {"item added by someone else between update and add",

@@ -9,6 +9,7 @@
 #include "Vellumark/calendar/PagesChurchCalendarSettingsStore.h"
 #include "tests/DividaRazaderoRav/CalendarPrinters.h"
 #include "tests/DividaRazaderoRav/fixtures/CalendarFixtureBuilder.h"
+#include "tests/support/DiagnosticsLogCapture.h"
 
 using namespace Qt::StringLiterals;
 
@@ -77,6 +78,7 @@ TEST_F(ChurchCalendarFixture, LoadsThePacksPairOrTheLibrarysCopyAndAFailingPackI
         std::function<void()> arrange;
         QString dataVersion;  // the copy loaded, or empty
         QString loadError;    // the error, or empty
+        QString logged = {};  // a part of what the diagnostics log holds afterwards
     };
     const QString prefix = PagesChurchCalendar::kLoadErrorPrefix;
     const QString corrupt = prefix + CCCalendarError(CCCalendarError::Kind::corruptResource).description();
@@ -103,11 +105,11 @@ TEST_F(ChurchCalendarFixture, LoadsThePacksPairOrTheLibrarysCopyAndAFailingPackI
              pointToPack();
          },
          {}, corrupt},
-        {"a pack table that breaks a rule names the rule", [&] {
+        {"a pack table that breaks a rule names the rule in the diagnostics log", [&] {
              writePair(packDirectory(), broken, CalendarFixtureBuilder::integrityFor(broken));
              pointToPack();
          },
-         {}, prefix + CCCalendarError::invalidData({}).description() + u" Sunday omitted: 2026-03-01"_s},
+         {}, prefix + CCCalendarError::invalidData({}).description(), u"Sunday omitted: 2026-03-01"_s},
         {"neither a pack nor the library's copy", [&] { QDir(libraryBundle()).removeRecursively(); }, {},
          prefix + CCCalendarError(CCCalendarError::Kind::resourceMissing).description()},
     };
@@ -115,9 +117,11 @@ TEST_F(ChurchCalendarFixture, LoadsThePacksPairOrTheLibrarysCopyAndAFailingPackI
         QDir(support()).removeRecursively();
         writePair(libraryBundle(), library, CalendarFixtureBuilder::integrityFor(library));
         c.arrange();
+        test::DiagnosticsLogCapture log;
         const auto calendar = make();
         EXPECT_EQ(calendar->engine() ? calendar->engine()->dataVersion() : QString(), c.dataVersion) << c.name;
         EXPECT_EQ(calendar->loadError().value_or(QString()), c.loadError) << c.name;
+        EXPECT_TRUE(log.text().contains(c.logged)) << c.name;
         // Loading computes no snapshot; only a failed load leaves no observances to choose.
         EXPECT_FALSE(calendar->snapshot()) << c.name;
         EXPECT_EQ(calendar->availableObservances().isEmpty(), !c.loadError.isEmpty()) << c.name;

@@ -31,8 +31,10 @@ TEST(Json, ReaderNamesThePathOfEachFailure) {
     EXPECT_EQ(r.requiredEnum<Colour>(QStringLiteral("c"), colourFromRaw).error().kind, JsonError::Kind::UnknownValue);
 
     ObjectReader inner(r.requiredObject(QStringLiteral("o")).value(), r.pathOf(QStringLiteral("o")));
-    EXPECT_EQ(inner.requiredString(QStringLiteral("inner")).error().description(),
-              QStringLiteral("root.o.inner: expected a string, found a Boolean"));
+    // The person reads which member is wrong; where it sits and its types are for the log.
+    const JsonError wrong = inner.requiredString(QStringLiteral("inner")).error();
+    EXPECT_EQ(wrong.description(), QStringLiteral("‘inner’ 항목의 값 형식이 맞지 않습니다."));
+    EXPECT_EQ(wrong.technicalDetail(), QStringLiteral("root.o.inner: expected a string, found a Boolean"));
 }
 
 TEST(Json, ParseRejectsBrokenDocuments) {

@@ -1,0 +1,16 @@
+#include "platform/core/Error.h"
+
+#include <QLoggingCategory>
+
+namespace vm {
+
+namespace {
+Q_LOGGING_CATEGORY(diagnosticsLog, "vellumark.diagnostics", QtInfoMsg)
+}  // namespace
+
+QString describedFailure(const QString& description, const QString& detail) {
+    if (!detail.isEmpty()) qCInfo(diagnosticsLog).noquote() << detail;
+    return description;
+}
+
+}  // namespace vm
