@@ -86,10 +86,8 @@ VoidResult copyFolder(const QString& source, const QString& destination, const D
             }
             const auto bytes = Files::readRegularFile(absolute, limit, /*followLinks=*/false);
             if (!bytes) return std::unexpected(fileSystem(bytes.error().description()));
-            QFile out(target);
-            if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly) || out.write(*bytes) != bytes->size() ||
-                !out.flush())
-                return std::unexpected(fileSystem(failureOn(target, QStringLiteral("cannot write: ") + out.errorString())));
+            if (auto written = Files::writeNewFile(target, *bytes); !written)
+                return std::unexpected(fileSystem(written.error().description()));
             return {};
         });
 }

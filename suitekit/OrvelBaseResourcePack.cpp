@@ -108,40 +108,6 @@ bool isWellFormedBlob(const Pack::Blob& blob) {
     return sha256Hex(blob.data) == blob.sha256 && json::parseObject(blob.data).has_value();
 }
 
-// Writes all of `bytes`; the error number of a failure, else 0.
-int writeAll(int fd, const QByteArray& bytes) {
-    qsizetype written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n =
-            ::write(fd, bytes.constData() + written, static_cast<size_t>(bytes.size() - written));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return errno;
-        written += n;
-    }
-    return 0;
-}
-
-// Creates `path` as a new file (never replacing one, never through a link) holding `bytes`.
-VoidResult writeNewFile(const QString& path, const QByteArray& bytes) {
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, Files::kPrivateFileMode);
-    if (fd < 0)
-        return std::unexpected(posixError(errno, path));
-    int err = writeAll(fd, bytes);
-    // On disk before the pointer may name the folder that holds it.
-    if (err == 0 && ::fsync(fd) != 0)
-        err = errno;
-    if (err != 0) {
-        ::close(fd);
-        return std::unexpected(posixError(err, path));
-    }
-    if (::close(fd) != 0)
-        return std::unexpected(posixError(errno, path));
-    return {};
-}
-
 // Removes an installation folder and everything in it. A link in its place is left alone,
 // so nothing outside the root is ever removed through one.
 void removeInstallation(const QString& path) {
@@ -409,16 +375,18 @@ VoidResult OrvelBaseResourcePack::writeInto(OrvelBaseResourceApp app, const QStr
         });
         if (binding == m_bindings.cend() || !dataByDigest.contains(binding->sha256))
             return std::unexpected(invalid());
-        if (auto written =
-                writeNewFile(folder.filePath(row.name + kJsonSuffix), dataByDigest.value(binding->sha256));
+        // Each file is on disk before the pointer may name the folder that holds it.
+        if (auto written = Files::writeNewFile(folder.filePath(row.name + kJsonSuffix),
+                                               dataByDigest.value(binding->sha256));
             !written) {
-            return written;
+            return std::unexpected(fileError(written.error()));
         }
     }
     if (app == OrvelBaseResourceApp::pages) {
         for (auto it = m_optionalPagesBible.cbegin(); it != m_optionalPagesBible.cend(); ++it) {
-            if (auto written = writeNewFile(folder.filePath(it.key() + kJsonSuffix), it->data); !written)
-                return written;
+            if (auto written = Files::writeNewFile(folder.filePath(it.key() + kJsonSuffix), it->data);
+                !written)
+                return std::unexpected(fileError(written.error()));
         }
     }
     // The folder's entries, and the folder's own entry in the root, reach the disk too.

@@ -1,6 +1,7 @@
 #include "Vellumark/app/MainSession.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QPointer>
 
 #include "Vellumark/calendar/PagesChurchCalendarSettingsStore.h"
@@ -224,6 +225,8 @@ void MainSession::handleAppearance() {
         shell.setShowOnboarding(!(trusted && shell.hideOnboardingWhenAccessible()));
     }
     refreshChurchCalendar();
+    // A write that failed before the window was there is said now; later ones as they happen.
+    if (!m_services.preferences->lastWriteSucceeded()) reportPreferencesWriteFailure();
     reportUnreadablePreferences();
 
     // Observers see only changes made after start-up.
@@ -238,6 +241,21 @@ void MainSession::reportUnreadablePreferences() {
         status.setStatus(kPreferencesMovedAsideStatus.arg(*aside));
     else
         status.setStatus(kPreferencesUnwritableStatus);
+}
+
+// The store tells the first failure of a spell only; its reason goes to the log, never to the screen.
+void MainSession::reportPreferencesWriteFailure() {
+    QString reason;
+    if (const auto& error = m_services.preferences->lastWriteError())
+        reason = QFileInfo(error->path).fileName() + QStringLiteral(": ") + error->detail;
+    m_services.diagnostics->record(DiagnosticsStore::Category::storage, DiagnosticsStore::Code::failure,
+                                   reason);
+    status.setStatus(kPreferencesWriteFailedStatus);
+}
+
+// The failure is over: a status line still saying so would be wrong.
+void MainSession::reportPreferencesWriteRecovery() {
+    if (status.status() == kPreferencesWriteFailedStatus) status.setStatus(StatusLine::kInitial);
 }
 
 bool MainSession::applyHeaderBibleTopReadingTestingFixture() {
@@ -364,6 +382,10 @@ void MainSession::connectLifecycle() {
     connect(&m_notifications, &NotificationCenter::posted, context, [this](const QString& name) {
         if (name == NotificationCenter::kFocusTemplateSearch) focusTemplateSearch();
     });
+    connect(m_services.preferences, &PreferenceStore::writeFailed, context,
+            [this] { reportPreferencesWriteFailure(); });
+    connect(m_services.preferences, &PreferenceStore::writeRecovered, context,
+            [this] { reportPreferencesWriteRecovery(); });
 }
 
 void MainSession::handleBecameActive() {

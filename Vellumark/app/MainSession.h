@@ -54,6 +54,9 @@ public:
         QStringLiteral("⚠️ 설정 파일을 읽지 못해 기본 설정으로 시작했습니다. 원래 파일은 %1에 보관했습니다.");
     static inline const QString kPreferencesUnwritableStatus =
         QStringLiteral("⚠️ 설정 파일을 읽지 못해 기본 설정으로 시작했습니다. 바꾼 설정은 저장되지 않습니다.");
+    // A preferences write failed: said once for each spell of failures; the value stays in memory.
+    static inline const QString kPreferencesWriteFailedStatus =
+        QStringLiteral("❌ 설정을 저장하지 못했습니다.");
     // The title of the header's Bible pack chooser.
     static inline const QString kBiblePackImporterTitle = QStringLiteral("오르벨팩 가져오기");
 
@@ -197,6 +200,8 @@ private:
     void replaceSermonData(SharedSermonDataService service);
     void connectSermonDataToTools();
     void reportUnreadablePreferences();
+    void reportPreferencesWriteFailure();
+    void reportPreferencesWriteRecovery();
     void connectAIToTools();
     void connectLifecycle();
     void connectObservers();

@@ -17,6 +17,10 @@ QString TemplateLibraryError::description() const {
         case Kind::changedOnDisk:
             return QStringLiteral(
                 "다른 작업에서 라이브러리 파일을 변경했습니다. 현재 내용을 내보낸 뒤 다시 읽어 주세요.");
+        case Kind::onlyBackupFound:
+            return QStringLiteral(
+                "라이브러리 파일(TemplateLibrary.json)이 없고 백업 파일만 남아 있습니다. "
+                "‘백업 복구’로 백업을 되살려 주세요.");
     }
     return message;
 }

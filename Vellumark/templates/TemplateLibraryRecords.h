@@ -43,7 +43,8 @@ struct TemplateLibraryBackup {
 
 // The error of the library's codec, store and actions; its description is what the person sees.
 struct TemplateLibraryError final : ErrorBase {
-    enum class Kind { invalid, unsupportedVersion, writesBlocked, changedOnDisk };
+    // onlyBackupFound: no library file, but a backup that reads; restoring it is the way on.
+    enum class Kind { invalid, unsupportedVersion, writesBlocked, changedOnDisk, onlyBackupFound };
 
     Kind kind = Kind::invalid;
     QString message;     // invalid
@@ -55,6 +56,7 @@ struct TemplateLibraryError final : ErrorBase {
     }
     static TemplateLibraryError writesBlocked() { return {Kind::writesBlocked, {}, 0}; }
     static TemplateLibraryError changedOnDisk() { return {Kind::changedOnDisk, {}, 0}; }
+    static TemplateLibraryError onlyBackupFound() { return {Kind::onlyBackupFound, {}, 0}; }
 
     TemplateLibraryError() = default;
     TemplateLibraryError(Kind k, QString m, qint64 v) : kind(k), message(std::move(m)), version(v) {}

@@ -26,9 +26,15 @@ TemplateLibraryFileAccess TemplateLibraryFileAccess::live() {
                 return std::unexpected(fileSystemError(bytes.error()));
         }
     };
-    access.writeAtomically = [](const QByteArray& bytes, const QString& path) -> VoidResult {
-        if (auto r = Files::writeAtomically(path, bytes); !r)
-            return std::unexpected(fileSystemError(r.error()));
+    access.writeAtomically =
+        [](const QByteArray& bytes, const QString& path,
+           const TemplateLibraryFileAccess::BeforeReplacing& beforeReplacing) -> VoidResult {
+        auto staged = Files::stageReplacement(path, bytes);
+        if (!staged) return std::unexpected(fileSystemError(staged.error()));
+        if (beforeReplacing) {
+            if (auto r = beforeReplacing(); !r) return r;  // the staged file goes with `staged`
+        }
+        if (auto r = staged->commit(); !r) return std::unexpected(fileSystemError(r.error()));
         return {};
     };
     access.createDirectory = [](const QString& folder) -> VoidResult {
@@ -65,6 +71,11 @@ Result<QList<TemplateFolder>> TemplateLibraryStore::load() {
         if (!decoded)
             return std::unexpected(decoded.error());
         folders = std::move(*decoded);
+    } else if (auto backup = m_files.read(backupURL());
+               backup && *backup && TemplateLibraryCodec::decode(**backup)) {
+        // Not a first start: the saves of a new library would soon turn the backup over, and
+        // it may be the only copy left.
+        return std::unexpected(TemplateLibraryError::onlyBackupFound());
     } else {
         // First start: one empty folder, written by the first save.
         folders = {TemplateFolder{QUuid::createUuid(), kDefaultFolderName, {}}};
@@ -103,15 +114,16 @@ VoidResult TemplateLibraryStore::save(const QList<TemplateFolder>& folders) {
         return std::unexpected(current.error());
     if (auto r = m_files.createDirectory(folderPath()); !r)
         return r;
+    TemplateLibraryFileAccess::BeforeReplacing rotateBackup;
     if (*current) {
         // Only a valid library becomes the backup.
         if (auto check = TemplateLibraryCodec::decode(**current); !check)
             return std::unexpected(check.error());
-        if (auto r = m_files.writeAtomically(**current, backupURL()); !r)
-            return r;
+        rotateBackup = [&] { return m_files.writeAtomically(**current, backupURL(), {}); };
     }
-    if (auto r = m_files.writeAtomically(*bytes, m_url); !r)
-        return r;
+    // The backup turns over only once the new library is completely on disk: a save that fails
+    // leaves both files as they were, and one complete copy exists at every moment.
+    if (auto r = m_files.writeAtomically(*bytes, m_url, rotateBackup); !r) return r;
     m_expectedData = std::move(*bytes);
     return {};
 }
@@ -143,11 +155,9 @@ Result<QList<TemplateFolder>> TemplateLibraryStore::restoreBackup() {
         const QString preserved = QDir(folderPath())
                                       .filePath(QStringLiteral("TemplateLibrary-preserved-") +
                                                 uuidString(QUuid::createUuid()) + QStringLiteral(".json"));
-        if (auto r = m_files.writeAtomically(**current, preserved); !r)
-            return std::unexpected(r.error());
+        if (auto r = m_files.writeAtomically(**current, preserved, {}); !r) return std::unexpected(r.error());
     }
-    if (auto r = m_files.writeAtomically(**backup, m_url); !r)
-        return std::unexpected(r.error());
+    if (auto r = m_files.writeAtomically(**backup, m_url, {}); !r) return std::unexpected(r.error());
     m_expectedData = std::move(*backup);
     m_isWritable = true;
     return folders;

@@ -16,7 +16,12 @@ struct TemplateLibraryFileAccess {
     // The whole file, or nothing when it does not exist.
     std::function<Result<std::optional<QByteArray>>(const QString& path)> read;
     // Replaces the file in one step: readers see the old or the new contents, never a mixture.
-    std::function<VoidResult(const QByteArray& bytes, const QString& path)> writeAtomically;
+    // `beforeReplacing`, when given, runs once the new contents are completely on disk and just
+    // before they take the file's name; its failure abandons the write and leaves the file as it was.
+    using BeforeReplacing = std::function<VoidResult()>;
+    std::function<VoidResult(const QByteArray& bytes, const QString& path,
+                             const BeforeReplacing& beforeReplacing)>
+        writeAtomically;
     // Creates the folder and missing parents; an existing folder is fine.
     std::function<VoidResult(const QString& folder)> createDirectory;
 
@@ -25,9 +30,10 @@ struct TemplateLibraryFileAccess {
     static TemplateLibraryFileAccess live();
 };
 
-// Owns the library file: reads it, writes it after keeping the previous contents as the
+// Owns the library file: reads it, writes it while keeping the previous contents as the
 // one-generation backup, notices other writers, and refuses writes after a failed read or a
-// noticed change until a load or restore succeeds. Main thread only.
+// noticed change until a load or restore succeeds. A missing library beside a backup that
+// reads is no first start: writes stay refused until the backup is restored. Main thread only.
 class TemplateLibraryStore {
 public:
     static inline const QString kFileName = QStringLiteral("TemplateLibrary.json");

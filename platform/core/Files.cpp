@@ -2,12 +2,14 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <utility>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -120,53 +122,159 @@ std::expected<QByteArray, FileError> readRegularFile(const QString& path, qint64
     return out;
 }
 
-std::expected<void, FileError> writeAtomically(const QString& path, const QByteArray& bytes, int mode) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return std::unexpected(FileError{FileError::Kind::IOError, path, file.errorString()});
+namespace {
+
+std::mutex g_faultMutex;
+std::optional<ScopedWriteFault::Fault> g_fault;
+
+std::optional<ScopedWriteFault::Fault> currentFault() {
+    std::lock_guard lock(g_faultMutex);
+    return g_fault;
+}
+
+// Gives the new file `fd` exactly `mode` (whatever the umask), writes every byte of `bytes`,
+// flushes them to disk and closes `fd`, checking each step: a write may move fewer bytes than
+// asked or be interrupted, and a full disk may only show at the flush or the close. The error
+// number of the first failure, else 0; `fd` is closed either way.
+int writeSyncAndClose(int fd, const QByteArray& bytes, int mode) {
+    using Step = ScopedWriteFault::Step;
+    const auto fault = currentFault();
+    const auto failsAt = [&](Step step) { return fault && fault->failAt == step; };
+    const qint64 size = bytes.size();
+    const qint64 landing = failsAt(Step::write) ? std::clamp<qint64>(fault->atByte, 0, size) : size;
+    int err = ::fchmod(fd, static_cast<mode_t>(mode & 07777)) == 0 ? 0 : errno;
+    bool interrupted = false;
+    qint64 written = 0;
+    while (err == 0 && written < size) {
+        if (written == landing) {
+            err = fault->error;
+            break;
+        }
+        size_t chunk = static_cast<size_t>(landing - written);
+        if (fault && fault->choppy) {
+            interrupted = !interrupted;
+            if (interrupted) continue;  // as a write(2) that returned EINTR
+            chunk = std::min<size_t>(chunk, 7);
+        }
+        const ssize_t n = ::write(fd, bytes.constData() + written, chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            err = n < 0 ? errno : EIO;
+            break;
+        }
+        written += n;
     }
-    // Permissions are set on the temporary file before it takes the name.
-    QFileDevice::Permissions perms;
-    if (mode & 0400) perms |= QFileDevice::ReadOwner;
-    if (mode & 0200) perms |= QFileDevice::WriteOwner;
-    if (mode & 0040) perms |= QFileDevice::ReadGroup;
-    if (mode & 0020) perms |= QFileDevice::WriteGroup;
-    if (mode & 0004) perms |= QFileDevice::ReadOther;
-    if (mode & 0002) perms |= QFileDevice::WriteOther;
-    file.setPermissions(perms);
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        return std::unexpected(FileError{FileError::Kind::IOError, path, file.errorString()});
+    if (err == 0) {
+        while (::fsync(fd) != 0) {
+            if (errno == EINTR) continue;
+            err = errno;
+            break;
+        }
+        if (err == 0 && failsAt(Step::sync)) err = fault->error;
+    }
+    // Some file systems report a failed write-back only here.
+    if (::close(fd) != 0 && err == 0) err = errno;
+    if (err == 0 && failsAt(Step::close)) err = fault->error;
+    return err;
+}
+
+// Flushes a folder's entries to disk; the error number, else 0.
+int syncFolder(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    const int err = ::fsync(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    return err;
+}
+
+// The file a chain of symbolic links at `path` ends in, the way the replaced file is found:
+// a name in a folder that may not exist yet is taken as it is.
+QString followingFinalLinks(const QString& path) {
+    QFileInfo info(path);
+    for (int depth = 0; depth < 40 && info.isSymLink(); ++depth) info.setFile(info.symLinkTarget());
+    return info.isSymLink() ? path : info.filePath();
+}
+
+}  // namespace
+
+class Stager {
+public:
+    static std::expected<StagedReplacement, FileError> stage(const QString& target, const QByteArray& bytes,
+                                                             int mode) {
+        QByteArray temporary = QFile::encodeName(target + QStringLiteral(".XXXXXX"));
+        const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+        if (fd < 0) return std::unexpected(errnoError(target, errno));
+        if (const int err = writeSyncAndClose(fd, bytes, mode); err != 0) {
+            ::unlink(temporary.constData());
+            return std::unexpected(errnoError(target, err));
+        }
+        return StagedReplacement(target, std::move(temporary));
+    }
+};
+
+StagedReplacement::StagedReplacement(QString target, QByteArray temporary)
+    : m_target(std::move(target)), m_temporary(std::move(temporary)) {}
+
+StagedReplacement::StagedReplacement(StagedReplacement&& other) noexcept
+    : m_target(std::move(other.m_target)), m_temporary(std::exchange(other.m_temporary, QByteArray())) {}
+
+StagedReplacement::~StagedReplacement() {
+    if (!m_temporary.isEmpty()) ::unlink(m_temporary.constData());
+}
+
+std::expected<void, FileError> StagedReplacement::commit() {
+    if (m_temporary.isEmpty())
+        return std::unexpected(
+            FileError{FileError::Kind::IOError, m_target, QStringLiteral("nothing staged")});
+    const QByteArray temporary = std::exchange(m_temporary, QByteArray());
+    if (::rename(temporary.constData(), QFile::encodeName(m_target).constData()) != 0) {
+        const int err = errno;
+        ::unlink(temporary.constData());
+        return std::unexpected(errnoError(m_target, err));
+    }
+    // The new name reaches the disk too; a file system that cannot sync a folder says EINVAL.
+    const QString folder = QFileInfo(m_target).absolutePath();
+    if (const int err = syncFolder(folder); err != 0 && err != EINVAL)
+        return std::unexpected(errnoError(folder, err));
+    return {};
+}
+
+std::expected<StagedReplacement, FileError> stageReplacement(const QString& path, const QByteArray& bytes,
+                                                             int mode) {
+    return Stager::stage(followingFinalLinks(path), bytes, mode);
+}
+
+std::expected<void, FileError> writeAtomically(const QString& path, const QByteArray& bytes, int mode) {
+    auto staged = stageReplacement(path, bytes, mode);
+    if (!staged) return std::unexpected(staged.error());
+    return staged->commit();
+}
+
+std::expected<void, FileError> replaceWithoutFollowingLinks(const QString& path, const QByteArray& bytes) {
+    auto staged = Stager::stage(path, bytes, kPrivateFileMode);
+    if (!staged) return std::unexpected(staged.error());
+    return staged->commit();
+}
+
+std::expected<void, FileError> writeNewFile(const QString& path, const QByteArray& bytes, int mode) {
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return std::unexpected(errnoError(path, errno));
+    if (const int err = writeSyncAndClose(fd, bytes, mode); err != 0) {
+        ::unlink(native.constData());  // made by this call (O_EXCL), so it is ours to remove
+        return std::unexpected(errnoError(path, err));
     }
     return {};
 }
 
-std::expected<void, FileError> replaceWithoutFollowingLinks(const QString& path, const QByteArray& bytes) {
-    QByteArray temporary = QFile::encodeName(path + QStringLiteral(".XXXXXX"));
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) return std::unexpected(errnoError(path, errno));
-    const auto fail = [&](int err) -> std::expected<void, FileError> {
-        ::unlink(temporary.constData());
-        return std::unexpected(errnoError(path, err));
-    };
-    qsizetype written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + written, static_cast<size_t>(bytes.size() - written));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            const int err = errno;
-            ::close(fd);
-            return fail(err);
-        }
-        written += n;
-    }
-    if (::fsync(fd) != 0) {
-        const int err = errno;
-        ::close(fd);
-        return fail(err);
-    }
-    if (::close(fd) != 0) return fail(errno);
-    if (::rename(temporary.constData(), QFile::encodeName(path).constData()) != 0) return fail(errno);
-    return {};
+ScopedWriteFault::ScopedWriteFault(Fault fault) {
+    std::lock_guard lock(g_faultMutex);
+    g_fault = fault;
+}
+
+ScopedWriteFault::~ScopedWriteFault() {
+    std::lock_guard lock(g_faultMutex);
+    g_fault.reset();
 }
 
 std::expected<void, FileError> renameWithoutReplacing(const QString& from, const QString& to) {
@@ -185,12 +293,7 @@ std::expected<void, FileError> renameWithoutReplacing(const QString& from, const
 }
 
 std::expected<void, FileError> syncDirectory(const QString& path) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return std::unexpected(errnoError(path, errno));
-    const int synced = ::fsync(fd);
-    const int err = errno;
-    ::close(fd);
-    if (synced != 0) return std::unexpected(errnoError(path, err));
+    if (const int err = syncFolder(path); err != 0) return std::unexpected(errnoError(path, err));
     return {};
 }
 

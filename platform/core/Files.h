@@ -2,7 +2,9 @@
 
 #include <QByteArray>
 #include <QString>
+#include <cerrno>
 #include <expected>
+#include <optional>
 
 namespace vm {
 
@@ -35,14 +37,64 @@ inline constexpr int kPrivateDirectoryMode = 0700;
 // `followLinks` false a symbolic link at the path is refused too.
 std::expected<QByteArray, FileError> readRegularFile(const QString& path, qint64 maxBytes, bool followLinks = true);
 
-// Replaces `path` with `bytes` through a temporary file and a rename, with `mode`.
+// New contents staged beside the file they are to replace: complete and flushed to disk under a
+// temporary name in the same folder. `commit()` gives them the file's name in one rename and
+// syncs the folder; a staged replacement dropped without a commit removes its temporary file,
+// so the file keeps its old contents.
+class StagedReplacement {
+public:
+    StagedReplacement(StagedReplacement&& other) noexcept;
+    StagedReplacement& operator=(StagedReplacement&&) = delete;
+    ~StagedReplacement();
+
+    std::expected<void, FileError> commit();
+
+private:
+    friend class Stager;
+    StagedReplacement(QString target, QByteArray temporary);
+
+    QString m_target;
+    QByteArray m_temporary;  // empty once committed or moved from
+};
+
+// Writes `bytes` to a temporary file with `mode` beside `path`: every byte written, flushed to
+// disk and closed, each step checked. Any failure removes the temporary file and is returned.
+// A symbolic link at `path` is followed: the file it leads to is the one to replace.
+std::expected<StagedReplacement, FileError> stageReplacement(const QString& path, const QByteArray& bytes,
+                                                             int mode = kPrivateFileMode);
+
+// Replaces `path` with `bytes`: stageReplacement, then commit. Never leaves an incomplete file in
+// place of the old one, and never reports success for bytes that did not all reach the disk.
 std::expected<void, FileError> writeAtomically(const QString& path, const QByteArray& bytes,
                                                int mode = kPrivateFileMode);
 
 // Like writeAtomically, for a file in a folder the caller owns, but a symbolic link at `path` is
-// replaced itself, never written through: a temporary file (0600) in the same folder, then
-// one rename.
+// replaced itself, never written through; the file gets mode 0600.
 std::expected<void, FileError> replaceWithoutFollowingLinks(const QString& path, const QByteArray& bytes);
+
+// Creates `path` as a new file holding `bytes` (never replacing one, never through a link),
+// written, flushed to disk and closed with each step checked. On failure no file is left.
+std::expected<void, FileError> writeNewFile(const QString& path, const QByteArray& bytes,
+                                            int mode = kPrivateFileMode);
+
+// Test seam: while one lives, the writers above fail the way a full disk makes them fail.
+// With `failAt` write, the first `atByte` bytes of each file land and the next write fails with
+// `error`; with sync or close, every byte lands and that step fails. `choppy` makes every write
+// call first fail with EINTR and then move only a few bytes, as slow or interrupted devices do.
+class ScopedWriteFault {
+public:
+    enum class Step { write, sync, close };
+    struct Fault {
+        std::optional<Step> failAt = Step::write;
+        qint64 atByte = 0;
+        int error = ENOSPC;
+        bool choppy = false;
+    };
+    explicit ScopedWriteFault(Fault fault);
+    ~ScopedWriteFault();
+    ScopedWriteFault(const ScopedWriteFault&) = delete;
+    ScopedWriteFault& operator=(const ScopedWriteFault&) = delete;
+};
 
 // Moves `from` to `to` in one rename that never replaces what is already at `to` (that fails
 // with AlreadyExists).

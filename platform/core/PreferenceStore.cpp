@@ -273,7 +273,7 @@ void PreferenceStore::scheduleWrite() {
     auto task = [this, alive] {
         if (!*alive) return;
         m_writeScheduled = false;
-        if (m_dirty && !flush()) Q_EMIT writeFailed();
+        if (m_dirty) flush();
     };
     if (m_queue) {
         m_queue->post(task);
@@ -290,17 +290,31 @@ bool PreferenceStore::flush() {
     if (!m_dirty) return m_lastWriteOK;
     if (m_loadFailed && !m_movedAsidePath) {
         // The file we could not read is still in place; replacing it would lose it.
-        m_lastWriteOK = false;
         m_dirty = false;
-        return false;
+        return finishWrite(std::unexpected(FileError{FileError::Kind::IOError, m_filePath,
+                                                     QStringLiteral("unreadable file kept in place")}));
     }
     QJsonObject root = m_undecoded;
     for (auto it = m_values.begin(); it != m_values.end(); ++it) root[it.key()] = encodeValue(it.value());
     const QByteArray bytes = QJsonDocument(root).toJson(QJsonDocument::Indented);
-    const QString folder = QFileInfo(m_filePath).absolutePath();
-    m_lastWriteOK = Files::createPrivateDirectory(folder).has_value() &&
-                    Files::writeAtomically(m_filePath, bytes, Files::kPrivateFileMode).has_value();
-    m_dirty = false;  // after a failure the next change schedules a fresh attempt
+    auto written = Files::createPrivateDirectory(QFileInfo(m_filePath).absolutePath());
+    if (written) written = Files::writeAtomically(m_filePath, bytes, Files::kPrivateFileMode);
+    // A failed write leaves the change pending, so the next attempt writes it too.
+    m_dirty = !written;
+    return finishWrite(written);
+}
+
+bool PreferenceStore::finishWrite(const std::expected<void, FileError>& written) {
+    const bool wasOK = m_lastWriteOK;
+    m_lastWriteOK = written.has_value();
+    m_lastWriteError = written ? std::nullopt : std::optional<FileError>(written.error());
+    // Nobody is told from the destructor: the listeners may be going too.
+    if (*m_alive && wasOK != m_lastWriteOK) {
+        if (m_lastWriteOK)
+            Q_EMIT writeRecovered();
+        else
+            Q_EMIT writeFailed();
+    }
     return m_lastWriteOK;
 }
 

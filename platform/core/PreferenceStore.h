@@ -7,6 +7,8 @@
 #include <QVariant>
 #include <optional>
 
+#include "platform/core/Files.h"
+
 namespace vm {
 
 class MainQueue;
@@ -72,22 +74,28 @@ public:
     bool set(const QString& key, const QVariant& value);
     void remove(const QString& key);
 
-    // Writes a pending change now. False when the file could not be written.
+    // Writes a pending change now. False when the file could not be written; the values stay in
+    // memory and the next write (a change, a flush, the store's end) tries again.
     bool flush();
-    // The outcome of the last write to disk.
+    // The outcome of the last write to disk, and why it failed.
     bool lastWriteSucceeded() const { return m_lastWriteOK; }
+    const std::optional<FileError>& lastWriteError() const { return m_lastWriteError; }
 
     static bool isSupportedValue(const QVariant& value);
 
 Q_SIGNALS:
     void changed(const QString& key);
-    // Emitted when a scheduled write fails.
+    // A write failed after the last one had succeeded: once for each spell of failures, which
+    // the next successful write ends (`writeRecovered`).
     void writeFailed();
+    void writeRecovered();
 
 private:
     void load();
     void moveUnreadableFileAside();
     void scheduleWrite();
+    // Records the outcome of a write and tells when it turns from success to failure or back.
+    bool finishWrite(const std::expected<void, FileError>& written);
 
     QString m_filePath;
     MainQueue* m_queue;
@@ -100,6 +108,7 @@ private:
     bool m_loadFailed = false;
     std::optional<QString> m_movedAsidePath;
     bool m_lastWriteOK = true;
+    std::optional<FileError> m_lastWriteError;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

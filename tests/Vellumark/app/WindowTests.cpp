@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <QDialog>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
 #include <QSignalSpy>
@@ -16,8 +19,11 @@
 #include "Vellumark/doctrine/views/PagesDoctrineDisciplineView.h"
 #include "Vellumark/pages/PagesBridge.h"
 #include "Vellumark/sermon/views/SermonMaterialsView.h"
+#include "Vellumark/templates/TemplateLibraryCodec.h"
 #include "Vellumark/templates/views/TemplateLibraryView.h"
+#include "Vellumark/templates/views/TemplateSearchViews.h"
 #include "Vellumark/tools/views/ToolPaletteView.h"
+#include "platform/core/Files.h"
 #include "platform/desktop/SystemEvents.h"
 #include "tests/support/TestServices.h"
 
@@ -340,6 +346,133 @@ TEST(VellumarkAppTest, LegacyMigrationFinishesWithoutAKeyringAndCopiesSettingsOn
         EXPECT_EQ(t.preferences().boolValue(LegacyNameMigration::kCompletedKey, false), c.completed);
         EXPECT_EQ(keychain.item(KeychainStore::kService, KeychainStore::kAccount), c.key);
     }
+}
+
+}  // namespace
+}  // namespace vm
+
+namespace vm {
+namespace {
+
+// A shown window over services whose folders the test prepares, with the person's preferences
+// in their file.
+struct PreparedWindow {
+    explicit PreparedWindow(std::function<void(const QString& root)> beforeStart = {})
+        : t(test::TestServices::Options{false, {}, std::move(beforeStart)}) {
+        t.preferences().setBool(ShellState::hideOnboardingWhenAccessibleKey, true);
+        window = std::make_unique<WorkspaceWindow>(t.services(), notifications, events);
+        window->show();
+        t.queue().runUntilIdle();
+    }
+    MainSession& session() { return window->contentView()->session(); }
+    QString statusText() { return window->contentView()->statusBar()->statusText()->text(); }
+    static QByteArray contents(const QString& path) {
+        return Files::readRegularFile(path, 1 << 20).value_or(QByteArray("missing"));
+    }
+
+    test::TestServices t;
+    NotificationCenter notifications;
+    ManualSystemEvents events;
+    std::unique_ptr<WorkspaceWindow> window;
+};
+
+// The disk runs full while the person changes the header's text size: the status line says so
+// once for the whole spell, the log keeps the reason, the size stays in the window and the file
+// keeps what it held; the next write that succeeds clears the state and stores the size.
+TEST(FullDiskWindowTest, APreferencesWriteFailureIsToldOnceInTheStatusLine) {
+    PreparedWindow w;
+    MainSession& session = w.session();
+    const QString file = w.t.preferences().filePath();
+    const QByteArray before = PreparedWindow::contents(file);
+    ASSERT_TRUE(before.contains("hideOnboardingWhenAccessible"));
+    QStringList failures;
+    QObject::connect(&session.status, &StateSlice::changed, [&] {
+        if (w.statusText() == MainSession::kPreferencesWriteFailedStatus) failures << w.statusText();
+    });
+    const auto storageFailures = [&] {
+        QStringList details;
+        for (const auto& r : w.t.diagnostics().records()) {
+            if (r.category == DiagnosticsStore::Category::storage &&
+                r.code == DiagnosticsStore::Code::failure)
+                details << r.detail;
+        }
+        return details;
+    };
+    {
+        Files::ScopedWriteFault full({Files::ScopedWriteFault::Step::write, 0, ENOSPC});
+        session.calendarHeader.setHeaderTopReadingFontSize(16);
+        w.t.queue().runUntilIdle();
+        EXPECT_EQ(w.statusText(), QStringLiteral("❌ 설정을 저장하지 못했습니다."));
+        session.calendarHeader.setHeaderTopReadingFontSize(17);
+        w.t.queue().runUntilIdle();
+    }
+    EXPECT_EQ(failures.size(), 1);
+    EXPECT_EQ(storageFailures(), QStringList{QStringLiteral("Vellumark.json: ") +
+                                             QString::fromLocal8Bit(std::strerror(ENOSPC))});
+    EXPECT_EQ(PreparedWindow::contents(file), before);
+    EXPECT_EQ(session.calendarHeader.headerTopReadingFontSize(), 17);
+    EXPECT_EQ(w.t.preferences().doubleValue(CalendarHeaderState::kTopReadingFontSizeKey),
+              CalendarHeaderState::storedTopReadingFontSize(17));
+
+    // Room again: the next change is written, with the one before it, and the status is ready.
+    session.calendarHeader.setHeaderTopReadingFontSize(18);
+    w.t.queue().runUntilIdle();
+    EXPECT_EQ(w.statusText(), StatusLine::kInitial);
+    EXPECT_EQ(PreferenceStore::openReadOnly(file)->doubleValue(CalendarHeaderState::kTopReadingFontSizeKey),
+              CalendarHeaderState::storedTopReadingFontSize(18));
+
+    // A later spell is told again.
+    Files::ScopedWriteFault full({Files::ScopedWriteFault::Step::sync, 0, EIO});
+    session.calendarHeader.setHeaderTopReadingFontSize(19);
+    w.t.queue().runUntilIdle();
+    EXPECT_EQ(failures.size(), 2);
+    EXPECT_EQ(storageFailures().size(), 2);
+}
+
+// The template library's file is gone but its backup is there: the window starts with the
+// banner and its "백업 복구" instead of an empty library, and the backup stays as it was until
+// the person restores it.
+TEST(FullDiskWindowTest, AMissingLibraryBesideItsBackupStartsWithTheRestoreOffered) {
+    QList<TemplateFolder> six;
+    for (int i = 1; i <= 6; ++i)
+        six.append(TemplateFolder{QUuid::createUuid(), QStringLiteral("폴더 %1").arg(i), {}});
+    const QByteArray backup = TemplateLibraryCodec::encode(six).value();
+    PreparedWindow w([&](const QString& root) {
+        QDir(root).mkpath(QStringLiteral("data/Vellumark"));
+        QFile file(QDir(root).filePath(QStringLiteral("data/Vellumark/TemplateLibrary.backup.json")));
+        if (file.open(QIODevice::WriteOnly)) file.write(backup);
+    });
+    MainSession& session = w.session();
+    const QString backupPath = session.templateLibrary.libraryStore->backupURL();
+    const QString issue =
+        TemplateLibraryController::kLoadIssuePrefix + TemplateLibraryError::onlyBackupFound().description();
+    EXPECT_EQ(session.templateLibrary.libraryIssue(), issue);
+    EXPECT_EQ(w.statusText(), QStringLiteral("❌ ") + issue);
+
+    session.shell.setMode(MainMode::templates);
+    auto* view = qobject_cast<TemplateLibraryView*>(w.window->contentView()->workspace()->currentWidget());
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->banner(), nullptr);
+    ASSERT_NE(view->banner()->restoreButton(), nullptr);
+    QCoreApplication::processEvents();
+    if (const QString pictures = qEnvironmentVariable("VELLUMARK_VIEW_PICTURES"); !pictures.isEmpty())
+        w.window->grab().save(QDir(pictures).filePath(QStringLiteral("library-missing-backup-banner.png")));
+
+    // Edits are refused and write nothing.
+    session.templateLibrary.setNewFolderName(QStringLiteral("새 폴더"));
+    session.templateLibraryController.createFolder();
+    session.templateLibraryController.createFolder();
+    EXPECT_EQ(w.statusText(), QStringLiteral("❌ ") + issue);
+    EXPECT_FALSE(QFileInfo::exists(session.templateLibrary.libraryStore->url()));
+    EXPECT_EQ(PreparedWindow::contents(backupPath), backup);
+
+    w.t.alerts().answerNext(AlertButton::Role::defaultAction);
+    view->banner()->restoreButton()->click();
+    w.t.queue().runUntilIdle();
+    EXPECT_EQ(session.templateLibrary.folders(), six);
+    EXPECT_EQ(session.templateLibrary.libraryIssue(), std::nullopt);
+    EXPECT_EQ(PreparedWindow::contents(session.templateLibrary.libraryStore->url()), backup);
+    EXPECT_EQ(PreparedWindow::contents(backupPath), backup);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "Vellumark/common/LegacyNameMigration.h"
 #include "Vellumark/pages/PagesRecords.h"
+#include "platform/core/Files.h"
 #include "platform/core/PreferenceStore.h"
 #include "tests/support/TestServices.h"
 
@@ -115,6 +116,7 @@ TEST_F(LegacyNameMigrationTest, TheLibraryStepNeverOverwritesAndFailsOnlyWhenACo
         std::function<void()> arrange;
         bool done;
         QByteArray current;
+        std::optional<Files::ScopedWriteFault::Fault> fault = std::nullopt;  // a disk that runs full
     };
     const Case cases[] = {
         {"no legacy library", [] {}, true, "<absent>"},
@@ -137,12 +139,25 @@ TEST_F(LegacyNameMigrationTest, TheLibraryStepNeverOverwritesAndFailsOnlyWhenACo
              ASSERT_EQ(::mkfifo(QFile::encodeName(legacyLibrary).constData(), 0600), 0);
          },
          false, "<absent>"},
+        // No library cut short takes the current name, so the next launch copies it again.
+        {"a disk that runs full during the copy", [&] { writeFile(legacyLibrary, "legacy"); }, false,
+         "<absent>", Files::ScopedWriteFault::Fault{Files::ScopedWriteFault::Step::write, 3, ENOSPC}},
     };
     for (const auto& c : cases) {
         QDir(support).removeRecursively();
         c.arrange();
-        EXPECT_EQ(M::migrateTemplateLibrary(support, "Harrowleaf"), c.done) << c.name;
+        {
+            std::optional<Files::ScopedWriteFault> full;
+            if (c.fault) full.emplace(*c.fault);
+            EXPECT_EQ(M::migrateTemplateLibrary(support, "Harrowleaf"), c.done) << c.name;
+        }
         EXPECT_EQ(readFile(currentLibrary), c.current) << c.name;
+        EXPECT_EQ(QDir(support + "/Vellumark").entryList(QDir::Files).size(), c.current == "<absent>" ? 0 : 1)
+            << c.name;
+        if (c.fault) {  // the next launch, with room again
+            EXPECT_TRUE(M::migrateTemplateLibrary(support, "Harrowleaf")) << c.name;
+            EXPECT_EQ(readFile(currentLibrary), QByteArray("legacy")) << c.name;
+        }
     }
     EXPECT_FALSE(M::migrateTemplateLibrary(QString(), "Harrowleaf"));
 

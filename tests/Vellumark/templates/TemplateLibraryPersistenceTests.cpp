@@ -179,14 +179,23 @@ TEST(LibraryAlerts, ReloadAsksOnlyWithUnsavedChangesAndCancelKeepsEverything) {
 
 // Restore through the real file system: the library comes back from the backup, the file it
 // replaced is kept, and the banner offers the restore only once a backup exists.
-TEST(LibraryAlerts, RestoreAlwaysAsksAndKeepsTheReplacedFile) {
+// The window's template state and controller over a library file in a temporary folder, loaded.
+struct LiveLibrary {
     test::TestServices t;
     TemplateLibraryState state;
     StatusLine status;
-    TemplateLibraryController controller(t.services(), state, status);
+    TemplateLibraryController controller{t.services(), state, status};
     const QString path = TemplateLibraryStore::libraryPath(t.root());
-    state.libraryStore = std::make_unique<TemplateLibraryStore>(path, TemplateLibraryFileAccess::live());
-    controller.loadLibrary();
+
+    LiveLibrary() {
+        state.libraryStore = std::make_unique<TemplateLibraryStore>(path, TemplateLibraryFileAccess::live());
+        controller.loadLibrary();
+    }
+};
+
+TEST(LibraryAlerts, RestoreAlwaysAsksAndKeepsTheReplacedFile) {
+    LiveLibrary live;
+    auto& [t, state, status, controller, path] = live;
     EXPECT_FALSE(controller.hasLibraryBackup());
     state.setNewFolderName(QStringLiteral("첫 폴더"));
     controller.createFolder();  // writes the library, no backup yet
@@ -210,6 +219,33 @@ TEST(LibraryAlerts, RestoreAlwaysAsksAndKeepsTheReplacedFile) {
     EXPECT_EQ(state.selectedFolderID(), state.folders().first().id);
     EXPECT_EQ(QDir(t.root()).entryList({QStringLiteral("TemplateLibrary-preserved-*.json")}).size(), 1);
     EXPECT_TRUE(state.libraryStore->isWritable());
+}
+
+// A folder created while the disk is full: the status says the save failed, never that the
+// folder was made, and the library and its backup stay byte for byte.
+TEST(LibraryOnAFullDisk, ACreatedFolderSaysTheSaveFailedAndBothFilesStay) {
+    LiveLibrary live;
+    auto& [t, state, status, controller, path] = live;
+    for (const QString& name : {QStringLiteral("folderA"), QStringLiteral("folderB")}) {
+        state.setNewFolderName(name);
+        controller.createFolder();
+    }
+    const auto read = [](const QString& p) { return Files::readRegularFile(p, 1 << 20).value_or("missing"); };
+    const QByteArray library = read(path), backup = read(state.libraryStore->backupURL());
+    {
+        Files::ScopedWriteFault full({Files::ScopedWriteFault::Step::close, 0, ENOSPC});
+        state.setNewFolderName(QStringLiteral("folderC"));
+        controller.createFolder();
+    }
+    EXPECT_TRUE(status.status().startsWith(QStringLiteral("❌ ") + Controller::kSaveIssuePrefix))
+        << status.status().toStdString();
+    EXPECT_TRUE(state.libraryHasUnsavedChanges());
+    EXPECT_EQ(read(path), library);
+    EXPECT_EQ(read(state.libraryStore->backupURL()), backup);
+
+    controller.retrySaveLibrary();
+    EXPECT_EQ(status.status(), QStringLiteral("✅ 변경 내용을 저장했습니다."));
+    EXPECT_EQ(read(state.libraryStore->backupURL()), library);
 }
 
 class LibraryExportTest : public ::testing::Test, protected ControllerScene {
@@ -282,6 +318,26 @@ TEST_F(LibraryExportTest, CancelledPanelAndFailedWriteReport) {
     EXPECT_EQ(status.status(),
               Controller::kExportFailedPrefix + QStringLiteral("폴더와 템플릿 이름은 1~240자여야 합니다."));
     EXPECT_FALSE(QFileInfo::exists(path));
+}
+
+}  // namespace
+
+namespace {
+
+// An export over an earlier one while the disk is full: the failure is said and the earlier
+// file stays byte for byte.
+TEST_F(LibraryExportTest, AnExportOnAFullDiskKeepsTheFileItWouldReplace) {
+    loadLibrary();
+    const QString path = exportPath(QStringLiteral("백업.json"));
+    ASSERT_TRUE(Files::writeAtomically(path, "earlier export"));
+    t.filePanels().answerNext(path);
+    {
+        Files::ScopedWriteFault full({Files::ScopedWriteFault::Step::write, 100, ENOSPC});
+        controller->exportLibrary();
+        t.queue().runUntilIdle();
+    }
+    EXPECT_TRUE(status.status().startsWith(Controller::kExportFailedPrefix)) << status.status().toStdString();
+    EXPECT_EQ(Files::readRegularFile(path, 1000).value(), QByteArray("earlier export"));
 }
 
 }  // namespace

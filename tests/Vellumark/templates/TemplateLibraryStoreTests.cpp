@@ -11,6 +11,7 @@
 #include "Vellumark/templates/TemplateLibraryCodec.h"
 #include "Vellumark/templates/TemplateLibraryStore.h"
 #include "platform/core/Encoding.h"
+#include "platform/core/Files.h"
 #include "tests/Vellumark/templates/TemplateTestSupport.h"
 
 using namespace vm;
@@ -242,7 +243,9 @@ TEST_F(TemplateLibraryStoreTest, AFailedRestoreBlocksWritesEvenWhenTheyWereAllow
     }
 }
 
-TEST_F(TemplateLibraryStoreTest, AFailedSaveKeepsOrBlocksWritesByItsCause) {
+// A failed save leaves the library and the backup as they were: the backup turns over only
+// once the new library is completely written.
+TEST_F(TemplateLibraryStoreTest, AFailedSaveKeepsTheFilesAndKeepsOrBlocksWritesByItsCause) {
     struct Case {
         const char* label;
         std::function<void(MemoryFiles&)> arrange;
@@ -268,13 +271,15 @@ TEST_F(TemplateLibraryStoreTest, AFailedSaveKeepsOrBlocksWritesByItsCause) {
          [](MemoryFiles& f) { f.failingWrites.append(kLibrary); },
          good,
          true,
-         {kBackup}},
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         fs = MemoryFiles{};
         const QByteArray original = encoded(QStringLiteral("원래"));
+        const QByteArray olderBackup = encoded(QStringLiteral("그 전"));
         fs.files.insert(kLibrary, original);
+        fs.files.insert(kBackup, olderBackup);
         ASSERT_TRUE(store.load().has_value());
         c.arrange(fs);
 
@@ -282,6 +287,7 @@ TEST_F(TemplateLibraryStoreTest, AFailedSaveKeepsOrBlocksWritesByItsCause) {
         EXPECT_EQ(store.isWritable(), c.staysWritable);
         EXPECT_EQ(fs.writes, c.writes);
         EXPECT_EQ(fs.files.value(kLibrary), original);
+        EXPECT_EQ(fs.files.value(kBackup), olderBackup);
         EXPECT_EQ(store.expectedData(), original);
 
         if (c.staysWritable) {  // the cause gone, the next save succeeds against the same bytes
@@ -291,6 +297,93 @@ TEST_F(TemplateLibraryStoreTest, AFailedSaveKeepsOrBlocksWritesByItsCause) {
             EXPECT_EQ(fs.files.value(kBackup), original);
         }
     }
+}
+
+// No library file, but a backup that reads: not a first start. Nothing is written and writes
+// stay refused, so the saves of a new library can never turn the backup over; restoring it
+// brings the library back and leaves the backup as it was. A backup that does not read is no
+// library to keep: the start is a first start.
+TEST_F(TemplateLibraryStoreTest, AMissingLibraryBesideABackupThatReadsIsNoFirstStart) {
+    const QByteArray six = *TemplateLibraryCodec::encode(
+        {makeFolder(1, QStringLiteral("1")), makeFolder(2, QStringLiteral("2")),
+         makeFolder(3, QStringLiteral("3")), makeFolder(4, QStringLiteral("4")),
+         makeFolder(5, QStringLiteral("5")), makeFolder(6, QStringLiteral("6"))},
+        fixedDate());
+    fs.files.insert(kBackup, six);
+    const auto load = store.load();
+    ASSERT_FALSE(load.has_value());
+    EXPECT_EQ(*load.error().as<TemplateLibraryError>(), TemplateLibraryError::onlyBackupFound());
+    EXPECT_TRUE(fs.writes.isEmpty());
+    expectBlocked();
+
+    const auto restored = store.restoreBackup();
+    ASSERT_TRUE(restored.has_value());
+    EXPECT_EQ(restored->size(), 6);
+    EXPECT_EQ(fs.files.value(kLibrary), six);
+    EXPECT_EQ(fs.files.value(kBackup), six);
+    EXPECT_TRUE(fs.preservedCopies().isEmpty());
+    EXPECT_TRUE(store.isWritable());
+
+    for (const auto& [label, arrange] : std::initializer_list<std::pair<const char*, std::function<void()>>>{
+             {"a backup that does not decode", [&] { fs.files.insert(kBackup, "{"); }},
+             {"a backup that cannot be read", [&] { fs.failingReads.insert(kBackup); }}}) {
+        SCOPED_TRACE(label);
+        fs = MemoryFiles{};
+        arrange();
+        const auto first = store.load();
+        ASSERT_TRUE(first.has_value());
+        ASSERT_EQ(first->size(), 1);
+        EXPECT_EQ(first->first().name, QStringLiteral("내 템플릿"));
+        EXPECT_TRUE(store.isWritable());
+    }
+}
+
+// The real file system running full: whether the new library or the turned-over backup does
+// not fit, the save fails and both files stay byte for byte; once there is room, it succeeds.
+TEST(TemplateLibraryFileAccess, ASaveOnAFullDiskKeepsTheLibraryAndTheBackupByteForByte) {
+    QTemporaryDir dir;
+    TemplateLibraryStore store(TemplateLibraryStore::libraryPath(dir.path()),
+                               TemplateLibraryFileAccess::live());
+    const auto read = [](const QString& path) {
+        return Files::readRegularFile(path, 1 << 20).value_or("missing");
+    };
+    QList<TemplateFolder> big;
+    for (int i = 1; i <= 6; ++i) {
+        QList<SavedTemplate> templates;
+        for (int j = 0; j < 3; ++j)
+            templates.append(makeTemplate(100 + 10 * i + j, QStringLiteral("템플릿 %1").arg(j)));
+        big.append(makeFolder(10 + i, QStringLiteral("폴더 %1").arg(i), templates));
+    }
+    const auto small = library(QStringLiteral("작은"));
+    ASSERT_TRUE(store.load().has_value());
+    ASSERT_TRUE(store.save(small).has_value());
+    ASSERT_TRUE(store.save(big).has_value());  // the library holds six folders, the backup one
+    const QByteArray library = read(store.url()), backup = read(store.backupURL());
+    ASSERT_GT(library.size(), 2 * backup.size());
+
+    struct Case {
+        const char* label;
+        qint64 atByte;
+    };
+    // The new library is the small one: a cut between its size and the current library's
+    // lets the library through and stops the backup.
+    const Case cases[] = {{"the new library does not fit", backup.size() / 2},
+                          {"the backup does not fit", (backup.size() + library.size()) / 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        {
+            Files::ScopedWriteFault full({Files::ScopedWriteFault::Step::write, c.atByte, ENOSPC});
+            const auto saved = store.save(small);
+            ASSERT_FALSE(saved.has_value());
+            EXPECT_EQ(saved.error().as<PlatformError>()->domain, QStringLiteral("vm.files"));
+        }
+        EXPECT_EQ(read(store.url()), library);
+        EXPECT_EQ(read(store.backupURL()), backup);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2);
+        EXPECT_TRUE(store.isWritable());
+    }
+    ASSERT_TRUE(store.save(small).has_value());
+    EXPECT_EQ(read(store.backupURL()), library);
 }
 
 // The real file system: whatever is at the library's path, a read takes only a regular file

@@ -57,10 +57,15 @@ struct MemoryFiles {
                 return std::optional<QByteArray>();
             return std::optional<QByteArray>(files.value(path));
         };
-        a.writeAtomically = [this](const QByteArray& bytes, const QString& path) -> VoidResult {
+        a.writeAtomically =
+            [this](const QByteArray& bytes, const QString& path,
+                   const TemplateLibraryFileAccess::BeforeReplacing& beforeReplacing) -> VoidResult {
             for (const QString& part : failingWrites) {
                 if (path.contains(part))
                     return std::unexpected(ioError(QStringLiteral("write ") + path));
+            }
+            if (beforeReplacing) {
+                if (auto r = beforeReplacing(); !r) return r;
             }
             files.insert(path, bytes);
             writes.append(path);

@@ -3,15 +3,17 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <sys/stat.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <sys/stat.h>
+#include <cstring>
 
 #include "platform/core/MainQueue.h"
 #include "platform/core/PreferenceStore.h"
+#include "tests/support/QtPrinters.h"
 
 using namespace vm;
 
@@ -167,4 +169,60 @@ TEST_F(PreferenceStoreTest, AnUnreadableDomainOpenedForReadingIsEmptyAndLeftAlon
     EXPECT_TRUE(other->keys().isEmpty());
     EXPECT_EQ(contents(file()), QByteArray("{\"k\":"));
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("prefs/Vellumark.unreadable.json"))));
+}
+
+// A full disk: the file keeps what it held byte for byte, the new values stay in memory, the
+// failure is told once for the whole spell, and the next write that succeeds stores them all.
+TEST_F(PreferenceStoreTest, AFailedWriteKeepsFileAndValuesAndIsToldOncePerSpell) {
+    PreferenceStore store(file(), &queue);
+    store.setDouble(QStringLiteral("size"), 16.0);
+    queue.runPending();
+    const QByteArray before = contents(file());
+    QSignalSpy failed(&store, &PreferenceStore::writeFailed);
+    QSignalSpy recovered(&store, &PreferenceStore::writeRecovered);
+    {
+        Files::ScopedWriteFault full({Files::ScopedWriteFault::Step::write, 0, ENOSPC});
+        store.setDouble(QStringLiteral("size"), 17.0);
+        queue.runPending();
+        store.setString(QStringLiteral("name"), QStringLiteral("값"));
+        queue.runPending();
+        EXPECT_FALSE(store.flush());
+    }
+    EXPECT_EQ(failed.size(), 1);
+    EXPECT_FALSE(store.lastWriteSucceeded());
+    ASSERT_TRUE(store.lastWriteError().has_value());
+    EXPECT_EQ(store.lastWriteError()->path, file());
+    EXPECT_EQ(store.lastWriteError()->detail, QString::fromLocal8Bit(std::strerror(ENOSPC)));
+    EXPECT_EQ(contents(file()), before);
+    EXPECT_EQ(store.doubleValue(QStringLiteral("size")), 17.0);
+    EXPECT_TRUE(recovered.isEmpty());
+
+    store.setBool(QStringLiteral("other"), true);
+    queue.runPending();
+    EXPECT_EQ(recovered.size(), 1);
+    EXPECT_TRUE(store.lastWriteSucceeded());
+    EXPECT_FALSE(store.lastWriteError().has_value());
+    auto reopened = PreferenceStore::openReadOnly(file());
+    EXPECT_EQ(reopened->doubleValue(QStringLiteral("size")), 17.0);
+    EXPECT_EQ(reopened->stringValue(QStringLiteral("name")), QStringLiteral("값"));
+
+    // A new spell is told again.
+    Files::ScopedWriteFault full({Files::ScopedWriteFault::Step::close, 0, EIO});
+    store.setDouble(QStringLiteral("size"), 18.0);
+    queue.runPending();
+    EXPECT_EQ(failed.size(), 2);
+}
+
+// A change whose write failed is written when the store ends, if the disk has room by then.
+TEST_F(PreferenceStoreTest, AChangeThatFailedToWriteIsTriedAgainAtTheEnd) {
+    {
+        PreferenceStore store(file(), &queue);
+        {
+            Files::ScopedWriteFault full({Files::ScopedWriteFault::Step::write, 3, ENOSPC});
+            store.setString(QStringLiteral("k"), QStringLiteral("v"));
+            queue.runPending();
+            EXPECT_FALSE(QFile::exists(file()));
+        }
+    }
+    EXPECT_EQ(PreferenceStore::openReadOnly(file())->stringValue(QStringLiteral("k")), QStringLiteral("v"));
 }
