@@ -1,5 +1,7 @@
 #include "DoctrineDisciplineUI/DoctrineAsync.h"
 
+#include <QCoreApplication>
+#include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace vm {
@@ -40,6 +42,12 @@ void DoctrineTask::onCancelled(std::function<void()> handler) const {
     m_state->watcher->setFuture(m_state->promise.future());
 }
 
+void onMainThread(std::function<void()> step) {
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application || QThread::currentThread() == application->thread()) return step();
+    QMetaObject::invokeMethod(application, std::move(step), Qt::QueuedConnection);
+}
+
 QFuture<void> finishedDoctrineOperation() {
     return QtFuture::makeReadyFuture();
 }
@@ -48,9 +56,12 @@ void awaitFuture(QFuture<void> future, MainQueue& queue, QObject* context, std::
     const QPointer<QObject> guard(context);
     const bool guarded = context != nullptr;
     auto deliver = [&queue, guard, guarded, next](bool finished) {
-        queue.post([guard, guarded, next, finished] {
+        onMainThread([&queue, guard, guarded, next, finished] {
             if (guarded && !guard) return;
-            next(finished);
+            queue.post([guard, guarded, next, finished] {
+                if (guarded && !guard) return;
+                next(finished);
+            });
         });
     };
     future.then(QtFuture::Launch::Sync, [deliver] { deliver(true); }).onCanceled([deliver] { deliver(false); });

@@ -1,7 +1,6 @@
 #include "Vellumark/app/MainSession.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QPointer>
 
 #include "Vellumark/calendar/PagesChurchCalendarSettingsStore.h"
@@ -243,13 +242,12 @@ void MainSession::reportUnreadablePreferences() {
         status.setStatus(kPreferencesUnwritableStatus);
 }
 
-// The store tells the first failure of a spell only; its reason goes to the log, never to the screen.
+// The store tells the first failure of a spell only. The session log keeps the outcome, the
+// diagnostics log its reason; the screen shows neither path nor system text.
 void MainSession::reportPreferencesWriteFailure() {
-    QString reason;
     if (const auto& error = m_services.preferences->lastWriteError())
-        reason = QFileInfo(error->path).fileName() + QStringLiteral(": ") + error->detail;
-    m_services.diagnostics->record(DiagnosticsStore::Category::storage, DiagnosticsStore::Code::failure,
-                                   reason);
+        logTechnicalDetail(QStringLiteral("preferences not saved: ") + error->technicalDetail());
+    m_services.diagnostics->record(DiagnosticsStore::Category::storage, DiagnosticsStore::Code::failure);
     status.setStatus(kPreferencesWriteFailedStatus);
 }
 

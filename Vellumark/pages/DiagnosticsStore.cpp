@@ -34,8 +34,8 @@ constexpr qint64 kReferenceDateMs = 978307200000LL;
 
 DiagnosticsStore::DiagnosticsStore(const Clock& clock) : m_clock(clock) {}
 
-void DiagnosticsStore::record(Category category, Code code, const QString& detail) {
-    m_buffer[m_nextInsertionIndex] = Record{m_clock.now(), category, code, detail};
+void DiagnosticsStore::record(Category category, Code code) {
+    m_buffer[m_nextInsertionIndex] = Record{m_clock.now(), category, code};
     m_nextInsertionIndex = (m_nextInsertionIndex + 1) % kCapacity;
     m_recordCount = std::min(m_recordCount + 1, kCapacity);
 }
@@ -66,17 +66,8 @@ QString DiagnosticsStore::formatTimestamp(const QDateTime& time) {
 QString DiagnosticsStore::exportText() const {
     QStringList lines{kExportHeader};
     for (const Record& r : records()) {
-        QString line = formatTimestamp(r.timestamp) + QLatin1Char('\t') + rawValue(r.category) +
-                       QLatin1Char('\t') + rawValue(r.code);
-        // A reason follows in a fourth column, kept on the record's one line.
-        if (!r.detail.isEmpty()) {
-            QString detail = r.detail;
-            for (QChar& c : detail) {
-                if (c == u'\t' || c == u'\n' || c == u'\r') c = u' ';
-            }
-            line += QLatin1Char('\t') + detail;
-        }
-        lines.append(line);
+        lines.append(formatTimestamp(r.timestamp) + QLatin1Char('\t') + rawValue(r.category) +
+                     QLatin1Char('\t') + rawValue(r.code));
     }
     return lines.join(QLatin1Char('\n'));
 }

@@ -14,9 +14,7 @@ namespace vm {
 class Clock;
 
 // The session's in-memory log of outcomes: the last 100, each a time stamp, a category
-// and a code, never a text the person wrote. A failure of the system's own may carry its
-// technical reason (a file name and the system's error text). Lives on the main thread; never
-// written to disk.
+// and a code, never a text the person wrote. Lives on the main thread; never written to disk.
 class DiagnosticsStore {
 public:
     enum class Category { storage, pages, ai };
@@ -45,8 +43,6 @@ public:
         QDateTime timestamp;
         Category category = Category::pages;
         Code code = Code::success;
-        // The technical reason of a failure, or empty. Not part of the record's identity or JSON form.
-        QString detail;
 
         bool operator==(const Record& other) const {
             return timestamp == other.timestamp && category == other.category && code == other.code;
@@ -62,7 +58,7 @@ public:
 
     explicit DiagnosticsStore(const Clock& clock);
 
-    void record(Category category, Code code, const QString& detail = {});
+    void record(Category category, Code code);
     // Empties the log: every slot empty, the next record goes first.
     void clear();
     QList<Record> records() const;

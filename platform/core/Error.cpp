@@ -9,8 +9,12 @@ Q_LOGGING_CATEGORY(diagnosticsLog, "vellumark.diagnostics", QtInfoMsg)
 }  // namespace
 
 QString describedFailure(const QString& description, const QString& detail) {
-    if (!detail.isEmpty()) qCInfo(diagnosticsLog).noquote() << detail;
+    logTechnicalDetail(detail);
     return description;
+}
+
+void logTechnicalDetail(const QString& detail) {
+    if (!detail.isEmpty()) qCInfo(diagnosticsLog).noquote() << detail;
 }
 
 }  // namespace vm

@@ -12,6 +12,8 @@ namespace vm {
 // journal), which keeps the English technical side of failures (paths, offsets, system messages,
 // names of types). Every error of our own layers makes its description through this.
 QString describedFailure(const QString& description, const QString& detail);
+// Records `detail` alone in that log, for a failure whose sentence the caller shows itself.
+void logTechnicalDetail(const QString& detail);
 
 // Base of every error kind a failure can carry. Kinds stay distinct types so that
 // callers can tell them apart (an unconfirmed write is not an ordinary refusal).

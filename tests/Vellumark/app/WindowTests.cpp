@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "tests/support/DiagnosticsLogCapture.h"
 #include "Vellumark/ai/KeychainStore.h"
 #include "Vellumark/app/VellumarkApp.h"
 #include "Vellumark/app/WorkspaceWindow.h"
@@ -390,14 +391,14 @@ TEST(FullDiskWindowTest, APreferencesWriteFailureIsToldOnceInTheStatusLine) {
         if (w.statusText() == MainSession::kPreferencesWriteFailedStatus) failures << w.statusText();
     });
     const auto storageFailures = [&] {
-        QStringList details;
+        int count = 0;
         for (const auto& r : w.t.diagnostics().records()) {
-            if (r.category == DiagnosticsStore::Category::storage &&
-                r.code == DiagnosticsStore::Code::failure)
-                details << r.detail;
+            if (r.category == DiagnosticsStore::Category::storage && r.code == DiagnosticsStore::Code::failure)
+                ++count;
         }
-        return details;
+        return count;
     };
+    test::DiagnosticsLogCapture log;
     {
         Files::ScopedWriteFault full({Files::ScopedWriteFault::Step::write, 0, ENOSPC});
         session.calendarHeader.setHeaderTopReadingFontSize(16);
@@ -407,8 +408,9 @@ TEST(FullDiskWindowTest, APreferencesWriteFailureIsToldOnceInTheStatusLine) {
         w.t.queue().runUntilIdle();
     }
     EXPECT_EQ(failures.size(), 1);
-    EXPECT_EQ(storageFailures(), QStringList{QStringLiteral("Vellumark.json: ") +
-                                             QString::fromLocal8Bit(std::strerror(ENOSPC))});
+    EXPECT_EQ(storageFailures(), 1);
+    EXPECT_TRUE(log.text().contains(QStringLiteral("Vellumark.json"))) << log.text().toStdString();
+    EXPECT_TRUE(log.text().contains(QString::fromLocal8Bit(std::strerror(ENOSPC)))) << log.text().toStdString();
     EXPECT_EQ(PreparedWindow::contents(file), before);
     EXPECT_EQ(session.calendarHeader.headerTopReadingFontSize(), 17);
     EXPECT_EQ(w.t.preferences().doubleValue(CalendarHeaderState::kTopReadingFontSizeKey),
@@ -426,7 +428,7 @@ TEST(FullDiskWindowTest, APreferencesWriteFailureIsToldOnceInTheStatusLine) {
     session.calendarHeader.setHeaderTopReadingFontSize(19);
     w.t.queue().runUntilIdle();
     EXPECT_EQ(failures.size(), 2);
-    EXPECT_EQ(storageFailures().size(), 2);
+    EXPECT_EQ(storageFailures(), 2);
 }
 
 // The template library's file is gone but its backup is there: the window starts with the

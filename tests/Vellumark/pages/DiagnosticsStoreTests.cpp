@@ -33,21 +33,6 @@ TEST(DiagnosticsStore, ExportWritesUtcMillisecondsInRecordOrder) {
                                                  "2026-12-16T04:05:10.507Z\tpages\tpagesAXSelectedText"));
 }
 
-// A failure's technical reason follows as a fourth column, always on the record's own line.
-TEST(DiagnosticsStore, AReasonFollowsItsRecordOnOneLine) {
-    ManualClock clock(QDateTime(QDate(2026, 12, 16), QTime(4, 5, 9, 7), QTimeZone::utc()));
-    DiagnosticsStore store(clock);
-    store.record(Category::storage, Code::failure,
-                 QStringLiteral("Vellumark.json: No space\tleft\non device"));
-    store.record(Category::storage, Code::success);
-    EXPECT_EQ(store.records().first().detail, QStringLiteral("Vellumark.json: No space\tleft\non device"));
-    EXPECT_EQ(store.exportText(), QStringLiteral("# Vellumark diagnostics (session only; not persisted)\n"
-                                                 "timestamp\tcategory\tcode\n"
-                                                 "2026-12-16T04:05:09.007Z\tstorage\tfailure\t"
-                                                 "Vellumark.json: No space left on device\n"
-                                                 "2026-12-16T04:05:09.007Z\tstorage\tsuccess"));
-}
-
 TEST(DiagnosticsStore, RingKeepsTheLastHundredInOrder) {
     for (int total : {100, 101, 250}) {
         ManualClock clock;
