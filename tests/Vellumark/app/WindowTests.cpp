@@ -11,7 +11,6 @@
 #include "Vellumark/ai/KeychainStore.h"
 #include "Vellumark/app/VellumarkApp.h"
 #include "Vellumark/app/WorkspaceWindow.h"
-#include "Vellumark/common/views/VLComponents.h"
 #include "Vellumark/common/views/WorkspaceStatusBar.h"
 #include "Vellumark/doctrine/views/PagesDoctrineDisciplineView.h"
 #include "Vellumark/pages/PagesBridge.h"
@@ -78,26 +77,16 @@ TEST_F(WindowTest, ModeNavigationShowsEachModeWithItsShortcut) {
         segment->click();
         EXPECT_EQ(view.session().shell.mode(), mode);
         EXPECT_EQ(view.workspace()->currentIndex(), int(mode));
-        if (mode == MainMode::editingTools) {
-            EXPECT_NE(qobject_cast<ToolPaletteView*>(view.workspace()->currentWidget()), nullptr);
-            continue;
+        // Every mode has its screen.
+        const QMetaObject* screen = nullptr;
+        switch (mode) {
+        case MainMode::templates: screen = &TemplateLibraryView::staticMetaObject; break;
+        case MainMode::editingTools: screen = &ToolPaletteView::staticMetaObject; break;
+        case MainMode::sermonMaterials: screen = &SermonMaterialsView::staticMetaObject; break;
+        case MainMode::doctrineDiscipline: screen = &PagesDoctrineDisciplineView::staticMetaObject; break;
         }
-        if (mode == MainMode::sermonMaterials) {
-            EXPECT_NE(qobject_cast<SermonMaterialsView*>(view.workspace()->currentWidget()), nullptr);
-            continue;
-        }
-        if (mode == MainMode::templates) {
-            EXPECT_NE(qobject_cast<TemplateLibraryView*>(view.workspace()->currentWidget()), nullptr);
-            continue;
-        }
-        if (mode == MainMode::doctrineDiscipline) {
-            EXPECT_NE(qobject_cast<PagesDoctrineDisciplineView*>(view.workspace()->currentWidget()), nullptr);
-            continue;
-        }
-        // Screens not built yet say so.
-        auto* notice = qobject_cast<VLEmptyState*>(view.workspace()->currentWidget());
-        ASSERT_NE(notice, nullptr);
-        EXPECT_FALSE(notice->findChildren<QLabel*>().isEmpty());
+        ASSERT_NE(screen, nullptr);
+        EXPECT_NE(screen->cast(view.workspace()->currentWidget()), nullptr) << screen->className();
     }
     // The navigation sits in the header's navigation slot.
     EXPECT_TRUE(view.header()->isAncestorOf(view.navigation()));
