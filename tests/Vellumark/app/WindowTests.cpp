@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QDialog>
 #include <QDir>
 #include <QLabel>
@@ -18,6 +19,7 @@
 #include "Vellumark/templates/views/TemplateLibraryView.h"
 #include "Vellumark/tools/views/ToolPaletteView.h"
 #include "platform/desktop/SystemEvents.h"
+#include "platform/simulated/SimulatedPagesWindow.h"
 #include "tests/support/TestServices.h"
 
 namespace vm {
@@ -209,6 +211,42 @@ TEST_F(WindowTest, FirstStartShowsOnboardingThenCtrlCommaOpensTheSettings) {
     EXPECT_EQ(settings->size(), QSize(760, 700));
     QTest::keyClick(settings, Qt::Key_Escape);
     EXPECT_FALSE(session.shell.showAppSettings());
+}
+
+// The stand-in editor plays another application inside this process. Turning its 손쉬운 사용
+// switch off there and clicking back into the workspace is the program becoming active: the
+// permission is checked again, the status bar says so and the onboarding opens.
+TEST(WindowActivationTest, ComingBackFromTheStandInChecksThePermissionAgain) {
+    test::TestServices t;
+    t.preferences().setBool(ShellState::hideOnboardingWhenAccessibleKey, true);
+    t.desktop().setTrusted(true);
+    NotificationCenter notifications;
+    LinuxSystemEvents events;
+    WorkspaceWindow window{t.services(), notifications, events};
+    SimulatedPagesWindow standIn(t.pages(), t.desktop());
+    const auto focus = [](QWidget& target) {
+        target.activateWindow();
+        return QTest::qWaitForWindowActive(&target);
+    };
+    standIn.show();
+    window.show();
+    ASSERT_TRUE(focus(window));
+    MainSession& session = window.contentView()->session();
+    WorkspaceStatusBar& bar = *window.contentView()->statusBar();
+    ASSERT_TRUE(session.shell.isAccessibilityTrusted());
+    ASSERT_FALSE(session.shell.showOnboarding());
+
+    ASSERT_TRUE(focus(standIn));
+    standIn.showAccessibilitySettings();
+    standIn.accessibilitySwitch()->click();
+    ASSERT_FALSE(t.desktop().isProcessTrusted());
+    // Nothing is re-checked while the person is in the other application.
+    EXPECT_TRUE(session.shell.isAccessibilityTrusted());
+
+    ASSERT_TRUE(focus(window));
+    EXPECT_FALSE(session.shell.isAccessibilityTrusted());
+    EXPECT_NE(bar.permissionButton()->text(), QStringLiteral("접근성 허용됨"));
+    EXPECT_TRUE(session.shell.showOnboarding());
 }
 
 TEST_F(WindowTest, ClosingRunsDisappearanceOnceAndLateEventsAreDropped) {
