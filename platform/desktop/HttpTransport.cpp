@@ -95,6 +95,7 @@ public:
     // the stream is damaged. Anything after the end of the stream is not body.
     bool feed(const QByteArray& input, QByteArray& out, qint64 maximum) {
         if (!m_ready) return false;
+        m_started = m_started || !input.isEmpty();
         m_stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.constData()));
         m_stream.avail_in = uInt(input.size());
         char buffer[16 * 1024];
@@ -109,11 +110,13 @@ public:
         }
         return true;
     }
-    bool isFinished() const { return m_finished; }
+    // Some of the stream came and its end did not.
+    bool isCutShort() const { return m_started && !m_finished; }
 
 private:
     z_stream m_stream{};
     bool m_ready = false;
+    bool m_started = false;
     bool m_finished = false;
 };
 
@@ -238,7 +241,7 @@ void QtHttpTransport::send(const HttpRequest& request, const CancellationToken& 
             const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
             const auto error = reply->error();
             // A compressed body cut short is as damaged as one that does not inflate.
-            if (state->inflater && !state->inflater->isFinished() && error == QNetworkReply::NoError &&
+            if (state->inflater && state->inflater->isCutShort() && error == QNetworkReply::NoError &&
                 !state->exceeded)
                 state->undecodable = true;
             if (state->undecodable) {
