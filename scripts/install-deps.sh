@@ -9,6 +9,7 @@ PACKAGES=(
   qt6-image-formats-plugins libqt6svg6 breeze-icon-theme qtkeychain-qt6-dev qt6-translations-l10n
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libicu-dev libfontconfig-dev libfreetype-dev
+  zlib1g-dev
   fonts-noto-cjk fonts-noto-color-emoji fonts-dejavu-core
   xauth dbus
 )

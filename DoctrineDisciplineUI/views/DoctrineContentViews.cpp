@@ -226,9 +226,16 @@ DoctrineLocalImage::DoctrineLocalImage(MainQueue& queue, std::shared_ptr<Doctrin
 }
 
 void DoctrineLocalImage::setImage(const ImageContent& image, std::shared_ptr<DoctrineDataSource> dataSource) {
-    if (m_image == image && m_dataSource == dataSource) return;
+    // While the source is between loads it still serves the pack it served before.
+    std::optional<DoctrineDataPackSummary> pack = dataSource == m_dataSource ? m_pack : std::nullopt;
+    if (dataSource) {
+        DoctrineDataLoadState state = dataSource->loadState();
+        if (state.kind == DoctrineDataLoadState::Kind::ready) pack = std::move(state.summary);
+    }
+    if (m_image == image && m_dataSource == dataSource && m_pack == pack) return;
     m_image = image;
     m_dataSource = std::move(dataSource);
+    m_pack = std::move(pack);
     m_pictureView->setAccessibleName(image.alternativeText);
     m_alternativeText->setText(image.alternativeText);
     m_caption->setText(image.caption.value_or(QString()));

@@ -133,7 +133,8 @@ public:
 
     DoctrineLocalImage(MainQueue& queue, std::shared_ptr<DoctrineWorkQueue> work, QWidget* parent = nullptr);
 
-    // A new image, or a new source, loads again; the same leaves the view as it is.
+    // A new image, a new source, or a new pack served by the source loads again; the same
+    // leaves the view as it is.
     void setImage(const ImageContent& image, std::shared_ptr<DoctrineDataSource> dataSource);
     State state() const { return m_state; }
     const QImage& picture() const { return m_pictureView->picture(); }
@@ -148,6 +149,9 @@ private:
     std::shared_ptr<DoctrineWorkQueue> m_work;
     std::optional<ImageContent> m_image;
     std::shared_ptr<DoctrineDataSource> m_dataSource;
+    // The pack the source served when the picture was loaded: an imported pack may hold other
+    // bytes under the same path, and each pack version is installed once.
+    std::optional<DoctrineDataPackSummary> m_pack;
     State m_state = State::loading;
     // Each load takes the next token; a result whose token is no longer current is dropped.
     quint64 m_loadToken = 0;

@@ -153,7 +153,13 @@ Result<QString> OpenAIResponsesClient::completedText(const QByteArray& body) {
         if (part.type == QLatin1String("output_text") && part.text)
             texts << *part.text;
     }
-    const QString joined = texts.join(QLatin1Char('\n'));
+    // C0 control characters other than tab and the line breaks (NUL, ESC, …) never reach the
+    // document: they are dropped here, before the review shows the result and before anything
+    // of it is placed.
+    QString joined = texts.join(QLatin1Char('\n'));
+    joined.removeIf([](QChar c) {
+        return c.unicode() < 0x20 && c != QLatin1Char('\t') && c != QLatin1Char('\n') && c != QLatin1Char('\r');
+    });
     if (joined.trimmed().isEmpty() || joined.toUtf8().size() > kMaxResultBytes)
         return std::unexpected(appError("AI 결과가 비어 있거나 너무 큽니다."));
     return joined;

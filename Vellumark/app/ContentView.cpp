@@ -25,16 +25,6 @@
 
 namespace vm {
 
-namespace {
-
-// The place of a mode whose screen is not built yet says so plainly.
-QWidget* notBuiltYet(MainMode mode) {
-    return new VLEmptyState(mainMode::rawValue(mode), QStringLiteral("이 화면은 아직 준비되지 않았습니다."),
-                            QStringLiteral("hammer"));
-}
-
-}  // namespace
-
 ContentView::ContentView(AppServices& services, NotificationCenter& notifications, SystemEvents& systemEvents,
                          QWidget* parent)
     : QWidget(parent), m_session(std::make_unique<MainSession>(services, notifications, systemEvents)) {
@@ -88,7 +78,6 @@ void ContentView::build() {
         case MainMode::editingTools: m_workspace->addWidget(buildEditingTools()); break;
         case MainMode::sermonMaterials: m_workspace->addWidget(buildSermonMaterials()); break;
         case MainMode::doctrineDiscipline: m_workspace->addWidget(buildDoctrineDiscipline()); break;
-        default: m_workspace->addWidget(notBuiltYet(mode)); break;
         }
     }
     column->addWidget(m_workspace, 1);
@@ -156,7 +145,6 @@ QWidget* ContentView::buildTemplates() {
 
 QWidget* ContentView::buildDoctrineDiscipline() {
     MainSession& session = *m_session;
-    if (!session.doctrineDiscipline) return notBuiltYet(MainMode::doctrineDiscipline);
     const DesktopServices& desktop = session.services().desktop;
     return new PagesDoctrineDisciplineView(*session.doctrineDiscipline, desktop.filePanels, desktop.urlOpener);
 }

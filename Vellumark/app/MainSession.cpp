@@ -339,6 +339,10 @@ void MainSession::refreshAfterBiblePackImport() {
     // A verse load in flight belongs to the service about to go.
     calendarHeader.setHeaderBibleTranslationRequestID(std::nullopt);
     refreshSermonDataAfterBiblePackImport();
+    // A pack without the workspace's translation: the workspace takes 개역한글, which every
+    // pack holds, and its quick picker follows.
+    if (!sermonMaterials.availableBibleTranslations().contains(sermonMaterials.bibleTranslation()))
+        sermonMaterialsController.selectBibleTranslation(BibleTranslation::koreanRevised);
     // Silently, in the header translation (개역한글 when the chosen one is gone).
     headerReading.refreshHeaderBibleVerseTranslation(false);
     reloadBibleQuickBooksInSermonMaterialsMode();

@@ -60,7 +60,7 @@ BibleRawGapIndex::BibleRawGapIndex(const BibleLibrary& library) {
             }
             // A chapter whose keys are all below 1 has no range to scan.
             if (!highest || *highest < 1) continue;
-            const qint64 last = std::min(*highest, 2 * integerKeys + kScanMargin);
+            const qint64 last = std::min(*highest, scanLimit(integerKeys));
             for (qint64 number = 1; number <= last; ++number) {
                 const auto found = verses.constFind(QString::number(number));
                 const BibleCoordinate coordinate{book.name, *chapterNumber, number};

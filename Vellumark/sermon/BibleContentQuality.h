@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QString>
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -34,10 +35,16 @@ struct BibleRawGapIndex {
     BibleRawGapIndex() = default;
     explicit BibleRawGapIndex(const BibleLibrary& library);
 
-    // A damaged file may name an absurd verse number. A chapter is scanned no further than
-    // twice its number of integer verse keys plus this margin, so time and memory follow the
-    // keys present; real chapters lack far fewer verses than they hold.
+    // A damaged file may name an absurd verse number ("999999999"), which would make the scan
+    // and the list of available verse numbers hold a billion entries. Neither goes past the
+    // larger of a ceiling that no real chapter reaches (the longest, Psalm 119, has 176
+    // verses) and twice the chapter's number of verse keys plus a margin, so time and memory
+    // follow the keys present while every real chapter is covered to its highest verse.
+    static constexpr qint64 kVerseCeiling = 1000;
     static constexpr qint64 kScanMargin = 32;
+    static constexpr qint64 scanLimit(qint64 verseKeys) {
+        return std::max(kVerseCeiling, 2 * verseKeys + kScanMargin);
+    }
 };
 
 // The audit's verdict for every gap of one Bible file.

@@ -21,7 +21,7 @@ QList<qint64> SermonDataService::availableVerseNumbers(const BibleBook& book, qi
     if (!highest) return {};
     // Numbers the file lacks below its highest key are offered (as placeholders), but only as
     // far as the gap scan looks: an absurd key must not make a chapter of billions of verses.
-    const qint64 limit = 2 * integerKeys + BibleRawGapIndex::kScanMargin;
+    const qint64 limit = BibleRawGapIndex::scanLimit(integerKeys);
     for (qint64 number = 1, last = std::min(*highest, limit); number <= last; ++number)
         numbers.push_back(number);
     if (book.verseSpans) {
@@ -105,9 +105,9 @@ Result<QList<SermonDataService::BibleVerseUnit>> SermonDataService::verseUnits(
             }
             BibleVerseUnit unit{span->startVerse, span->endVerse, stored, true, {}};
             // The span's text stands for its gaps, so they never block export. The gap scan
-            // records no verse beyond twice the chapter's keys plus its margin, so a damaged,
-            // very long span is walked no further than that.
-            const qint64 gapLimit = 2 * qint64(chapter->size()) + BibleRawGapIndex::kScanMargin;
+            // records no verse beyond its limit, so a damaged, very long span is walked no
+            // further than that.
+            const qint64 gapLimit = BibleRawGapIndex::scanLimit(chapter->size());
             const qint64 last = std::min(span->endVerse, gapLimit);
             for (qint64 covered = std::max<qint64>(span->startVerse, 1); covered <= last; ++covered) {
                 if (!hasGap(covered)) continue;

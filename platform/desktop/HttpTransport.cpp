@@ -6,6 +6,8 @@
 #include <QNetworkRequest>
 #include <QPointer>
 
+#include <zlib.h>
+
 #include "platform/core/MainQueue.h"
 
 namespace vm {
@@ -85,6 +87,50 @@ Result<HttpResponse> transportFailure(HttpTransportError::Code code, const QStri
     return std::unexpected(Error(HttpTransportError(code, detail)));
 }
 
+// The encodings a reply may come in; they are inflated here, not by Qt. Qt inflates a whole
+// arrived chunk before handing it on and stops a highly compressed reply with an error that
+// cannot be told from a damaged one, so the size limit could not hold for the inflated body.
+const QByteArray kAcceptedEncodings = "gzip, deflate";
+
+// Inflates a gzip or zlib ("deflate") body as it arrives.
+class BodyInflater {
+public:
+    BodyInflater() { m_ready = inflateInit2(&m_stream, MAX_WBITS + 32) == Z_OK; }
+    ~BodyInflater() {
+        if (m_ready) inflateEnd(&m_stream);
+    }
+    BodyInflater(const BodyInflater&) = delete;
+    BodyInflater& operator=(const BodyInflater&) = delete;
+
+    // Appends what `input` inflates to, stopping once `out` holds `maximum` bytes; false when
+    // the stream is damaged. Anything after the end of the stream is not body.
+    bool feed(const QByteArray& input, QByteArray& out, qint64 maximum) {
+        if (!m_ready) return false;
+        m_started = m_started || !input.isEmpty();
+        m_stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.constData()));
+        m_stream.avail_in = uInt(input.size());
+        char buffer[16 * 1024];
+        while (!m_finished && m_stream.avail_in > 0 && out.size() < maximum) {
+            const uInt room = uInt(std::min<qint64>(sizeof buffer, maximum - out.size()));
+            m_stream.next_out = reinterpret_cast<Bytef*>(buffer);
+            m_stream.avail_out = room;
+            const int result = inflate(&m_stream, Z_NO_FLUSH);
+            out.append(buffer, qsizetype(room - m_stream.avail_out));
+            if (result == Z_STREAM_END) m_finished = true;
+            else if (result != Z_OK) return false;
+        }
+        return true;
+    }
+    // Some of the stream came and its end did not.
+    bool isCutShort() const { return m_started && !m_finished; }
+
+private:
+    z_stream m_stream{};
+    bool m_ready = false;
+    bool m_started = false;
+    bool m_finished = false;
+};
+
 }  // namespace
 
 QtHttpTransport::QtHttpTransport(MainQueue& queue)
@@ -131,6 +177,7 @@ void QtHttpTransport::send(const HttpRequest& request, const CancellationToken& 
     networkRequest.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     networkRequest.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     for (const auto& [name, value] : request.headers) networkRequest.setRawHeader(name, value);
+    if (!networkRequest.hasRawHeader("Accept-Encoding")) networkRequest.setRawHeader("Accept-Encoding", kAcceptedEncodings);
 
     auto* body = new SendOnceBody(request.body);
     QNetworkReply* reply = m_manager->sendCustomRequest(networkRequest, request.method, body);
@@ -139,7 +186,9 @@ void QtHttpTransport::send(const HttpRequest& request, const CancellationToken& 
     struct State {
         QByteArray body;
         qint64 limit = 0;
+        std::unique_ptr<BodyInflater> inflater;  // the body comes compressed
         bool exceeded = false;
+        bool undecodable = false;  // damaged, or in an encoding that was not offered
         bool timedOut = false;
         bool cancelled = false;
         bool done = false;
@@ -148,23 +197,39 @@ void QtHttpTransport::send(const HttpRequest& request, const CancellationToken& 
     state->limit = request.maxResponseBytes;
     QPointer<QNetworkReply> guarded(reply);
 
-    // Reads what has arrived, never holding more than the limit plus one byte; past the limit
-    // the request is stopped.
+    // Reads what has arrived, never holding more than the limit plus one byte of the body as
+    // it is once inflated; past the limit, or at a damaged body, the request is stopped.
     auto readArrived = [reply, state] {
-        while (!state->exceeded && reply->bytesAvailable() > 0) {
+        while (!state->exceeded && !state->undecodable && reply->bytesAvailable() > 0) {
             const qint64 room = state->limit - state->body.size() + 1;
-            state->body += reply->read(qMin(reply->bytesAvailable(), room));
+            if (state->inflater) {
+                const QByteArray chunk = reply->read(qMin<qint64>(reply->bytesAvailable(), 64 * 1024));
+                state->undecodable = !state->inflater->feed(chunk, state->body, state->limit + 1);
+            } else {
+                state->body += reply->read(qMin(reply->bytesAvailable(), room));
+            }
             if (state->body.size() > state->limit) {
                 state->body.truncate(state->limit);
                 state->exceeded = true;
-                reply->abort();
             }
+            if (state->exceeded || state->undecodable) reply->abort();
         }
     };
     QObject::connect(reply, &QNetworkReply::readyRead, reply, readArrived);
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, state] {
+        if (state->exceeded || state->undecodable) return;
+        const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
+        if (encoding == "gzip" || encoding == "x-gzip" || encoding == "deflate") {
+            if (!state->inflater) state->inflater = std::make_unique<BodyInflater>();
+            return;  // its length is that of the compressed body
+        }
+        if (!encoding.isEmpty() && encoding != "identity") {
+            state->undecodable = true;
+            reply->abort();
+            return;
+        }
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid() && length.toLongLong() > state->limit && !state->exceeded) {
+        if (length.isValid() && length.toLongLong() > state->limit) {
             state->exceeded = true;
             reply->abort();
         }
@@ -186,6 +251,22 @@ void QtHttpTransport::send(const HttpRequest& request, const CancellationToken& 
             }
             const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
             const auto error = reply->error();
+            // A compressed body cut short is as damaged as one that does not inflate.
+            if (state->inflater && state->inflater->isCutShort() && error == QNetworkReply::NoError &&
+                !state->exceeded)
+                state->undecodable = true;
+            if (state->undecodable) {
+                // Only a successful reply's body is read; another still answers with its status.
+                const int code = status.isValid() ? status.toInt() : 0;
+                if (code >= 200 && code <= 299)
+                    finish(transportFailure(HttpTransportError::Code::network,
+                                            QStringLiteral("The reply could not be decoded.")));
+                else if (status.isValid())
+                    finish(HttpResponse{code, {}, false});
+                else
+                    finish(transportFailure(HttpTransportError::Code::network, reply->errorString()));
+                return;
+            }
             if (status.isValid() && (error == QNetworkReply::NoError || state->exceeded ||
                                      (isStatusError(error) && status.toInt() >= 400))) {
                 finish(HttpResponse{status.toInt(), state->body, state->exceeded});

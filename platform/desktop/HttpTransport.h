@@ -25,7 +25,7 @@ struct HttpRequest {
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
     double timeoutSeconds = 60;
-    // A reply body longer than this is not read further; the response says so.
+    // A reply body longer than this, once inflated, is not read further; the response says so.
     qint64 maxResponseBytes = 1'000'000;
 };
 
@@ -62,7 +62,8 @@ public:
 // The real transport over QNetworkAccessManager. HTTPS only, except plain HTTP to a loopback
 // host (for tests); redirects are never followed, nothing is cached, and the time-out runs on
 // the main queue. Header values holding line breaks or NUL are refused, so no value can add
-// headers of its own.
+// headers of its own. A gzip or deflate reply is inflated as it arrives; a successful reply
+// whose body cannot be inflated is a network failure.
 class QtHttpTransport final : public HttpTransport {
 public:
     explicit QtHttpTransport(MainQueue& queue);

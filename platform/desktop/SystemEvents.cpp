@@ -3,6 +3,7 @@
 #include <QDBusConnection>
 #include <QGuiApplication>
 #include <QSocketNotifier>
+#include <QWindow>
 
 #include <sys/timerfd.h>
 #include <unistd.h>
@@ -14,11 +15,27 @@
 
 namespace vm {
 
+namespace {
+constexpr char kOtherApplicationProperty[] = "vellumark.otherApplicationWindow";
+}  // namespace
+
+void markAsOtherApplicationWindow(QWindow& window) {
+    window.setProperty(kOtherApplicationProperty, true);
+}
+
+bool isOtherApplicationWindow(const QWindow* window) {
+    for (; window; window = window->transientParent()) {
+        if (window->property(kOtherApplicationProperty).toBool()) return true;
+    }
+    return false;
+}
+
 LinuxSystemEvents::LinuxSystemEvents(QObject* parent) : SystemEvents(parent) {
+    // Qt's application state cannot tell the program from the stand-in that runs in the same
+    // process, so activity follows the focus window instead: no focus window is another program.
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-            if (state == Qt::ApplicationActive) Q_EMIT becameActive();
-        });
+        m_active = app->focusWindow() && !isOtherApplicationWindow(app->focusWindow());
+        connect(app, &QGuiApplication::focusWindowChanged, this, &LinuxSystemEvents::onFocusWindowChanged);
     }
     QDBusConnection::systemBus().connect(
         QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
@@ -33,6 +50,13 @@ LinuxSystemEvents::LinuxSystemEvents(QObject* parent) : SystemEvents(parent) {
 
 LinuxSystemEvents::~LinuxSystemEvents() {
     if (m_clockFd >= 0) ::close(m_clockFd);
+}
+
+void LinuxSystemEvents::onFocusWindowChanged(QWindow* window) {
+    const bool active = window && !isOtherApplicationWindow(window);
+    const bool becomesActive = active && !m_active;
+    m_active = active;
+    if (becomesActive) Q_EMIT becameActive();
 }
 
 void LinuxSystemEvents::onPrepareForSleep(bool goingToSleep) {

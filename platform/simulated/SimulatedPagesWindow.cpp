@@ -7,8 +7,10 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <algorithm>
 
+#include "platform/desktop/SystemEvents.h"
 #include "platform/simulated/SimulatedDesktop.h"
 #include "platform/simulated/SimulatedPages.h"
 
@@ -122,6 +124,9 @@ bool SimulatedSystemSettings::open(const QUrl& pane) {
 
 bool SimulatedPagesWindow::event(QEvent* event) {
     if (event->type() == QEvent::WindowActivate) m_desktop.setFrontmost(m_pages.processIdentifier());
+    // The stand-in plays another application: its window is marked before it can take the
+    // focus (the show event comes before the window is mapped), and again if it is recreated.
+    if (event->type() == QEvent::Show && windowHandle()) markAsOtherApplicationWindow(*windowHandle());
     return QWidget::event(event);
 }
 

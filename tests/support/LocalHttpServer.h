@@ -44,6 +44,10 @@ public:
         bytes += "\r\n" + body;
         return {Answer::Kind::respond, bytes};
     }
+    // A complete response whose body is sent gzip-compressed, as "Content-Encoding: gzip".
+    static Answer respondGzipped(int status, const QByteArray& body) {
+        return respond(status, gzip(body), "Content-Encoding: gzip\r\n");
+    }
     // Sends these bytes as they are, then closes the connection.
     static Answer raw(const QByteArray& bytes) { return {Answer::Kind::respond, bytes}; }
     // Reads the request and never answers.
@@ -73,6 +77,24 @@ public:
     const QList<Request>& requests() const { return m_requests; }
 
 private:
+    // The gzip member of some bytes: its header, the raw deflate stream that qCompress wraps
+    // (after its 4-byte length and 2-byte zlib header, before the 4-byte checksum), then the
+    // CRC-32 and the length, both little-endian.
+    static QByteArray gzip(const QByteArray& bytes) {
+        const QByteArray zlib = qCompress(bytes, 9);
+        QByteArray out("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\xff", 10);
+        out += zlib.mid(6, zlib.size() - 6 - 4);
+        quint32 crc = 0xFFFFFFFFu;
+        for (const char byte : bytes) {
+            crc ^= quint8(byte);
+            for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+        }
+        crc = ~crc;
+        for (const quint32 word : {crc, quint32(bytes.size())})
+            for (int shift = 0; shift < 32; shift += 8) out += char((word >> shift) & 0xFF);
+        return out;
+    }
+
     void acceptPending() {
         while (QTcpSocket* socket = m_server->nextPendingConnection()) {
             m_sockets.append(socket);

@@ -95,8 +95,10 @@ UpcomingSundayBadge::UpcomingSundayBadge(CalendarHeaderState& header, PagesChurc
     setObjectName(kIdentifier);
     setMinimumWidth(250);
     setMaximumWidth(380);
-    setFixedHeight(44);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setMinimumHeight(kSingleLineHeight);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -118,6 +120,7 @@ UpcomingSundayBadge::UpcomingSundayBadge(CalendarHeaderState& header, PagesChurc
     bottom->setSpacing(8);
     m_season = new LineLimitedLabel(systemFont(13, QFont::Medium), 2);
     m_season->setObjectName(QStringLiteral("upcomingSundaySeason"));
+    m_season->setHeightFollowsWidth(true);
     m_capsule = new LiturgicalColorCapsule;
     bottom->addWidget(m_season, 0, Qt::AlignVCenter);
     bottom->addWidget(m_capsule, 0, Qt::AlignVCenter);
@@ -129,6 +132,11 @@ UpcomingSundayBadge::UpcomingSundayBadge(CalendarHeaderState& header, PagesChurc
     });
     if (calendar) connect(calendar, &PagesChurchCalendar::snapshotChanged, this, &UpcomingSundayBadge::refresh);
     refresh();
+}
+
+QSize UpcomingSundayBadge::sizeHint() const {
+    const int ideal = 310;
+    return {ideal, std::max(kSingleLineHeight, layout()->totalHeightForWidth(ideal))};
 }
 
 void UpcomingSundayBadge::refresh() {

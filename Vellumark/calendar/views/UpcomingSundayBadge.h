@@ -57,8 +57,11 @@ public:
     LineLimitedLabel* seasonLabel() const { return m_season; }
     LiturgicalColorCapsule* capsule() const { return m_capsule; }
 
-    QSize sizeHint() const override { return {310, 44}; }
-    QSize minimumSizeHint() const override { return {250, 44}; }
+    // 44 points high with a one-line season line; a longer line wraps to a second line and
+    // the badge grows to hold it.
+    static constexpr int kSingleLineHeight = 44;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return {250, kSingleLineHeight}; }
 
     void refresh();
 

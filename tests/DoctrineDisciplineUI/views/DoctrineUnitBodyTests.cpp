@@ -50,16 +50,6 @@ ContentUnit unitOf(QList<ContentBlock> blocks) {
                        at(u"제1장 / 제3조"_s)};
 }
 
-QByteArray png(int width, int height) {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
 SearchResult hit(SearchMatchKind kind, std::optional<QString> block, qint64 location, qint64 length,
                  std::optional<QString> component = {}, std::optional<qint64> row = {},
                  std::optional<qint64> column = {}) {

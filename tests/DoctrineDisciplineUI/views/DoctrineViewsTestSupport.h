@@ -1,12 +1,14 @@
 #pragma once
 
 // What the tests of the doctrine content views share: a scroll area like the reader's, running
-// Qt's posted events and the manual main queue until both are quiet, and pictures of views to
-// look at by eye.
+// Qt's posted events and the manual main queue until both are quiet, picture files for packs,
+// and pictures of views to look at by eye.
 
 #include <QAbstractTextDocumentLayout>
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
+#include <QImage>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -24,6 +26,17 @@ inline void keepPicture(QWidget& view, const QString& name) {
     if (folder.isEmpty()) return;
     QCoreApplication::sendPostedEvents();
     view.grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+}
+
+// The PNG bytes of a plain picture of this size.
+inline QByteArray png(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
 }
 
 // Runs posted Qt events (layout requests, deferred deletes) and the main queue until neither

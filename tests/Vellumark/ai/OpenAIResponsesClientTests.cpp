@@ -236,6 +236,9 @@ TEST_F(ResponsesClientTest, DecodesReplyBodiesStrictly) {
         {"refusal value on a text part",
          R"({"status":"completed","output":[{"type":"message","content":[{"type":"output_text","text":"x","refusal":"no"}]}]})",
          refusal},
+        {"control characters dropped, tab and line breaks kept",
+         completedBody(QStringLiteral("a\u0000b\u001B[31mc\td\ne\rf\u0007\u001F")), "ok: ab[31mc\td\ne\rf"},
+        {"only control characters and white space", completedBody(QStringLiteral("\u0000 \u001B\n")), emptyOrLarge},
         {"only white space", completedBody(" \n\t"), emptyOrLarge},
         {"no text part", R"({"status":"completed","output":[]})", emptyOrLarge},
         {"result over 200,000 bytes", completedBody(QString(200'001, 'r')), emptyOrLarge},
@@ -255,6 +258,16 @@ TEST_F(ResponsesClientTest, DecodesReplyBodiesStrictly) {
             kKey, OpenAIResponsesClient::defaultTransport(*t.services().environment, live, t.queue()),
             t.diagnostics(), t.queue(), QUrl(fresh.baseURL()));
         EXPECT_EQ(messageOf(transform(client)), c.expected) << c.name;
+    }
+    // A compressed reply is measured as it inflates: one that inflates past the limit is too
+    // large, whatever few bytes came over the wire.
+    for (const qsizetype size : {qsizetype(1'000'000), qsizetype(1'000'001), qsizetype(16'000'000)}) {
+        LocalHttpServer fresh;
+        fresh.enqueue(LocalHttpServer::respondGzipped(200, padded + QByteArray(size - padded.size(), ' ')));
+        OpenAIResponsesClient client(
+            kKey, OpenAIResponsesClient::defaultTransport(*t.services().environment, live, t.queue()),
+            t.diagnostics(), t.queue(), QUrl(fresh.baseURL()));
+        EXPECT_EQ(messageOf(transform(client)), size > 1'000'000 ? tooLarge : QStringLiteral("ok: fits")) << size;
     }
     EXPECT_EQ(OpenAIResponsesClient::completedText(padded + QByteArray(1'000'001 - padded.size(), ' '))
                   .error()

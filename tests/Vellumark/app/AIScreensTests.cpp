@@ -121,5 +121,27 @@ TEST_F(AIScreensTest, CardReviewDocumentFollowUpAndUndo) {
     EXPECT_EQ(t.pasteboard().string(), kUserClipboard);
 }
 
+// A reply holding control characters (a NUL, an escape sequence, a bell) shows without them in
+// the review, and the document gets what the review showed.
+TEST_F(AIScreensTest, ControlCharactersOfAReplyNeverReachTheDocument) {
+    AIToolCard* polish = card(AIToolKind::polish);
+    ASSERT_NE(polish, nullptr);
+    ASSERT_TRUE(clickToReview(polish->runButton(AIProposalMode::whole),
+                              QStringLiteral("믿음\u0000과 \u001B[1m소망\u0007과\t사랑")));
+    auto* sheet = dialog(EditingToolPresentations::kAIReview)->findChild<AIReviewView*>();
+    ASSERT_NE(sheet, nullptr);
+    const QString shown = QStringLiteral("믿음과 [1m소망과\t사랑");
+    EXPECT_EQ(sheet->revisedEditor()->toPlainText(), shown);
+    EXPECT_EQ(session().aiEditing.aiResult()->revised, shown);
+    sheet->primaryButton()->click();
+    settle();
+    EXPECT_EQ(dialog(EditingToolPresentations::kAIReview), nullptr);
+    EXPECT_TRUE(t.pages().text().contains(shown));
+    const bool anyControl = std::any_of(t.pages().text().cbegin(), t.pages().text().cend(), [](QChar c) {
+        return c.unicode() < 0x20 && c != QLatin1Char('\t') && c != QLatin1Char('\n') && c != QLatin1Char('\r');
+    });
+    EXPECT_FALSE(anyControl);
+}
+
 }  // namespace
 }  // namespace vm

@@ -124,6 +124,48 @@ TEST_F(SermonSessionTest, APackInstallPreparesEverythingAgainOverTheNewService) 
     EXPECT_EQ(session->sermonMaterials.bibleQuickBooks().size(), 3);
 }
 
+// A pack that lacks the workspace's translation: the workspace falls back to 개역한글, which
+// every pack holds, and the quick picker's books are that translation's.
+TEST_F(SermonSessionTest, APackWithoutTheWorkspaceTranslationFallsBackToAnAvailableOne) {
+    const QByteArray niv = test::jsonBytes(test::bible(
+        QStringLiteral("NIV"),
+        QJsonArray{test::book(
+            QStringLiteral("Genesis"), QStringLiteral("Gen"),
+            QJsonObject{{QStringLiteral("1"), QJsonObject{{QStringLiteral("1"), QStringLiteral("In the beginning")}}}},
+            1)},
+        1));
+    files.put(QStringLiteral("BibleNIV"), niv);
+    openWindowWithFixtureData();
+    session->shell.setMode(MainMode::sermonMaterials);
+    const QString root = SermonBasePack::root(supportFolder());
+    const auto install = [&](const QString& id, bool withNIV) {
+        ASSERT_TRUE(QDir().mkpath(root + QLatin1Char('/') + id));
+        if (withNIV) {
+            ASSERT_TRUE(Files::writeAtomically(root + QLatin1Char('/') + id + QStringLiteral("/BibleNIV.json"), niv));
+        }
+        ASSERT_TRUE(Files::writeAtomically(root + QStringLiteral("/active"), id.toUtf8()));
+        session->nextSermonData = fixtureService();
+        session->biblePackNotifications.post();
+        t.queue().runUntilIdle();
+    };
+    const auto bookNames = [&] {
+        QStringList names;
+        for (const BibleQuickBook& book : session->sermonMaterials.bibleQuickBooks()) names << book.name;
+        return names;
+    };
+
+    install(QStringLiteral("0A1B2C3D-4E5F-4061-8728-393A4B5C6D7E"), true);
+    session->sermonMaterialsController.selectBibleTranslation(BibleTranslation::niv);
+    test::settleUntil(t.queue(), [&] { return !bookNames().isEmpty(); });
+    ASSERT_EQ(bookNames(), QStringList{QStringLiteral("Genesis")});
+
+    install(QStringLiteral("1B2C3D4E-5F60-4172-8394-A5B6C7D8E9F0"), false);
+    EXPECT_EQ(session->sermonMaterials.availableBibleTranslations(),
+              QList<BibleTranslation>{BibleTranslation::koreanRevised});
+    EXPECT_EQ(session->sermonMaterials.bibleTranslation(), BibleTranslation::koreanRevised);
+    EXPECT_EQ(bookNames(), (QStringList{QStringLiteral("창세기"), QStringLiteral("시편"), QStringLiteral("마태복음")}));
+}
+
 TEST_F(SermonSessionTest, ADisplaySettingChangeRendersTheShownPassageAgain) {
     openWindowWithFixtureData();
     session->sermonMaterials.setBibleReferenceInput(QStringLiteral("창 1:1-2"));

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include <QCheckBox>
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
@@ -15,7 +16,6 @@
 #include "Vellumark/ai/KeychainStore.h"
 #include "Vellumark/app/VellumarkApp.h"
 #include "Vellumark/app/WorkspaceWindow.h"
-#include "Vellumark/common/views/VLComponents.h"
 #include "Vellumark/common/views/WorkspaceStatusBar.h"
 #include "Vellumark/doctrine/views/PagesDoctrineDisciplineView.h"
 #include "Vellumark/pages/PagesBridge.h"
@@ -26,6 +26,7 @@
 #include "Vellumark/tools/views/ToolPaletteView.h"
 #include "platform/core/Files.h"
 #include "platform/desktop/SystemEvents.h"
+#include "platform/simulated/SimulatedPagesWindow.h"
 #include "tests/support/TestServices.h"
 
 namespace vm {
@@ -85,26 +86,16 @@ TEST_F(WindowTest, ModeNavigationShowsEachModeWithItsShortcut) {
         segment->click();
         EXPECT_EQ(view.session().shell.mode(), mode);
         EXPECT_EQ(view.workspace()->currentIndex(), int(mode));
-        if (mode == MainMode::editingTools) {
-            EXPECT_NE(qobject_cast<ToolPaletteView*>(view.workspace()->currentWidget()), nullptr);
-            continue;
+        // Every mode has its screen.
+        const QMetaObject* screen = nullptr;
+        switch (mode) {
+        case MainMode::templates: screen = &TemplateLibraryView::staticMetaObject; break;
+        case MainMode::editingTools: screen = &ToolPaletteView::staticMetaObject; break;
+        case MainMode::sermonMaterials: screen = &SermonMaterialsView::staticMetaObject; break;
+        case MainMode::doctrineDiscipline: screen = &PagesDoctrineDisciplineView::staticMetaObject; break;
         }
-        if (mode == MainMode::sermonMaterials) {
-            EXPECT_NE(qobject_cast<SermonMaterialsView*>(view.workspace()->currentWidget()), nullptr);
-            continue;
-        }
-        if (mode == MainMode::templates) {
-            EXPECT_NE(qobject_cast<TemplateLibraryView*>(view.workspace()->currentWidget()), nullptr);
-            continue;
-        }
-        if (mode == MainMode::doctrineDiscipline) {
-            EXPECT_NE(qobject_cast<PagesDoctrineDisciplineView*>(view.workspace()->currentWidget()), nullptr);
-            continue;
-        }
-        // Screens not built yet say so.
-        auto* notice = qobject_cast<VLEmptyState*>(view.workspace()->currentWidget());
-        ASSERT_NE(notice, nullptr);
-        EXPECT_FALSE(notice->findChildren<QLabel*>().isEmpty());
+        ASSERT_NE(screen, nullptr);
+        EXPECT_NE(screen->cast(view.workspace()->currentWidget()), nullptr) << screen->className();
     }
     // The navigation sits in the header's navigation slot.
     EXPECT_TRUE(view.header()->isAncestorOf(view.navigation()));
@@ -227,6 +218,42 @@ TEST_F(WindowTest, FirstStartShowsOnboardingThenCtrlCommaOpensTheSettings) {
     EXPECT_EQ(settings->size(), QSize(760, 700));
     QTest::keyClick(settings, Qt::Key_Escape);
     EXPECT_FALSE(session.shell.showAppSettings());
+}
+
+// The stand-in editor plays another application inside this process. Turning its 손쉬운 사용
+// switch off there and clicking back into the workspace is the program becoming active: the
+// permission is checked again, the status bar says so and the onboarding opens.
+TEST(WindowActivationTest, ComingBackFromTheStandInChecksThePermissionAgain) {
+    test::TestServices t;
+    t.preferences().setBool(ShellState::hideOnboardingWhenAccessibleKey, true);
+    t.desktop().setTrusted(true);
+    NotificationCenter notifications;
+    LinuxSystemEvents events;
+    WorkspaceWindow window{t.services(), notifications, events};
+    SimulatedPagesWindow standIn(t.pages(), t.desktop());
+    const auto focus = [](QWidget& target) {
+        target.activateWindow();
+        return QTest::qWaitForWindowActive(&target);
+    };
+    standIn.show();
+    window.show();
+    ASSERT_TRUE(focus(window));
+    MainSession& session = window.contentView()->session();
+    WorkspaceStatusBar& bar = *window.contentView()->statusBar();
+    ASSERT_TRUE(session.shell.isAccessibilityTrusted());
+    ASSERT_FALSE(session.shell.showOnboarding());
+
+    ASSERT_TRUE(focus(standIn));
+    standIn.showAccessibilitySettings();
+    standIn.accessibilitySwitch()->click();
+    ASSERT_FALSE(t.desktop().isProcessTrusted());
+    // Nothing is re-checked while the person is in the other application.
+    EXPECT_TRUE(session.shell.isAccessibilityTrusted());
+
+    ASSERT_TRUE(focus(window));
+    EXPECT_FALSE(session.shell.isAccessibilityTrusted());
+    EXPECT_NE(bar.permissionButton()->text(), QStringLiteral("접근성 허용됨"));
+    EXPECT_TRUE(session.shell.showOnboarding());
 }
 
 TEST_F(WindowTest, ClosingRunsDisappearanceOnceAndLateEventsAreDropped) {

@@ -185,20 +185,26 @@ TEST(BibleRawGapIndexTest, HugeOrNonPositiveKeysStayBounded) {
     const BibleLibrary library = test::decodedLibrary(
         test::bible(QStringLiteral("NIV"), {book(QStringLiteral("Ruth"), QStringLiteral("Ru"), chapters)}));
     const BibleRawGapIndex gaps(library);
-    // Two integer keys: verses 2 up to 2 * 2 + 32 are recorded, nothing further.
-    EXPECT_EQ(gaps.kinds.size(), 35);
-    EXPECT_TRUE(gaps.kinds.contains({QStringLiteral("Ruth"), 1, 36}));
-    EXPECT_FALSE(gaps.kinds.contains({QStringLiteral("Ruth"), 1, 37}));
+    // Two integer keys: verses 2 up to the ceiling above every real chapter are recorded,
+    // nothing further.
+    ASSERT_EQ(BibleRawGapIndex::scanLimit(2), 1000);
+    EXPECT_EQ(gaps.kinds.size(), 999);
+    EXPECT_TRUE(gaps.kinds.contains({QStringLiteral("Ruth"), 1, 1000}));
+    EXPECT_FALSE(gaps.kinds.contains({QStringLiteral("Ruth"), 1, 1001}));
 }
 
 TEST(BibleRawGapIndexTest, ChapterWithOnlyGapsBelowItsKeysIsScannedWhole) {
-    // A chapter keeping 10 of its 20 verses still has every missing one recorded.
+    // A chapter keeping 10 of its 20 verses still has every missing one recorded, and so does
+    // the longest real chapter (Psalm 119) keeping only its first and last verse.
     QJsonObject verses;
     for (int v = 11; v <= 20; ++v) verses.insert(QString::number(v), QStringLiteral("text"));
-    const BibleLibrary library = test::decodedLibrary(
-        test::bible(QStringLiteral("NIV"),
-                    {book(QStringLiteral("Ruth"), QStringLiteral("Ru"), {{QStringLiteral("1"), verses}})}));
-    EXPECT_EQ(BibleRawGapIndex(library).kinds.size(), 10);
+    const QJsonObject ends{{QStringLiteral("1"), QStringLiteral("a")}, {QStringLiteral("176"), QStringLiteral("b")}};
+    const BibleLibrary library = test::decodedLibrary(test::bible(
+        QStringLiteral("NIV"), {book(QStringLiteral("Ruth"), QStringLiteral("Ru"), {{QStringLiteral("1"), verses}}),
+                                book(QStringLiteral("Psalms"), QStringLiteral("Ps"), {{QStringLiteral("119"), ends}})}));
+    const BibleRawGapIndex gaps(library);
+    EXPECT_EQ(gaps.kinds.size(), 10 + 174);
+    EXPECT_TRUE(gaps.kinds.contains({QStringLiteral("Psalms"), 119, 175}));
 }
 
 }  // namespace

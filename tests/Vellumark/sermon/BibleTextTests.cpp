@@ -395,10 +395,16 @@ TEST_F(BibleTextTest, AvailableVerseNumbers) {
     EXPECT_TRUE(SermonDataService::availableVerseNumbers(bookNamed(u"창세기"_s), 51).isEmpty());
     // A span reaching past the last key adds its verses.
     EXPECT_EQ(SermonDataService::availableVerseNumbers(bookNamed(u"마태복음"_s), 7), numbers(1, 3));
+    // Every number up to the highest key, for a chapter that keeps only its first and last
+    // verse too (the longest real chapter, Psalm 119).
+    BibleBook psalms;
+    psalms.name = u"시편"_s;
+    psalms.chapters.insert(u"119"_s, BibleChapter{{u"1"_s, u"복"_s}, {u"176"_s, u"잃은 양"_s}});
+    EXPECT_EQ(SermonDataService::availableVerseNumbers(psalms, 119), numbers(1, 176));
     // The numbers below an absurd key stop where the gap scan stops; the key itself is offered.
     const BibleBook leviticus = bookNamed(u"레위기"_s);
     EXPECT_EQ(SermonDataService::availableVerseNumbers(leviticus, 1),
-              numbers(1, 2 * 2 + BibleRawGapIndex::kScanMargin) + QList<qint64>{9000000000000000000});
+              numbers(1, BibleRawGapIndex::kVerseCeiling) + QList<qint64>{9000000000000000000});
 }
 
 TEST_F(BibleTextTest, VerseUnitsOfMergedSpans) {

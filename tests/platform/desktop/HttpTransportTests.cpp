@@ -89,17 +89,24 @@ TEST_F(HttpTransportTest, CutsTheBodyOffPastTheLimitWhileItStreams) {
         qsizetype size;
         bool chunked;  // without a Content-Length, only the streamed count can catch it
         bool exceeded;
+        bool gzipped = false;  // the limit holds for the inflated body, not the bytes sent
     };
     const Case cases[] = {
         {"at the limit", 1000, false, false},
         {"one byte over", 1001, false, true},
         {"at the limit, chunked", 1000, true, false},
         {"one byte over, chunked", 1001, true, true},
+        {"gzip inflating to the limit", 1000, false, false, true},
+        {"gzip inflating one byte over", 1001, false, true, true},
+        {"gzip inflating far past the limit", 2'000'000, false, true, true},
+        {"gzip inflating past the size where Qt would refuse it", 16'000'000, false, true, true},
     };
     for (const auto& c : cases) {
         LocalHttpServer fresh;
         const QByteArray body(c.size, 'x');
-        if (c.chunked) {
+        if (c.gzipped) {
+            fresh.enqueue(LocalHttpServer::respondGzipped(200, body));
+        } else if (c.chunked) {
             QByteArray bytes = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
             for (qsizetype at = 0; at < body.size(); at += 300) {
                 const QByteArray piece = body.mid(at, 300);
@@ -123,6 +130,44 @@ TEST_F(HttpTransportTest, CutsTheBodyOffPastTheLimitWhileItStreams) {
         if (!c.exceeded) {
             EXPECT_EQ((*result)->body, body) << c.name;
         }
+    }
+}
+
+TEST_F(HttpTransportTest, InflatesCompressedRepliesAndRefusesDamagedOnes) {
+    const QByteArray body = QByteArray("{\"a\":\"가나다\"}").repeated(50);
+    const QByteArray zlib = qCompress(body).mid(4);  // qCompress puts the length first
+    QByteArray truncated = zlib;
+    truncated.chop(10);
+    const struct {
+        const char* name;
+        int status;
+        QByteArray encoding;
+        QByteArray sent;
+        std::optional<QByteArray> received;  // nothing: a network failure
+    } cases[] = {
+        {"deflate", 200, "deflate", zlib, body},
+        {"damaged gzip", 200, "gzip", QByteArray("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\xffnot deflate", 21),
+         std::nullopt},
+        {"cut short", 200, "deflate", truncated, std::nullopt},
+        {"an encoding not offered", 200, "br", body, std::nullopt},
+        {"damaged, but not a success", 404, "gzip", "not gzip", QByteArray()},
+    };
+    for (const auto& c : cases) {
+        LocalHttpServer fresh;
+        fresh.enqueue(LocalHttpServer::respond(c.status, c.sent, "Content-Encoding: " + c.encoding + "\r\n"));
+        HttpRequest request;
+        request.url = QUrl(fresh.baseURL() + "/packed");
+        std::optional<Result<HttpResponse>> result;
+        transport.send(request, {}, [&](Result<HttpResponse> r) { result = std::move(r); });
+        ASSERT_TRUE(test::pumpUntil(queue, [&] { return result.has_value(); })) << c.name;
+        EXPECT_EQ(fresh.requests().value(0).headers.value("accept-encoding"), "gzip, deflate") << c.name;
+        if (!c.received) {
+            EXPECT_EQ(failureCode(*result), HttpTransportError::Code::network) << c.name;
+            continue;
+        }
+        ASSERT_TRUE(result->has_value()) << c.name;
+        EXPECT_EQ((*result)->statusCode, c.status) << c.name;
+        EXPECT_EQ((*result)->body, *c.received) << c.name;
     }
 }
 

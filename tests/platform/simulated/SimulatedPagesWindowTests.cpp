@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QDialog>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTextDocument>
 
+#include "platform/desktop/SystemEvents.h"
 #include "platform/simulated/SimulatedPagesWindow.h"
 #include "tests/support/TestServices.h"
 
@@ -73,6 +75,47 @@ TEST(SimulatedPagesWindow, MirrorsTheDocumentExactly) {
         EXPECT_EQ(s.pages().text(), c.text) << c.name;
         EXPECT_EQ(redRanges(s.pages().content()), c.red) << c.name;
         EXPECT_EQ(s.pages().selection(), c.selection) << c.name;
+    }
+}
+
+// The stand-in plays another application: focus coming to one of the program's windows from
+// it (or from its own dialogs) activates the program; focus moving among the program's
+// windows, or into the stand-in and its dialogs, does not.
+TEST(SimulatedPagesWindow, FocusComingBackFromTheStandInActivatesTheProgram) {
+    TestServices s;
+    LinuxSystemEvents events;
+    int activations = 0;
+    QObject::connect(&events, &SystemEvents::becameActive, [&activations] { ++activations; });
+    SimulatedPagesWindow standIn(s.pages(), s.desktop());
+    QDialog standInDialog(&standIn);
+    QWidget program;
+    QWidget programPanel;
+    for (QWidget* window : std::initializer_list<QWidget*>{&standIn, &standInDialog, &program, &programPanel})
+        window->show();
+    const auto focus = [](QWidget& target) {
+        target.activateWindow();
+        return QTest::qWaitForWindowActive(&target);
+    };
+    const struct {
+        const char* step;
+        QWidget* target;
+        int activations;
+    } steps[] = {
+        {"the program's window from the stand-in's dialog", &program, 1},
+        {"another window of the program", &programPanel, 1},
+        {"the stand-in", &standIn, 1},
+        {"the stand-in's dialog", &standInDialog, 1},
+        {"the stand-in", &standIn, 1},
+        {"back to the program", &programPanel, 2},
+        {"the stand-in again", &standIn, 2},
+        {"and back", &program, 3},
+    };
+    // Showing the windows moved the focus through all of them; count from the stand-in on.
+    ASSERT_TRUE(focus(standInDialog));
+    activations = 0;
+    for (const auto& step : steps) {
+        ASSERT_TRUE(focus(*step.target)) << step.step;
+        EXPECT_EQ(activations, step.activations) << step.step;
     }
 }
 

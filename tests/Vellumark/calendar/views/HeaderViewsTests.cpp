@@ -33,17 +33,25 @@ void write(const QString& path, const QByteArray& bytes) {
 class HeaderViews : public testing::Test {
 protected:
     HeaderViews() {
+        writeYear(m_dir.path(), [](CCDayRecord& palm) {
+            palm.color = CCLiturgicalColor::red;
+            palm.commemorations = {CCObservance(u"passion-sunday"_s, u"고난주일"_s)};
+        });
+        header.setChurchCalendarSettings(PagesChurchCalendarSettingsStore::defaults());
+    }
+
+    // The fixture year with its integrity file in `folder`; Palm Sunday is "종려주일", then
+    // changed by `change`.
+    static void writeYear(const QString& folder, const std::function<void(CCDayRecord&)>& change) {
         const QByteArray calendar = test::CalendarFixtureBuilder()
-                                        .mutated([](CCCalendarData& t) {
+                                        .mutated([&](CCCalendarData& t) {
                                             auto& palm = test::CalendarFixtureBuilder::day(t, {2026, 3, 29});
                                             palm.baseSeason = u"종려주일"_s;
-                                            palm.color = CCLiturgicalColor::red;
-                                            palm.commemorations = {CCObservance(u"passion-sunday"_s, u"고난주일"_s)};
+                                            change(palm);
                                         })
                                         .encode();
-        write(m_dir.filePath(u"calendar-2026.json"_s), calendar);
-        write(m_dir.filePath(u"integrity.json"_s), test::CalendarFixtureBuilder::integrityFor(calendar));
-        header.setChurchCalendarSettings(PagesChurchCalendarSettingsStore::defaults());
+        write(QDir(folder).filePath(u"calendar-2026.json"_s), calendar);
+        write(QDir(folder).filePath(u"integrity.json"_s), test::CalendarFixtureBuilder::integrityFor(calendar));
     }
 
     std::unique_ptr<PagesChurchCalendar> calendarWith(std::optional<QString> bundle) {
@@ -103,18 +111,17 @@ TEST_F(HeaderViews, WithOnlyALoadErrorTheBadgeSaysTheSundayIsBeingPrepared) {
     const auto calendar = calendarWith(std::nullopt);
     ASSERT_TRUE(calendar->loadError());
     QWidget host;
-    host.resize(380, 60);
+    host.resize(380, 120);
     UpcomingSundayBadge* badge = badgeIn(host, calendar.get());
     ASSERT_TRUE(badge->isVisible());
     EXPECT_EQ(badge->titleLabel()->text(), u"다가오는 주일"_s);
     EXPECT_EQ(badge->dateLabel()->text(), u"주일 정보를 준비하고 있습니다"_s);
     EXPECT_EQ(badge->seasonLabel()->text(), *calendar->loadError());
     EXPECT_FALSE(badge->capsule()->isVisible());
-    // The long error is cut at the tail; its tooltip holds all of it.
+    // The long error takes a second line before it is cut at the tail; its tooltip holds all of it.
     const QStringList lines = badge->seasonLabel()->shownLines();
-    ASSERT_FALSE(lines.isEmpty());
-    EXPECT_LE(lines.size(), 2);
-    EXPECT_TRUE(lines.last().endsWith(u"…"_s));
+    EXPECT_EQ(lines.size(), 2);
+    EXPECT_GT(badge->height(), 44);
     EXPECT_EQ(badge->seasonLabel()->toolTip(), *calendar->loadError());
     keepPicture(host, u"badge-load-error"_s);
 }
@@ -131,6 +138,57 @@ TEST_F(HeaderViews, TheBadgeLeavesTheHeadersSundayPlaceEmptyWhenHidden) {
     const QRectF frame = layout.headerLayout()->geometry(1100).upcomingSundayFrame;
     EXPECT_EQ(frame.size(), QSizeF(310, 44));
     keepPicture(layout, u"header"_s);
+}
+
+// The season line stays on one line in a 44-point badge where it fits; a longer line wraps to
+// a second line and the badge, and the header's row with it, grows to hold both lines; only
+// what goes past the second line is cut, and the tooltip keeps all of it.
+TEST_F(HeaderViews, ALongSeasonLineWrapsToASecondLineBeforeItIsCut) {
+    const QString twoLines = u"해당 연도 교회력 준비 중 · 날짜별 절기명 없음 · 성서일과 자료 확인 필요"_s;
+    struct Row {
+        const char* name;
+        QString season;
+        qsizetype lines;
+        bool cut;
+    };
+    const Row rows[] = {
+        {"short", u"종려주일"_s, 1, false},
+        {"two lines", twoLines, 2, false},
+        {"past two lines", twoLines + u" · "_s + twoLines + u" · "_s + twoLines, 2, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        QTemporaryDir folder;
+        writeYear(folder.path(), [&](CCDayRecord& palm) { palm.baseSeason = row.season; });
+        const auto churchCalendar = calendarWith(folder.path());
+        churchCalendar->refresh(header.churchCalendarSettings());
+
+        auto* badge = new UpcomingSundayBadge(header, churchCalendar.get());
+        VLAppHeaderLayout layout(new HeaderIdentityView, badge, new QWidget, new QWidget);
+        layout.resize(1100, 200);
+        layout.show();
+        layout.headerLayout()->activate();
+        ASSERT_EQ(badge->seasonLabel()->text(), row.season);
+
+        const QStringList lines = badge->seasonLabel()->shownLines();
+        EXPECT_EQ(lines.size(), row.lines);
+        EXPECT_EQ(lines.last().endsWith(u"…"_s), row.cut);
+        if (!row.cut) {
+            EXPECT_EQ(lines.join(u' '), row.season);
+        }
+        EXPECT_EQ(badge->seasonLabel()->toolTip(), row.season);
+        const QRectF frame = layout.headerLayout()->geometry(1100).upcomingSundayFrame;
+        if (row.lines == 1) {
+            EXPECT_EQ(frame.height(), 44);
+        } else {
+            EXPECT_GT(frame.height(), 44);
+        }
+        EXPECT_EQ(badge->height(), frame.height());
+        // Both lines are really there: the label is as tall as they are.
+        EXPECT_GE(badge->seasonLabel()->height(),
+                  row.lines * QFontMetrics(badge->seasonLabel()->font()).lineSpacing());
+        keepPicture(layout, u"badge-season-"_s + QString::fromLatin1(row.name).replace(u' ', u'-'));
+    }
 }
 
 TEST(LiturgicalColorCapsule, FillTextAndBorderOfEachColour) {

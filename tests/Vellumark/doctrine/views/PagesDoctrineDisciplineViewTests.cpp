@@ -218,6 +218,46 @@ TEST_F(DoctrineModeTest, ImportedPackIsReadAndAParagraphIsCitedOverTheSelection)
     EXPECT_FALSE(sheet->applyButton()->isEnabled());
 }
 
+// A pack imported over another shows its own pictures: the image record of the open unit is
+// the same in both packs, under the same path, but the new pack's bytes are read, whether the
+// old picture could not be opened or was shown.
+TEST_F(DoctrineModeTest, AnImportedPackShowsItsOwnPictures) {
+    const auto importPack = [&](const QString& version, const QByteArray& asset) {
+        DataPackBuilder builder(version);
+        builder.asset = asset;
+        choose(builder.write(packs.path() + QLatin1Char('/') + version));
+        ASSERT_EQ(integration.packImportState().stateCase(), ImportCase::installed) << version.toStdString();
+    };
+    const auto picture = [&]() -> DoctrineLocalImage* {
+        DoctrineUnitBody* body = reader().readerScreen()->unitBody();
+        DoctrineBlockBox* box = body ? body->blockBox(ContentBlockID("synthetic.2025.A.article1.image")) : nullptr;
+        return box ? qobject_cast<DoctrineLocalImage*>(box->contentView()) : nullptr;
+    };
+    make();
+    importPack(QStringLiteral("2026.1"), DataPackBuilder::assetBytes());  // not a picture
+    TOCTreeView* toc = reader().readerScreen()->tableOfContents();
+    QTreeWidgetItem* row = toc->row(QStringLiteral("toc-synthetic.2025.A.article1"));
+    ASSERT_NE(row, nullptr);
+    QTest::mouseClick(toc->viewport(), Qt::LeftButton, {}, toc->visualItemRect(row).center());
+    settle();
+    ASSERT_NE(picture(), nullptr);
+    EXPECT_EQ(picture()->state(), DoctrineLocalImage::State::failed);
+
+    const struct {
+        const char* version;
+        QSize size;
+    } imports[] = {{"2026.2", {8, 4}}, {"2026.3", {6, 6}}};
+    for (const auto& next : imports) {
+        importPack(QString::fromLatin1(next.version), png(next.size.width(), next.size.height()));
+        settle();
+        ASSERT_EQ(reader().model().currentUnit()->id, ContentUnitID("synthetic.2025.A.article1")) << next.version;
+        ASSERT_NE(picture(), nullptr) << next.version;
+        EXPECT_EQ(picture()->state(), DoctrineLocalImage::State::shown) << next.version;
+        EXPECT_EQ(picture()->picture().size(), next.size) << next.version;
+    }
+    keepPicture(*view, QStringLiteral("doctrine-mode-imported-picture"));
+}
+
 TEST_F(DoctrineModeTest, ClosingWaitsForTheReadersLastSaves) {
     make();
     choose(pack());
