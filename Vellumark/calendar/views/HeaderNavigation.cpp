@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QToolButton>
 
+#include "Vellumark/common/views/ViewParts.h"
 #include "suitekit/views/PlatformStyle.h"
 
 namespace vm {
@@ -23,6 +24,7 @@ MainModeNavigation::MainModeNavigation(ShellState& shell, QWidget* parent) : QWi
         segment->setToolButtonStyle(Qt::ToolButtonTextOnly);
         // The segments share the width the picker is given.
         segment->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        viewParts::showsFocusRing(segment);
         const int position = int(mode) + 1;
         segment->setShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_0 + position)));
         segment->setToolTip(QStringLiteral("%1 · Ctrl+%2").arg(mainMode::rawValue(mode)).arg(position));

@@ -1,6 +1,13 @@
 #include "Vellumark/common/views/PresentedDialogs.h"
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "Vellumark/common/views/ViewParts.h"
 
 namespace vm {
 
@@ -20,6 +27,37 @@ void PresentedDialog::reject() {
 void PresentedDialog::closeEvent(QCloseEvent* event) {
     event->ignore();
     m_coordinator.requestClose(m_field);
+}
+
+void PresentedDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    QWidget* focused = focusWidget();
+    if (focused && isAncestorOf(focused)) return;
+    const QList<QWidget*> stops = viewParts::tabStops(this);
+    if (!stops.isEmpty()) stops.first()->setFocus(Qt::TabFocusReason);
+}
+
+void PresentedDialog::keyPressEvent(QKeyEvent* event) {
+    const bool isReturn = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (!isReturn || modifiers != Qt::NoModifier) return QDialog::keyPressEvent(event);
+    // The sheet's own default action comes first (the dialog presses it, if it is enabled).
+    for (const QPushButton* button : findChildren<QPushButton*>())
+        if (button->isDefault() && button->isVisible()) return QDialog::keyPressEvent(event);
+    // Else the focused push or tool button; a check box keeps Space for toggling.
+    auto* focused = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+    if (!focused || !isAncestorOf(focused) || !focused->isVisible() || !focused->isEnabled() ||
+        qobject_cast<QCheckBox*>(focused) || qobject_cast<QRadioButton*>(focused))
+        return QDialog::keyPressEvent(event);
+    // Pressed as Space presses it, so a menu button opens its menu.
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QCoreApplication::sendEvent(focused, &press);
+    QCoreApplication::sendEvent(focused, &release);
+}
+
+bool PresentedDialog::focusNextPrevChild(bool next) {
+    return viewParts::focusNextTabStop(this, next) || QDialog::focusNextPrevChild(next);
 }
 
 PresentedDialogs::PresentedDialogs(PresentationCoordinator& coordinator, QWidget* host, QObject* owner)

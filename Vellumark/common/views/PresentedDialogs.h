@@ -15,6 +15,11 @@ namespace vm {
 
 // A sheet or alert whose closing goes through the coordinator: Escape and the close box ask
 // it, and the field's clearing takes the dialog away. Window-modal.
+//
+// The keyboard: Tab goes through the sheet's controls in the order they are laid out (see
+// `viewParts::tabStops`), starting at the first when the sheet opens. Return presses the
+// sheet's default button while one is shown; where the sheet has none, it presses the focused
+// button, as Space would. A hidden button is never pressed.
 class PresentedDialog : public QDialog {
     Q_OBJECT
 public:
@@ -27,6 +32,9 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     PresentationCoordinator& m_coordinator;

@@ -2,12 +2,15 @@
 
 #include <QAbstractScrollArea>
 #include <QCoreApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "Vellumark/common/views/VellumarkDesign.h"
+#include "Vellumark/common/views/ViewParts.h"
 #include "suitekit/views/OrvelViewParts.h"
 #include "suitekit/views/PlatformStyle.h"
 
@@ -129,6 +132,7 @@ VLSearchField::VLSearchField(const QString& title, QWidget* parent) : QWidget(pa
     m_clear->setVisible(false);
     layout->addWidget(m_clear);
     connect(m_clear, &QToolButton::clicked, m_field, [this] { m_field->clear(); });
+    m_field->installEventFilter(this);
     connect(m_field, &QLineEdit::textChanged, this, [this](const QString& text) {
         m_clear->setVisible(!text.isEmpty());
         Q_EMIT textChanged(text);
@@ -145,13 +149,85 @@ void VLSearchField::setHighlighted(bool highlighted) {
     update();
 }
 
+bool VLSearchField::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_field && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) update();
+    return QWidget::eventFilter(watched, event);
+}
+
 void VLSearchField::paintEvent(QPaintEvent*) {
-    if (m_highlighted)
+    if (m_highlighted || m_field->hasFocus())
         orvel::paintRoundedPanel(this, 12, VellumarkDesign::surface(palette()), VellumarkDesign::accent(palette()),
                                  1.5);
     else
         orvel::paintRoundedPanel(this, 12, VellumarkDesign::surface(palette()), VellumarkDesign::border(palette()),
                                  0.5);
+}
+
+VLCheckList::VLCheckList(int spacing, QWidget* parent) : QWidget(parent) {
+    auto* layout = new QVBoxLayout(this);
+    // Room for the focus ring of a box at the edge, inside a scroll area that would cut it.
+    const int room = viewParts::kFocusRingReach;
+    layout->setContentsMargins(room, room, room, room);
+    layout->setSpacing(spacing);
+}
+
+void VLCheckList::addBox(QCheckBox* box) {
+    layout()->addWidget(box);
+    m_boxes.append(box);
+    box->installEventFilter(this);
+    viewParts::showsFocusRing(box);
+    if (m_stop)
+        box->setFocusPolicy(Qt::ClickFocus);
+    else
+        makeTabStop(box);
+}
+
+void VLCheckList::makeTabStop(QCheckBox* box) {
+    if (m_stop == box) return;
+    // Only the stop takes the focus by Tab; the others still take it by a click.
+    if (m_stop) m_stop->setFocusPolicy(Qt::ClickFocus);
+    m_stop = box;
+    m_stop->setFocusPolicy(Qt::StrongFocus);
+}
+
+QCheckBox* VLCheckList::neighbour(QCheckBox* from, int offset) const {
+    const auto usable = [](const QCheckBox* box) { return box->isEnabled() && !box->isHidden(); };
+    QCheckBox* found = from;
+    const qsizetype start = m_boxes.indexOf(from);
+    const int direction = offset < 0 ? -1 : 1;
+    int remaining = std::abs(offset);
+    for (qsizetype i = start + direction; remaining > 0 && i >= 0 && i < m_boxes.size(); i += direction) {
+        if (!usable(m_boxes[i])) continue;
+        found = m_boxes[i];
+        --remaining;
+    }
+    return found;
+}
+
+bool VLCheckList::eventFilter(QObject* watched, QEvent* event) {
+    auto* box = qobject_cast<QCheckBox*>(watched);
+    if (!box || !m_boxes.contains(box)) return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::FocusIn) makeTabStop(box);
+    if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->modifiers() & ~Qt::KeypadModifier) return QWidget::eventFilter(watched, event);
+    const int all = int(m_boxes.size());
+    QCheckBox* target = nullptr;
+    switch (key->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Left: target = neighbour(box, -1); break;
+        case Qt::Key_Down:
+        case Qt::Key_Right: target = neighbour(box, 1); break;
+        case Qt::Key_Home: target = neighbour(box, -all); break;
+        case Qt::Key_End: target = neighbour(box, all); break;
+        default: return QWidget::eventFilter(watched, event);
+    }
+    // At an end the focus stays; the key is used up either way, so it never scrolls the list away.
+    if (target != box) {
+        makeTabStop(target);
+        viewParts::focusAndReveal(target, Qt::OtherFocusReason);
+    }
+    return true;
 }
 
 VLEmptyState::VLEmptyState(const QString& title, const QString& detail, const QString& icon, QWidget* parent)
@@ -203,6 +279,7 @@ VLDeferredSettingsCard::VLDeferredSettingsCard(const QString& title, const QStri
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(m_card);
+    setFocusPolicy(Qt::TabFocus);
 }
 
 QString VLDeferredSettingsCard::subtitle() const {
@@ -255,18 +332,41 @@ bool VLDeferredSettingsCard::isInView() const {
     return true;
 }
 
+void VLDeferredSettingsCard::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    build();
+    const bool forward = event->reason() != Qt::BacktabFocusReason;
+    const QList<QWidget*> stops = viewParts::tabStops(this);
+    if (!stops.isEmpty())
+        viewParts::focusAndReveal(forward ? stops.first() : stops.last(), event->reason());
+    else
+        viewParts::focusNextTabStop(window(), forward);
+}
+
 void VLDeferredSettingsCard::buildWhenInView() {
-    if (isBuilt() || !isInView()) return;
+    if (!isBuilt() && isInView()) build();
+}
+
+void VLDeferredSettingsCard::build() {
+    if (isBuilt()) return;
+    setFocusPolicy(Qt::NoFocus);
     Builder accessory = std::exchange(m_accessory, nullptr);
     Builder details = std::exchange(m_details, nullptr);
+    const auto add = [this](QWidget* view) {
+        m_body->layout()->addWidget(view);
+        // Shown now rather than on the next turn of the event loop (as a layout shows a new
+        // child), so the focus can move into it at once; a part that hid itself stays hidden.
+        if (isVisible() && !(view->isHidden() && view->testAttribute(Qt::WA_WState_ExplicitShowHide)))
+            view->show();
+    };
     if (accessory) {
         if (QWidget* view = accessory()) {
             view->setSizePolicy(QSizePolicy::Expanding, view->sizePolicy().verticalPolicy());
-            m_body->layout()->addWidget(view);
+            add(view);
         }
     }
     if (details) {
-        if (QWidget* view = details()) m_body->layout()->addWidget(view);
+        if (QWidget* view = details()) add(view);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
@@ -66,8 +67,8 @@ public:
 };
 
 // A search field with the workspace card's look: a magnifying glass, the text field, and a
-// clear button shown only while there is text. Highlighted, its outline is the accent colour,
-// 1.5 wide.
+// clear button shown only while there is text. Highlighted, and while the text field has the
+// keyboard focus, its outline is the accent colour, 1.5 wide.
 class VLSearchField : public QWidget {
     Q_OBJECT
 public:
@@ -87,11 +88,40 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QLineEdit* m_field;
     QToolButton* m_clear;
     bool m_highlighted = false;
+};
+
+// A column of check boxes that is one stop of the Tab order, however long it is. Tab enters it
+// at the box that last had the focus (the first to begin with); the arrow keys, Home and End
+// move the focus from box to box, Space toggles the focused one, and the next Tab leaves the
+// list. Each box stays a check box of its own, so assistive technology still reads and toggles
+// every one, and follows the focus as it moves.
+class VLCheckList : public QWidget {
+    Q_OBJECT
+public:
+    explicit VLCheckList(int spacing, QWidget* parent = nullptr);
+
+    // Adds a box at the end; takes ownership.
+    void addBox(QCheckBox* box);
+    const QList<QCheckBox*>& boxes() const { return m_boxes; }
+    // The box Tab stops at.
+    QCheckBox* tabStop() const { return m_stop; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void makeTabStop(QCheckBox* box);
+    // The box `offset` places from `from` among the shown, enabled ones, held at the ends.
+    QCheckBox* neighbour(QCheckBox* from, int offset) const;
+
+    QList<QCheckBox*> m_boxes;
+    QCheckBox* m_stop = nullptr;
 };
 
 // A centred symbol, title and detail (at most 380 wide) for a place with nothing to show.
@@ -126,7 +156,9 @@ private:
 
 // A settings card whose accessory and details are built only when the card first comes into
 // view: when it is shown, and inside a scroll area only once it scrolls into the visible part,
-// so a long settings list does not build every card up front.
+// so a long settings list does not build every card up front. Until then the card is itself a
+// stop of the Tab order: reaching it builds it and hands the focus on to its first control (its
+// last, going backwards), so every card is within reach of the keyboard.
 class VLDeferredSettingsCard : public QWidget {
     Q_OBJECT
 public:
@@ -145,9 +177,11 @@ protected:
     void showEvent(QShowEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
     void buildWhenInView();
+    void build();
     bool isInView() const;
 
     QWidget* m_body;

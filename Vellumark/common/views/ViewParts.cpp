@@ -1,10 +1,15 @@
 #include "Vellumark/common/views/ViewParts.h"
 
+#include <QApplication>
+#include <QFocusEvent>
+#include <QFocusFrame>
 #include <QFrame>
 #include <QIcon>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QTimer>
 
 #include "Vellumark/common/views/VellumarkDesign.h"
@@ -127,6 +132,7 @@ QToolButton* menuButton(const QString& systemName, const QString& objectName, QM
     button->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
     *menu = new QMenu(button);
     button->setMenu(*menu);
+    showsFocusRing(button);
     return button;
 }
 
@@ -135,6 +141,7 @@ QPushButton* plainButton(const QString& text, const QString& objectName, const Q
     button->setObjectName(objectName);
     button->setAutoDefault(false);
     if (!symbolName.isEmpty()) button->setIcon(symbolIcon(symbolName, button->palette().color(QPalette::ButtonText)));
+    showsFocusRing(button);
     return button;
 }
 
@@ -142,6 +149,7 @@ QPushButton* prominentButton(const QString& text, const QString& objectName, Tin
     auto* button = new QPushButton(text);
     if (!objectName.isEmpty()) button->setObjectName(objectName);
     button->setAutoDefault(false);
+    showsFocusRing(button);
     QPalette palette = button->palette();
     const QColor fill = tint ? tint(palette) : accent(palette);
     palette.setColor(QPalette::Button, fill);
@@ -290,6 +298,202 @@ QScrollArea* contentScrollArea(const QString& objectName) {
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     return scroll;
+}
+
+namespace {
+
+// How wide the ring's line is: the rest of its reach is a gap that keeps it apart from the
+// control's own edge.
+constexpr qreal kFocusRingWidth = 2.25;
+// What a control brought into view by the keyboard keeps between itself and the area's edge.
+constexpr int kRevealRoom = kFocusRingReach + 8;
+
+// The focus frame's placement: the ring's reach around the control, and above its neighbours
+// (a segment's ring is not covered by the segment beside it). The frame's own parent is then
+// the window or the viewport of the nearest scroll area, so the ring is never cut by a row.
+class FocusRingStyle : public QProxyStyle {
+public:
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
+        if (metric == PM_FocusFrameHMargin || metric == PM_FocusFrameVMargin) return kFocusRingReach;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == SH_FocusFrame_AboveWidget) return 1;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+QStyle* focusRingStyle() {
+    static QPointer<QStyle> style;
+    if (!style) {
+        style = new FocusRingStyle;
+        style->setParent(qApp);
+    }
+    return style;
+}
+
+// Qt's focus frame, which follows the control as it moves and may draw outside it, drawn as
+// the program's ring.
+class FocusRing : public QFocusFrame {
+public:
+    explicit FocusRing(qreal radius) : m_radius(radius) {
+        setObjectName(QStringLiteral("focusRing"));
+        setStyle(focusRingStyle());
+    }
+
+    // Qt's frame hides itself when the control lies outside the frame's parent at the moment
+    // it gets the focus (Tab to a control scrolled out of view), and does not come back once
+    // the control is scrolled in: while its control shows, the ring stays (the parent clips it).
+    void setVisible(bool visible) override {
+        if (!visible && widget() && widget()->isVisible()) return;
+        QFocusFrame::setVisible(visible);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const qreal inset = kFocusRingWidth / 2;
+        const qreal radius = m_radius + kFocusRingReach - inset;
+        p.setPen(QPen(accent(palette()), kFocusRingWidth));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), radius, radius);
+    }
+
+private:
+    qreal m_radius;
+};
+
+// Shows the ring while the control has the focus. It lives with the control and takes its
+// ring with it.
+class FocusRingWatcher : public QObject {
+public:
+    static inline const QString kName = QStringLiteral("focusRingWatcher");
+
+    FocusRingWatcher(QWidget* control, qreal radius) : QObject(control), m_control(control), m_radius(radius) {
+        setObjectName(kName);
+        control->installEventFilter(this);
+    }
+    ~FocusRingWatcher() override {
+        if (!m_ring) return;
+        m_ring->setWidget(nullptr);
+        // The ring is a child of the window (or of a viewport): whoever is taking that apart
+        // may hold it in a list of children to delete, so it goes later unless it has no parent.
+        if (m_ring->parent())
+            m_ring->deleteLater();
+        else
+            delete m_ring.data();
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_control) {
+            if (event->type() == QEvent::FocusIn) {
+                if (!m_ring) m_ring = new FocusRing(m_radius);
+                m_ring->setWidget(m_control);
+                m_ring->show();
+                m_ring->raise();
+            } else if (event->type() == QEvent::FocusOut && m_ring) {
+                m_ring->setWidget(nullptr);
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget* m_control;
+    qreal m_radius;
+    QPointer<FocusRing> m_ring;
+};
+
+// The widgets a layout holds, in its order, nested layouts included.
+void collectLaidOut(const QLayout* layout, QList<QWidget*>& into) {
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (QWidget* widget = item->widget())
+            into.append(widget);
+        else if (const QLayout* nested = item->layout())
+            collectLaidOut(nested, into);
+    }
+}
+
+// Every widget inside `root`, depth first: a widget's children in the order its layout places
+// them, then any it does not lay out in the order they were added. Child windows are not part
+// of it.
+void collectWidgets(const QWidget* root, QList<QWidget*>& into) {
+    QList<QWidget*> children;
+    if (root->layout()) collectLaidOut(root->layout(), children);
+    children.removeIf([root](const QWidget* widget) { return widget->parentWidget() != root; });
+    for (QObject* child : root->children()) {
+        auto* widget = qobject_cast<QWidget*>(child);
+        if (widget && !children.contains(widget)) children.append(widget);
+    }
+    for (QWidget* widget : std::as_const(children)) {
+        if (widget->isWindow()) continue;
+        into.append(widget);
+        collectWidgets(widget, into);
+    }
+}
+
+bool isTabStop(const QWidget* widget, const QWidget* root) {
+    return (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !widget->focusProxy() &&
+           widget->isEnabled() && widget->isVisibleTo(root);
+}
+
+}  // namespace
+
+void showsFocusRing(QWidget* control, qreal radius) {
+    // Once: a control passed on to a component that marks its parts keeps its one ring.
+    if (control->findChild<QObject*>(FocusRingWatcher::kName, Qt::FindDirectChildrenOnly)) return;
+    new FocusRingWatcher(control, radius);
+}
+
+QList<QWidget*> tabStops(const QWidget* root) {
+    QList<QWidget*> widgets;
+    collectWidgets(root, widgets);
+    QList<QWidget*> stops;
+    for (QWidget* widget : std::as_const(widgets))
+        if (isTabStop(widget, root)) stops.append(widget);
+    return stops;
+}
+
+bool focusNextTabStop(QWidget* root, bool next) {
+    QList<QWidget*> widgets;
+    collectWidgets(root, widgets);
+    // The focused widget's place counts even when it is no stop itself (a box of a list that
+    // is one stop, a widget being hidden).
+    QWidget* focused = QApplication::focusWidget();
+    const qsizetype from = focused && root->isAncestorOf(focused) ? widgets.indexOf(focused) : -1;
+    const qsizetype count = widgets.size();
+    for (qsizetype step = 1; step <= count; ++step) {
+        qsizetype index = from < 0 ? (next ? step - 1 : count - step) : from + (next ? step : -step);
+        index = ((index % count) + count) % count;
+        if (isTabStop(widgets[index], root)) {
+            focusAndReveal(widgets[index], next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return false;
+}
+
+void focusAndReveal(QWidget* widget, Qt::FocusReason reason) {
+    // A part just built has its place once its layouts have run.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    widget->setFocus(reason);
+    // Inside out, up to the widget's own window.
+    for (QWidget* ancestor = widget->parentWidget(); ancestor;
+         ancestor = ancestor->isWindow() ? nullptr : ancestor->parentWidget()) {
+        auto* area = qobject_cast<QScrollArea*>(ancestor);
+        if (!area || !area->widget() || !area->widget()->isAncestorOf(widget)) continue;
+        // The area sizes its content anew first: the content may just have grown.
+        QEvent request(QEvent::LayoutRequest);
+        QCoreApplication::sendEvent(area, &request);
+        // The whole control with its ring and a little room around it, also when the control
+        // already shows but sits against the edge (where Qt's own reveal leaves it).
+        const QPoint centre = widget->mapTo(area->widget(), widget->rect().center());
+        area->ensureVisible(centre.x(), centre.y(), widget->width() / 2 + kRevealRoom,
+                            widget->height() / 2 + kRevealRoom);
+    }
 }
 
 void paintRoundedRect(QWidget* widget, const QRectF& rect, qreal radius, const QColor& fill,

@@ -46,12 +46,14 @@ QToolButton* menuButton(const QString& systemName, const QString& objectName, QM
 // The borderless "ellipsis.circle" button that opens `menu` (made for it, owned by it).
 QToolButton* ellipsisMenuButton(const QString& objectName, QMenu** menu);
 
-// A plain bordered button that answers no key of its own, with the symbol's icon when one is named.
+// A plain bordered button with the symbol's icon when one is named. It never makes itself a
+// dialog's default: Return in a sheet presses the sheet's default button, or this one only
+// while it has the focus and the sheet has no default (`PresentedDialog`).
 QPushButton* plainButton(const QString& text, const QString& objectName, const QString& symbolName = {});
 
 // A bordered button in the accent colour, or in `tint` (the prominent style); faded while
-// disabled. It answers no key of its own: a dialog whose primary action it is makes it the
-// default button, so Return presses it.
+// disabled. It never makes itself a dialog's default: a dialog whose primary action it is
+// makes it the default button, so Return presses it.
 QPushButton* prominentButton(const QString& text, const QString& objectName = {}, Tint tint = {});
 
 // The small indeterminate progress circle of a running task, `side` points wide; it turns only
@@ -81,6 +83,25 @@ void selectTaggedRow(QListWidget* list, int role, const std::optional<QString>& 
 
 // A label kept to one line, cut at its end with "…" when the width is short.
 QLabel* oneLineLabel(const QString& text, const QFont& font, Tint tint = {});
+
+// The keyboard focus: a ring in the accent colour drawn around `control` while it holds the
+// focus, however it got it, a little outside its edge so that it stands clear of a filled
+// accent button as well as of a bordered one, in either appearance. `radius` is the corner
+// radius of the control's own shape. Every button and picker these helpers make has it.
+void showsFocusRing(QWidget* control, qreal radius = 4);
+// How far the ring reaches outside its control: the room a list in a scroll area keeps around
+// its controls so that no ring is cut at the area's edge.
+inline constexpr int kFocusRingReach = 4;
+
+// The widgets inside `root` that Tab stops at, in the order they are laid out, which is the
+// screen's reading order (Qt's own chain puts a part built later, or built again, at the end):
+// shown, enabled, and taking the focus by Tab.
+QList<QWidget*> tabStops(const QWidget* root);
+// Moves the focus inside `root` to the stop after (or before) the focused widget in that order,
+// round at the ends, and scrolls it into view. False when `root` has no stop.
+bool focusNextTabStop(QWidget* root, bool next);
+// Gives `widget` the focus and scrolls every scroll area around it so that it shows.
+void focusAndReveal(QWidget* widget, Qt::FocusReason reason);
 
 // Paints a rounded rectangle filled and stroked; the continuous corners of the design.
 void paintRoundedRect(QWidget* widget, const QRectF& rect, qreal radius, const QColor& fill,

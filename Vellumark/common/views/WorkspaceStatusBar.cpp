@@ -121,6 +121,7 @@ WorkspaceStatusBar::WorkspaceStatusBar(StatusLine& status, BusyFlags& busy, QWid
     m_permission->setFlat(true);
     m_permission->setFont(textStyleFont(TextStyle::caption));
     m_permission->setToolTip(QStringLiteral("Pages 연결 권한 확인"));
+    viewParts::showsFocusRing(m_permission);
     row->addWidget(m_permission);
     row->addWidget(new TestBuildBadge);
     auto* divider = new QFrame;
@@ -133,6 +134,7 @@ WorkspaceStatusBar::WorkspaceStatusBar(StatusLine& status, BusyFlags& busy, QWid
     m_settings->setFont(textStyleFont(TextStyle::callout));
     m_settings->setToolTip(QStringLiteral("Vellumark 설정 · Ctrl+,"));
     m_settings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    viewParts::showsFocusRing(m_settings);
     row->addWidget(m_settings);
 
     const auto open = [this] {

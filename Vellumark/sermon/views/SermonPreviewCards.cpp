@@ -207,6 +207,7 @@ QWidget* SermonPreviewCard::buildReadingControls() {
         segment->setCheckable(true);
         segment->setFont(textStyleFont(TextStyle::callout));
         segment->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        showsFocusRing(segment);
         m_modeGroup->addButton(segment);
         segments->addWidget(segment);
         SermonMaterialsState& state = m_context.state();

@@ -64,6 +64,9 @@ QWidget* AppSettingsView::buildCards(SettingsController& controller) {
     m_area = new QScrollArea;
     m_area->setObjectName(QStringLiteral("settingsCardArea"));
     m_area->setFrameShape(QFrame::NoFrame);
+    // Tab goes from control to control and scrolls each into view; the area itself, which
+    // could show no focus, is no stop.
+    m_area->setFocusPolicy(Qt::NoFocus);
     m_area->setWidgetResizable(true);
     m_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_area->setWidget(list);

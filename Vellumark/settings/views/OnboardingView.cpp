@@ -203,6 +203,7 @@ QWidget* OnboardingView::buildFooter() {
     ShellState& shell = m_controller.context().shell;
     m_hide = new QCheckBox(QStringLiteral("다음부터 보지 않기"));
     m_hide->setObjectName(QStringLiteral("onboardingHideCheckbox"));
+    showsFocusRing(m_hide);
     m_hide->setChecked(shell.hideOnboardingWhenAccessible());
     connect(m_hide, &QCheckBox::toggled, this,
             [&shell](bool hide) { shell.setHideOnboardingWhenAccessible(hide); });

@@ -37,6 +37,7 @@ QComboBox* popUp(const QString& accessibleName, int width, const QString& object
     picker->setObjectName(objectName);
     picker->setAccessibleName(accessibleName);
     picker->setFixedWidth(width);
+    showsFocusRing(picker);
     return picker;
 }
 
@@ -55,6 +56,7 @@ void showRows(QComboBox* picker, const QStringList& titles, const QString& curre
 QCheckBox* checkbox(const QString& title, const QString& objectName) {
     auto* box = new QCheckBox(title);
     box->setObjectName(objectName);
+    showsFocusRing(box);
     return box;
 }
 
@@ -335,18 +337,22 @@ VLDeferredSettingsCard* churchCalendarCard(SettingsController& controller) {
             if (calendar && !calendar->availableObservances().isEmpty()) {
                 boxOf(column)->addWidget(divider());
                 boxOf(column)->addWidget(caption(QStringLiteral("중요 기념일"), QFont::DemiBold));
-                QWidget* list = box(QBoxLayout::TopToBottom, 5);
+                // One stop of the Tab order for all of them, so Tab goes on to the cards below.
+                auto* list = new VLCheckList(5);
+                list->setAccessibleName(QStringLiteral("중요 기념일"));
                 for (const CCObservance& observance : calendar->availableObservances()) {
                     QCheckBox* toggle = checkbox(observance.name, QStringLiteral("observance:") + observance.id);
                     toggle->setFont(textStyleFont(TextStyle::caption));
                     QObject::connect(toggle, &QCheckBox::toggled, toggle, [&controller, id = observance.id](bool on) {
                         controller.setChurchCalendarObservanceImportant(id, on);
                     });
-                    boxOf(list)->addWidget(toggle);
+                    list->addBox(toggle);
                     observances.append({observance.id, toggle});
                 }
                 auto* scroll = new QScrollArea;
                 scroll->setObjectName(QStringLiteral("calendarObservanceList"));
+                // The list's boxes take the focus; the area around them is no stop of its own.
+                scroll->setFocusPolicy(Qt::NoFocus);
                 scroll->setWidgetResizable(true);
                 scroll->setFrameShape(QFrame::NoFrame);
                 scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

@@ -51,12 +51,7 @@ QLabel* caption(const QString& text, QFont::Weight weight, bool wraps, TextStyle
 }
 
 QPushButton* symbolButton(const QString& title, const QString& symbolName, const QString& objectName) {
-    auto* button = new QPushButton(title);
-    button->setObjectName(objectName);
-    button->setAutoDefault(false);
-    if (!symbolName.isEmpty())
-        button->setIcon(viewParts::symbolIcon(symbolName, button->palette().color(QPalette::ButtonText)));
-    return button;
+    return viewParts::plainButton(title, objectName, symbolName);
 }
 
 RebuiltView::RebuiltView(std::function<QWidget*()> build, QWidget* parent)
@@ -114,6 +109,8 @@ SegmentedPicker::SegmentedPicker(const QStringList& titles, const QString& acces
         segment->setCheckable(true);
         segment->setToolButtonStyle(Qt::ToolButtonTextOnly);
         segment->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        // Square segments: the ring's corners are only its own.
+        viewParts::showsFocusRing(segment, 0);
         connect(segment, &QToolButton::clicked, this, [this, index] {
             // The owner decides what is selected; until it says so the old selection stays.
             setSelected(selected());

@@ -41,8 +41,8 @@ protected:
 QLabel* caption(const QString& text, QFont::Weight weight = QFont::Normal, bool wraps = false,
                 TextStyle style = TextStyle::caption);
 
-// A button with a symbol and a title that answers no key of its own (the sheets keep Return
-// for their one primary action).
+// A button with a symbol and a title: the shared plain button, with its focus ring; it never
+// becomes a sheet's default (the sheets keep that for their one primary action).
 QPushButton* symbolButton(const QString& title, const QString& symbolName, const QString& objectName);
 
 // A part of a card that is built again from the state whenever `refresh` is called: for

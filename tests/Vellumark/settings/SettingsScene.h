@@ -36,6 +36,8 @@ public:
     FontIndex fonts{sceneFontFaces()};
 
     bool trusted = true;
+    // The calendar the church-calendar card shows; none by default.
+    PagesChurchCalendar* churchCalendar = nullptr;
     QList<BibleTranslation> selectedTranslations;
     int previewRefreshes = 0;
     int layoutResets = 0;
@@ -43,7 +45,7 @@ public:
 
     SettingsController controller{SettingsContext{
         shell, settings, display, calendarHeader, sermonMaterials, status, t.services(), biblePackNotifications,
-        fonts, [this] { return trusted; }, [] { return nullptr; },
+        fonts, [this] { return trusted; }, [this] { return churchCalendar; },
         [] { return BibleTranslation::koreanRevised; },
         [this](BibleTranslation translation) { selectedTranslations << translation; },
         [this] { ++previewRefreshes; }, [this] { ++layoutResets; }, [this] { ++calendarPreviews; }}};

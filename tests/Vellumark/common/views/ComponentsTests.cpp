@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QAbstractScrollArea>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include "Vellumark/common/StatusLine.h"
+#include "Vellumark/common/views/PresentedDialogs.h"
 #include "Vellumark/common/views/VLComponents.h"
 #include "Vellumark/common/views/VLDeferredFontFamilyPicker.h"
 #include "Vellumark/common/views/VellumarkDesign.h"
@@ -76,6 +82,154 @@ TEST(VLDeferredSettingsCardTest, BuildsAccessoryAndDetailsOnlyWhenShown) {
     card.hide();
     card.show();
     EXPECT_EQ(built, 2);
+}
+
+// A list of check boxes is one Tab stop: the arrows move through it, Space toggles, and each
+// box stays a check box to assistive technology.
+TEST(VLCheckListTest, OneTabStopThatTheArrowsMoveThrough) {
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* before = new QPushButton(QStringLiteral("앞"));
+    auto* list = new VLCheckList(5);
+    QStringList names{QStringLiteral("성탄절"), QStringLiteral("부활절"), QStringLiteral("성령강림절"),
+                      QStringLiteral("추수감사절")};
+    for (const QString& name : names) {
+        auto* box = new QCheckBox(name);
+        box->setObjectName(name);
+        list->addBox(box);
+    }
+    list->boxes()[2]->setEnabled(false);
+    auto* after = new QPushButton(QStringLiteral("뒤"));
+    for (QWidget* part : {static_cast<QWidget*>(before), static_cast<QWidget*>(list), static_cast<QWidget*>(after)})
+        column->addWidget(part);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const QList<QCheckBox*>& boxes = list->boxes();
+
+    // Tab enters at the first box and leaves after one stop.
+    EXPECT_EQ(viewParts::tabStops(&window), (QList<QWidget*>{before, boxes[0], after}));
+    before->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(before, Qt::Key_Tab);
+    EXPECT_TRUE(boxes[0]->hasFocus());
+
+    // The arrows pass over a disabled box and hold at the ends; Home and End jump.
+    const struct {
+        Qt::Key key;
+        int focused;
+    } moves[] = {{Qt::Key_Up, 0}, {Qt::Key_Down, 1}, {Qt::Key_Right, 3}, {Qt::Key_Down, 3},
+                 {Qt::Key_Left, 1}, {Qt::Key_End, 3}, {Qt::Key_Home, 0}, {Qt::Key_Down, 1}};
+    for (const auto& move : moves) {
+        QTest::keyClick(QApplication::focusWidget(), move.key);
+        EXPECT_TRUE(boxes[move.focused]->hasFocus()) << move.key;
+        EXPECT_EQ(list->tabStop(), boxes[move.focused]);
+    }
+    QTest::keyClick(boxes[1], Qt::Key_Space);
+    EXPECT_TRUE(boxes[1]->isChecked());
+    EXPECT_FALSE(boxes[0]->isChecked());
+    QTest::keyClick(boxes[1], Qt::Key_Tab);
+    EXPECT_TRUE(after->hasFocus());
+    // Coming back, Tab returns to the box last used.
+    QTest::keyClick(after, Qt::Key_Backtab);
+    EXPECT_TRUE(boxes[1]->hasFocus());
+    EXPECT_EQ(viewParts::tabStops(&window), (QList<QWidget*>{before, boxes[1], after}));
+
+    // Each box is read and toggled on its own, also the ones Tab does not stop at.
+    QAccessibleInterface* third = QAccessible::queryAccessibleInterface(boxes[3]);
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(third->role(), QAccessible::CheckBox);
+    EXPECT_EQ(third->text(QAccessible::Name), QStringLiteral("추수감사절"));
+    ASSERT_NE(third->actionInterface(), nullptr);
+    third->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_TRUE(boxes[3]->isChecked());
+}
+
+// A list taller than its scroll area: a box moved to with the arrows is scrolled into view.
+TEST(VLCheckListTest, TheFocusedBoxIsScrolledIntoView) {
+    QScrollArea area;
+    area.setWidgetResizable(true);
+    auto* list = new VLCheckList(5);
+    for (int i = 0; i < 30; ++i) list->addBox(new QCheckBox(QStringLiteral("기념일 %1").arg(i)));
+    area.setWidget(list);
+    area.resize(200, 120);
+    area.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&area));
+    list->boxes().first()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(list->boxes().first(), Qt::Key_End);
+    QCheckBox* last = list->boxes().last();
+    ASSERT_TRUE(last->hasFocus());
+    const QRect shown(last->mapTo(area.viewport(), QPoint(0, 0)), last->size());
+    EXPECT_TRUE(area.viewport()->rect().contains(shown)) << shown.y();
+}
+
+// Tab in a sheet follows the order its controls are laid out in, also for parts added after it
+// opened; Return presses the default button while one shows, else the focused button.
+class PresentedDialogKeys : public testing::Test {
+protected:
+    PresentedDialogKeys() : dialog(coordinator, QStringLiteral("sheet"), nullptr) {
+        auto* column = new QVBoxLayout(&dialog);
+        for (QPushButton* button : {&first, &second, &fallback}) {
+            button->setAutoDefault(false);
+            column->addWidget(button);
+            QObject::connect(button, &QPushButton::clicked, [this, button] { pressed << button->text(); });
+        }
+        column->addWidget(&box);
+    }
+
+    PresentationCoordinator coordinator;
+    PresentedDialog dialog;
+    QPushButton first{QStringLiteral("first")};
+    QPushButton second{QStringLiteral("second")};
+    QPushButton fallback{QStringLiteral("default")};
+    QCheckBox box{QStringLiteral("box")};
+    QStringList pressed;
+};
+
+TEST_F(PresentedDialogKeys, TabFollowsTheLaidOutOrderAndStartsAtTheFirstControl) {
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    // A part added later, in the middle: Qt's own chain would put it last.
+    auto* late = new QPushButton(QStringLiteral("late"));
+    static_cast<QVBoxLayout*>(dialog.layout())->insertWidget(1, late);
+    late->show();
+    EXPECT_TRUE(first.hasFocus());
+    const auto press = [](Qt::Key key) {
+        QTest::keyClick(QApplication::focusWidget(), key);
+        return qobject_cast<QAbstractButton*>(QApplication::focusWidget())->text();
+    };
+    QStringList order;
+    for (int presses = 0; presses < 5; ++presses) order << press(Qt::Key_Tab);
+    // The order they are laid out in, round at the end.
+    EXPECT_EQ(order, (QStringList{"late", "second", "default", "box", "first"}));
+    EXPECT_EQ(press(Qt::Key_Backtab), QStringLiteral("box"));
+}
+
+TEST_F(PresentedDialogKeys, ReturnPressesTheDefaultOrTheFocusedButtonNeverAHiddenOne) {
+    const struct {
+        const char* name;
+        bool hasDefault;
+        bool defaultShown;
+        bool focusBox;
+        QStringList pressed;
+    } cases[] = {
+        {"no default: the focused button", false, true, false, {"second"}},
+        {"a shown default wins over the focus", true, true, false, {"default"}},
+        {"a hidden default is no default", true, false, false, {"second"}},
+        {"a focused check box is not pressed", false, true, true, {}},
+    };
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        pressed.clear();
+        fallback.setDefault(c.hasDefault);
+        fallback.setVisible(c.defaultShown);
+        QWidget* focus = c.focusBox ? static_cast<QWidget*>(&box) : static_cast<QWidget*>(&second);
+        focus->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(focus, Qt::Key_Return);
+        QTest::keyClick(focus, Qt::Key_Enter, Qt::KeypadModifier);
+        EXPECT_EQ(pressed, c.pressed + c.pressed);
+        EXPECT_FALSE(box.isChecked());
+    }
 }
 
 // Font picker
