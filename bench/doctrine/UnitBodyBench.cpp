@@ -9,8 +9,10 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QVBoxLayout>
 #include <memory>
 
+#include "DoctrineDisciplineUI/views/DoctrineReaderViewParts.h"
 #include "DoctrineDisciplineUI/views/DoctrineUnitBody.h"
 #include "bench/OffscreenBenchmarkMain.h"
 #include "platform/core/MainQueue.h"
@@ -81,16 +83,28 @@ qint64 utf8Size(const ContentUnit& unit) {
     return bytes;
 }
 
-// The reader's scroll area around a unit body, its viewport 800 wide.
+// The reader's scroll area around a unit body, nested as the reader's unit pane nests it: the
+// area's content holds the unit column (16 points of margin), which holds the body, 800 wide.
 struct Reader {
+    static constexpr int kColumnMargin = 16;
+
     explicit Reader(MainQueue& queue, UrlOpener& opener) {
         area.setWidgetResizable(true);
         area.setFrameShape(QFrame::NoFrame);
         area.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        auto* content = new doctrineViews::DoctrineTextColumn;
+        auto* pane = new QVBoxLayout(content);
+        pane->setContentsMargins(0, 0, 0, 0);
+        auto* unitColumn = new doctrineViews::DoctrineTextColumn;
+        auto* column = new QVBoxLayout(unitColumn);
+        column->setContentsMargins(kColumnMargin, kColumnMargin, kColumnMargin, kColumnMargin);
         body = new DoctrineUnitBody({&queue, std::make_shared<ThreadPoolDoctrineWork>(), &opener});
         body->setActions({.selectParagraph = [](const ContentBlockID&) {}});
-        area.setWidget(body);
-        area.resize(kReaderWidth + area.verticalScrollBar()->sizeHint().width(), 900);
+        column->addWidget(body);
+        pane->addWidget(unitColumn);
+        pane->addStretch(0);
+        area.setWidget(content);
+        area.resize(kReaderWidth + 2 * kColumnMargin + area.verticalScrollBar()->sizeHint().width(), 900);
     }
     void layOut() {
         area.show();
