@@ -166,11 +166,12 @@ function(vellumark_fuzz)
   endif()
 endfunction()
 
-# vellumark_bench(NAME name SOURCES ... DEPENDS ...): built by CI, run by hand.
+# vellumark_bench(NAME name SOURCES ... DEPENDS ...): built by CI, run by hand. Every benchmark
+# executable also runs the reference workload that bench/README.md states its targets against.
 function(vellumark_bench)
   cmake_parse_arguments(A "" "NAME" "SOURCES;DEPENDS" ${ARGN})
-  add_executable(${A_NAME} ${A_SOURCES})
-  target_link_libraries(${A_NAME} PRIVATE ${A_DEPENDS} benchmark::benchmark benchmark::benchmark_main)
+  add_executable(${A_NAME} ${A_SOURCES} "${PROJECT_SOURCE_DIR}/bench/ReferenceWorkload.cpp")
+  target_link_libraries(${A_NAME} PRIVATE ${A_DEPENDS} Qt6::Core benchmark::benchmark benchmark::benchmark_main)
   target_include_directories(${A_NAME} PRIVATE "${PROJECT_SOURCE_DIR}")
   vellumark_common_options(${A_NAME} NO_PCH)
 endfunction()

@@ -90,7 +90,7 @@ QWidget* ReaderScreen::buildContentsPane() {
 QWidget* ReaderScreen::buildUnitPane() {
     m_unitScroll = viewParts::contentScrollArea(QStringLiteral("doctrine.unitScroll"));
     m_unitScroll->setMinimumWidth(kUnitMinimum);
-    auto* content = new QWidget;
+    auto* content = new doctrineViews::DoctrineTextColumn;
     content->setObjectName(QStringLiteral("doctrine.unitPane"));
     auto* pane = viewParts::column(0, content);
 
@@ -98,7 +98,7 @@ QWidget* ReaderScreen::buildUnitPane() {
     m_empty->setObjectName(QStringLiteral("doctrine.noUnit"));
     pane->addWidget(m_empty, 1);
 
-    m_unitColumn = new QWidget;
+    m_unitColumn = new doctrineViews::DoctrineTextColumn;
     m_unitColumn->setObjectName(QStringLiteral("doctrine.unitColumn"));
     auto* column = viewParts::column(12, m_unitColumn);
     column->setContentsMargins(16, 16, 16, 16);

@@ -335,7 +335,7 @@ void CompareScreen::showRow() {
 
 void CompareScreen::fillSide(int side, const QList<ContentUnit>& units,
                              const std::optional<EditionID>& edition) {
-    auto* content = new QWidget;
+    auto* content = new doctrineViews::DoctrineTextColumn;
     content->setObjectName(QStringLiteral("doctrine.compareSide"));
     auto* column = viewParts::column(14, content);
     column->setContentsMargins(10, 10, 10, 10);

@@ -83,4 +83,8 @@ bool DoctrinePlainButton::event(QEvent* event) {
     return QAbstractButton::event(event);
 }
 
+QSize DoctrineTextColumn::sizeHint() const {
+    return layout() ? layout()->sizeHint() : QWidget::sizeHint();
+}
+
 }  // namespace vm::doctrineViews

@@ -1,7 +1,8 @@
 #pragma once
 
 // Small pieces the reader's screens share: a labelled progress row, a section title, a flat
-// button whose whole label is the click target, and a one-point divider.
+// button whose whole label is the click target, a one-point divider and a plain column that
+// holds the rule book's text.
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -36,6 +37,17 @@ protected:
 
 private:
     QVBoxLayout* m_column;
+};
+
+// A plain widget for a column that holds text laid out for the width it is given (text views,
+// unit bodies), such as a scroll area's content. Its size hint adds up the column's own hints,
+// as the unit body's does: QWidget's would first lay every text out at a guessed width, and a
+// long paragraph out once more at its true width when it is drawn.
+class DoctrineTextColumn : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+    QSize sizeHint() const override;
 };
 
 }  // namespace vm::doctrineViews

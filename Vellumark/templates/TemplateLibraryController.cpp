@@ -33,7 +33,7 @@ TemplateLibraryController::TemplateLibraryController(AppServices& services, Temp
                                                      StatusLine& status, QObject* parent)
     : QObject(parent), m_services(services), m_state(state), m_status(status) {
     connect(&state, &StateSlice::changed, this, [this](const QString& field) {
-        if (field == QLatin1String("folders")) warmSearchIndex();
+        if (field == QLatin1String("folders")) foldSearchTextsAhead();
     });
 }
 
@@ -46,25 +46,18 @@ void TemplateLibraryController::recordStorage(bool success) {
                                    success ? DiagnosticsStore::Code::success : DiagnosticsStore::Code::failure);
 }
 
-void TemplateLibraryController::warmSearchIndex() {
-    if (!m_services.mainQueue) return;
-    const quint64 generation = ++m_searchWarmGeneration;
-    auto entries = std::make_shared<const QList<TemplateSearchEntry>>(
-        TemplateLibraryRules::allTemplateEntries(m_state.folders()));
-    m_services.mainQueue->post([this, generation, entries] { warmSearchIndexFrom(generation, entries, 0); }, this);
-}
-
-void TemplateLibraryController::warmSearchIndexFrom(quint64 generation,
-                                                    std::shared_ptr<const QList<TemplateSearchEntry>> entries,
-                                                    qsizetype start) {
-    // About ten milliseconds of folding per turn for previews of a thousand characters.
-    static constexpr qsizetype kBatch = 400;
-    if (generation != m_searchWarmGeneration) return;
-    const qsizetype end = std::min(start + kBatch, entries->size());
-    for (qsizetype i = start; i < end; ++i) m_searchIndex.warm(entries->at(i));
-    if (end < entries->size())
-        m_services.mainQueue->post([this, generation, entries, end] { warmSearchIndexFrom(generation, entries, end); },
-                                   this);
+void TemplateLibraryController::foldSearchTextsAhead() {
+    if (m_searchFolding) {
+        m_searchFolding->takeDoneInto(m_searchIndex);
+        m_searchFolding.reset();
+    }
+    QList<TemplateSearchEntry> unfolded;
+    for (const TemplateSearchEntry& entry : TemplateLibraryRules::allTemplateEntries(m_state.folders())) {
+        if (!m_searchIndex.holdsFoldOf(entry)) unfolded.append(entry);
+    }
+    if (unfolded.isEmpty()) return;
+    m_searchFolding = std::make_unique<TemplateSearchFolding>(std::move(unfolded), TemplateSearchFolding::workerCount(),
+                                                              m_launchSearchFolding);
 }
 
 // --- Persistence ---------------------------------------------------------------------------

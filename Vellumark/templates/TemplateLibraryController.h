@@ -13,6 +13,7 @@
 #include "Vellumark/templates/TemplateLibraryEditor.h"
 #include "Vellumark/templates/TemplateLibraryRecords.h"
 #include "Vellumark/templates/TemplateLibraryRules.h"
+#include "Vellumark/templates/TemplateSearchFolding.h"
 
 namespace vm {
 
@@ -119,8 +120,13 @@ public:
     // --- The screen's actions --------------------------------------------------------------
     // The entries the screen lists, reusing the folded search text between calls.
     QList<TemplateSearchEntry> visibleTemplateEntries();
-    // The folded texts kept for the search; filled ahead of the first search.
+    // The folded texts kept for the search; filled by the first search after a change.
     const TemplateSearchIndex& searchIndex() const { return m_searchIndex; }
+    // Whether the texts of the library as it is now are folded, ready for the next search.
+    bool searchTextsAreFolded() const { return !m_searchFolding || m_searchFolding->isDone(); }
+    // Where the library's texts are folded ahead of a search; the thread pool unless a test
+    // holds the work back.
+    void setSearchFoldingLaunch(TemplateSearchFolding::Launch launch) { m_launchSearchFolding = std::move(launch); }
     // "기록 지우기": empties the recents, keeps the favorites, stores both.
     void clearRecentTemplates();
     void toggleTemplateFavorite(const QUuid& id);
@@ -158,17 +164,17 @@ private:
     void applyLoadedFolders(const QList<TemplateFolder>& folders);
     void writeExport(const QList<TemplateFolder>& folders, const QString& path);
     void captureCompleted(const TemplateCaptureSaveFlow::Request& request, Result<PagesBridge::CopyResult> copied);
-    // Folds the library's texts for the search a batch per turn of the main queue, so the first
-    // keystroke after a load does not fold every preview at once. A newer library restarts it.
-    void warmSearchIndex();
-    void warmSearchIndexFrom(quint64 generation, std::shared_ptr<const QList<TemplateSearchEntry>> entries,
-                             qsizetype start);
+    // Folds the texts of the library's new and changed templates for the search on worker
+    // threads, so the first keystroke after a load or an edit finds them folded. A newer
+    // library replaces the unfinished work, keeping what it finished.
+    void foldSearchTextsAhead();
 
     AppServices& m_services;
     TemplateLibraryState& m_state;
     StatusLine& m_status;
     TemplateSearchIndex m_searchIndex;
-    quint64 m_searchWarmGeneration = 0;
+    TemplateSearchFolding::Launch m_launchSearchFolding = TemplateSearchFolding::threadPool();
+    std::unique_ptr<TemplateSearchFolding> m_searchFolding;
 };
 
 }  // namespace vm

@@ -259,6 +259,11 @@ bool TemplateLibraryController::handleTemplateDrop(const std::optional<QString>&
 // --- The screen's actions --------------------------------------------------------------------
 
 QList<TemplateSearchEntry> TemplateLibraryController::visibleTemplateEntries() {
+    // A search before the folding ahead ended takes over the rest of it rather than waiting.
+    if (m_searchFolding && !TemplateSearch::foldedTerms(m_state.templateSearchText()).isEmpty()) {
+        m_searchFolding->finishInto(m_searchIndex);
+        m_searchFolding.reset();
+    }
     return TemplateLibraryRules::visibleTemplateEntries(m_state, &m_searchIndex);
 }
 

@@ -8,19 +8,37 @@
 
 namespace vm {
 
+namespace {
+
+// Equal texts; a copy of the same text is recognised without comparing its characters.
+bool sameText(const QString& a, const QString& b) {
+    return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
+}
+
+}  // namespace
+
+TemplateSearchIndex::FoldedTemplate TemplateSearchIndex::FoldedTemplate::of(const SavedTemplate& t) {
+    return {t.name, t.preview, TemplateSearch::folded(t.name), TemplateSearch::folded(t.preview)};
+}
+
+bool TemplateSearchIndex::FoldedTemplate::isFoldOf(const SavedTemplate& t) const {
+    return sameText(name, t.name) && sameText(preview, t.preview);
+}
+
 const TemplateSearchIndex::FoldedTemplate& TemplateSearchIndex::fold(const TemplateSearchEntry& entry) {
-    const SavedTemplate& t = entry.template_;
-    FoldedTemplate& folded = m_templates[t.id];
-    if (folded.foldedName.isNull() || folded.name != t.name) {
-        folded.name = t.name;
-        folded.foldedName = TemplateSearch::folded(t.name);
-    }
-    if (folded.foldedPreview.isNull() || folded.preview != t.preview) {
-        folded.preview = t.preview;
-        folded.foldedPreview = TemplateSearch::folded(t.preview);
-    }
-    (void)foldedFolderName(entry.folderName);
-    return folded;
+    auto it = m_templates.find(entry.id());
+    if (it == m_templates.end()) return *m_templates.insert(entry.id(), FoldedTemplate::of(entry.template_));
+    if (!it->isFoldOf(entry.template_)) *it = FoldedTemplate::of(entry.template_);
+    return *it;
+}
+
+bool TemplateSearchIndex::holdsFoldOf(const TemplateSearchEntry& entry) const {
+    const auto it = m_templates.constFind(entry.id());
+    return it != m_templates.constEnd() && it->isFoldOf(entry.template_);
+}
+
+void TemplateSearchIndex::adopt(const QUuid& id, FoldedTemplate folded) {
+    m_templates.insert(id, std::move(folded));
 }
 
 bool TemplateSearchIndex::matches(const TemplateSearchEntry& entry, const QStringList& foldedTerms) {

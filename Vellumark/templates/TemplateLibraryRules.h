@@ -19,20 +19,29 @@ class TemplateLibraryState;
 // name, preview and folder name are the ones it was folded from.
 class TemplateSearchIndex {
 public:
-    bool matches(const TemplateSearchEntry& entry, const QStringList& foldedTerms);
-    // Folds the entry's texts ahead of a search, when they are not folded already.
-    void warm(const TemplateSearchEntry& entry) { (void)fold(entry); }
-    // Forgets templates that are no longer in the library.
-    void retainOnly(const QList<TemplateSearchEntry>& entries);
-    qsizetype size() const { return m_templates.size(); }
-
-private:
+    // One template's texts and their folds.
     struct FoldedTemplate {
         QString name;
         QString preview;
         QString foldedName;
         QString foldedPreview;
+
+        // Folds the template's texts; safe on any thread.
+        static FoldedTemplate of(const SavedTemplate& t);
+        // Whether these folds are those of the template's present texts.
+        bool isFoldOf(const SavedTemplate& t) const;
     };
+
+    bool matches(const TemplateSearchEntry& entry, const QStringList& foldedTerms);
+    // Whether the entry's template texts are folded as they are now.
+    bool holdsFoldOf(const TemplateSearchEntry& entry) const;
+    // Keeps a fold made elsewhere (on a worker thread) for the template `id`.
+    void adopt(const QUuid& id, FoldedTemplate folded);
+    // Forgets templates that are no longer in the library.
+    void retainOnly(const QList<TemplateSearchEntry>& entries);
+    qsizetype size() const { return m_templates.size(); }
+
+private:
     const FoldedTemplate& fold(const TemplateSearchEntry& entry);
     const QString& foldedFolderName(const QString& name);
 

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 #include <algorithm>
+#include <array>
 
 #include "platform/core/Encoding.h"
 #include "platform/core/PreferenceStore.h"
@@ -114,18 +115,22 @@ void appendWithoutDiacritics(QString& out, const QString& run) {
         i += width - 1;
     }
 }
-}  // namespace
 
-QString folded(const QString& text) {
+// ASCII and precomposed Hangul syllables are kept whole; everything else is decomposed.
+bool isKeptWhole(char16_t c) {
+    return c < 0x80 || isHangulSyllable(c);
+}
+
+// The whole road for a piece that begins at the text's start or at a plain character.
+QString foldedPiece(const QString& piece) {
     // Composing first turns decomposed Hangul into syllables, which are then kept whole.
     // ASCII has no marks to drop, so only the runs between syllables and ASCII are decomposed.
-    const QString composed = unicode::nfc(text);
+    const QString composed = unicode::nfc(piece);
     QString out;
     out.reserve(composed.size());
     qsizetype runStart = 0;
     for (qsizetype i = 0; i < composed.size(); ++i) {
-        const char16_t c = composed[i].unicode();
-        if (c >= 0x80 && !isHangulSyllable(c))
+        if (!isKeptWhole(composed[i].unicode()))
             continue;
         if (runStart < i)
             appendWithoutDiacritics(out, composed.mid(runStart, i - runStart));
@@ -135,6 +140,82 @@ QString folded(const QString& text) {
     if (runStart < composed.size())
         appendWithoutDiacritics(out, composed.mid(runStart));
     return out.toCaseFolded();
+}
+
+// Latin-1 and Hangul syllables: normalization never joins them to what stands before them,
+// and on their own each folds the same wherever it stands.
+bool isPlain(char16_t c) {
+    return c < 0x100 || isHangulSyllable(c);
+}
+
+// The folds of U+0080 to U+00FF, each taken the whole road once.
+const std::array<QString, 0x80>& latin1Folds() {
+    static const std::array<QString, 0x80> folds = [] {
+        std::array<QString, 0x80> out;
+        for (char16_t k = 0; k < 0x80; ++k) out[k] = foldedPiece(QString(QChar(char16_t(0x80 + k))));
+        return out;
+    }();
+    return folds;
+}
+
+// Appends to a string written in place through a pointer; it grows only when a fold is longer
+// than what it replaces.
+class FoldWriter {
+public:
+    explicit FoldWriter(qsizetype capacity) : m_out(capacity, Qt::Uninitialized), m_data(data()) {}
+    void put(char16_t c) {
+        if (m_size == m_out.size()) grow(1);
+        m_data[m_size++] = c;
+    }
+    void put(QStringView text) {
+        if (m_size + text.size() > m_out.size()) grow(text.size());
+        std::copy_n(text.utf16(), text.size(), m_data + m_size);
+        m_size += text.size();
+    }
+    QString finish() && {
+        m_out.truncate(m_size);
+        return std::move(m_out);
+    }
+
+private:
+    char16_t* data() { return reinterpret_cast<char16_t*>(m_out.data()); }
+    void grow(qsizetype extra) {
+        m_out.resize(std::max(m_size + extra, 2 * m_out.size()));
+        m_data = data();
+    }
+    QString m_out;
+    char16_t* m_data;
+    qsizetype m_size = 0;
+};
+}  // namespace
+
+QString folded(const QString& text) {
+    // Normalization never reaches across the start of a plain character, so the text is cut
+    // there: a plain character followed by another plain one (or by the end) folds on its own;
+    // the pieces around every other character take the whole road. Most of a Korean text is
+    // plain, and this spares it the normalizing copies.
+    const qsizetype n = text.size();
+    const char16_t* chars = reinterpret_cast<const char16_t*>(text.constData());
+    const auto plainAt = [&](qsizetype i) { return i == n || isPlain(chars[i]); };
+    const auto& latin1 = latin1Folds();
+    FoldWriter out(n);
+    qsizetype i = 0;
+    while (i < n) {
+        for (; i < n && plainAt(i + 1) && isPlain(chars[i]); ++i) {
+            const char16_t c = chars[i];
+            if (c >= u'A' && c <= u'Z')
+                out.put(char16_t(c + (u'a' - u'A')));
+            else if (c >= 0x80 && c < 0x100)
+                out.put(latin1[c - 0x80]);
+            else
+                out.put(c);
+        }
+        if (i == n) break;
+        const qsizetype pieceStart = i++;
+        while (i < n && !plainAt(i)) ++i;
+        out.put(foldedPiece(text.sliced(pieceStart, i - pieceStart)));
+    }
+    return std::move(out).finish();
 }
 
 QStringList foldedTerms(const QString& query) {

@@ -1,6 +1,7 @@
 // The church calendar's synchronous load at start-up: the window's calendar object reading the
 // shipped pair (no base pack installed), checking its length and digest, decoding it and
-// validating the whole year with every reading notation parsed again. Target: under 30 ms.
+// validating the whole year with every reading notation parsed again. Target: under 0.35× the
+// reference workload (bench/README.md).
 
 #include <benchmark/benchmark.h>
 

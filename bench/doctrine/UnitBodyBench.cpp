@@ -1,6 +1,7 @@
 // The reader's unit body over a long unit: 200 blocks, about 100 KB of text as UTF-8 (mostly
 // paragraphs with article and list markers, some headings and tables). Building it and laying
-// it out in a reader 800 points wide, and changing the text size of a unit already shown.
+// it out in a reader 800 points wide (target: under 2× the reference workload), and changing
+// the text size of a unit already shown.
 
 #include <benchmark/benchmark.h>
 
@@ -8,8 +9,10 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QVBoxLayout>
 #include <memory>
 
+#include "DoctrineDisciplineUI/views/DoctrineReaderViewParts.h"
 #include "DoctrineDisciplineUI/views/DoctrineUnitBody.h"
 #include "bench/OffscreenBenchmarkMain.h"
 #include "platform/core/MainQueue.h"
@@ -80,16 +83,28 @@ qint64 utf8Size(const ContentUnit& unit) {
     return bytes;
 }
 
-// The reader's scroll area around a unit body, its viewport 800 wide.
+// The reader's scroll area around a unit body, nested as the reader's unit pane nests it: the
+// area's content holds the unit column (16 points of margin), which holds the body, 800 wide.
 struct Reader {
+    static constexpr int kColumnMargin = 16;
+
     explicit Reader(MainQueue& queue, UrlOpener& opener) {
         area.setWidgetResizable(true);
         area.setFrameShape(QFrame::NoFrame);
         area.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        auto* content = new doctrineViews::DoctrineTextColumn;
+        auto* pane = new QVBoxLayout(content);
+        pane->setContentsMargins(0, 0, 0, 0);
+        auto* unitColumn = new doctrineViews::DoctrineTextColumn;
+        auto* column = new QVBoxLayout(unitColumn);
+        column->setContentsMargins(kColumnMargin, kColumnMargin, kColumnMargin, kColumnMargin);
         body = new DoctrineUnitBody({&queue, std::make_shared<ThreadPoolDoctrineWork>(), &opener});
         body->setActions({.selectParagraph = [](const ContentBlockID&) {}});
-        area.setWidget(body);
-        area.resize(kReaderWidth + area.verticalScrollBar()->sizeHint().width(), 900);
+        column->addWidget(body);
+        pane->addWidget(unitColumn);
+        pane->addStretch(0);
+        area.setWidget(content);
+        area.resize(kReaderWidth + 2 * kColumnMargin + area.verticalScrollBar()->sizeHint().width(), 900);
     }
     void layOut() {
         area.show();
@@ -103,14 +118,16 @@ DoctrineUnitBody::Content contentOf(const ContentUnit& unit, double size) {
     return {unit, nullptr, size, std::nullopt, std::nullopt, 1};
 }
 
-void BM_UnitBodyBuildAndLayOut(benchmark::State& state) {
-    const ContentUnit unit = longUnit();
+// Each iteration builds the unit in a new reader and lays it out; `drawn` also draws what the
+// viewport shows.
+void buildAndLayOut(benchmark::State& state, const ContentUnit& unit, bool drawn) {
     QtMainQueue queue;
     RecordingUrlOpener opener;
     for (auto _ : state) {
         auto reader = std::make_unique<Reader>(queue, opener);
         reader->body->setContent(contentOf(unit, 17));
         reader->layOut();
+        if (drawn) benchmark::DoNotOptimize(reader->area.viewport()->grab());
         benchmark::DoNotOptimize(reader->body->height());
         state.PauseTiming();
         if (reader->body->width() != kReaderWidth) state.SkipWithError("not laid out at 800");
@@ -118,13 +135,11 @@ void BM_UnitBodyBuildAndLayOut(benchmark::State& state) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         state.ResumeTiming();
     }
-    state.counters["blocks"] = kBlocks;
-    state.counters["utf8_kb"] = double(utf8Size(unit)) / 1000.0;
 }
-BENCHMARK(BM_UnitBodyBuildAndLayOut)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-void BM_UnitBodyTextSizeChange(benchmark::State& state) {
-    const ContentUnit unit = longUnit();
+// Each iteration steps the text size of the unit shown between 17 and `other`; no view may be
+// made anew for it.
+void changeTextSize(benchmark::State& state, const ContentUnit& unit, double other, bool drawn) {
     QtMainQueue queue;
     RecordingUrlOpener opener;
     Reader reader(queue, opener);
@@ -134,9 +149,10 @@ void BM_UnitBodyTextSizeChange(benchmark::State& state) {
     QList<QPointer<QWidget>> kept(views.begin(), views.end());
     double size = 17;
     for (auto _ : state) {
-        size = size == 17 ? 19 : 17;
+        size = size == 17 ? other : 17;
         reader.body->setContent(contentOf(unit, size));
         QCoreApplication::sendPostedEvents();
+        if (drawn) benchmark::DoNotOptimize(reader.area.viewport()->grab());
         benchmark::DoNotOptimize(reader.body->height());
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -145,7 +161,50 @@ void BM_UnitBodyTextSizeChange(benchmark::State& state) {
     if (!sameViews) state.SkipWithError("a view was recreated");
     state.counters["views"] = double(views.size());
 }
+
+void BM_UnitBodyBuildAndLayOut(benchmark::State& state) {
+    const ContentUnit unit = longUnit();
+    buildAndLayOut(state, unit, false);
+    state.counters["blocks"] = kBlocks;
+    state.counters["utf8_kb"] = double(utf8Size(unit)) / 1000.0;
+}
+BENCHMARK(BM_UnitBodyBuildAndLayOut)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_UnitBodyTextSizeChange(benchmark::State& state) {
+    changeTextSize(state, longUnit(), 19, false);
+}
 BENCHMARK(BM_UnitBodyTextSizeChange)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// A unit of one paragraph of 300,000 characters without a line break, as a long appendix of the
+// rule book may carry: opening it in the reader and drawing what shows (target: under 4× the
+// reference workload), and a text-size step while it is shown (under 2×).
+constexpr int kLongParagraphLength = 300000;
+
+ContentUnit longParagraphUnit() {
+    QString text = QStringLiteral("제12조 ");
+    while (text.size() < kLongParagraphLength)
+        text += QStringLiteral("교회는 총회와 연회의 규정에 따라 예배와 선교와 봉사의 직무를 차례로 수행한다. ");
+    text.truncate(kLongParagraphLength);
+    return ContentUnit{ContentUnitID(QStringLiteral("long")),
+                       EditionID(QStringLiteral("e")),
+                       RegulationID(QStringLiteral("r")),
+                       {HierarchyComponent{QStringLiteral("c"), HierarchyKind::chapter, QStringLiteral("부록")}},
+                       {ContentBlock{ContentBlockID(QStringLiteral("p")), ContentBlockKind::paragraph, text,
+                                     std::nullopt, std::nullopt, position(1)}},
+                       position(0)};
+}
+
+void BM_LongParagraphUnitOpen(benchmark::State& state) {
+    buildAndLayOut(state, longParagraphUnit(), true);
+    state.counters["characters"] = kLongParagraphLength;
+}
+BENCHMARK(BM_LongParagraphUnitOpen)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// One point up or down, as a page step of the reader's text-size slider.
+void BM_LongParagraphTextSizeStep(benchmark::State& state) {
+    changeTextSize(state, longParagraphUnit(), 18, true);
+}
+BENCHMARK(BM_LongParagraphTextSizeStep)->Unit(benchmark::kMillisecond)->Iterations(6);
 
 }  // namespace
 

@@ -1,5 +1,5 @@
 // Decoding and indexing a full-size Bible file: 66 books, 1,189 chapters, 31,102 verses,
-// about 4.5 MB, generated here. Target: under 200 ms on one core.
+// about 4.5 MB, generated here. Target: under 2.3× the reference workload (bench/README.md).
 #include <benchmark/benchmark.h>
 #include <QJsonArray>
 #include <QJsonDocument>

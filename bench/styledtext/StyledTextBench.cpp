@@ -80,7 +80,7 @@ void measureReplacement(benchmark::State& state, const AttributedString& old, co
 }
 
 // Every one of 100,000 characters changed: the exact alignment gives up at its allowance and
-// the word alignment takes over. Target: under 200 ms.
+// the word alignment takes over. Target: under 2.3× the reference workload (bench/README.md).
 void ReplaceEverything(benchmark::State& state) {
     const AttributedString old(hundredThousand());
     const QString newText(PagesRichTextSafety::maximumReplacementCharacters, u'빛');
@@ -177,7 +177,8 @@ void ReplaceEveryOtherWord(benchmark::State& state) {
 }
 BENCHMARK(ReplaceEveryOtherWord)->Unit(benchmark::kMillisecond);
 
-// The line-order tool reversing the 60 lines of a 3,000-character text. Target: under 200 ms.
+// The line-order tool reversing the 60 lines of a 3,000-character text. Target: under 2.3× the
+// reference workload (bench/README.md).
 void ReverseSixtyLines(benchmark::State& state) {
     QStringList lines;
     for (int i = 1; i <= 60; ++i) {

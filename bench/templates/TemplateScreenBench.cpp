@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QTemporaryDir>
+#include <QThread>
 
 #include "Vellumark/common/StatusLine.h"
 #include "Vellumark/pages/AppServices.h"
@@ -88,8 +89,8 @@ void BM_SearchKeystroke(benchmark::State& run) {
 }
 BENCHMARK(BM_SearchKeystroke)->Unit(benchmark::kMillisecond);
 
-// The first keystroke after the library was read: typed at once, before the main loop had a
-// turn to fold the texts ahead (every text is folded then), or after the idle turns did it.
+// The first keystroke after the library was read: typed at once, while the texts may still be
+// folded ahead on worker threads (target: under 2× the reference workload), or once they are.
 void firstKeystroke(benchmark::State& run, bool idleFirst) {
     for (auto _ : run) {
         run.PauseTiming();
@@ -97,7 +98,7 @@ void firstKeystroke(benchmark::State& run, bool idleFirst) {
         std::unique_ptr<TemplateLibraryView> view;
         open(*screen, view);
         if (idleFirst) {
-            while (screen->controller.searchIndex().size() < 10000) QCoreApplication::processEvents();
+            while (!screen->controller.searchTextsAreFolded()) QThread::yieldCurrentThread();
         }
         run.ResumeTiming();
         view->searchBar()->field()->insert(QStringLiteral("감"));

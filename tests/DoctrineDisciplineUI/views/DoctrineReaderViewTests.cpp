@@ -2,11 +2,13 @@
 // hidden, the load states, the toolbar and tabs, the citation sheet's presentation, the table
 // of contents, the unit column and the scroll requests.
 
+#include <QAbstractTextDocumentLayout>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextCursor>
 
 #include "DoctrineDisciplineUI/views/DoctrineUnitBody.h"
+#include "Vellumark/common/views/ViewParts.h"
 #include "suitekit/views/PlatformStyle.h"
 #include "tests/DoctrineDisciplineUI/views/DoctrineReaderViewFixture.h"
 
@@ -310,6 +312,80 @@ TEST_F(ReaderViewFixture, UnitColumnShowsItsEditionRegulationButtonsAndBlocks) {
     settle();
     EXPECT_FALSE(markedAt(5));
     EXPECT_EQ(screen->anchor(QStringLiteral("regulation")), screen->regulationTitle());
+}
+
+// A view as tall as its width makes it, noting every width it is measured at.
+class WidthProbe final : public QWidget {
+public:
+    WidthProbe() {
+        QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override {
+        widths.append(width);
+        return 200'000 / std::max(width, 1);
+    }
+    QSize sizeHint() const override { return {320, 20}; }
+    mutable QList<int> widths;
+};
+
+// Text in the reader's columns is measured only at the width it is given, never first at a
+// width guessed from size hints: a long paragraph would be laid out once more for nothing.
+TEST(DoctrineTextColumnTest, TextIsMeasuredOnlyAtTheWidthItIsGiven) {
+    std::unique_ptr<QScrollArea> area(viewParts::contentScrollArea(QStringLiteral("area")));
+    auto* content = new doctrineViews::DoctrineTextColumn;
+    auto* pane = viewParts::column(0, content);
+    auto* unitColumn = new doctrineViews::DoctrineTextColumn;
+    auto* column = viewParts::column(0, unitColumn);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->addWidget(new QLabel(QStringLiteral("판본")));
+    pane->addWidget(unitColumn);
+    area->setWidget(content);
+    area->resize(700, 400);
+    area->show();
+    QCoreApplication::sendPostedEvents();
+
+    // A text comes into the shown column, as a newly opened unit's do.
+    auto* probe = new WidthProbe;
+    column->addWidget(probe);
+    probe->show();
+    QCoreApplication::sendPostedEvents();
+    ASSERT_FALSE(probe->widths.isEmpty());
+    EXPECT_EQ(probe->width(), 700 - area->verticalScrollBar()->width() - 32);
+    for (int width : std::as_const(probe->widths)) EXPECT_EQ(width, probe->width());
+
+    // Its height changes, as at a text-size step.
+    probe->widths.clear();
+    probe->updateGeometry();
+    QCoreApplication::sendPostedEvents();
+    for (int width : std::as_const(probe->widths)) EXPECT_EQ(width, probe->width());
+}
+
+// Opening a unit and stepping the text size lay its paragraph out at the width it is shown at
+// only; views are kept, so the layout spied on is the one shown.
+TEST_F(ReaderViewFixture, AParagraphIsLaidOutOnlyAtTheWidthItIsShownAt) {
+    DoctrineCorpus corpus = DoctrineSyntheticExampleData::corpus();
+    const ContentBlockID paragraphID("synthetic.2025.A.article1.paragraph");
+    for (ContentUnit& unit : corpus.units) {
+        for (ContentBlock& block : unit.blocks) {
+            if (block.id == paragraphID)
+                block.rawText = QStringLiteral("교회는 총회와 연회의 규정에 따라 직무를 차례로 수행한다. ").repeated(80);
+        }
+    }
+    source->replaceCorpus(corpus);
+    shown();
+    DoctrineSelectableTextBlock* text = view->readerScreen()->unitBody()->blockBox(paragraphID)->textBlock();
+    ASSERT_NE(text, nullptr);
+    QList<qreal> widths;
+    QObject::connect(text->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged,
+                     [&widths](const QSizeF& size) { widths.append(size.width()); });
+    view->model().setTextSize(21);
+    settle();
+    (void)view->grab();
+    ASSERT_FALSE(widths.isEmpty());
+    for (qreal width : std::as_const(widths)) EXPECT_EQ(width, text->viewport()->width());
 }
 
 TEST_F(ReaderViewFixture, ElementLevelRequestIsScrolledIntoTheMiddleAndCompleted) {

@@ -336,26 +336,107 @@ TEST(TemplateScreenActions, SidebarChoiceSearchShortcutAndReset) {
     EXPECT_TRUE(s.state.newFolderName().isEmpty());
 }
 
-// The search texts are folded ahead, a batch per turn of the main queue, so the first keystroke
-// after a load does not fold the whole library; a newer library replaces the unfinished work.
-TEST(TemplateScreenActions, SearchTextsAreFoldedAheadOfTheFirstSearch) {
-    QList<SavedTemplate> many;
-    for (int i = 0; i < 1000; ++i) many.append(makeTemplate(100 + i, QStringLiteral("템플릿 %1").arg(i)));
+// Folding workers that run when the test says, as on a busy thread pool.
+struct HeldWorkers {
+    QList<std::function<void()>> pending;
+    TemplateSearchFolding::Launch launch() {
+        return [this](std::function<void()> worker) { pending.append(std::move(worker)); };
+    }
+    void runAll() {
+        for (const auto& worker : std::exchange(pending, {})) worker();
+    }
+};
+
+// A thousand templates over four folders; names, previews and folder names in both cases, with
+// accents and decomposed Hangul, so every folding rule is needed to find them.
+QList<TemplateFolder> thousandTemplates() {
+    const QStringList words = {QStringLiteral("주일"), QStringLiteral("Café"), QStringLiteral("CAFE\u0301"),
+                               QStringLiteral("\u1112\u1161\u11ab국"), QStringLiteral("Grace"), QStringLiteral("예배")};
+    QList<TemplateFolder> folders;
+    for (int f = 0; f < 4; ++f) {
+        QList<SavedTemplate> templates;
+        for (int i = 0; i < 250; ++i) {
+            const int n = f * 250 + i;
+            templates.append(makeTemplate(100 + n, QStringLiteral("템플릿 %1 %2").arg(n).arg(words[n % 6]), {},
+                                          words[(n / 6) % 6] + QStringLiteral(" 미리보기 ") + words[n % 5]));
+        }
+        folders.append(makeFolder(1 + f, (f % 2 ? QStringLiteral("GRACE 폴더 %1") : QStringLiteral("주일 폴더 %1")).arg(f),
+                                  templates));
+    }
+    return folders;
+}
+
+QList<QUuid> ids(const QList<TemplateSearchEntry>& entries) {
+    QList<QUuid> out;
+    for (const auto& e : entries) out.append(e.id());
+    return out;
+}
+
+// The texts of a loaded or edited library are folded ahead on worker threads. A search typed
+// before the folding ends takes over what is left and lists what a search after it lists.
+TEST(TemplateScreenActions, ASearchBeforeTheFoldingAheadEndsFindsWhatOneAfterItFinds) {
+    const QStringList queries = {QStringLiteral("cafe 99"), QStringLiteral("한국 grace"), QStringLiteral("템플릿 7"),
+                                 QStringLiteral("미리보기 CAFÉ 주일")};
+    struct Case {
+        const char* name;
+        bool foldedFirst;  // the workers ran before the first search
+    };
+    for (const Case c : {Case{"before", false}, Case{"after", true}}) {
+        SCOPED_TRACE(c.name);
+        HeldWorkers workers;
+        ControllerScene s;
+        s.controller->setSearchFoldingLaunch(workers.launch());
+        s.loadLibrary(thousandTemplates());
+        EXPECT_FALSE(s.controller->searchTextsAreFolded());
+        ASSERT_FALSE(workers.pending.isEmpty());
+        if (c.foldedFirst) workers.runAll();
+        EXPECT_EQ(s.controller->searchTextsAreFolded(), c.foldedFirst);
+
+        for (const QString& query : queries) {
+            s.state.setTemplateSearchText(query);
+            const auto expected = ids(R::visibleTemplateEntries(s.state));
+            EXPECT_FALSE(expected.isEmpty()) << query.toStdString();
+            EXPECT_EQ(ids(s.controller->visibleTemplateEntries()), expected) << query.toStdString();
+        }
+        EXPECT_TRUE(s.controller->searchTextsAreFolded());
+        EXPECT_EQ(s.controller->searchIndex().size(), 1000);
+        // Workers that start only now find nothing left to fold.
+        workers.runAll();
+        EXPECT_EQ(s.controller->searchIndex().size(), 1000);
+    }
+}
+
+// A newer library keeps what the folding of the older one finished and folds ahead only the
+// templates whose texts changed.
+TEST(TemplateScreenActions, AnEditKeepsTheFinishedFoldsAndFoldsTheChangedTexts) {
+    HeldWorkers workers;
     ControllerScene s;
-    s.loadLibrary({makeFolder(1, QStringLiteral("많은 폴더"), many)});
-    EXPECT_EQ(s.controller->searchIndex().size(), 0);
-    s.t.queue().runUntilIdle(1);
-    EXPECT_GT(s.controller->searchIndex().size(), 0);
-    EXPECT_LT(s.controller->searchIndex().size(), 1000);
-    // The library changes before the work is done: the rest is folded for the new one.
-    s.state.setFolders({makeFolder(2, QStringLiteral("작은 폴더"), {makeTemplate(3, QStringLiteral("하나"))})});
-    s.t.queue().runUntilIdle();
-    EXPECT_LT(s.controller->searchIndex().size(), 1000);
-    s.state.setFolders({makeFolder(1, QStringLiteral("많은 폴더"), many)});
-    s.t.queue().runUntilIdle();
-    EXPECT_GE(s.controller->searchIndex().size(), 1000);
-    s.state.setTemplateSearchText(QStringLiteral("템플릿 99"));  // 99, 199, …, 899 and 990 to 999
-    EXPECT_EQ(s.controller->visibleTemplateEntries().size(), 19);
+    s.controller->setSearchFoldingLaunch(workers.launch());
+    QList<TemplateFolder> folders = thousandTemplates();
+    s.loadLibrary(folders);
+    workers.runAll();
+    EXPECT_EQ(s.controller->searchIndex().size(), 0);  // nobody searched yet
+
+    folders[2].templates[7].name = QStringLiteral("새 이름 Ünïcode");
+    s.state.setFolders(folders);
+    EXPECT_EQ(s.controller->searchIndex().size(), 1000);
+    EXPECT_FALSE(s.controller->searchTextsAreFolded());
+    EXPECT_EQ(workers.pending.size(), 1);  // one template to fold
+    s.state.setTemplateSearchText(QStringLiteral("unicode"));
+    EXPECT_EQ(ids(s.controller->visibleTemplateEntries()), QList<QUuid>{folders[2].templates[7].id});
+    s.state.setTemplateSearchText(QStringLiteral("템플릿 507"));
+    EXPECT_TRUE(s.controller->visibleTemplateEntries().isEmpty());
+}
+
+// On the real thread pool: a search at once after the load, while the workers run.
+TEST(TemplateScreenActions, ASearchWhileWorkersFoldFindsWhatTheRulesFind) {
+    ControllerScene s;
+    s.loadLibrary(thousandTemplates());
+    s.state.setTemplateSearchText(QStringLiteral("cafe 한국"));
+    const auto expected = ids(R::visibleTemplateEntries(s.state));
+    EXPECT_FALSE(expected.isEmpty());
+    EXPECT_EQ(ids(s.controller->visibleTemplateEntries()), expected);
+    EXPECT_TRUE(s.controller->searchTextsAreFolded());
 }
 
 }  // namespace

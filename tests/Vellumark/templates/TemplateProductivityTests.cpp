@@ -7,6 +7,7 @@
 
 using namespace vm;
 using namespace vm::test;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -90,6 +91,25 @@ TEST(TemplateLibraryScope, RawValuesAreTheKoreanLabels) {
     }
     EXPECT_EQ(labels, (QStringList{"전체 템플릿", "즐겨찾기", "최근 사용", "폴더"}));
     EXPECT_EQ(TemplateLibraryScopes::fromRawValue(QStringLiteral("all")), std::nullopt);
+}
+
+// Plain stretches (ASCII, Hangul syllables) are copied; what stands around anything else is
+// composed, stripped of marks and case-folded as one, wherever it falls in the text.
+TEST(TemplateSearchFolding, FoldedTextsAreComposedWithoutMarksInOneCase) {
+    const std::pair<QString, QString> cases[] = {
+        {u"ABC 가나 xyz"_s, u"abc 가나 xyz"_s},
+        {u"Café"_s, u"cafe"_s},
+        {u"CAFE\u0301 예배"_s, u"cafe 예배"_s},        // a mark after a plain letter
+        {u"\u0301a"_s, u"a"_s},                        // a mark at the start
+        {u"\u1100\u1161\u11A8 기도"_s, u"각 기도"_s},    // decomposed Hangul composes
+        {u"주가\u11A8"_s, u"주각"_s},                     // a syllable takes a trailing jamo
+        {u"ΑΒΓ abc"_s, u"αβγ abc"_s},
+        {u"\U00010400A"_s, u"\U00010428a"_s},          // outside the BMP
+        {u"Crème BRÛLÉE"_s, u"creme brulee"_s},
+        {u"Ä×ø 1½"_s, u"a×ø 1½"_s},                      // Latin-1 letters fold, signs stay
+        {QString(), QString()},
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(TemplateSearch::folded(text), expected) << text.toStdString();
 }
 
 TEST(TemplateSearchEntry, EveryTermMustBeFoundInSomeFieldIgnoringCaseAndDiacritics) {
