@@ -226,7 +226,13 @@ json::JsonResult<QList<TemplateFolder>> readFolders(const QJsonArray& array, con
 // order. Large libraries are mostly base64, which goes straight into the output.
 class Writer {
 public:
-    explicit Writer(qsizetype expectedSize) { m_out.reserve(expectedSize); }
+    // `depth` open containers around the first value: a folder's text is written at the depth
+    // it has in the file, so it can be placed there as it is.
+    explicit Writer(qsizetype expectedSize, int depth = 0) {
+        m_out.reserve(expectedSize);
+        for (int i = 0; i < depth; ++i) m_first.append(false);
+        m_pendingValue = depth > 0;
+    }
 
     QByteArray take() { return std::move(m_out); }
 
@@ -273,6 +279,11 @@ public:
             *o++ = '=';
         }
         *o = '"';
+    }
+    // A value already written by a writer at this depth.
+    void writtenValue(const QByteArray& text) {
+        separate();
+        m_out.append(text);
     }
     void integerValue(qint64 value) {
         separate();
@@ -426,6 +437,41 @@ void writeFolder(Writer& w, const TemplateFolder& folder) {
     w.endObject();
 }
 
+TemplateLibraryError tooLarge() {
+    return invalid(QStringLiteral("라이브러리가 64 MB를 초과합니다. 폴더를 별도로 내보내 보관해 주세요."));
+}
+
+// The whole file around its folder list, which `writeFolders` writes into `w`.
+template <typename WriteFolders>
+QByteArray writeFile(Writer& w, const QDateTime& now, const WriteFolders& writeFolders) {
+    w.beginObject();
+    w.key(u"exportedAt");
+    w.stringValue(formatDate(now));
+    w.key(u"folders");
+    w.beginArray();
+    writeFolders();
+    w.endArray();
+    w.key(u"formatVersion");
+    w.integerValue(1);
+    w.endObject();
+    QByteArray bytes = w.take();
+    bytes.append('\n');
+    return bytes;
+}
+
+// Inside the root object and its folder list.
+constexpr int kFolderDepth = 2;
+
+// One folder's text, as the file holds it at its place in the folder list.
+QByteArray folderText(const TemplateFolder& folder) {
+    Writer w(estimateSize({folder}).expected, kFolderDepth);
+    writeFolder(w, folder);
+    return w.take();
+}
+
+// Reads one folder's text back as `decode` reads the folders of a file.
+Result<void> readBack(const QByteArray& text, qsizetype index, const QDateTime& now);
+
 // The number written with `count` ASCII digits at `text[at]`, or -1.
 int digits(const QString& text, qsizetype at, qsizetype count) {
     int value = 0;
@@ -551,27 +597,16 @@ TemplateLibraryResult<void> validate(const QList<TemplateFolder>& folders) {
 TemplateLibraryResult<QByteArray> encode(const QList<TemplateFolder>& folders, const QDateTime& now) {
     if (auto r = validate(folders); !r)
         return std::unexpected(r.error());
-    const QString tooLarge =
-        QStringLiteral("라이브러리가 64 MB를 초과합니다. 폴더를 별도로 내보내 보관해 주세요.");
     // The base64 text alone can tell that the file would be too large, before anything is written.
     const SizeEstimate estimate = estimateSize(folders);
     if (estimate.base64Bytes > L::kMaxLibraryBytes)
-        return std::unexpected(invalid(tooLarge));
+        return std::unexpected(tooLarge());
     Writer w(estimate.expected);
-    w.beginObject();
-    w.key(u"exportedAt");
-    w.stringValue(formatDate(now));
-    w.key(u"folders");
-    w.beginArray();
-    for (const auto& folder : folders) writeFolder(w, folder);
-    w.endArray();
-    w.key(u"formatVersion");
-    w.integerValue(1);
-    w.endObject();
-    QByteArray bytes = w.take();
-    bytes.append('\n');
+    QByteArray bytes = writeFile(w, now, [&] {
+        for (const auto& folder : folders) writeFolder(w, folder);
+    });
     if (bytes.size() > L::kMaxLibraryBytes)
-        return std::unexpected(invalid(tooLarge));
+        return std::unexpected(tooLarge());
     return bytes;
 }
 
@@ -621,5 +656,88 @@ Result<QList<TemplateFolder>> decode(const QByteArray& bytes, const QDateTime& n
     return std::move(*folders);
 }
 
+namespace {
+
+Result<void> readBack(const QByteArray& text, qsizetype index, const QDateTime& now) {
+    const QString path = json::indexPath(QStringLiteral("root.folders"), index);
+    auto value = json::parse(text);
+    if (!value)
+        return std::unexpected(jsonReaderError(value.error()));
+    if (const qsizetype at = unpairedSurrogateEscape(text); at >= 0) {
+        return std::unexpected(jsonReaderError(json::JsonError{
+            json::JsonError::Kind::Syntax, path, QStringLiteral("unpaired UTF-16 surrogate at offset %1").arg(at)}));
+    }
+    if (auto folder = readFolder(*value, path, now); !folder)
+        return std::unexpected(jsonReaderError(folder.error()));
+    return {};
+}
+
+}  // namespace
 }  // namespace TemplateLibraryCodec
+
+Result<ReadBackLibrary> TemplateLibraryEncoder::encode(const QList<TemplateFolder>& folders, const QDateTime& now) {
+    namespace C = TemplateLibraryCodec;
+    if (auto r = C::validate(folders); !r)
+        return std::unexpected(r.error());
+    if (!C::parseDate(C::formatDate(now))) {
+        return std::unexpected(jsonReaderError(
+            json::JsonError{json::JsonError::Kind::Invalid, QStringLiteral("root.exportedAt"), QStringLiteral("invalid date")}));
+    }
+    const C::SizeEstimate estimate = C::estimateSize(folders);
+    if (estimate.base64Bytes > C::L::kMaxLibraryBytes)
+        return std::unexpected(C::tooLarge());
+    FolderTexts texts;
+    texts.reserve(folders.size());
+    qint64 textBytes = 0;
+    for (qsizetype i = 0; i < folders.size(); ++i) {
+        const TemplateFolder& folder = folders[i];
+        if (const auto kept = m_texts.constFind(folder.id); kept != m_texts.cend() && kept->folder == folder) {
+            texts.insert(folder.id, *kept);
+        } else {
+            QByteArray text = C::folderText(folder);
+            if (auto r = C::readBack(text, i, now); !r)
+                return std::unexpected(r.error());
+            texts.insert(folder.id, FolderText{folder, std::move(text)});
+        }
+        textBytes += texts.value(folder.id).text.size();
+        if (textBytes > C::L::kMaxLibraryBytes)  // the folders alone
+            return std::unexpected(C::tooLarge());
+    }
+    // A bound of the whole file: the envelope and each folder's place in the list.
+    const qint64 room = textBytes + qint64(folders.size()) * 16 + 256;
+    QList<QByteArray> inOrder;
+    inOrder.reserve(folders.size());
+    for (const auto& folder : folders) inOrder.append(texts.value(folder.id).text);
+    ReadBackLibrary library(now, std::move(inOrder), qsizetype(room));
+    // Only near the limit is the file put together here, to know its size exactly.
+    if (room > C::L::kMaxLibraryBytes && library.bytes().size() > C::L::kMaxLibraryBytes)
+        return std::unexpected(C::tooLarge());
+    m_texts = std::move(texts);
+    return library;
+}
+
+QByteArray ReadBackLibrary::bytes() const {
+    TemplateLibraryCodec::Writer w(m_size);
+    return TemplateLibraryCodec::writeFile(w, m_exportedAt, [&] {
+        for (const QByteArray& text : m_folderTexts) w.writtenValue(text);
+    });
+}
+
+TemplateLibraryEncoder::FolderTexts TemplateLibraryEncoder::writeAhead(const QList<TemplateFolder>& folders) {
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    FolderTexts texts;
+    for (qsizetype i = 0; i < folders.size(); ++i) {
+        QByteArray text = TemplateLibraryCodec::folderText(folders[i]);
+        if (TemplateLibraryCodec::readBack(text, i, now))
+            texts.insert(folders[i].id, FolderText{folders[i], std::move(text)});
+    }
+    return texts;
+}
+
+void TemplateLibraryEncoder::adopt(FolderTexts texts) {
+    for (auto it = texts.begin(); it != texts.end(); ++it) {
+        if (!m_texts.contains(it.key())) m_texts.insert(it.key(), std::move(it.value()));
+    }
+}
+
 }  // namespace vm

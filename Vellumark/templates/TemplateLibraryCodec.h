@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 
 #include "Vellumark/templates/TemplateLibraryRecords.h"
@@ -31,6 +32,46 @@ QString formatDate(const QDateTime& date);
 std::optional<QDateTime> parseDate(const QString& text);
 
 }  // namespace TemplateLibraryCodec
+
+// The file form of a library whose text was read back when it was written: the only bytes the
+// store writes as the library. Only the encoder makes it; its bytes are put together from the
+// folders' texts when they are asked for, on any thread.
+class ReadBackLibrary {
+public:
+    QByteArray bytes() const;
+
+private:
+    ReadBackLibrary(QDateTime exportedAt, QList<QByteArray> folderTexts, qsizetype size)
+        : m_exportedAt(std::move(exportedAt)), m_folderTexts(std::move(folderTexts)), m_size(size) {}
+    QDateTime m_exportedAt;
+    QList<QByteArray> m_folderTexts;
+    qsizetype m_size = 0;  // room for the whole file
+    friend class TemplateLibraryEncoder;
+};
+
+// Writes the file form as `TemplateLibraryCodec::encode` does and reads every folder's text back
+// as `decode` reads it, keeping the text of each folder while the folder stays as it was: an edit
+// of one folder of a large library writes and reads back that folder alone, and every library
+// rule is still checked on the whole library. Not thread-safe; `writeAhead` runs anywhere.
+class TemplateLibraryEncoder {
+public:
+    struct FolderText {
+        TemplateFolder folder;
+        QByteArray text;
+    };
+    using FolderTexts = QHash<QUuid, FolderText>;
+
+    Result<ReadBackLibrary> encode(const QList<TemplateFolder>& folders,
+                                   const QDateTime& now = QDateTime::currentDateTimeUtc());
+    // The texts of folders read back, for a later `adopt`; a folder whose text does not read
+    // back is left out, so that `encode` meets it again and reports it.
+    static FolderTexts writeAhead(const QList<TemplateFolder>& folders);
+    // Keeps texts written ahead, where none is kept for the folder yet.
+    void adopt(FolderTexts texts);
+
+private:
+    FolderTexts m_texts;
+};
 
 // The JSON reader's and the file system's errors, carried unchanged in the common error.
 Error jsonReaderError(const json::JsonError& error);

@@ -1,7 +1,9 @@
 #include "Vellumark/templates/TemplateLibraryController.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include "Vellumark/common/StatusLine.h"
 #include "Vellumark/pages/AppServices.h"
@@ -68,21 +70,99 @@ bool TemplateLibraryController::canEditLibrary() {
     return false;
 }
 
-bool TemplateLibraryController::saveLibrary() {
-    const VoidResult saved = m_state.libraryStore
-                                 ? m_state.libraryStore->save(m_state.folders())
-                                 : VoidResult(std::unexpected(Error(TemplateLibraryError::writesBlocked())));
-    recordStorage(saved.has_value());
-    if (saved) {
+TemplateLibraryController::Background TemplateLibraryController::threadPool(QObject* context) {
+    return [context = QPointer<QObject>(context)](std::function<void()> work, std::function<void()> done) {
+        (void)QtConcurrent::run(std::move(work)).then(QtFuture::Launch::Sync, [context, done = std::move(done)] {
+            // The pool thread that finished the work touches nothing of the window, not even the
+            // context's guard: the answer goes to the application, which outlives every window,
+            // and looks at its context back on the main thread.
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [context, done] {
+                    if (context) done();
+                },
+                Qt::QueuedConnection);
+        });
+    };
+}
+
+TemplateLibraryController::Background TemplateLibraryController::inPlace() {
+    return [](std::function<void()> work, std::function<void()> done) {
+        work();
+        done();
+    };
+}
+
+void TemplateLibraryController::saveLibrary(std::function<void()> saved) {
+    auto library = m_encoder.encode(m_state.folders(), m_services.clock->now());
+    if (!library) return reportSave(std::unexpected(library.error()), {});
+    save(std::move(*library), std::move(saved));
+}
+
+void TemplateLibraryController::save(ReadBackLibrary library, std::function<void()> saved) {
+    // A save that waits takes the newest folders: they hold every change that came before.
+    if (m_queuedSave)
+        m_queuedSave->library = std::move(library);
+    else
+        m_queuedSave.emplace(QueuedSave{std::move(library), {}});
+    if (saved) m_queuedSave->saved.append(std::move(saved));
+    if (!m_saving) startQueuedSave();
+}
+
+void TemplateLibraryController::startQueuedSave() {
+    const QueuedSave queued = std::move(*m_queuedSave);
+    m_queuedSave.reset();
+    TemplateLibraryStore* store = m_state.libraryStore.get();
+    auto prepared = store ? store->prepareSave(queued.library)
+                          : Result<TemplateLibrarySave>(std::unexpected(TemplateLibraryError::writesBlocked()));
+    if (!prepared) {
+        reportSave(std::unexpected(prepared.error()), queued.saved);
+        return continueSaves();
+    }
+    m_saving = true;
+    auto outcome = std::make_shared<TemplateLibrarySave::Outcome>();
+    m_background([work = *prepared, outcome] { *outcome = work.run(); },
+                 [this, work = *prepared, outcome, saved = queued.saved] {
+                     m_saving = false;
+                     if (m_state.libraryStore) m_state.libraryStore->finishSave(work, *outcome);
+                     reportSave(outcome->result, saved);
+                     continueSaves();
+                 });
+}
+
+void TemplateLibraryController::reportSave(const VoidResult& result, const QList<std::function<void()>>& saved) {
+    recordStorage(result.has_value());
+    if (result) {
         m_state.setLibraryIssue(std::nullopt);
         m_state.setLibraryHasUnsavedChanges(false);
         Q_EMIT libraryFileWritten();
-        return true;
+        for (const auto& done : saved) done();
+        return;
     }
     m_state.setLibraryHasUnsavedChanges(true);
-    m_state.setLibraryIssue(kSaveIssuePrefix + saved.error().description());
+    m_state.setLibraryIssue(kSaveIssuePrefix + result.error().description());
     fail(*m_state.libraryIssue());
-    return false;
+}
+
+void TemplateLibraryController::continueSaves() {
+    // A store that now refuses writes refuses the waiting save too; its changes stay in the
+    // window, unsaved, and the status keeps the reason.
+    if (m_queuedSave && !(m_state.libraryStore && m_state.libraryStore->isWritable())) m_queuedSave.reset();
+    if (m_queuedSave) return startQueuedSave();
+    const auto actions = std::exchange(m_betweenSaves, {});
+    for (const auto& action : actions) action();
+}
+
+void TemplateLibraryController::betweenSaves(std::function<void()> action) {
+    if (m_saving || m_queuedSave)
+        m_betweenSaves.append(std::move(action));
+    else
+        action();
+}
+
+void TemplateLibraryController::writeFolderTextsAhead() {
+    auto texts = std::make_shared<TemplateLibraryEncoder::FolderTexts>();
+    m_background([folders = m_state.folders(), texts] { *texts = TemplateLibraryEncoder::writeAhead(folders); },
+                 [this, texts] { m_encoder.adopt(std::move(*texts)); });
 }
 
 bool TemplateLibraryController::hasLibraryBackup() const {
@@ -94,27 +174,32 @@ void TemplateLibraryController::applyLoadedFolders(const QList<TemplateFolder>& 
     m_state.setSelectedFolderID(folders.isEmpty() ? std::nullopt : std::optional<QUuid>(folders.first().id));
     m_state.setLibraryIssue(std::nullopt);
     m_state.setLibraryHasUnsavedChanges(false);
+    writeFolderTextsAhead();
 }
 
 void TemplateLibraryController::loadLibrary() {
-    if (!m_state.libraryStore) return;
-    const auto loaded = m_state.libraryStore->load();
-    recordStorage(loaded.has_value());
-    if (!loaded) {
-        // The window keeps what it holds; the store stays blocked, so every edit is refused.
-        m_state.setLibraryIssue(kLoadIssuePrefix + loaded.error().description());
-        fail(*m_state.libraryIssue());
-        return;
-    }
-    applyLoadedFolders(*loaded);
+    betweenSaves([this] {
+        if (!m_state.libraryStore) return;
+        const auto loaded = m_state.libraryStore->load();
+        recordStorage(loaded.has_value());
+        if (!loaded) {
+            // The window keeps what it holds; the store stays blocked, so every edit is refused.
+            m_state.setLibraryIssue(kLoadIssuePrefix + loaded.error().description());
+            fail(*m_state.libraryIssue());
+            return;
+        }
+        applyLoadedFolders(*loaded);
+    });
 }
 
 void TemplateLibraryController::reloadLibraryFromDisk() {
     QPointer<TemplateLibraryController> self(this);
     const auto reload = [self] {
         if (!self) return;
-        self->loadLibrary();
-        if (!self->m_state.libraryIssue()) self->m_status.setStatus(kReloaded);
+        self->betweenSaves([self] {
+            self->loadLibrary();
+            if (!self->m_state.libraryIssue()) self->m_status.setStatus(kReloaded);
+        });
     };
     if (!m_state.libraryHasUnsavedChanges()) return reload();
     if (!m_services.desktop.alerts) return;
@@ -136,17 +221,20 @@ void TemplateLibraryController::restoreLibraryFromBackup() {
                                     "사라지므로 필요한 내용은 먼저 내보내 주세요."),
                      QStringLiteral("백업 복원")),
         [self](int button) {
-            if (!self || button != 0 || !self->m_state.libraryStore) return;
-            // A restore writes no diagnostics record.
-            const auto restored = self->m_state.libraryStore->restoreBackup();
-            if (!restored) {
-                self->m_state.setLibraryIssue(kRestoreIssuePrefix + restored.error().description());
-                self->fail(*self->m_state.libraryIssue());
-                return;
-            }
-            self->applyLoadedFolders(*restored);
-            self->m_status.setStatus(kRestored);
-            Q_EMIT self->libraryFileWritten();
+            if (!self || button != 0) return;
+            self->betweenSaves([self] {
+                if (!self->m_state.libraryStore) return;
+                // A restore writes no diagnostics record.
+                const auto restored = self->m_state.libraryStore->restoreBackup();
+                if (!restored) {
+                    self->m_state.setLibraryIssue(kRestoreIssuePrefix + restored.error().description());
+                    self->fail(*self->m_state.libraryIssue());
+                    return;
+                }
+                self->applyLoadedFolders(*restored);
+                self->m_status.setStatus(kRestored);
+                Q_EMIT self->libraryFileWritten();
+            });
         });
 }
 
@@ -262,6 +350,11 @@ void TemplateLibraryController::cancelPendingTemplateImport() {
 }
 
 void TemplateLibraryController::confirmPendingTemplateImport() {
+    // The file is checked against the last save, so a save on its way goes first.
+    betweenSaves([this] { confirmImportBetweenSaves(); });
+}
+
+void TemplateLibraryController::confirmImportBetweenSaves() {
     const auto plan = m_state.pendingTemplateImport();
     if (!plan) return;
     if (!canEditLibrary()) return;
@@ -304,7 +397,7 @@ void TemplateLibraryController::confirmPendingTemplateImport() {
         m_state.setSelectedFolderID(folders.isEmpty() ? std::nullopt : std::optional<QUuid>(folders.first().id));
     m_state.setImportPolicy(plan->policy);
     clearPendingImport();
-    if (saveLibrary()) m_status.setStatus(kImported);
+    saveLibrary([this] { m_status.setStatus(kImported); });
 }
 
 // --- Capture and insertion -----------------------------------------------------------------
@@ -343,7 +436,7 @@ void TemplateLibraryController::captureCompleted(const TemplateCaptureSaveFlow::
     if (!changed) return fail(changed.error().description());
     m_state.setFolders(*changed);
     m_state.setNewTemplateName(QString());
-    if (saveLibrary()) m_status.setStatus(kCaptured);
+    saveLibrary([this] { m_status.setStatus(kCaptured); });
 }
 
 void TemplateLibraryController::insertTemplate(const SavedTemplate& t) {

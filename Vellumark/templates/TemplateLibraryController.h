@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "Vellumark/templates/TemplateCapture.h"
+#include "Vellumark/templates/TemplateLibraryCodec.h"
 #include "Vellumark/templates/TemplateLibraryEditor.h"
 #include "Vellumark/templates/TemplateLibraryRecords.h"
 #include "Vellumark/templates/TemplateLibraryRules.h"
@@ -68,11 +69,25 @@ public:
     TemplateLibraryController(AppServices& services, TemplateLibraryState& state, StatusLine& status,
                               QObject* parent = nullptr);
 
+    // Runs `work` on another thread, then `done` on the main thread, unless the controller is gone.
+    using Background = std::function<void(std::function<void()> work, std::function<void()> done)>;
+    // The program's: the global thread pool.
+    static Background threadPool(QObject* context);
+    // Both at once, before the call returns: the file work of the library as the store does it.
+    static Background inPlace();
+    // Where the library's files are written and its texts written ahead; the thread pool unless
+    // a test wants the saves done at once or held back.
+    void setBackground(Background background) { m_background = std::move(background); }
+
     // --- Persistence -------------------------------------------------------------------
     // Whether the library may change now; when not, the status already says why.
     bool canEditLibrary();
-    // Saves the window's folders; true when the file was written. The status is the caller's.
-    bool saveLibrary();
+    // Saves the window's folders; `saved` runs once the file was written, and the status is its.
+    // The file is written off the main thread, one save at a time: a save asked for while one
+    // runs follows it with the folders as they are then, and the window keeps painting.
+    void saveLibrary(std::function<void()> saved = {});
+    // Whether a save of the library is on its way to the file.
+    bool isSavingLibrary() const { return m_saving; }
     bool hasLibraryBackup() const;
     void loadLibrary();
     // Asks first when the window holds unsaved changes.
@@ -157,6 +172,19 @@ private:
     // The one road of every edit: writable check, change on a copy, whole-library check,
     // then the window and the file; `after` runs once the change reached the window.
     void edit(const Change& change, const QString& success, const std::function<void()>& after = {});
+    // Hands the checked bytes to the file, after any save that runs; `saved` runs once written.
+    void save(ReadBackLibrary library, std::function<void()> saved);
+    void startQueuedSave();
+    // The window's state, the diagnostics and the status after a save; `saved` on success.
+    void reportSave(const VoidResult& result, const QList<std::function<void()>>& saved);
+    // The next waiting save, or else the actions that waited for the saves to end.
+    void continueSaves();
+    void confirmImportBetweenSaves();
+    // Runs `action` now, or once the saves that run or wait have ended: loads, restores and
+    // imports read and replace the file only between saves.
+    void betweenSaves(std::function<void()> action);
+    // Writes the texts of the folders just read ahead, off the main thread, for the next edit.
+    void writeFolderTextsAhead();
     void fail(const QString& description);
     void recordStorage(bool success);
     void saveProductivity();
@@ -175,6 +203,16 @@ private:
     TemplateSearchIndex m_searchIndex;
     TemplateSearchFolding::Launch m_launchSearchFolding = TemplateSearchFolding::threadPool();
     std::unique_ptr<TemplateSearchFolding> m_searchFolding;
+
+    Background m_background = threadPool(this);
+    TemplateLibraryEncoder m_encoder;
+    bool m_saving = false;
+    struct QueuedSave {
+        ReadBackLibrary library;
+        QList<std::function<void()>> saved;
+    };
+    std::optional<QueuedSave> m_queuedSave;
+    QList<std::function<void()>> m_betweenSaves;
 };
 
 }  // namespace vm

@@ -54,14 +54,12 @@ void TemplateLibraryController::edit(const Change& change, const QString& succes
                                      const std::function<void()>& after) {
     if (!canEditLibrary()) return;
     auto changed = change(m_state.folders());
-    if (changed) {
-        // Every library rule, on the whole changed library; the bytes are not kept.
-        if (auto check = TemplateLibraryCodec::encode(*changed, m_services.clock->now()); !check)
-            changed = std::unexpected(check.error());
-    }
     if (!changed) return fail(changed.error().description());
+    // Every library rule, on the whole changed library; these bytes are the ones saved.
+    auto library = m_encoder.encode(*changed, m_services.clock->now());
+    if (!library) return fail(library.error().description());
     m_state.setFolders(*changed);
-    if (saveLibrary()) m_status.setStatus(success);
+    save(std::move(*library), [this, success] { m_status.setStatus(success); });
     if (after) after();
 }
 
@@ -330,7 +328,7 @@ void TemplateLibraryController::beginRenameTemplate(const SavedTemplate& t) {
 }
 
 void TemplateLibraryController::retrySaveLibrary() {
-    if (saveLibrary()) m_status.setStatus(TemplateLibraryRules::kRetrySaveSucceeded);
+    saveLibrary([this] { m_status.setStatus(TemplateLibraryRules::kRetrySaveSucceeded); });
 }
 
 void TemplateLibraryController::focusTemplateSearch() {

@@ -6,6 +6,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+
+#include "bench/OffscreenBenchmarkMain.h"
 #include <QTemporaryDir>
 
 #include "Vellumark/calendar/PagesChurchCalendar.h"
@@ -42,9 +44,5 @@ BENCHMARK(BM_ShippedCalendarFirstSnapshot)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return vm::bench::runCoreBenchmarks(argc, argv);
 }

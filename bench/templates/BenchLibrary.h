@@ -1,9 +1,14 @@
 #pragma once
 
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QStringList>
 
+#include "Vellumark/common/StatusLine.h"
+#include "Vellumark/pages/AppServices.h"
+#include "Vellumark/templates/TemplateLibraryController.h"
 #include "Vellumark/templates/TemplateLibraryRecords.h"
+#include "Vellumark/templates/TemplateLibraryState.h"
 
 namespace vm::bench {
 
@@ -33,5 +38,19 @@ inline QList<TemplateFolder> tenThousandTemplates(bool lineBreaks = false) {
     }
     return folders;
 }
+
+// The window's template state and controller, over the program's services in a temporary
+// folder, on the real clock and event loop.
+struct TemplateWindow {
+    QTemporaryDir dir;
+    std::unique_ptr<AppServices> services = AppServices::make(
+        std::make_unique<SystemClock>(), std::make_unique<QtMainQueue>(),
+        ProcessContext::fixed({}, {QStringLiteral("vellumark")}, dir.path() + QStringLiteral("/tmp"),
+                              dir.path() + QStringLiteral("/config"), dir.path() + QStringLiteral("/data")),
+        DesktopServices{}, PreferenceStore::inMemory());
+    TemplateLibraryState state;
+    StatusLine status;
+    TemplateLibraryController controller{*services, state, status};
+};
 
 }  // namespace vm::bench

@@ -19,17 +19,7 @@ namespace {
 
 using namespace vm;
 
-struct Screen {
-    QTemporaryDir dir;
-    std::unique_ptr<AppServices> services = AppServices::make(
-        std::make_unique<SystemClock>(), std::make_unique<QtMainQueue>(),
-        ProcessContext::fixed({}, {QStringLiteral("vellumark")}, dir.path() + QStringLiteral("/tmp"),
-                              dir.path() + QStringLiteral("/config"), dir.path() + QStringLiteral("/data")),
-        DesktopServices{}, PreferenceStore::inMemory());
-    TemplateLibraryState state;
-    StatusLine status;
-    TemplateLibraryController controller{*services, state, status};
-
+struct Screen : bench::TemplateWindow {
     Screen() {
         state.setFolders(bench::tenThousandTemplates(true));
         state.setSelectedFolderID(state.folders().first().id);

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -80,46 +81,79 @@ FileKind kindFromMode(mode_t m) {
 }
 }  // namespace
 
-std::expected<QByteArray, FileError> readRegularFile(const QString& path, qint64 maxBytes, bool followLinks) {
+namespace {
+
+// An open regular file and its size; the descriptor closes with it.
+struct OpenRegularFile {
+    int fd = -1;
+    qint64 size = 0;
+    OpenRegularFile() = default;
+    OpenRegularFile(OpenRegularFile&& other) noexcept : fd(std::exchange(other.fd, -1)), size(other.size) {}
+    OpenRegularFile& operator=(OpenRegularFile&&) = delete;
+    ~OpenRegularFile() {
+        if (fd >= 0) ::close(fd);
+    }
+    // The next piece; 0 at the end.
+    ssize_t read(char* buffer, size_t size) const {
+        for (;;) {
+            const ssize_t n = ::read(fd, buffer, size);
+            if (n >= 0 || errno != EINTR) return n;
+        }
+    }
+};
+
+// Opens a regular file of at most `maxBytes`, refusing anything else before reading a byte.
+std::expected<OpenRegularFile, FileError> openRegularFile(const QString& path, qint64 maxBytes, bool followLinks) {
     const QByteArray native = QFile::encodeName(path);
     int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;  // O_NONBLOCK: opening a FIFO must not hang
     if (!followLinks) flags |= O_NOFOLLOW;
-    const int fd = ::open(native.constData(), flags);
-    if (fd < 0) return std::unexpected(errnoError(path, errno));
+    OpenRegularFile file;
+    file.fd = ::open(native.constData(), flags);
+    if (file.fd < 0) return std::unexpected(errnoError(path, errno));
     struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        const int err = errno;
-        ::close(fd);
-        return std::unexpected(errnoError(path, err));
-    }
-    if (!S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return std::unexpected(FileError{FileError::Kind::NotRegularFile, path, {}});
-    }
-    if (st.st_size > maxBytes) {
-        ::close(fd);
-        return std::unexpected(FileError{FileError::Kind::TooLarge, path, {}});
-    }
+    if (::fstat(file.fd, &st) != 0) return std::unexpected(errnoError(path, errno));
+    if (!S_ISREG(st.st_mode)) return std::unexpected(FileError{FileError::Kind::NotRegularFile, path, {}});
+    if (st.st_size > maxBytes) return std::unexpected(FileError{FileError::Kind::TooLarge, path, {}});
+    file.size = st.st_size;
+    return file;
+}
+
+constexpr size_t kReadPiece = 65536;
+
+}  // namespace
+
+std::expected<QByteArray, FileError> readRegularFile(const QString& path, qint64 maxBytes, bool followLinks) {
+    auto file = openRegularFile(path, maxBytes, followLinks);
+    if (!file) return std::unexpected(file.error());
     QByteArray out;
-    out.reserve(static_cast<qsizetype>(std::min<qint64>(st.st_size, maxBytes)) + 1);
-    char buffer[65536];
+    out.reserve(static_cast<qsizetype>(std::min<qint64>(file->size, maxBytes)) + 1);
+    char buffer[kReadPiece];
     for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            const int err = errno;
-            ::close(fd);
-            return std::unexpected(errnoError(path, err));
-        }
+        const ssize_t n = file->read(buffer, sizeof buffer);
+        if (n < 0) return std::unexpected(errnoError(path, errno));
         if (n == 0) break;
         out.append(buffer, n);
-        if (out.size() > maxBytes) {  // the file grew while we read it
-            ::close(fd);
+        if (out.size() > maxBytes)  // the file grew while we read it
             return std::unexpected(FileError{FileError::Kind::TooLarge, path, {}});
-        }
     }
-    ::close(fd);
     return out;
+}
+
+std::expected<bool, FileError> regularFileEquals(const QString& path, const QByteArray& bytes, qint64 maxBytes) {
+    auto file = openRegularFile(path, maxBytes, true);
+    if (!file) return std::unexpected(file.error());
+    if (file->size != bytes.size()) return false;
+    char buffer[kReadPiece];
+    qsizetype compared = 0;
+    for (;;) {
+        const ssize_t n = file->read(buffer, sizeof buffer);
+        if (n < 0) return std::unexpected(errnoError(path, errno));
+        if (n == 0) return compared == bytes.size();
+        // A file that grew while it was read is not these bytes.
+        if (n > bytes.size() - compared || std::memcmp(buffer, bytes.constData() + compared, size_t(n)) != 0)
+            return false;
+        compared += n;
+    }
 }
 
 namespace {
@@ -210,6 +244,17 @@ public:
         }
         return StagedReplacement(target, std::move(temporary));
     }
+    // A second name for the file at `existing` beside the target, ready to take its name.
+    static std::expected<StagedReplacement, FileError> stageLink(const QString& existing, const QString& target) {
+        const QByteArray source = QFile::encodeName(existing);
+        for (int attempt = 0;; ++attempt) {
+            QByteArray temporary = QFile::encodeName(
+                target + QStringLiteral(".%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+            if (::linkat(AT_FDCWD, source.constData(), AT_FDCWD, temporary.constData(), AT_SYMLINK_FOLLOW) == 0)
+                return StagedReplacement(target, std::move(temporary));
+            if (errno != EEXIST || attempt == 8) return std::unexpected(errnoError(target, errno));
+        }
+    }
 };
 
 StagedReplacement::StagedReplacement(QString target, QByteArray temporary)
@@ -246,6 +291,12 @@ std::expected<StagedReplacement, FileError> stageReplacement(const QString& path
 
 std::expected<void, FileError> writeAtomically(const QString& path, const QByteArray& bytes, int mode) {
     auto staged = stageReplacement(path, bytes, mode);
+    if (!staged) return std::unexpected(staged.error());
+    return staged->commit();
+}
+
+std::expected<void, FileError> replaceWithSameFile(const QString& existing, const QString& path) {
+    auto staged = Stager::stageLink(existing, followingFinalLinks(path));
     if (!staged) return std::unexpected(staged.error());
     return staged->commit();
 }

@@ -36,6 +36,10 @@ inline constexpr int kPrivateDirectoryMode = 0700;
 // file of more than `maxBytes`, without reading past `maxBytes` + 1. With
 // `followLinks` false a symbolic link at the path is refused too.
 std::expected<QByteArray, FileError> readRegularFile(const QString& path, qint64 maxBytes, bool followLinks = true);
+// Whether the regular file at `path` holds exactly `bytes`, refused as `readRegularFile` refuses.
+// A file of another size is not read at all; otherwise it is compared piece by piece as it is
+// read, so a large file is never held in memory a second time.
+std::expected<bool, FileError> regularFileEquals(const QString& path, const QByteArray& bytes, qint64 maxBytes);
 
 // New contents staged beside the file they are to replace: complete and flushed to disk under a
 // temporary name in the same folder. `commit()` gives them the file's name in one rename and
@@ -67,6 +71,12 @@ std::expected<StagedReplacement, FileError> stageReplacement(const QString& path
 // place of the old one, and never reports success for bytes that did not all reach the disk.
 std::expected<void, FileError> writeAtomically(const QString& path, const QByteArray& bytes,
                                                int mode = kPrivateFileMode);
+
+// Replaces `path` in one step with the very file at `existing` (a hard link to it, through any
+// symbolic link at `existing`), so that two names share its bytes without copying them. Fails
+// where the file system cannot: another volume, no hard links. `existing` must not be changed in
+// place afterwards, as every writer here replaces files instead.
+std::expected<void, FileError> replaceWithSameFile(const QString& existing, const QString& path);
 
 // Like writeAtomically, for a file in a folder the caller owns, but a symbolic link at `path` is
 // replaced itself, never written through; the file gets mode 0600.

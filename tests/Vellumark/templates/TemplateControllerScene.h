@@ -56,7 +56,11 @@ struct ControllerScene {
     std::unique_ptr<TemplateLibraryController> controller =
         std::make_unique<TemplateLibraryController>(t.services(), state, status);
 
-    ControllerScene() { state.libraryStore = std::make_unique<TemplateLibraryStore>(kLibraryPath, fs.access()); }
+    // Saves are done before the action returns, as the store does them.
+    ControllerScene() {
+        state.libraryStore = std::make_unique<TemplateLibraryStore>(kLibraryPath, fs.access());
+        controller->setBackground(TemplateLibraryController::inPlace());
+    }
 
     // A library file holding `folders`, loaded into the window.
     void loadLibrary(const QList<TemplateFolder>& folders = twoFolders()) {

@@ -342,7 +342,63 @@ TEST(TemplateLibraryCodec, AWrittenFileOverTheLimitIsRefusedAlthoughTheContentPa
         ASSERT_FALSE(bytes.has_value());
         EXPECT_EQ(bytes.error().description(),
                   QStringLiteral("라이브러리가 64 MB를 초과합니다. 폴더를 별도로 내보내 보관해 주세요."));
+        const auto saved = TemplateLibraryEncoder().encode(library);
+        ASSERT_FALSE(saved.has_value());
+        EXPECT_EQ(saved.error().description(), bytes.error().description());
     }
+}
+
+// The encoder of the window's saves keeps each folder's text while the folder is unchanged:
+// through a run of edits its bytes stay exactly those of a whole encoding, so no kept text
+// outlives a change, and every rule is still checked on the whole library.
+TEST(TemplateLibraryEncoder, KeptFolderTextsGiveTheBytesOfAWholeEncodingThroughEveryEdit) {
+    using Edit = std::function<void(QList<TemplateFolder>&)>;
+    struct Step {
+        const char* label;
+        Edit edit;
+        QString expected;  // empty: encodes
+    };
+    const Step steps[] = {
+        {"the first encoding", [](auto&) {}, {}},
+        {"a folder renamed", [](auto& f) { f[0].name = QStringLiteral("주일 예배"); }, {}},
+        {"a template's preview changed inside a kept folder",
+         [](auto& f) { f[1].templates[0].preview = QStringLiteral("새 미리보기 \"따옴표\"\n줄"); }, {}},
+        {"a template's item changed", [](auto& f) { f[1].templates[0].pasteboardItems = {item("public.rtf", "{")}; }, {}},
+        {"a template moved between folders", [](auto& f) { f[0].templates.append(f[1].templates.takeFirst()); }, {}},
+        {"folders reordered", [](auto& f) { f.move(0, 2); }, {}},
+        {"a folder removed", [](auto& f) { f.removeAt(1); }, {}},
+        {"a new folder", [](auto& f) { f.append(makeFolder(40, QStringLiteral("새 폴더"))); }, {}},
+        {"a kept folder's name taken by the new one",
+         [](auto& f) { f.last().name = f.first().name; }, kFolderDuplicate},
+        {"the name given back", [](auto& f) { f.last().name = QStringLiteral("새 폴더"); }, {}},
+    };
+    QList<TemplateFolder> folders = {
+        makeFolder(1, "주일", {makeTemplate(2, "인사"), makeTemplate(3, "광고", {item("public.rtf", "r")})}),
+        makeFolder(4, "수요", {makeTemplate(5, "기도", {}, QStringLiteral("가나다"))}),
+        makeFolder(6, "빈 폴더"),
+    };
+    TemplateLibraryEncoder encoder;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.label);
+        step.edit(folders);
+        const auto saved = encoder.encode(folders, fixedDate());
+        if (!step.expected.isEmpty()) {
+            ASSERT_FALSE(saved.has_value());
+            EXPECT_EQ(saved.error().description(), step.expected);
+            continue;
+        }
+        ASSERT_TRUE(saved.has_value()) << saved.error().description().toStdString();
+        EXPECT_EQ(saved->bytes(), TemplateLibraryCodec::encode(folders, fixedDate()).value());
+        EXPECT_EQ(TemplateLibraryCodec::decode(saved->bytes()).value(), folders);
+    }
+
+    // Texts written ahead elsewhere serve as kept texts, and never over a folder changed since.
+    TemplateLibraryEncoder ahead;
+    const auto written = TemplateLibraryEncoder::writeAhead(folders);
+    EXPECT_EQ(written.size(), folders.size());
+    folders[0].templates.append(makeTemplate(50, "축도"));
+    ahead.adopt(written);
+    EXPECT_EQ(ahead.encode(folders, fixedDate()).value().bytes(), TemplateLibraryCodec::encode(folders, fixedDate()).value());
 }
 
 TEST(TemplateLibraryCodec, TheFormatVersionMustBeTheWholeNumberOne) {

@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
                       auto folders = s.state.folders();
                       folders.append(folders.first());  // a repeated folder
                       s.state.setFolders(folders);
-                      EXPECT_FALSE(s.controller->saveLibrary());
+                      s.controller->saveLibrary();
                       EXPECT_EQ(s.state.folders(), folders);
                   },
                   Controller::kSaveIssuePrefix +
@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
                   [](ControllerScene& s) {
                       s.loadLibrary();
                       s.writeFromElsewhere();
-                      EXPECT_FALSE(s.controller->saveLibrary());
+                      s.controller->saveLibrary();
                       s.controller->retrySaveLibrary();
                   },
                   Controller::kSaveIssuePrefix + kWritesBlocked, true,
@@ -132,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
                   [](ControllerScene& s) {
                       s.loadLibrary();
                       s.writeFromElsewhere();
-                      EXPECT_FALSE(s.controller->saveLibrary());
+                      s.controller->saveLibrary();
                       s.t.alerts().answerNext(AlertButton::Role::defaultAction);
                       s.controller->reloadLibraryFromDisk();
                       s.t.queue().runUntilIdle();
@@ -189,6 +189,7 @@ struct LiveLibrary {
 
     LiveLibrary() {
         state.libraryStore = std::make_unique<TemplateLibraryStore>(path, TemplateLibraryFileAccess::live());
+        controller.setBackground(TemplateLibraryController::inPlace());
         controller.loadLibrary();
     }
 };

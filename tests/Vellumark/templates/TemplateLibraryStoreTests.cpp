@@ -340,10 +340,18 @@ TEST_F(TemplateLibraryStoreTest, AMissingLibraryBesideABackupThatReadsIsNoFirstS
 
 // The real file system running full: whether the new library or the turned-over backup does
 // not fit, the save fails and both files stay byte for byte; once there is room, it succeeds.
+// The backup needs room of its own only where the file system cannot give the library file a
+// second name.
 TEST(TemplateLibraryFileAccess, ASaveOnAFullDiskKeepsTheLibraryAndTheBackupByteForByte) {
     QTemporaryDir dir;
-    TemplateLibraryStore store(TemplateLibraryStore::libraryPath(dir.path()),
-                               TemplateLibraryFileAccess::live());
+    bool hardLinks = true;
+    TemplateLibraryFileAccess access = TemplateLibraryFileAccess::live();
+    access.replaceWithSameFile = [&, link = access.replaceWithSameFile](const QString& existing,
+                                                                        const QString& path) -> VoidResult {
+        if (!hardLinks) return std::unexpected(fileSystemError(FileError::fromErrno(path, EPERM)));
+        return link(existing, path);
+    };
+    TemplateLibraryStore store(TemplateLibraryStore::libraryPath(dir.path()), access);
     const auto read = [](const QString& path) {
         return Files::readRegularFile(path, 1 << 20).value_or("missing");
     };
@@ -364,13 +372,15 @@ TEST(TemplateLibraryFileAccess, ASaveOnAFullDiskKeepsTheLibraryAndTheBackupByteF
     struct Case {
         const char* label;
         qint64 atByte;
+        bool hardLinks;
     };
     // The new library is the small one: a cut between its size and the current library's
     // lets the library through and stops the backup.
-    const Case cases[] = {{"the new library does not fit", backup.size() / 2},
-                          {"the backup does not fit", (backup.size() + library.size()) / 2}};
+    const Case cases[] = {{"the new library does not fit", backup.size() / 2, true},
+                          {"the backup does not fit", (backup.size() + library.size()) / 2, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
+        hardLinks = c.hardLinks;
         {
             Files::ScopedWriteFault full({Files::ScopedWriteFault::Step::write, c.atByte, ENOSPC});
             const auto saved = store.save(small);
@@ -382,8 +392,14 @@ TEST(TemplateLibraryFileAccess, ASaveOnAFullDiskKeepsTheLibraryAndTheBackupByteF
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2);
         EXPECT_TRUE(store.isWritable());
     }
+    // With room again the backup is the library replaced: a copy, or the file itself.
+    hardLinks = false;
     ASSERT_TRUE(store.save(small).has_value());
     EXPECT_EQ(read(store.backupURL()), library);
+    const QByteArray smallOnDisk = read(store.url());
+    hardLinks = true;
+    ASSERT_TRUE(store.save(big).has_value());
+    EXPECT_EQ(read(store.backupURL()), smallOnDisk);
 }
 
 // The real file system: whatever is at the library's path, a read takes only a regular file
@@ -450,6 +466,71 @@ TEST(TemplateLibraryFileAccess, LiveReadsOnlyBoundedRegularFiles) {
         }
         if (!QFile::remove(path))
             QDir().rmdir(path);
+    }
+}
+
+// The store notices another writer by comparing the file with the bytes it last read or wrote,
+// without decoding it: every change of a byte, of the size or of the file's being there counts,
+// and only a rewrite of the very same bytes does not.
+TEST(TemplateLibraryFileAccess, AnotherWriterIsNoticedByTheBytesAloneOnTheRealFileSystem) {
+    const auto rewrite = [](const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    };
+    struct Case {
+        const char* label;
+        bool firstStart;  // no library file at the load
+        std::function<void(const QString& path, QByteArray bytes)> otherWriter;
+        bool noticed;
+    };
+    const Case cases[] = {
+        {"one byte in the middle, the size kept", false,
+         [&](const QString& path, QByteArray bytes) {
+             const qsizetype middle = bytes.indexOf("\"T\"");
+             bytes[middle + 1] = 'U';
+             rewrite(path, bytes);
+         },
+         true},
+        {"one byte added", false, [&](const QString& path, const QByteArray& bytes) { rewrite(path, bytes + ' '); },
+         true},
+        {"emptied", false, [&](const QString& path, const QByteArray&) { rewrite(path, {}); }, true},
+        {"removed", false, [](const QString& path, const QByteArray&) { ASSERT_TRUE(QFile::remove(path)); }, true},
+        {"created after a first start", true,
+         [&](const QString& path, const QByteArray&) { rewrite(path, encoded(QStringLiteral("다른 곳"))); }, true},
+        {"the very same bytes written again", false,
+         [&](const QString& path, const QByteArray& bytes) { rewrite(path, bytes); }, false},
+    };
+    for (const auto& c : cases) {
+        for (const bool bySave : {true, false}) {
+            SCOPED_TRACE(std::string(c.label) + (bySave ? ", by a save" : ", by the check before an import"));
+            QTemporaryDir dir;
+            TemplateLibraryStore store(TemplateLibraryStore::libraryPath(dir.path()), TemplateLibraryFileAccess::live());
+            const QString backup = store.backupURL();
+            if (!c.firstStart) {
+                ASSERT_TRUE(Files::writeAtomically(store.url(), encoded(QStringLiteral("원래"))));
+                ASSERT_TRUE(Files::writeAtomically(backup, encoded(QStringLiteral("백업"))));
+            }
+            ASSERT_TRUE(store.load().has_value());
+            c.otherWriter(store.url(), store.expectedData().value_or(QByteArray()));
+            const auto contents = [](const QString& path) -> std::optional<QByteArray> {
+                auto bytes = Files::readRegularFile(path, 1'000'000);
+                return bytes ? std::optional<QByteArray>(*bytes) : std::nullopt;
+            };
+            const auto onDisk = contents(store.url());
+            const auto backupOnDisk = contents(backup);
+
+            const VoidResult result = bySave ? store.save(library(QStringLiteral("A"))) : store.ensureUnchangedOnDisk();
+            if (!c.noticed) {
+                EXPECT_TRUE(result.has_value());
+                continue;
+            }
+            ASSERT_FALSE(result.has_value());
+            EXPECT_EQ(*result.error().as<TemplateLibraryError>(), TemplateLibraryError::changedOnDisk());
+            EXPECT_FALSE(store.isWritable());
+            EXPECT_EQ(contents(store.url()), onDisk);
+            EXPECT_EQ(contents(backup), backupOnDisk);
+        }
     }
 }
 

@@ -46,6 +46,61 @@ TEST_F(FilesTest, ReadsOnlyRegularFilesWithinTheBound) {
     EXPECT_EQ(Files::kindOf(path(QStringLiteral("fifo"))), FileKind::Other);
 }
 
+TEST_F(FilesTest, ComparesAFileWithBytesAsItReadsIt) {
+    // Longer than one piece read, so a difference past the first piece counts too.
+    QByteArray bytes(200'000, 'a');
+    for (qsizetype i = 0; i < bytes.size(); ++i) bytes[i] = char('a' + i % 26);
+    QByteArray lastByteDiffers = bytes;
+    lastByteDiffers[bytes.size() - 1] = 'Z';
+    struct Case {
+        const char* label;
+        QByteArray onDisk;
+        bool equal;
+    };
+    const Case cases[] = {
+        {"the same bytes", bytes, true},
+        {"the same size, the last byte differs", lastByteDiffers, false},
+        {"one byte shorter", bytes.chopped(1), false},
+        {"one byte longer", bytes + 'a', false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        write(QStringLiteral("file"), c.onDisk);
+        const auto equal = Files::regularFileEquals(path(QStringLiteral("file")), bytes, 1'000'000);
+        ASSERT_TRUE(equal.has_value());
+        EXPECT_EQ(*equal, c.equal);
+    }
+    write(QStringLiteral("empty"), {});
+    EXPECT_EQ(Files::regularFileEquals(path(QStringLiteral("empty")), {}, 10), true);
+
+    EXPECT_EQ(Files::regularFileEquals(path(QStringLiteral("file")), bytes, 1000).error().kind,
+              FileError::Kind::TooLarge);
+    EXPECT_EQ(Files::regularFileEquals(path(QStringLiteral("missing")), bytes, 1'000'000).error().kind,
+              FileError::Kind::NotFound);
+    const QByteArray fifo = QFile::encodeName(path(QStringLiteral("fifo")));
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    EXPECT_EQ(Files::regularFileEquals(path(QStringLiteral("fifo")), {}, 10).error().kind,
+              FileError::Kind::NotRegularFile);
+}
+
+// A second name for a file: the target is replaced in one step by the file itself, through a
+// link at the source, and keeps its bytes when the source is replaced afterwards.
+TEST_F(FilesTest, ATargetReplacedWithTheSameFileKeepsItsBytesWhenTheSourceIsReplaced) {
+    write(QStringLiteral("library"), "first");
+    write(QStringLiteral("backup"), "old backup");
+    ASSERT_TRUE(QFile::link(path(QStringLiteral("library")), path(QStringLiteral("link"))));
+    ASSERT_TRUE(Files::replaceWithSameFile(path(QStringLiteral("link")), path(QStringLiteral("backup"))));
+    EXPECT_EQ(Files::kindOf(path(QStringLiteral("backup"))), FileKind::Regular);
+    ASSERT_TRUE(Files::writeAtomically(path(QStringLiteral("library")), "second"));
+    EXPECT_EQ(Files::readRegularFile(path(QStringLiteral("backup")), 100).value(), "first");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::System).size(), 3);  // no name left behind
+
+    const auto missing = Files::replaceWithSameFile(path(QStringLiteral("missing")), path(QStringLiteral("backup")));
+    ASSERT_FALSE(missing.has_value());
+    EXPECT_EQ(missing.error().kind, FileError::Kind::NotFound);
+    EXPECT_EQ(Files::readRegularFile(path(QStringLiteral("backup")), 100).value(), "first");
+}
+
 TEST_F(FilesTest, AtomicWriteReplacesWithPrivateMode) {
     write(QStringLiteral("f"), "old");
     ASSERT_TRUE(Files::writeAtomically(path(QStringLiteral("f")), "new"));
