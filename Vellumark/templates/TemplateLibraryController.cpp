@@ -148,8 +148,8 @@ void TemplateLibraryController::continueSaves() {
     // window, unsaved, and the status keeps the reason.
     if (m_queuedSave && !(m_state.libraryStore && m_state.libraryStore->isWritable())) m_queuedSave.reset();
     if (m_queuedSave) return startQueuedSave();
-    const auto actions = std::exchange(m_betweenSaves, {});
-    for (const auto& action : actions) action();
+    // One at a time: an action that saves (a confirmed import) holds back those after it.
+    while (!m_betweenSaves.isEmpty() && !m_saving && !m_queuedSave) m_betweenSaves.takeFirst()();
 }
 
 void TemplateLibraryController::betweenSaves(std::function<void()> action) {

@@ -111,6 +111,20 @@ TEST_F(LibrarySaveTest, AReloadAskedForDuringASaveReadsTheFileThatSaveWrote) {
     EXPECT_TRUE(state.libraryStore->isWritable());
 }
 
+TEST_F(LibrarySaveTest, ActionsThatWaitedForASaveRunOneAtATime) {
+    createFolder(QStringLiteral("가"));
+    ASSERT_TRUE(controller->prepareImported({makeFolder(30, QStringLiteral("가져옴"))}));
+    controller->confirmPendingTemplateImport();
+    controller->reloadLibraryFromDisk();
+    held.runNext();
+    // The import went ahead and saves; the reload waits for that save too.
+    EXPECT_TRUE(controller->isSavingLibrary());
+    EXPECT_NE(status.status(), Controller::kReloaded);
+    held.runNext();
+    EXPECT_EQ(status.status(), Controller::kReloaded);
+    EXPECT_EQ(shape(state.folders()), QStringLiteral("주일[인사,광고,축도] 수요[인사] 가[] 가져옴[]"));
+}
+
 // The program's own background: the file is written on a worker thread, so the window keeps
 // painting, and the answer comes back on the main thread, or not at all once the window is gone.
 TEST(LibrarySaveThreads, TheFileIsWrittenOffTheMainThreadAndAnsweredOnIt) {
