@@ -1,7 +1,5 @@
 #include "DoctrineDisciplineUI/DoctrineAsync.h"
 
-#include <QCoreApplication>
-#include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace vm {
@@ -40,12 +38,6 @@ void DoctrineTask::onCancelled(std::function<void()> handler) const {
         for (const auto& run : handlers) run();
     });
     m_state->watcher->setFuture(m_state->promise.future());
-}
-
-void onMainThread(std::function<void()> step) {
-    QCoreApplication* application = QCoreApplication::instance();
-    if (!application || QThread::currentThread() == application->thread()) return step();
-    QMetaObject::invokeMethod(application, std::move(step), Qt::QueuedConnection);
 }
 
 QFuture<void> finishedDoctrineOperation() {

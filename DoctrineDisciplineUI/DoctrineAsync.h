@@ -50,12 +50,8 @@ QFuture<void> finishedDoctrineOperation();
 
 // Calls `next` on a later main-queue turn with the future's result, or with nothing when the
 // future was cancelled (a cancelled future's result is dropped). With a context, nothing is
-// called once the context is gone. The future may finish on any thread.
-// Runs `step` on the main thread: at once when called there, else on a later turn of its event
-// loop. A future may finish on a pool thread, and neither the main queue nor a context may be
-// touched from there; `step` checks its context once it is back.
-void onMainThread(std::function<void()> step);
-
+// called once the context is gone. The future may finish on any thread: neither the main
+// queue nor the context is touched until the result is back on the main thread.
 template <class T>
 void awaitFuture(QFuture<T> future, MainQueue& queue, QObject* context,
                  std::function<void(std::optional<T>)> next) {

@@ -1,6 +1,5 @@
 #include "Vellumark/templates/TemplateLibraryController.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
@@ -73,14 +72,10 @@ bool TemplateLibraryController::canEditLibrary() {
 TemplateLibraryController::Background TemplateLibraryController::threadPool(QObject* context) {
     return [context = QPointer<QObject>(context)](std::function<void()> work, std::function<void()> done) {
         (void)QtConcurrent::run(std::move(work)).then(QtFuture::Launch::Sync, [context, done = std::move(done)] {
-            // The pool thread that finished the work touches nothing of the window, not even the
-            // context's guard: the answer goes to the application, which outlives every window,
-            // and looks at its context back on the main thread.
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(), [context, done] {
-                    if (context) done();
-                },
-                Qt::QueuedConnection);
+            // The context's guard is looked at only back on the main thread.
+            onMainThread([context, done] {
+                if (context) done();
+            });
         });
     };
 }

@@ -1,10 +1,17 @@
 #include "platform/core/MainQueue.h"
 
 #include <QCoreApplication>
+#include <QThread>
 #include <QTimer>
 #include <cmath>
 
 namespace vm {
+
+void onMainThread(std::function<void()> step) {
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application || QThread::currentThread() == application->thread()) return step();
+    QMetaObject::invokeMethod(application, std::move(step), Qt::QueuedConnection);
+}
 
 QtMainQueue::QtMainQueue() : m_anchor(std::make_unique<QObject>()) {}
 QtMainQueue::~QtMainQueue() = default;

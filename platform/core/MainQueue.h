@@ -9,6 +9,11 @@
 
 namespace vm {
 
+// Runs `step` on the main thread: at once when called there, else on a later turn of its event
+// loop, through the application, which outlives every window. Work that finished on a pool
+// thread comes back this way; neither a main queue nor a context's guard may be touched there.
+void onMainThread(std::function<void()> step);
+
 // The main thread's queue of work. Every delay the program makes goes through it,
 // so tests can run the same steps in virtual time.
 class MainQueue {
