@@ -31,6 +31,7 @@ QString FileError::description() const {
         case Kind::PermissionDenied: text = named + QStringLiteral("파일에 접근할 권한이 없습니다."); break;
         case Kind::IsLink: text = named + QStringLiteral("항목은 심볼릭 링크여서 안전을 위해 사용하지 않았습니다."); break;
         case Kind::AlreadyExists: text = named + QStringLiteral("항목이 이미 있습니다."); break;
+        case Kind::NoSpace: text = named + QStringLiteral("파일을 저장할 공간이 부족합니다."); break;
         case Kind::IOError:
             text = (name.isEmpty() ? QString() : QStringLiteral("‘%1’에서 ").arg(name)) +
                    QStringLiteral("읽기·쓰기 오류가 생겼습니다.");
@@ -48,6 +49,7 @@ QString FileError::technicalDetail() const {
             case Kind::PermissionDenied: return QStringLiteral("permission denied");
             case Kind::IsLink: return QStringLiteral("symbolic link refused");
             case Kind::AlreadyExists: return QStringLiteral("already exists");
+            case Kind::NoSpace: return QStringLiteral("no space left");
             case Kind::IOError: break;
         }
         return QStringLiteral("I/O error");
@@ -64,6 +66,7 @@ FileError FileError::fromErrno(const QString& path, int err) {
     else if (err == EACCES || err == EPERM) e.kind = FileError::Kind::PermissionDenied;
     else if (err == ELOOP) e.kind = FileError::Kind::IsLink;
     else if (err == EEXIST) e.kind = FileError::Kind::AlreadyExists;
+    else if (err == ENOSPC || err == EDQUOT) e.kind = FileError::Kind::NoSpace;
     else e.kind = FileError::Kind::IOError;
     return e;
 }

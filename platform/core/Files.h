@@ -9,7 +9,7 @@
 namespace vm {
 
 struct FileError {
-    enum class Kind { NotFound, NotRegularFile, TooLarge, PermissionDenied, IOError, IsLink, AlreadyExists };
+    enum class Kind { NotFound, NotRegularFile, TooLarge, PermissionDenied, IOError, IsLink, AlreadyExists, NoSpace };
     Kind kind = Kind::IOError;
     QString path;
     QString detail;

@@ -2,6 +2,8 @@
 // that follow the program's messages.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -118,6 +120,9 @@ TEST(KoreanDescriptions, EveryLayerNamesTheProblemInKoreanAndLogsTheDetail) {
         {"files", [&] { return Files::readRegularFile(folderNamedLikeAFile, 1024).error().description(); },
          QStringLiteral("‘TemplateLibrary.json’ 항목은 일반 파일이 아니어서 열 수 없습니다."),
          QStringLiteral("not a regular file: ") + folderNamedLikeAFile},
+        {"files on a full disk",
+         [&] { return FileError::fromErrno(dir.filePath(QStringLiteral("Vellumark.json")), ENOSPC).description(); },
+         QStringLiteral("‘Vellumark.json’ 파일을 저장할 공간이 부족합니다."), QStringLiteral("no space left: ")},
         {"JSON", [] { return json::parse("{]").error().description(); },
          QStringLiteral("내용이 올바른 JSON 형식이 아닙니다."), QStringLiteral("root: unterminated object at offset 2")},
         {"JSON members",
