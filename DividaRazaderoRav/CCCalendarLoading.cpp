@@ -96,7 +96,7 @@ const std::optional<QString>& library() {
 
 PairNames pairNames(qint64 year) {
     if (year == kFirstShippedYear)
-        return {u"calendar-2026.json"_s, u"integrity.json"_s};
+        return {kPinnedName, u"integrity.json"_s};
     return {u"calendar-%1.json"_s.arg(year), u"integrity-%1.json"_s.arg(year)};
 }
 

@@ -1,8 +1,6 @@
 #include "suitekit/OrvelBaseResourcePack.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>

@@ -74,7 +74,6 @@ FileError FileError::fromErrno(const QString& path, int err) {
 namespace Files {
 
 namespace {
-FileError errnoError(const QString& path, int err) { return FileError::fromErrno(path, err); }
 
 FileKind kindFromMode(mode_t m) {
     if (S_ISREG(m)) return FileKind::Regular;
@@ -112,9 +111,9 @@ std::expected<OpenRegularFile, FileError> openRegularFile(const QString& path, q
     if (!followLinks) flags |= O_NOFOLLOW;
     OpenRegularFile file;
     file.fd = ::open(native.constData(), flags);
-    if (file.fd < 0) return std::unexpected(errnoError(path, errno));
+    if (file.fd < 0) return std::unexpected(FileError::fromErrno(path, errno));
     struct stat st {};
-    if (::fstat(file.fd, &st) != 0) return std::unexpected(errnoError(path, errno));
+    if (::fstat(file.fd, &st) != 0) return std::unexpected(FileError::fromErrno(path, errno));
     if (!S_ISREG(st.st_mode)) return std::unexpected(FileError{FileError::Kind::NotRegularFile, path, {}});
     if (st.st_size > maxBytes) return std::unexpected(FileError{FileError::Kind::TooLarge, path, {}});
     file.size = st.st_size;
@@ -133,7 +132,7 @@ std::expected<QByteArray, FileError> readRegularFile(const QString& path, qint64
     char buffer[kReadPiece];
     for (;;) {
         const ssize_t n = file->read(buffer, sizeof buffer);
-        if (n < 0) return std::unexpected(errnoError(path, errno));
+        if (n < 0) return std::unexpected(FileError::fromErrno(path, errno));
         if (n == 0) break;
         out.append(buffer, n);
         if (out.size() > maxBytes)  // the file grew while we read it
@@ -150,7 +149,7 @@ std::expected<bool, FileError> regularFileEquals(const QString& path, const QByt
     qsizetype compared = 0;
     for (;;) {
         const ssize_t n = file->read(buffer, sizeof buffer);
-        if (n < 0) return std::unexpected(errnoError(path, errno));
+        if (n < 0) return std::unexpected(FileError::fromErrno(path, errno));
         if (n == 0) return compared == bytes.size();
         // A file that grew while it was read is not these bytes.
         if (n > bytes.size() - compared || std::memcmp(buffer, bytes.constData() + compared, size_t(n)) != 0)
@@ -240,10 +239,10 @@ public:
                                                              int mode) {
         QByteArray temporary = QFile::encodeName(target + QStringLiteral(".XXXXXX"));
         const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-        if (fd < 0) return std::unexpected(errnoError(target, errno));
+        if (fd < 0) return std::unexpected(FileError::fromErrno(target, errno));
         if (const int err = writeSyncAndClose(fd, bytes, mode); err != 0) {
             ::unlink(temporary.constData());
-            return std::unexpected(errnoError(target, err));
+            return std::unexpected(FileError::fromErrno(target, err));
         }
         return StagedReplacement(target, std::move(temporary));
     }
@@ -255,7 +254,7 @@ public:
                 target + QStringLiteral(".%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
             if (::linkat(AT_FDCWD, source.constData(), AT_FDCWD, temporary.constData(), AT_SYMLINK_FOLLOW) == 0)
                 return StagedReplacement(target, std::move(temporary));
-            if (errno != EEXIST || attempt == 8) return std::unexpected(errnoError(target, errno));
+            if (errno != EEXIST || attempt == 8) return std::unexpected(FileError::fromErrno(target, errno));
         }
     }
 };
@@ -278,12 +277,12 @@ std::expected<void, FileError> StagedReplacement::commit() {
     if (::rename(temporary.constData(), QFile::encodeName(m_target).constData()) != 0) {
         const int err = errno;
         ::unlink(temporary.constData());
-        return std::unexpected(errnoError(m_target, err));
+        return std::unexpected(FileError::fromErrno(m_target, err));
     }
     // The new name reaches the disk too; a file system that cannot sync a folder says EINVAL.
     const QString folder = QFileInfo(m_target).absolutePath();
     if (const int err = syncFolder(folder); err != 0 && err != EINVAL)
-        return std::unexpected(errnoError(folder, err));
+        return std::unexpected(FileError::fromErrno(folder, err));
     return {};
 }
 
@@ -313,10 +312,10 @@ std::expected<void, FileError> replaceWithoutFollowingLinks(const QString& path,
 std::expected<void, FileError> writeNewFile(const QString& path, const QByteArray& bytes, int mode) {
     const QByteArray native = QFile::encodeName(path);
     const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return std::unexpected(errnoError(path, errno));
+    if (fd < 0) return std::unexpected(FileError::fromErrno(path, errno));
     if (const int err = writeSyncAndClose(fd, bytes, mode); err != 0) {
         ::unlink(native.constData());  // made by this call (O_EXCL), so it is ours to remove
-        return std::unexpected(errnoError(path, err));
+        return std::unexpected(FileError::fromErrno(path, err));
     }
     return {};
 }
@@ -335,19 +334,19 @@ std::expected<void, FileError> renameWithoutReplacing(const QString& from, const
     const QByteArray source = QFile::encodeName(from);
     const QByteArray target = QFile::encodeName(to);
     if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0) return {};
-    if (errno != EINVAL && errno != ENOSYS) return std::unexpected(errnoError(to, errno));
+    if (errno != EINVAL && errno != ENOSYS) return std::unexpected(FileError::fromErrno(to, errno));
     // A file system without the flag: a hard link fails on an existing name just the same.
-    if (::link(source.constData(), target.constData()) != 0) return std::unexpected(errnoError(to, errno));
+    if (::link(source.constData(), target.constData()) != 0) return std::unexpected(FileError::fromErrno(to, errno));
     if (::unlink(source.constData()) != 0) {
         const int err = errno;
         ::unlink(target.constData());
-        return std::unexpected(errnoError(from, err));
+        return std::unexpected(FileError::fromErrno(from, err));
     }
     return {};
 }
 
 std::expected<void, FileError> syncDirectory(const QString& path) {
-    if (const int err = syncFolder(path); err != 0) return std::unexpected(errnoError(path, err));
+    if (const int err = syncFolder(path); err != 0) return std::unexpected(FileError::fromErrno(path, err));
     return {};
 }
 
@@ -411,7 +410,7 @@ std::expected<void, FileError> createPrivateDirectory(const QString& path) {
             return std::unexpected(FileError{FileError::Kind::IOError, current, QStringLiteral("not a folder")});
         }
         if (::mkdir(QFile::encodeName(current).constData(), kPrivateDirectoryMode) != 0 && errno != EEXIST) {
-            return std::unexpected(errnoError(current, errno));
+            return std::unexpected(FileError::fromErrno(current, errno));
         }
     }
     return {};

@@ -287,7 +287,7 @@ bool PreferenceStore::flush() {
         m_dirty = false;
         return true;
     }
-    if (!m_dirty) return m_lastWriteOK;
+    if (!m_dirty) return lastWriteSucceeded();
     if (m_loadFailed && !m_movedAsidePath) {
         // The file we could not read is still in place; replacing it would lose it.
         m_dirty = false;
@@ -305,17 +305,16 @@ bool PreferenceStore::flush() {
 }
 
 bool PreferenceStore::finishWrite(const std::expected<void, FileError>& written) {
-    const bool wasOK = m_lastWriteOK;
-    m_lastWriteOK = written.has_value();
+    const bool wasOK = lastWriteSucceeded();
     m_lastWriteError = written ? std::nullopt : std::optional<FileError>(written.error());
     // Nobody is told from the destructor: the listeners may be going too.
-    if (*m_alive && wasOK != m_lastWriteOK) {
-        if (m_lastWriteOK)
+    if (*m_alive && wasOK != lastWriteSucceeded()) {
+        if (lastWriteSucceeded())
             Q_EMIT writeRecovered();
         else
             Q_EMIT writeFailed();
     }
-    return m_lastWriteOK;
+    return lastWriteSucceeded();
 }
 
 }  // namespace vm

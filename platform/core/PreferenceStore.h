@@ -78,7 +78,7 @@ public:
     // memory and the next write (a change, a flush, the store's end) tries again.
     bool flush();
     // The outcome of the last write to disk, and why it failed.
-    bool lastWriteSucceeded() const { return m_lastWriteOK; }
+    bool lastWriteSucceeded() const { return !m_lastWriteError; }
     const std::optional<FileError>& lastWriteError() const { return m_lastWriteError; }
 
     static bool isSupportedValue(const QVariant& value);
@@ -107,7 +107,6 @@ private:
     bool m_writeScheduled = false;
     bool m_loadFailed = false;
     std::optional<QString> m_movedAsidePath;
-    bool m_lastWriteOK = true;
     std::optional<FileError> m_lastWriteError;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

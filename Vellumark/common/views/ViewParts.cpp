@@ -1,7 +1,6 @@
 #include "Vellumark/common/views/ViewParts.h"
 
 #include <QApplication>
-#include <QFocusEvent>
 #include <QFocusFrame>
 #include <QFrame>
 #include <QIcon>
