@@ -340,12 +340,13 @@ void MainSession::refreshAfterBiblePackImport() {
     calendarHeader.setHeaderBibleTranslationRequestID(std::nullopt);
     refreshSermonDataAfterBiblePackImport();
     // A pack without the workspace's translation: the workspace takes 개역한글, which every
-    // pack holds, and its quick picker follows.
+    // pack holds, and its quick picker follows once that translation is ready.
     if (!sermonMaterials.availableBibleTranslations().contains(sermonMaterials.bibleTranslation()))
         sermonMaterialsController.selectBibleTranslation(BibleTranslation::koreanRevised);
+    else
+        reloadBibleQuickBooksInSermonMaterialsMode();
     // Silently, in the header translation (개역한글 when the chosen one is gone).
     headerReading.refreshHeaderBibleVerseTranslation(false);
-    reloadBibleQuickBooksInSermonMaterialsMode();
     // The calendar keeps the year it loaded; only its snapshot is computed again.
     refreshChurchCalendar();
 }
