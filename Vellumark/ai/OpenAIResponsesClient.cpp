@@ -155,8 +155,9 @@ Result<QString> OpenAIResponsesClient::completedText(const QByteArray& body) {
     }
     // C0 control characters other than tab and the line breaks (NUL, ESC, …) never reach the
     // document: they are dropped here, before the review shows the result and before anything
-    // of it is placed.
-    QString joined = texts.join(QLatin1Char('\n'));
+    // of it is placed. Half a surrogate pair (a JSON escape such as \ud800 alone) becomes U+FFFD
+    // here too, as any writer would make it, so the review shows exactly what is written.
+    QString joined = unicode::repairingUnpairedSurrogates(texts.join(QLatin1Char('\n')));
     joined.removeIf([](QChar c) {
         return c.unicode() < 0x20 && c != QLatin1Char('\t') && c != QLatin1Char('\n') && c != QLatin1Char('\r');
     });

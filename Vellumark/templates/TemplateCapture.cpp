@@ -4,6 +4,7 @@
 
 #include "Vellumark/templates/TemplateLibraryCodec.h"
 #include "Vellumark/templates/TemplateLibraryEditor.h"
+#include "platform/core/Unicode.h"
 
 namespace vm {
 
@@ -56,7 +57,8 @@ TemplateLibraryResult<QList<TemplateFolder>> appendingCapturedTemplate(const Req
                                                                        const QDateTime& now) {
     const auto index = TemplateLibraryEditor::folderIndex(request.folderID, folders);
     if (!index) return std::unexpected(index.error());
-    QString preview = text.trimmed();
+    // Half a surrogate pair cannot be written to the file; it is kept as the file will hold it.
+    QString preview = unicode::repairingUnpairedSurrogates(text.trimmed());
     QStringList taken;
     for (const SavedTemplate& t : folders[*index].templates) taken.append(t.name);
     const QString name = TemplateLibraryEditor::uniqueName(request.name, taken);

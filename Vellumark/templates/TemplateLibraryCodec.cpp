@@ -26,6 +26,8 @@ namespace {
 namespace L = TemplateLibraryLimits;
 
 const QString kNameMessage = QStringLiteral("폴더와 템플릿 이름은 1~240자여야 합니다.");
+const QString kDoesNotReadBack =
+    QStringLiteral("파일에 쓴 글자를 그대로 다시 읽을 수 없는 내용이 있어 저장하지 않았습니다.");
 
 TemplateLibraryError invalid(const QString& message) {
     return TemplateLibraryError::invalid(message);
@@ -325,6 +327,14 @@ private:
         qsizetype plainFrom = 0;
         for (qsizetype i = 0; i < utf8.size(); ++i) {
             const unsigned char c = static_cast<unsigned char>(utf8[i]);
+            // U+FEFF as UTF-8: Qt's reader drops it at the start of a string, so it is escaped.
+            if (c == 0xEF && i + 2 < utf8.size() && uchar(utf8[i + 1]) == 0xBB && uchar(utf8[i + 2]) == 0xBF) {
+                m_out.append(utf8.constData() + plainFrom, i - plainFrom);
+                m_out.append("\\ufeff", 6);
+                i += 2;
+                plainFrom = i + 1;
+                continue;
+            }
             if (c >= 0x20 && c != '"' && c != '\\')
                 continue;
             m_out.append(utf8.constData() + plainFrom, i - plainFrom);
@@ -469,8 +479,9 @@ QByteArray folderText(const TemplateFolder& folder) {
     return w.take();
 }
 
-// Reads one folder's text back as `decode` reads the folders of a file.
-Result<void> readBack(const QByteArray& text, qsizetype index, const QDateTime& now);
+// Reads one folder's text back as `decode` reads the folders of a file, and requires exactly
+// `meant` from it.
+Result<void> readBack(const QByteArray& text, const TemplateFolder& meant, qsizetype index, const QDateTime& now);
 
 // The number written with `count` ASCII digits at `text[at]`, or -1.
 int digits(const QString& text, qsizetype at, qsizetype count) {
@@ -658,7 +669,21 @@ Result<QList<TemplateFolder>> decode(const QByteArray& bytes, const QDateTime& n
 
 namespace {
 
-Result<void> readBack(const QByteArray& text, qsizetype index, const QDateTime& now) {
+// The folder as the file keeps it: dates to the whole second.
+bool readsBackAs(const TemplateFolder& read, const TemplateFolder& meant) {
+    if (read.id != meant.id || read.name != meant.name || read.templates.size() != meant.templates.size())
+        return false;
+    for (qsizetype i = 0; i < meant.templates.size(); ++i) {
+        const SavedTemplate& r = read.templates[i];
+        const SavedTemplate& m = meant.templates[i];
+        if (r.id != m.id || r.name != m.name || r.preview != m.preview || r.pasteboardItems != m.pasteboardItems ||
+            r.createdAt.toSecsSinceEpoch() != m.createdAt.toSecsSinceEpoch())
+            return false;
+    }
+    return true;
+}
+
+Result<void> readBack(const QByteArray& text, const TemplateFolder& meant, qsizetype index, const QDateTime& now) {
     const QString path = json::indexPath(QStringLiteral("root.folders"), index);
     auto value = json::parse(text);
     if (!value)
@@ -667,8 +692,15 @@ Result<void> readBack(const QByteArray& text, qsizetype index, const QDateTime& 
         return std::unexpected(jsonReaderError(json::JsonError{
             json::JsonError::Kind::Syntax, path, QStringLiteral("unpaired UTF-16 surrogate at offset %1").arg(at)}));
     }
-    if (auto folder = readFolder(*value, path, now); !folder)
+    auto folder = readFolder(*value, path, now);
+    if (!folder)
         return std::unexpected(jsonReaderError(folder.error()));
+    // Text the reader would give back otherwise is never written: the next start would read
+    // another library than the window shows, or none at all.
+    if (!readsBackAs(*folder, meant)) {
+        logTechnicalDetail(QStringLiteral("template library: %1 does not read back as written").arg(path));
+        return std::unexpected(invalid(kDoesNotReadBack));
+    }
     return {};
 }
 
@@ -695,7 +727,7 @@ Result<ReadBackLibrary> TemplateLibraryEncoder::encode(const QList<TemplateFolde
             texts.insert(folder.id, *kept);
         } else {
             QByteArray text = C::folderText(folder);
-            if (auto r = C::readBack(text, i, now); !r)
+            if (auto r = C::readBack(text, folder, i, now); !r)
                 return std::unexpected(r.error());
             texts.insert(folder.id, FolderText{folder, std::move(text)});
         }
@@ -728,7 +760,7 @@ TemplateLibraryEncoder::FolderTexts TemplateLibraryEncoder::writeAhead(const QLi
     FolderTexts texts;
     for (qsizetype i = 0; i < folders.size(); ++i) {
         QByteArray text = TemplateLibraryCodec::folderText(folders[i]);
-        if (TemplateLibraryCodec::readBack(text, i, now))
+        if (TemplateLibraryCodec::readBack(text, folders[i], i, now))
             texts.insert(folders[i].id, FolderText{folders[i], std::move(text)});
     }
     return texts;

@@ -23,6 +23,21 @@ size_t canonicalHash(const QString& text, size_t seed) {
     return qHash(nfc(text), seed);
 }
 
+QString repairingUnpairedSurrogates(const QString& text) {
+    if (text.isValidUtf16()) return text;
+    QString repaired = text;
+    const qsizetype size = repaired.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const QChar c = repaired.at(i);
+        if (c.isHighSurrogate() && i + 1 < size && repaired.at(i + 1).isLowSurrogate()) {
+            ++i;
+        } else if (c.isSurrogate()) {
+            repaired[i] = QChar::ReplacementCharacter;
+        }
+    }
+    return repaired;
+}
+
 QList<TextRange> graphemeClusters(const QString& text) {
     QList<TextRange> out;
     if (text.isEmpty())

@@ -26,6 +26,10 @@ bool canonicallyEqual(const QString& a, const QString& b);
 // A hash that agrees with canonicallyEqual.
 size_t canonicalHash(const QString& text, size_t seed = 0);
 
+// The text with every half of a surrogate pair that has no other half replaced by U+FFFD, as
+// writing it as UTF-8 would: what is kept or shown is then exactly what a file holds.
+QString repairingUnpairedSurrogates(const QString& text);
+
 // Extended grapheme clusters ("characters"), as UTF-16 ranges of the text.
 QList<TextRange> graphemeClusters(const QString& text);
 qsizetype graphemeCount(const QString& text);

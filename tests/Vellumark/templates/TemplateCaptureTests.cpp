@@ -140,6 +140,9 @@ TEST(TemplateCaptureFlow, AppendingNamesPreviewsAndChecks) {
         {"taken twice in its folder", "N", 1, "\n\n본문\n", "N (3)", "본문", {}},
         {"free in another folder", "N", 4, "본문", "N", "본문", {}},
         {"picture only", "그림", 4, " \n\t", "그림", Flow::kPictureOnlyPreview, {}},
+        // Half a surrogate pair from the copied text is kept as the file can hold it.
+        {"half a pair in the text", "N", 4, QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b"), "N",
+         QStringLiteral("a\uFFFDb"), {}},
         {"folder gone", "N", 9, "본문", {}, {}, "폴더를 하나로 식별할 수 없어 변경을 중단했습니다."},
         {"a suffix past the name limit", QString(240, u'가'), 1, "본문", {}, {}, "폴더와 템플릿 이름은 1~240자여야 합니다."},
     };

@@ -602,3 +602,67 @@ TEST(TemplateLibraryCodec, InputIsBoundedAtSixtyFourMebibytes) {
     ASSERT_FALSE(over.has_value());
     EXPECT_EQ(over.error().description(), QStringLiteral("백업은 64 MB 이하여야 합니다."));
 }
+
+// Every text the library holds reads back exactly as it was written, or is never written: a
+// string Qt's reader would change (U+FEFF at its start is dropped) is escaped, and a save whose
+// text would not read back is refused with nothing written.
+TEST(TemplateLibraryEncoder, EveryTextReadsBackExactlyOrIsNotWritten) {
+    const QString bom(QChar(0xFEFF));
+    const QString zeroWidth(QChar(0x200B));
+    const QString high(QChar(0xD800)), low(QChar(0xDC00));
+    const QString nul(QChar(0));
+    enum Field { folderName, templateName, preview, typeKey };
+    struct Case {
+        const char* label;
+        Field field;
+        QString text;
+        QString refusal;  // empty: reads back
+    };
+    const QString kNotReadBack = QStringLiteral("파일에 쓴 글자를 그대로 다시 읽을 수 없는 내용이 있어 저장하지 않았습니다.");
+    const Case cases[] = {
+        {"BOM first in a folder name", folderName, bom + QStringLiteral("A"), {}},
+        {"BOM alone as a folder name", folderName, bom, {}},
+        {"BOM in the middle of a template name", templateName, QStringLiteral("A") + bom + QStringLiteral("B"), {}},
+        {"BOM first in a preview", preview, bom + QStringLiteral("미리보기"), {}},
+        {"BOM first in a type key", typeKey, bom + QStringLiteral("public.utf8-plain-text"), {}},
+        {"zero width space first", folderName, zeroWidth + QStringLiteral("A"), {}},
+        {"NUL in a preview", preview, QStringLiteral("a") + nul + QStringLiteral("b"), {}},
+        {"a whole surrogate pair", preview, QStringLiteral("\U0001F600"), {}},
+        {"a lone high half in a preview", preview, QStringLiteral("a") + high + QStringLiteral("b"), kNotReadBack},
+        {"a lone low half in a preview", preview, low, kNotReadBack},
+        {"a lone half in a name", templateName, QStringLiteral("T") + low, kName},
+        {"a lone half in a type key", typeKey, QStringLiteral("public.") + high, kTypeData},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        SavedTemplate t = makeTemplate(10, QStringLiteral("T"), {item(QStringLiteral("public.rtf"), "r")});
+        QString folder = QStringLiteral("F");
+        switch (c.field) {
+            case folderName: folder = c.text; break;
+            case templateName: t.name = c.text; break;
+            case preview: t.preview = c.text; break;
+            case typeKey: t.pasteboardItems = {item(c.text, "x"), item(QStringLiteral("public.utf8-plain-text"), "y")}; break;
+        }
+        const QList<TemplateFolder> folders = {makeFolder(1, folder, {t})};
+        TemplateLibraryEncoder encoder;
+        const auto written = encoder.encode(folders, fixedDate());
+        if (!c.refusal.isEmpty()) {
+            ASSERT_FALSE(written.has_value());
+            EXPECT_EQ(written.error().description(), c.refusal);
+            continue;
+        }
+        ASSERT_TRUE(written.has_value()) << written.error().description().toStdString();
+        const auto read = TemplateLibraryCodec::decode(written->bytes(), fixedDate());
+        ASSERT_TRUE(read.has_value()) << read.error().description().toStdString();
+        EXPECT_EQ(*read, folders);
+        // The plain writer of exports writes the same text.
+        EXPECT_EQ(TemplateLibraryCodec::decode(TemplateLibraryCodec::encode(folders, fixedDate()).value()).value(),
+                  folders);
+    }
+
+    // Two folders that differ only by a BOM before the name stay two folders after a restart.
+    const QList<TemplateFolder> twins = {makeFolder(1, QStringLiteral("A")), makeFolder(2, bom + QStringLiteral("A"))};
+    const auto read = TemplateLibraryCodec::decode(TemplateLibraryEncoder().encode(twins, fixedDate())->bytes());
+    ASSERT_TRUE(read.has_value()) << read.error().description().toStdString();
+    EXPECT_EQ(*read, twins);
+}
