@@ -45,15 +45,10 @@ QFuture<void> finishedDoctrineOperation() {
 }
 
 void awaitFuture(QFuture<void> future, MainQueue& queue, QObject* context, std::function<void(bool)> next) {
-    const QPointer<QObject> guard(context);
-    const bool guarded = context != nullptr;
-    auto deliver = [&queue, guard, guarded, next](bool finished) {
-        onMainThread([&queue, guard, guarded, next, finished] {
-            if (guarded && !guard) return;
-            queue.post([guard, guarded, next, finished] {
-                if (guarded && !guard) return;
-                next(finished);
-            });
+    const QPointer<QObject> owner(context ? context : queue.lifetime());
+    auto deliver = [&queue, owner, next](bool finished) {
+        onMainThread(owner, [&queue, owner, next, finished] {
+            queue.post([next, finished] { next(finished); }, owner.data());
         });
     };
     future.then(QtFuture::Launch::Sync, [deliver] { deliver(true); }).onCanceled([deliver] { deliver(false); });

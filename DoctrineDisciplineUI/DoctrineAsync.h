@@ -55,15 +55,11 @@ QFuture<void> finishedDoctrineOperation();
 template <class T>
 void awaitFuture(QFuture<T> future, MainQueue& queue, QObject* context,
                  std::function<void(std::optional<T>)> next) {
-    const QPointer<QObject> guard(context);
-    const bool guarded = context != nullptr;
-    auto deliver = [&queue, guard, guarded, next](std::optional<T> value) {
-        onMainThread([&queue, guard, guarded, next, value = std::move(value)]() mutable {
-            if (guarded && !guard) return;
-            queue.post([guard, guarded, next, value = std::move(value)]() mutable {
-                if (guarded && !guard) return;
-                next(std::move(value));
-            });
+    // Without a context of its own, the answer lives as long as the queue it comes through.
+    const QPointer<QObject> owner(context ? context : queue.lifetime());
+    auto deliver = [&queue, owner, next](std::optional<T> value) {
+        onMainThread(owner, [&queue, owner, next, value = std::move(value)]() mutable {
+            queue.post([next, value = std::move(value)]() mutable { next(std::move(value)); }, owner.data());
         });
     };
     future.then(QtFuture::Launch::Sync, [deliver](QFuture<T> finished) { deliver(finished.result()); })

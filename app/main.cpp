@@ -3,6 +3,7 @@
 #include <QEvent>
 
 #include "Vellumark/app/SingleInstanceStart.h"
+#include "Vellumark/app/TerminationSignals.h"
 #include "Vellumark/app/VellumarkApp.h"
 #include "Vellumark/app/WorkspaceWindow.h"
 #include "Vellumark/common/NotificationCenter.h"
@@ -137,6 +138,8 @@ int main(int argc, char** argv) {
     }
     window.show();
     instance.bringForwardOnRequest(window);
+    // A logout, a kill or Ctrl-C in a terminal ends the program as closing its window does.
+    vm::TerminationSignals termination([&window] { window.endProgram(); });
     // Closing the workspace ends the program, even with the stand-in's window still open.
     QApplication::setQuitOnLastWindowClosed(false);
     QObject::connect(&window, &vm::WorkspaceWindow::closed, &app, &QApplication::quit, Qt::QueuedConnection);

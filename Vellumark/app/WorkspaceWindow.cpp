@@ -3,6 +3,8 @@
 #include <QCloseEvent>
 #include <QMenuBar>
 
+#include "Vellumark/pages/AppServices.h"
+
 namespace vm {
 
 WorkspaceWindow::WorkspaceWindow(AppServices& services, NotificationCenter& notifications,
@@ -27,9 +29,45 @@ WorkspaceWindow::WorkspaceWindow(ContentView* content, NotificationCenter& notif
 }
 
 void WorkspaceWindow::closeEvent(QCloseEvent* event) {
+    if (waitForLibraryWork()) {
+        event->ignore();
+        return;
+    }
     m_content->handleDisappearance();
     QMainWindow::closeEvent(event);
     Q_EMIT closed();
+}
+
+void WorkspaceWindow::endProgram() {
+    m_endRequested = true;
+    close();
+}
+
+bool WorkspaceWindow::waitForLibraryWork() {
+    MainSession& session = m_content->session();
+    TemplateLibraryController& library = session.templateLibraryController;
+    if (m_mayClose || !library.hasLibraryJobs() || m_waitingForLibrary) {
+        // Asked again while it waits: the person or the system insists, and what is left was told.
+        library.abandonLibraryJobs();
+        return false;
+    }
+    // An edit the window shows is never dropped unsaid: the window stays until the file work has
+    // ended, or says what it could not write.
+    m_waitingForLibrary = true;
+    session.status.setStatus(TemplateLibraryController::kSavingBeforeClosing);
+    library.whenLibraryJobsEnd(kLibraryWorkLimitSeconds, [this](const QStringList& unfinished) {
+        m_waitingForLibrary = false;
+        if (!unfinished.isEmpty()) {
+            m_content->session().status.setStatus(TemplateLibraryController::kUnfinishedAtClosingPrefix +
+                                                  unfinished.join(QStringLiteral(", ")));
+            // Asked by a person, the window stays so the message is read; a signal ends all the same.
+            if (!m_endRequested) return;
+        }
+        m_mayClose = true;
+        // On a later turn: the answer may come while the close that asked is still running.
+        m_content->session().services().mainQueue->post([this] { close(); }, this);
+    });
+    return true;
 }
 
 }  // namespace vm

@@ -25,6 +25,14 @@ public:
     ContentView* contentView() const { return m_content; }
     QAction* templateSearchAction() const { return m_templateSearch; }
 
+    // How long closing waits for the template library's file work before it tells what was not
+    // written.
+    static constexpr double kLibraryWorkLimitSeconds = 15;
+    // Ends the program as closing the window does, through the same wait for the library's file
+    // work; past its limit the program ends all the same (a termination signal). A close or an end
+    // asked again while it waits ends at once.
+    void endProgram();
+
 Q_SIGNALS:
     // The window was closed and its shut-down work has run.
     void closed();
@@ -33,8 +41,16 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Closing waits for the library's file work: true while it has not ended.
+    bool waitForLibraryWork();
+
     ContentView* m_content;
     QAction* m_templateSearch = nullptr;
+    bool m_waitingForLibrary = false;
+    // The library's work has ended or was told: the next close goes ahead.
+    bool m_mayClose = false;
+    // The program must end, whatever the library's work does (a termination signal).
+    bool m_endRequested = false;
 };
 
 }  // namespace vm

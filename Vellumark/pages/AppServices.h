@@ -7,6 +7,7 @@
 #include "Vellumark/pages/DiagnosticsStore.h"
 #include "platform/core/MainQueue.h"
 #include "platform/core/PreferenceStore.h"
+#include "platform/core/SerialJobQueue.h"
 #include "platform/desktop/DesktopServices.h"
 
 namespace vm {
@@ -31,6 +32,9 @@ struct AppServices {
     std::unique_ptr<PagesBridge> pagesBridge;
     // The bridge's citation previews and tickets.
     std::unique_ptr<PagesCitationOperations> pagesCitations;
+    // Where work on the program's own files that must keep its order runs (the template library's
+    // loads and saves): a thread of its own in the program; tests have it run at once.
+    SerialJobQueue::Mode fileJobMode = SerialJobQueue::Mode::thread;
 
     AppServices() = default;
     AppServices(const AppServices&) = delete;

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
+#include <mutex>
 
 #include "Vellumark/common/StatusLine.h"
 #include "Vellumark/pages/AppServices.h"
@@ -20,6 +21,8 @@ namespace {
 const QStringList kJsonFiles = {QStringLiteral("*.json")};
 const QString kExportPanelTitle = QStringLiteral("템플릿 내보내기");
 const QString kImportPanelTitle = QStringLiteral("템플릿 불러오기");
+// A job of the library file that threw instead of answering (memory ran out, say).
+const QString kJobFailed = QStringLiteral("라이브러리 파일 작업 중 예기치 않은 오류가 생겼습니다.");
 
 // The first button goes ahead; anything else leaves everything as it was.
 Alert confirmation(const QString& message, const QString& detail, const QString& proceed) {
@@ -33,6 +36,7 @@ Alert confirmation(const QString& message, const QString& detail, const QString&
 TemplateLibraryController::TemplateLibraryController(AppServices& services, TemplateLibraryState& state,
                                                      StatusLine& status, QObject* parent)
     : QObject(parent), m_services(services), m_state(state), m_status(status) {
+    setJobMode(services.fileJobMode);
     connect(&state, &StateSlice::changed, this, [this](const QString& field) {
         if (field == QLatin1String("folders")) foldSearchTextsAhead();
     });
@@ -64,28 +68,52 @@ void TemplateLibraryController::foldSearchTextsAhead() {
 // --- Persistence ---------------------------------------------------------------------------
 
 bool TemplateLibraryController::canEditLibrary() {
+    // A load, restore or import on its way would put other folders in the window under the edit.
+    if (m_foldersBeingReplaced > 0) {
+        fail(kLibraryBusy);
+        return false;
+    }
     if (m_state.libraryStore && m_state.libraryStore->isWritable()) return true;
     fail(m_state.libraryIssue().value_or(TemplateLibraryError::writesBlocked().description()));
     return false;
 }
 
-TemplateLibraryController::Background TemplateLibraryController::threadPool(QObject* context) {
-    return [context = QPointer<QObject>(context)](std::function<void()> work, std::function<void()> done) {
-        (void)QtConcurrent::run(std::move(work)).then(QtFuture::Launch::Sync, [context, done = std::move(done)] {
-            // The context's guard is looked at only back on the main thread.
-            onMainThread([context, done] {
-                if (context) done();
-            });
-        });
-    };
+void TemplateLibraryController::setJobMode(SerialJobQueue::Mode mode) {
+    m_jobMode = mode;
+    m_jobs = std::make_unique<SerialJobQueue>(mode);
 }
 
-TemplateLibraryController::Background TemplateLibraryController::inPlace() {
-    return [](std::function<void()> work, std::function<void()> done) {
-        work();
-        done();
-    };
+template <class T>
+void TemplateLibraryController::runLibraryJob(const QString& label, bool replacesFolders,
+                                              std::function<Result<T>(TemplateLibraryStore&)> work,
+                                              std::function<void(Result<T>)> done) {
+    if (replacesFolders) ++m_foldersBeingReplaced;
+    const QPointer<QObject> owner(this);
+    m_jobs->enqueue(label, [store = m_state.libraryStore, owner, replacesFolders, work = std::move(work),
+                            done = std::move(done), this] {
+        Result<T> result = std::unexpected(TemplateLibraryError::writesBlocked());
+        try {
+            if (store) result = work(*store);
+        } catch (const std::exception& e) {
+            logTechnicalDetail(QStringLiteral("template library job failed: %1").arg(QString::fromLocal8Bit(e.what())));
+            result = std::unexpected(AppError(kJobFailed));
+        } catch (...) {
+            result = std::unexpected(AppError(kJobFailed));
+        }
+        onMainThread(owner, [this, replacesFolders, done, result = std::move(result)] {
+            if (replacesFolders) --m_foldersBeingReplaced;
+            done(result);
+        });
+    });
 }
+
+struct TemplateLibraryController::PendingSave {
+    std::mutex mutex;
+    // Taken by the job when it starts; until then a newer save replaces it.
+    std::optional<ReadBackLibrary> library;
+    // Main thread only.
+    QList<std::function<void()>> saved;
+};
 
 void TemplateLibraryController::saveLibrary(std::function<void()> saved) {
     auto library = m_encoder.encode(m_state.folders(), m_services.clock->now());
@@ -94,70 +122,106 @@ void TemplateLibraryController::saveLibrary(std::function<void()> saved) {
 }
 
 void TemplateLibraryController::save(ReadBackLibrary library, std::function<void()> saved) {
-    // A save that waits takes the newest folders: they hold every change that came before.
-    if (m_queuedSave)
-        m_queuedSave->library = std::move(library);
-    else
-        m_queuedSave.emplace(QueuedSave{std::move(library), {}});
-    if (saved) m_queuedSave->saved.append(std::move(saved));
-    if (!m_saving) startQueuedSave();
-}
-
-void TemplateLibraryController::startQueuedSave() {
-    const QueuedSave queued = std::move(*m_queuedSave);
-    m_queuedSave.reset();
-    TemplateLibraryStore* store = m_state.libraryStore.get();
-    auto prepared = store ? store->prepareSave(queued.library)
-                          : Result<TemplateLibrarySave>(std::unexpected(TemplateLibraryError::writesBlocked()));
-    if (!prepared) {
-        reportSave(std::unexpected(prepared.error()), queued.saved);
-        return continueSaves();
+    // Refused at once while writes are blocked (a retry, say), with that reason.
+    if (!m_state.libraryStore || !m_state.libraryStore->isWritable())
+        return reportSave(std::unexpected(TemplateLibraryError::writesBlocked()), {});
+    // A save that has not started takes the newest folders: they hold every change before them.
+    if (const auto waiting = m_waitingSave) {
+        std::unique_lock lock(waiting->mutex);
+        if (waiting->library) {
+            waiting->library = std::move(library);
+            lock.unlock();
+            if (saved) waiting->saved.append(std::move(saved));
+            return;
+        }
     }
-    m_saving = true;
-    auto outcome = std::make_shared<TemplateLibrarySave::Outcome>();
-    m_background([work = *prepared, outcome] { *outcome = work.run(); },
-                 [this, work = *prepared, outcome, saved = queued.saved] {
-                     m_saving = false;
-                     if (m_state.libraryStore) m_state.libraryStore->finishSave(work, *outcome);
-                     reportSave(outcome->result, saved);
-                     continueSaves();
-                 });
+    auto pending = std::make_shared<PendingSave>();
+    pending->library = std::move(library);
+    if (saved) pending->saved.append(std::move(saved));
+    m_waitingSave = pending;
+    runLibraryJob<TemplateLibraryStore::Saved>(
+        kSaveJob, false,
+        [pending](TemplateLibraryStore& store) {
+            std::optional<ReadBackLibrary> library;
+            {
+                std::lock_guard lock(pending->mutex);
+                library = std::exchange(pending->library, std::nullopt);
+            }
+            return store.save(*library);
+        },
+        [this, pending](const Result<TemplateLibraryStore::Saved>& result) {
+            if (m_waitingSave == pending) m_waitingSave.reset();
+            reportSave(result, pending->saved, true);
+        });
 }
 
-void TemplateLibraryController::reportSave(const VoidResult& result, const QList<std::function<void()>>& saved) {
+void TemplateLibraryController::reportSave(const Result<TemplateLibraryStore::Saved>& result,
+                                           const QList<std::function<void()>>& saved, bool queued) {
     recordStorage(result.has_value());
     if (result) {
         m_state.setLibraryIssue(std::nullopt);
         m_state.setLibraryHasUnsavedChanges(false);
         Q_EMIT libraryFileWritten();
         for (const auto& done : saved) done();
+        // The new library is the file's; whether it is on the disk itself is not known.
+        if (result->notSafelyOnDisk) m_status.setStatus(kSavedNotSafelyPrefix + result->notSafelyOnDisk->description());
         return;
     }
     m_state.setLibraryHasUnsavedChanges(true);
+    // A save asked for before an earlier one blocked writes keeps the earlier reason.
+    const auto* library = result.error().as<TemplateLibraryError>();
+    if (queued && library && library->kind == TemplateLibraryError::Kind::writesBlocked && m_state.libraryIssue()) {
+        fail(*m_state.libraryIssue());
+        return;
+    }
     m_state.setLibraryIssue(kSaveIssuePrefix + result.error().description());
     fail(*m_state.libraryIssue());
 }
 
-void TemplateLibraryController::continueSaves() {
-    // A store that now refuses writes refuses the waiting save too; its changes stay in the
-    // window, unsaved, and the status keeps the reason.
-    if (m_queuedSave && !(m_state.libraryStore && m_state.libraryStore->isWritable())) m_queuedSave.reset();
-    if (m_queuedSave) return startQueuedSave();
-    // One at a time: an action that saves (a confirmed import) holds back those after it.
-    while (!m_betweenSaves.isEmpty() && !m_saving && !m_queuedSave) m_betweenSaves.takeFirst()();
+void TemplateLibraryController::whenLibraryJobsEnd(double seconds,
+                                                   std::function<void(const QStringList& unfinished)> ended) {
+    auto answered = std::make_shared<bool>(false);
+    const auto answer = [answered, ended](const QStringList& unfinished) {
+        if (std::exchange(*answered, true)) return;
+        ended(unfinished);
+    };
+    const QPointer<QObject> owner(this);
+    m_jobs->whenIdle([owner, answer] { onMainThread(owner, [answer] { answer({}); }); });
+    if (*answered) return;
+    m_services.mainQueue->postAfter(
+        seconds,
+        [this, answer, seconds] {
+            const QStringList unfinished = m_jobs->unfinished();
+            logTechnicalDetail(QStringLiteral("template library: not written after %1 s: %2")
+                                   .arg(seconds)
+                                   .arg(unfinished.join(QStringLiteral(", "))));
+            answer(unfinished);
+        },
+        this);
 }
 
-void TemplateLibraryController::betweenSaves(std::function<void()> action) {
-    if (m_saving || m_queuedSave)
-        m_betweenSaves.append(std::move(action));
-    else
-        action();
+void TemplateLibraryController::abandonLibraryJobs() {
+    const QStringList unfinished = m_jobs->unfinished();
+    if (unfinished.isEmpty()) return;
+    for (qsizetype i = 0; i < unfinished.size(); ++i) recordStorage(false);
+    m_jobs->abandon();
 }
 
 void TemplateLibraryController::writeFolderTextsAhead() {
     auto texts = std::make_shared<TemplateLibraryEncoder::FolderTexts>();
-    m_background([folders = m_state.folders(), texts] { *texts = TemplateLibraryEncoder::writeAhead(folders); },
-                 [this, texts] { m_encoder.adopt(std::move(*texts)); });
+    auto work = [folders = m_state.folders(), texts] { *texts = TemplateLibraryEncoder::writeAhead(folders); };
+    auto adopt = [this, texts] { m_encoder.adopt(std::move(*texts)); };
+    const QPointer<QObject> owner(this);
+    if (m_jobMode == SerialJobQueue::Mode::thread) {
+        // Beside the file's jobs, not among them: the next save need not wait for it.
+        (void)QtConcurrent::run(std::move(work)).then(QtFuture::Launch::Sync,
+                                                       [owner, adopt] { onMainThread(owner, adopt); });
+        return;
+    }
+    m_jobs->enqueue(QStringLiteral("write ahead"), [owner, work, adopt] {
+        work();
+        onMainThread(owner, adopt);
+    });
 }
 
 bool TemplateLibraryController::hasLibraryBackup() const {
@@ -173,28 +237,31 @@ void TemplateLibraryController::applyLoadedFolders(const QList<TemplateFolder>& 
 }
 
 void TemplateLibraryController::loadLibrary() {
-    betweenSaves([this] {
-        if (!m_state.libraryStore) return;
-        const auto loaded = m_state.libraryStore->load();
-        recordStorage(loaded.has_value());
-        if (!loaded) {
-            // The window keeps what it holds; the store stays blocked, so every edit is refused.
-            m_state.setLibraryIssue(kLoadIssuePrefix + loaded.error().description());
-            fail(*m_state.libraryIssue());
-            return;
-        }
-        applyLoadedFolders(*loaded);
-    });
+    loadLibraryThen({});
+}
+
+void TemplateLibraryController::loadLibraryThen(std::function<void()> loaded) {
+    if (!m_state.libraryStore) return;
+    runLibraryJob<QList<TemplateFolder>>(
+        kLoadJob, true, [](TemplateLibraryStore& store) { return store.load(); },
+        [this, loaded](const Result<QList<TemplateFolder>>& folders) {
+            recordStorage(folders.has_value());
+            if (!folders) {
+                // The window keeps what it holds; the store stays blocked, so every edit is refused.
+                m_state.setLibraryIssue(kLoadIssuePrefix + folders.error().description());
+                fail(*m_state.libraryIssue());
+                return;
+            }
+            applyLoadedFolders(*folders);
+            if (loaded) loaded();
+        });
 }
 
 void TemplateLibraryController::reloadLibraryFromDisk() {
     QPointer<TemplateLibraryController> self(this);
     const auto reload = [self] {
         if (!self) return;
-        self->betweenSaves([self] {
-            self->loadLibrary();
-            if (!self->m_state.libraryIssue()) self->m_status.setStatus(kReloaded);
-        });
+        self->loadLibraryThen([self] { self->m_status.setStatus(kReloaded); });
     };
     if (!m_state.libraryHasUnsavedChanges()) return reload();
     if (!m_services.desktop.alerts) return;
@@ -216,20 +283,20 @@ void TemplateLibraryController::restoreLibraryFromBackup() {
                                     "사라지므로 필요한 내용은 먼저 내보내 주세요."),
                      QStringLiteral("백업 복원")),
         [self](int button) {
-            if (!self || button != 0) return;
-            self->betweenSaves([self] {
-                if (!self->m_state.libraryStore) return;
-                // A restore writes no diagnostics record.
-                const auto restored = self->m_state.libraryStore->restoreBackup();
-                if (!restored) {
-                    self->m_state.setLibraryIssue(kRestoreIssuePrefix + restored.error().description());
-                    self->fail(*self->m_state.libraryIssue());
-                    return;
-                }
-                self->applyLoadedFolders(*restored);
-                self->m_status.setStatus(kRestored);
-                Q_EMIT self->libraryFileWritten();
-            });
+            if (!self || button != 0 || !self->m_state.libraryStore) return;
+            // A restore writes no diagnostics record.
+            self->runLibraryJob<QList<TemplateFolder>>(
+                kRestoreJob, true, [](TemplateLibraryStore& store) { return store.restoreBackup(); },
+                [self](const Result<QList<TemplateFolder>>& restored) {
+                    if (!restored) {
+                        self->m_state.setLibraryIssue(kRestoreIssuePrefix + restored.error().description());
+                        self->fail(*self->m_state.libraryIssue());
+                        return;
+                    }
+                    self->applyLoadedFolders(*restored);
+                    self->m_status.setStatus(kRestored);
+                    Q_EMIT self->libraryFileWritten();
+                });
         });
 }
 
@@ -345,11 +412,6 @@ void TemplateLibraryController::cancelPendingTemplateImport() {
 }
 
 void TemplateLibraryController::confirmPendingTemplateImport() {
-    // The file is checked against the last save, so a save on its way goes first.
-    betweenSaves([this] { confirmImportBetweenSaves(); });
-}
-
-void TemplateLibraryController::confirmImportBetweenSaves() {
     const auto plan = m_state.pendingTemplateImport();
     if (!plan) return;
     if (!canEditLibrary()) return;
@@ -374,25 +436,41 @@ void TemplateLibraryController::confirmImportBetweenSaves() {
         m_status.setStatus(kImportReplanned);
         return;
     }
-    if (const auto unchanged = m_state.libraryStore->ensureUnchangedOnDisk(); !unchanged) {
-        recordStorage(false);
-        const QString notice = kImportFileChangedPrefix + unchanged.error().description();
-        fail(notice);
-        // The store now refuses writes; the banner keeps the reason and offers the reload.
-        m_state.setLibraryIssue(notice);
-        clearPendingImport();
-        return;
-    }
-    const auto remembered = m_state.selectedFolderID();
-    m_state.setFolders(plan->proposedFolders);
-    const auto& folders = m_state.folders();
-    const bool kept = remembered && std::any_of(folders.cbegin(), folders.cend(),
-                                                [&](const TemplateFolder& f) { return f.id == *remembered; });
-    if (!kept)
-        m_state.setSelectedFolderID(folders.isEmpty() ? std::nullopt : std::optional<QUuid>(folders.first().id));
-    m_state.setImportPolicy(plan->policy);
     clearPendingImport();
-    saveLibrary([this] { m_status.setStatus(kImported); });
+    auto library = m_encoder.encode(plan->proposedFolders, m_services.clock->now());
+    // The file is checked and, when no other writer changed it, written in the same job: nothing
+    // can come between. A library that cannot be written is checked all the same and stays in
+    // the window, unsaved.
+    struct Imported {
+        Result<TemplateLibraryStore::Saved> saved;
+    };
+    runLibraryJob<Imported>(
+        kImportJob, true,
+        [library](TemplateLibraryStore& store) -> Result<Imported> {
+            if (auto unchanged = store.ensureUnchangedOnDisk(); !unchanged) return std::unexpected(unchanged.error());
+            if (!library) return Imported{std::unexpected(library.error())};
+            return Imported{store.save(*library)};
+        },
+        [this, proposed = plan->proposedFolders, policy = plan->policy](const Result<Imported>& imported) {
+            if (!imported) {
+                recordStorage(false);
+                const QString notice = kImportFileChangedPrefix + imported.error().description();
+                fail(notice);
+                // The store now refuses writes; the banner keeps the reason and offers the reload.
+                m_state.setLibraryIssue(notice);
+                return;
+            }
+            const auto remembered = m_state.selectedFolderID();
+            m_state.setFolders(proposed);
+            const bool kept = remembered && std::any_of(proposed.cbegin(), proposed.cend(), [&](const TemplateFolder& f) {
+                                  return f.id == *remembered;
+                              });
+            if (!kept)
+                m_state.setSelectedFolderID(proposed.isEmpty() ? std::nullopt
+                                                               : std::optional<QUuid>(proposed.first().id));
+            m_state.setImportPolicy(policy);
+            reportSave(imported->saved, {[this] { m_status.setStatus(kImported); }});
+        });
 }
 
 // --- Capture and insertion -----------------------------------------------------------------

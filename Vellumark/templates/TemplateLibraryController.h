@@ -14,7 +14,9 @@
 #include "Vellumark/templates/TemplateLibraryEditor.h"
 #include "Vellumark/templates/TemplateLibraryRecords.h"
 #include "Vellumark/templates/TemplateLibraryRules.h"
+#include "Vellumark/templates/TemplateLibraryStore.h"
 #include "Vellumark/templates/TemplateSearchFolding.h"
+#include "platform/core/SerialJobQueue.h"
 
 namespace vm {
 
@@ -69,27 +71,45 @@ public:
     TemplateLibraryController(AppServices& services, TemplateLibraryState& state, StatusLine& status,
                               QObject* parent = nullptr);
 
-    // Runs `work` on another thread, then `done` on the main thread, unless the controller is gone.
-    using Background = std::function<void(std::function<void()> work, std::function<void()> done)>;
-    // The program's: the global thread pool.
-    static Background threadPool(QObject* context);
-    // Both at once, before the call returns: the file work of the library as the store does it.
-    static Background inPlace();
-    // Where the library's files are written and its texts written ahead; the thread pool unless
-    // a test wants the saves done at once or held back.
-    void setBackground(Background background) { m_background = std::move(background); }
+    // Status and labels of the library file's work at closing.
+    static inline const QString kSavingBeforeClosing = QStringLiteral(
+        "템플릿 라이브러리 저장을 마치는 중입니다. 끝나면 창을 닫습니다. 기다리지 않으려면 한 번 더 닫으세요.");
+    static inline const QString kUnfinishedAtClosingPrefix =
+        QStringLiteral("❌ 템플릿 라이브러리 파일 작업이 끝나지 않아 다음 내용을 아직 저장하지 못했습니다: ");
+    static inline const QString kSaveJob = QStringLiteral("변경 저장");
+    static inline const QString kLoadJob = QStringLiteral("라이브러리 읽기");
+    static inline const QString kRestoreJob = QStringLiteral("백업 복원");
+    static inline const QString kImportJob = QStringLiteral("가져오기");
+    // An edit asked for while the window's folders wait to be replaced from the file.
+    static inline const QString kLibraryBusy =
+        QStringLiteral("라이브러리 파일을 읽는 중입니다. 끝난 뒤 다시 시도하세요.");
+    // A save that reached the file but not, as far as the system says, the disk.
+    static inline const QString kSavedNotSafelyPrefix =
+        QStringLiteral("⚠️ 저장했지만 디스크에 안전하게 기록되었는지 확인하지 못했습니다. ");
+
+    // The library file's work (loads, restores, import confirmations and saves) runs as one job at
+    // a time in the order asked, on a thread of its own so the window keeps painting; answers come
+    // back on the main thread. Tests may have the jobs run at once or held until they run them.
+    void setJobMode(SerialJobQueue::Mode mode);
+    SerialJobQueue& jobs() { return *m_jobs; }
 
     // --- Persistence -------------------------------------------------------------------
     // Whether the library may change now; when not, the status already says why.
     bool canEditLibrary();
     // Saves the window's folders; `saved` runs once the file was written, and the status is its.
-    // The file is written off the main thread, one save at a time: a save asked for while one
-    // runs follows it with the folders as they are then, and the window keeps painting.
+    // Saves asked for before an earlier one has started go together, with the newest folders.
     void saveLibrary(std::function<void()> saved = {});
-    // Whether a save of the library is on its way to the file.
-    bool isSavingLibrary() const { return m_saving; }
+    // Whether work on the library file waits or runs.
+    bool hasLibraryJobs() const { return !m_jobs->isIdle(); }
+    // Calls `ended` on the main thread once the library file's work has all ended, with nothing,
+    // or after `seconds` with the labels of the jobs not yet ended, which the diagnostics log names.
+    void whenLibraryJobsEnd(double seconds, std::function<void(const QStringList& unfinished)> ended);
+    // The window goes with jobs left: each is recorded as a failed write and no longer waited for.
+    void abandonLibraryJobs();
     bool hasLibraryBackup() const;
     void loadLibrary();
+    // Loads, then runs `loaded` once the window holds the library read.
+    void loadLibraryThen(std::function<void()> loaded);
     // Asks first when the window holds unsaved changes.
     void reloadLibraryFromDisk();
     // Always asks first.
@@ -172,17 +192,19 @@ private:
     // The one road of every edit: writable check, change on a copy, whole-library check,
     // then the window and the file; `after` runs once the change reached the window.
     void edit(const Change& change, const QString& success, const std::function<void()>& after = {});
-    // Hands the checked bytes to the file, after any save that runs; `saved` runs once written.
+    // Hands the checked bytes to the file after the jobs asked for before; `saved` once written.
     void save(ReadBackLibrary library, std::function<void()> saved);
-    void startQueuedSave();
+    // One job of the library file: `work` with the store after every job asked for before it,
+    // then `done` with its result on the main thread, unless the controller is gone by then.
+    // A job that throws ends with a failure. A job that replaces the window's folders holds
+    // edits back until it has answered.
+    template <class T>
+    void runLibraryJob(const QString& label, bool replacesFolders,
+                       std::function<Result<T>(TemplateLibraryStore&)> work, std::function<void(Result<T>)> done);
     // The window's state, the diagnostics and the status after a save; `saved` on success.
-    void reportSave(const VoidResult& result, const QList<std::function<void()>>& saved);
-    // The next waiting save, or else the actions that waited for the saves to end.
-    void continueSaves();
-    void confirmImportBetweenSaves();
-    // Runs `action` now, or once the saves that run or wait have ended: loads, restores and
-    // imports read and replace the file only between saves.
-    void betweenSaves(std::function<void()> action);
+    // `queued`: the save waited behind other jobs, and one that blocked writes keeps its reason.
+    void reportSave(const Result<TemplateLibraryStore::Saved>& result, const QList<std::function<void()>>& saved,
+                    bool queued = false);
     // Writes the texts of the folders just read ahead, off the main thread, for the next edit.
     void writeFolderTextsAhead();
     void fail(const QString& description);
@@ -204,15 +226,14 @@ private:
     TemplateSearchFolding::Launch m_launchSearchFolding = TemplateSearchFolding::threadPool();
     std::unique_ptr<TemplateSearchFolding> m_searchFolding;
 
-    Background m_background = threadPool(this);
     TemplateLibraryEncoder m_encoder;
-    bool m_saving = false;
-    struct QueuedSave {
-        ReadBackLibrary library;
-        QList<std::function<void()>> saved;
-    };
-    std::optional<QueuedSave> m_queuedSave;
-    QList<std::function<void()>> m_betweenSaves;
+    SerialJobQueue::Mode m_jobMode = SerialJobQueue::Mode::thread;
+    std::unique_ptr<SerialJobQueue> m_jobs;
+    // Jobs asked for that will replace the window's folders and have not answered yet.
+    int m_foldersBeingReplaced = 0;
+    // The last job asked for, while it is a save that has not started: a newer save joins it.
+    struct PendingSave;
+    std::shared_ptr<PendingSave> m_waitingSave;
 };
 
 }  // namespace vm

@@ -48,8 +48,9 @@ public:
     VM_STATE_FIELD(bool, templateImportHasBlockingError, setTemplateImportHasBlockingError, false)
 
 public:
-    // Created by the main view's load, before anything reads the library.
-    std::unique_ptr<TemplateLibraryStore> libraryStore;
+    // Created by the main view's load, before anything reads the library. Shared with the file
+    // jobs that use it, which may end after the window.
+    std::shared_ptr<TemplateLibraryStore> libraryStore;
     // Allows one capture of the Pages selection at a time; the window cancels it when it goes.
     TemplateCaptureRequestGate templateCaptureRequests;
 };

@@ -34,27 +34,39 @@ TemplateLibraryFileAccess TemplateLibraryFileAccess::live() {
     access.read = [](const QString& path) -> Result<std::optional<QByteArray>> {
         return liveAnswer(Files::readRegularFile(path, TemplateLibraryLimits::kMaxLibraryBytes));
     };
-    access.holds = [](const QString& path, const std::optional<QByteArray>& bytes) -> Result<bool> {
-        const auto same = liveAnswer(
-            Files::regularFileEquals(path, bytes.value_or(QByteArray()), TemplateLibraryLimits::kMaxLibraryBytes));
+    access.check = [](const QString& path, const std::optional<QByteArray>& bytes) -> Result<std::optional<FileStamp>> {
+        FileStamp stamp;
+        const auto same = liveAnswer(Files::regularFileEquals(path, bytes.value_or(QByteArray()),
+                                                              TemplateLibraryLimits::kMaxLibraryBytes, &stamp));
         if (!same) return std::unexpected(same.error());
-        if (!*same) return !bytes;  // missing: right when nothing was expected
-        return bytes && **same;
-    };
-    access.writeAtomically =
-        [](const QByteArray& bytes, const QString& path,
-           const TemplateLibraryFileAccess::BeforeReplacing& beforeReplacing) -> VoidResult {
-        auto staged = Files::stageReplacement(path, bytes);
-        if (!staged) return std::unexpected(fileSystemError(staged.error()));
-        if (beforeReplacing) {
-            if (auto r = beforeReplacing(); !r) return r;  // the staged file goes with `staged`
+        if (!*same) {  // missing: right when nothing was expected
+            if (bytes) return std::optional<FileStamp>();
+            return std::optional<FileStamp>(FileStamp{});
         }
-        if (auto r = staged->commit(); !r) return std::unexpected(fileSystemError(r.error()));
+        if (!bytes || !**same) return std::optional<FileStamp>();
+        return std::optional<FileStamp>(stamp);
+    };
+    access.writeAtomically = [](const QByteArray& bytes, const QString& path) -> VoidResult {
+        if (auto r = Files::writeAtomically(path, bytes); !r) return std::unexpected(fileSystemError(r.error()));
         return {};
     };
-    access.replaceWithSameFile = [](const QString& existing, const QString& path) -> VoidResult {
-        if (auto r = Files::replaceWithSameFile(existing, path); !r) return std::unexpected(fileSystemError(r.error()));
-        return {};
+    access.replaceKeepingBackup = [](const QByteArray& bytes, const QString& path, const QString& backupPath,
+                                     const FileStamp& expected) -> Result<std::optional<Error>> {
+        const auto replaced = Files::replaceKeepingPrevious(path, bytes, backupPath, expected);
+        if (!replaced) {
+            if (replaced.error().kind == FileError::Kind::Changed)
+                return std::unexpected(TemplateLibraryError::changedOnDisk());
+            return std::unexpected(fileSystemError(replaced.error()));
+        }
+        if (replaced->afterReplacing) return std::optional<Error>(fileSystemError(*replaced->afterReplacing));
+        return std::optional<Error>();
+    };
+    access.tidy = [](const QString& path, const QString& backupPath) {
+        Files::removeLeftoverTemporaries(path);
+        Files::removeLeftoverTemporaries(backupPath);
+        // Failing that, the two names stay one file; the next save gives the backup a file of its
+        // own all the same.
+        (void)Files::separateSharedFile(path, backupPath);
     };
     access.createDirectory = [](const QString& folder) -> VoidResult {
         if (auto r = Files::createPrivateDirectory(folder); !r)
@@ -81,7 +93,8 @@ QString TemplateLibraryStore::backupURL() const {
 
 Result<QList<TemplateFolder>> TemplateLibraryStore::load() {
     m_isWritable = false;
-    ++m_generation;
+    // What a save cut short by a crash left behind goes before anything is read.
+    if (m_files.tidy) m_files.tidy(m_url, backupURL());
     auto read = m_files.read(m_url);
     if (!read)
         return std::unexpected(read.error());
@@ -105,36 +118,17 @@ Result<QList<TemplateFolder>> TemplateLibraryStore::load() {
     return folders;
 }
 
-namespace {
-
-// Whether the library file holds exactly the bytes last read or written: another writer is
-// noticed by the bytes alone, without decoding them. Any failure blocks writes.
-VoidResult checkUnchanged(const TemplateLibraryFileAccess& files, const QString& url,
-                          const std::optional<QByteArray>& expected) {
-    Result<bool> same = true;
-    if (files.holds) {
-        same = files.holds(url, expected);
-    } else if (auto current = files.read(url)) {
-        same = *current == expected;
-    } else {
-        same = std::unexpected(current.error());
-    }
-    if (!same)
-        return std::unexpected(same.error());
-    if (!*same)
-        return std::unexpected(TemplateLibraryError::changedOnDisk());
-    return {};
-}
-
-}  // namespace
-
-VoidResult TemplateLibraryStore::checkUnchanged() {
+Result<FileStamp> TemplateLibraryStore::checkUnchanged() {
     if (!m_isWritable)
         return std::unexpected(TemplateLibraryError::writesBlocked());
-    auto unchanged = vm::checkUnchanged(m_files, m_url, m_expectedData);
-    if (!unchanged)
+    // Another writer is noticed by the bytes alone, without decoding them. Any failure blocks writes.
+    auto checked = m_files.check(m_url, m_expectedData);
+    if (!checked || !*checked) {
         m_isWritable = false;
-    return unchanged;
+        if (!checked) return std::unexpected(checked.error());
+        return std::unexpected(TemplateLibraryError::changedOnDisk());
+    }
+    return **checked;
 }
 
 VoidResult TemplateLibraryStore::save(const QList<TemplateFolder>& folders) {
@@ -143,60 +137,41 @@ VoidResult TemplateLibraryStore::save(const QList<TemplateFolder>& folders) {
     auto library = TemplateLibraryEncoder().encode(folders);
     if (!library)
         return std::unexpected(library.error());
-    auto prepared = prepareSave(*library);
-    if (!prepared)
-        return std::unexpected(prepared.error());
-    const TemplateLibrarySave::Outcome outcome = prepared->run();
-    finishSave(*prepared, outcome);
-    return outcome.result;
+    if (auto saved = save(*library); !saved)
+        return std::unexpected(saved.error());
+    return {};
 }
 
-Result<TemplateLibrarySave> TemplateLibraryStore::prepareSave(const ReadBackLibrary& library) const {
-    if (!m_isWritable)
-        return std::unexpected(TemplateLibraryError::writesBlocked());
-    return TemplateLibrarySave{m_url, backupURL(), folderPath(), m_files, m_expectedData, library, m_generation};
-}
-
-void TemplateLibraryStore::finishSave(const TemplateLibrarySave& save, const TemplateLibrarySave::Outcome& outcome) {
-    if (save.generation != m_generation)
-        return;
-    if (outcome.result)
-        m_expectedData = outcome.written;
-    else if (outcome.blocksWrites)
-        m_isWritable = false;
-}
-
-TemplateLibrarySave::Outcome TemplateLibrarySave::run() const {
-    if (auto unchanged = checkUnchanged(files, url, expectedData); !unchanged)
-        return {unchanged, true};
-    if (auto r = files.createDirectory(folder); !r)
-        return {r, false};
-    // The file holds the bytes last read or written, which were a library that reads then,
-    // so they become the backup without being decoded again: the file itself takes the
-    // backup's name, where the file system allows, rather than a copy of it. The library file
-    // is then replaced by a new file, never changed in place.
-    TemplateLibraryFileAccess::BeforeReplacing rotateBackup;
-    if (expectedData) {
-        rotateBackup = [&]() -> VoidResult {
-            if (files.replaceWithSameFile && files.replaceWithSameFile(url, backupURL)) return {};
-            return files.writeAtomically(*expectedData, backupURL, {});
-        };
-    }
-    // The backup turns over only once the new library is completely on disk: a save that fails
-    // leaves both files as they were, and one complete copy exists at every moment.
+Result<TemplateLibraryStore::Saved> TemplateLibraryStore::save(const ReadBackLibrary& library) {
+    const auto stamp = checkUnchanged();
+    if (!stamp)
+        return std::unexpected(stamp.error());
+    if (auto r = m_files.createDirectory(folderPath()); !r)
+        return std::unexpected(r.error());
+    // The file holds the bytes last read or written, which were a library that reads then, so it
+    // becomes the backup as it is, without being decoded or written again. The library file is
+    // replaced by a new file, never changed in place, and the backup turns over only once the
+    // new library has taken its name: a save that fails leaves both files as they were.
     QByteArray bytes = library.bytes();
-    if (auto r = files.writeAtomically(bytes, url, rotateBackup); !r)
-        return {r, false};
-    return {{}, false, std::move(bytes)};
+    auto replaced = m_files.replaceKeepingBackup(bytes, m_url, backupURL(), *stamp);
+    if (!replaced) {
+        // Another writer met just before the rename blocks writes, as one met at the start does.
+        const auto* library = replaced.error().as<TemplateLibraryError>();
+        if (library && library->kind == TemplateLibraryError::Kind::changedOnDisk) m_isWritable = false;
+        return std::unexpected(replaced.error());
+    }
+    // In place, even if not yet safely on disk: these bytes are the file's now.
+    m_expectedData = std::move(bytes);
+    return Saved{std::move(*replaced)};
 }
 
 VoidResult TemplateLibraryStore::ensureUnchangedOnDisk() {
-    return checkUnchanged();
+    if (auto stamp = checkUnchanged(); !stamp) return std::unexpected(stamp.error());
+    return {};
 }
 
 Result<QList<TemplateFolder>> TemplateLibraryStore::restoreBackup() {
     m_isWritable = false;
-    ++m_generation;
     auto backup = m_files.read(backupURL());
     if (!backup)
         return std::unexpected(backup.error());
@@ -216,9 +191,9 @@ Result<QList<TemplateFolder>> TemplateLibraryStore::restoreBackup() {
         const QString preserved = QDir(folderPath())
                                       .filePath(QStringLiteral("TemplateLibrary-preserved-") +
                                                 uuidString(QUuid::createUuid()) + QStringLiteral(".json"));
-        if (auto r = m_files.writeAtomically(**current, preserved, {}); !r) return std::unexpected(r.error());
+        if (auto r = m_files.writeAtomically(**current, preserved); !r) return std::unexpected(r.error());
     }
-    if (auto r = m_files.writeAtomically(**backup, m_url, {}); !r) return std::unexpected(r.error());
+    if (auto r = m_files.writeAtomically(**backup, m_url); !r) return std::unexpected(r.error());
     m_expectedData = std::move(*backup);
     m_isWritable = true;
     return folders;

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <atomic>
 #include <functional>
 #include <optional>
 
@@ -12,57 +13,40 @@
 
 namespace vm {
 
-// The three file operations the store needs; tests hand in their own.
+// The file operations the store needs; tests hand in their own.
 struct TemplateLibraryFileAccess {
     // The whole file, or nothing when it does not exist.
     std::function<Result<std::optional<QByteArray>>(const QString& path)> read;
     // Replaces the file in one step: readers see the old or the new contents, never a mixture.
-    // `beforeReplacing`, when given, runs once the new contents are completely on disk and just
-    // before they take the file's name; its failure abandons the write and leaves the file as it was.
-    using BeforeReplacing = std::function<VoidResult()>;
-    std::function<VoidResult(const QByteArray& bytes, const QString& path,
-                             const BeforeReplacing& beforeReplacing)>
-        writeAtomically;
+    std::function<VoidResult(const QByteArray& bytes, const QString& path)> writeAtomically;
     // Creates the folder and missing parents; an existing folder is fine.
     std::function<VoidResult(const QString& folder)> createDirectory;
-    // Whether the file holds exactly `bytes`, or, without bytes, whether it is missing; fails
-    // as `read` fails. May be left empty: `read` and a comparison then answer.
-    std::function<Result<bool>(const QString& path, const std::optional<QByteArray>& bytes)> holds;
-    // Replaces `path` in one step with the file at `existing` itself, without writing its bytes
-    // again; fails where the file system cannot. May be left empty: the bytes are then written.
-    std::function<VoidResult(const QString& existing, const QString& path)> replaceWithSameFile;
+    // Whether the file holds exactly `bytes` (without bytes: whether it is missing), answered with
+    // the stamp of the file that did, or nothing when it holds anything else. Fails as `read` fails.
+    std::function<Result<std::optional<FileStamp>>(const QString& path, const std::optional<QByteArray>& bytes)>
+        check;
+    // Replaces the file at `path` with `bytes` and makes the file it replaces the backup, as
+    // `Files::replaceKeepingPrevious` does: `expected` is the stamp `check` gave, and another
+    // writer met before the old file is touched fails with `TemplateLibraryError::changedOnDisk`.
+    // Succeeds with the failure of a step after the new file took its name, if one failed.
+    std::function<Result<std::optional<Error>>(const QByteArray& bytes, const QString& path,
+                                               const QString& backupPath, const FileStamp& expected)>
+        replaceKeepingBackup;
+    // Tidies what an interrupted save left beside the library and its backup: their temporary
+    // files, and the two names on one file. May be left empty.
+    std::function<void(const QString& path, const QString& backupPath)> tidy;
 
     // The real file system. Reads take only regular files and stop one byte past the library
     // limit, whatever is at the path (a FIFO, a device, a file that grows while it is read);
-    // `holds` compares the file as it reads it, without keeping it.
+    // `check` compares the file as it reads it, without keeping it.
     static TemplateLibraryFileAccess live();
 };
 
-// The file work of one save, apart from the store so that it can run on another thread: it
-// holds copies of all it touches and changes nothing in the store.
-struct TemplateLibrarySave {
-    QString url;
-    QString backupURL;
-    QString folder;
-    TemplateLibraryFileAccess files;
-    std::optional<QByteArray> expectedData;
-    ReadBackLibrary library;
-    quint64 generation = 0;
-
-    struct Outcome {
-        VoidResult result;
-        // The file was unreadable or changed by another writer: the store refuses writes.
-        bool blocksWrites = false;
-        // The bytes that became the library file.
-        QByteArray written;
-    };
-    Outcome run() const;
-};
-
-// Owns the library file: reads it, writes it while keeping the previous contents as the
+// Owns the library file: reads it, writes it while keeping the replaced file as the
 // one-generation backup, notices other writers, and refuses writes after a failed read or a
 // noticed change until a load or restore succeeds. A missing library beside a backup that
-// reads is no first start: writes stay refused until the backup is restored. Main thread only.
+// reads is no first start: writes stay refused until the backup is restored. One caller at a
+// time, on any thread (the window's file jobs); `isWritable` may be asked from anywhere.
 class TemplateLibraryStore {
 public:
     static inline const QString kFileName = QStringLiteral("TemplateLibrary.json");
@@ -81,27 +65,29 @@ public:
 
     Result<QList<TemplateFolder>> load();
     VoidResult save(const QList<TemplateFolder>& folders);
-    // `save` in its parts, for a caller that runs the file work elsewhere, one save at a time:
-    // the check that writes are allowed, then `run` anywhere, then `finishSave` with its outcome.
-    Result<TemplateLibrarySave> prepareSave(const ReadBackLibrary& library) const;
-    void finishSave(const TemplateLibrarySave& save, const TemplateLibrarySave::Outcome& outcome);
+    // A save that wrote the library file.
+    struct Saved {
+        // A step after the new file took its name failed: it holds the library, but may not be
+        // safely on disk yet.
+        std::optional<Error> notSafelyOnDisk;
+    };
+    // Writes a library whose text was read back as it was written.
+    Result<Saved> save(const ReadBackLibrary& library);
     VoidResult ensureUnchangedOnDisk();
     // Makes the backup the library file, keeping the replaced file as a preserved copy.
     Result<QList<TemplateFolder>> restoreBackup();
 
 private:
     QString folderPath() const;
-    // Checks the library file against the remembered bytes; blocks writes otherwise.
-    VoidResult checkUnchanged();
+    // The stamp of the library file while it holds the remembered bytes; blocks writes otherwise.
+    Result<FileStamp> checkUnchanged();
 
     QString m_url;
     TemplateLibraryFileAccess m_files;
     // Always a library that reads: what `load` or `restoreBackup` decoded, or what `save` wrote
     // once its text was read back.
     std::optional<QByteArray> m_expectedData;
-    bool m_isWritable = false;
-    // Counts loads and restores: a save prepared before one of them changes nothing after it.
-    quint64 m_generation = 0;
+    std::atomic<bool> m_isWritable = false;
 };
 
 }  // namespace vm

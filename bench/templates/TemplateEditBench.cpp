@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QThreadPool>
 
 #include "bench/OffscreenBenchmarkMain.h"
 #include "bench/templates/BenchLibrary.h"
@@ -14,30 +15,27 @@ namespace {
 using namespace vm;
 
 struct EditedLibrary : bench::TemplateWindow {
-    int running = 0;  // background jobs not yet back on the main thread
-
     EditedLibrary() {
-        controller.setBackground([this, pool = TemplateLibraryController::threadPool(&controller)](
-                                     std::function<void()> work, std::function<void()> done) {
-            ++running;
-            pool(std::move(work), [this, done = std::move(done)] {
-                --running;
-                done();
-            });
-        });
+        controller.setJobMode(SerialJobQueue::Mode::thread);
         // Written once, then read back as the window reads it at start.
         const QString url = TemplateLibraryStore::libraryPath(dir.path());
         TemplateLibraryStore writer(url, TemplateLibraryFileAccess::live());
         if (!writer.load() || !writer.save(bench::tenThousandTemplates())) std::abort();
-        state.libraryStore = std::make_unique<TemplateLibraryStore>(url, TemplateLibraryFileAccess::live());
+        state.libraryStore = std::make_shared<TemplateLibraryStore>(url, TemplateLibraryFileAccess::live());
         controller.loadLibrary();
+        settle();
         if (state.folders().size() != 100) std::abort();
         // The folders' texts are written ahead while the person looks at the library.
-        settle();
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
     }
 
+    // Until the library file's work has all answered on the main thread.
     void settle() {
-        while (running > 0) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        bool ended = false;
+        controller.whenLibraryJobsEnd(3600, [&](const QStringList&) { ended = true; });
+        while (!ended) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QCoreApplication::processEvents();
     }
 };
 

@@ -3,13 +3,15 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <algorithm>
+#include <atomic>
+#include <limits>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <utility>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -32,6 +34,7 @@ QString FileError::description() const {
         case Kind::IsLink: text = named + QStringLiteral("항목은 심볼릭 링크여서 안전을 위해 사용하지 않았습니다."); break;
         case Kind::AlreadyExists: text = named + QStringLiteral("항목이 이미 있습니다."); break;
         case Kind::NoSpace: text = named + QStringLiteral("파일을 저장할 공간이 부족합니다."); break;
+        case Kind::Changed: text = named + QStringLiteral("파일을 다른 작업에서 바꾸었습니다."); break;
         case Kind::IOError:
             text = (name.isEmpty() ? QString() : QStringLiteral("‘%1’에서 ").arg(name)) +
                    QStringLiteral("읽기·쓰기 오류가 생겼습니다.");
@@ -50,6 +53,7 @@ QString FileError::technicalDetail() const {
             case Kind::IsLink: return QStringLiteral("symbolic link refused");
             case Kind::AlreadyExists: return QStringLiteral("already exists");
             case Kind::NoSpace: return QStringLiteral("no space left");
+            case Kind::Changed: return QStringLiteral("changed meanwhile");
             case Kind::IOError: break;
         }
         return QStringLiteral("I/O error");
@@ -62,6 +66,7 @@ FileError FileError::fromErrno(const QString& path, int err) {
     FileError e;
     e.path = path;
     e.detail = QString::fromLocal8Bit(std::strerror(err));
+    e.systemError = err;
     if (err == ENOENT || err == ENOTDIR) e.kind = FileError::Kind::NotFound;
     else if (err == EACCES || err == EPERM) e.kind = FileError::Kind::PermissionDenied;
     else if (err == ELOOP) e.kind = FileError::Kind::IsLink;
@@ -81,6 +86,16 @@ FileKind kindFromMode(mode_t m) {
     if (S_ISLNK(m)) return FileKind::SymbolicLink;
     return FileKind::Other;
 }
+
+FileStamp stampFrom(const struct stat& st) {
+    return FileStamp{true,
+                     static_cast<quint64>(st.st_dev),
+                     static_cast<quint64>(st.st_ino),
+                     static_cast<qint64>(st.st_size),
+                     static_cast<qint64>(st.st_ctim.tv_sec),
+                     static_cast<qint64>(st.st_ctim.tv_nsec)};
+}
+
 }  // namespace
 
 namespace {
@@ -89,8 +104,10 @@ namespace {
 struct OpenRegularFile {
     int fd = -1;
     qint64 size = 0;
+    FileStamp stamp;
     OpenRegularFile() = default;
-    OpenRegularFile(OpenRegularFile&& other) noexcept : fd(std::exchange(other.fd, -1)), size(other.size) {}
+    OpenRegularFile(OpenRegularFile&& other) noexcept
+        : fd(std::exchange(other.fd, -1)), size(other.size), stamp(other.stamp) {}
     OpenRegularFile& operator=(OpenRegularFile&&) = delete;
     ~OpenRegularFile() {
         if (fd >= 0) ::close(fd);
@@ -117,6 +134,7 @@ std::expected<OpenRegularFile, FileError> openRegularFile(const QString& path, q
     if (!S_ISREG(st.st_mode)) return std::unexpected(FileError{FileError::Kind::NotRegularFile, path, {}});
     if (st.st_size > maxBytes) return std::unexpected(FileError{FileError::Kind::TooLarge, path, {}});
     file.size = st.st_size;
+    file.stamp = stampFrom(st);
     return file;
 }
 
@@ -141,9 +159,11 @@ std::expected<QByteArray, FileError> readRegularFile(const QString& path, qint64
     return out;
 }
 
-std::expected<bool, FileError> regularFileEquals(const QString& path, const QByteArray& bytes, qint64 maxBytes) {
+std::expected<bool, FileError> regularFileEquals(const QString& path, const QByteArray& bytes, qint64 maxBytes,
+                                                 FileStamp* stamp) {
     auto file = openRegularFile(path, maxBytes, true);
     if (!file) return std::unexpected(file.error());
+    if (stamp) *stamp = file->stamp;
     if (file->size != bytes.size()) return false;
     char buffer[kReadPiece];
     qsizetype compared = 0;
@@ -160,39 +180,23 @@ std::expected<bool, FileError> regularFileEquals(const QString& path, const QByt
 
 namespace {
 
-std::mutex g_faultMutex;
-std::optional<ScopedWriteFault::Fault> g_fault;
+std::atomic<FileSystemCalls*> g_calls{nullptr};
 
-std::optional<ScopedWriteFault::Fault> currentFault() {
-    std::lock_guard lock(g_faultMutex);
-    return g_fault;
-}
+FileSystemCalls& calls() { return FileSystemCalls::current(); }
+
+QByteArray native(const QString& path) { return QFile::encodeName(path); }
 
 // Gives the new file `fd` exactly `mode` (whatever the umask), writes every byte of `bytes`,
 // flushes them to disk and closes `fd`, checking each step: a write may move fewer bytes than
 // asked or be interrupted, and a full disk may only show at the flush or the close. The error
 // number of the first failure, else 0; `fd` is closed either way.
 int writeSyncAndClose(int fd, const QByteArray& bytes, int mode) {
-    using Step = ScopedWriteFault::Step;
-    const auto fault = currentFault();
-    const auto failsAt = [&](Step step) { return fault && fault->failAt == step; };
+    FileSystemCalls& sys = calls();
+    int err = sys.changeMode(fd, static_cast<unsigned>(mode & 07777)) == 0 ? 0 : errno;
     const qint64 size = bytes.size();
-    const qint64 landing = failsAt(Step::write) ? std::clamp<qint64>(fault->atByte, 0, size) : size;
-    int err = ::fchmod(fd, static_cast<mode_t>(mode & 07777)) == 0 ? 0 : errno;
-    bool interrupted = false;
     qint64 written = 0;
     while (err == 0 && written < size) {
-        if (written == landing) {
-            err = fault->error;
-            break;
-        }
-        size_t chunk = static_cast<size_t>(landing - written);
-        if (fault && fault->choppy) {
-            interrupted = !interrupted;
-            if (interrupted) continue;  // as a write(2) that returned EINTR
-            chunk = std::min<size_t>(chunk, 7);
-        }
-        const ssize_t n = ::write(fd, bytes.constData() + written, chunk);
+        const long n = sys.write(fd, bytes.constData() + written, static_cast<unsigned long>(size - written));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             err = n < 0 ? errno : EIO;
@@ -200,27 +204,21 @@ int writeSyncAndClose(int fd, const QByteArray& bytes, int mode) {
         }
         written += n;
     }
-    if (err == 0) {
-        while (::fsync(fd) != 0) {
-            if (errno == EINTR) continue;
-            err = errno;
-            break;
-        }
-        if (err == 0 && failsAt(Step::sync)) err = fault->error;
+    while (err == 0 && sys.sync(fd) != 0) {
+        if (errno != EINTR) err = errno;
     }
-    // Some file systems report a failed write-back only here.
-    if (::close(fd) != 0 && err == 0) err = errno;
-    if (err == 0 && failsAt(Step::close)) err = fault->error;
+    // Some file systems report a failed write-back only here. An interrupted close has closed the
+    // descriptor all the same on Linux, and the bytes were already flushed: it is no failure.
+    if (sys.close(fd) != 0 && err == 0 && errno != EINTR) err = errno;
     return err;
 }
 
-// Flushes a folder's entries to disk; the error number, else 0.
-int syncFolder(const QString& path) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return errno;
-    const int err = ::fsync(fd) == 0 ? 0 : errno;
-    ::close(fd);
-    return err;
+// Flushes a folder's entries to disk; the error number, else 0. A file system that cannot sync
+// a folder says EINVAL, which is no failure.
+int syncFolderOf(const QString& file) {
+    const QString folder = QFileInfo(file).absolutePath();
+    if (calls().syncFolder(native(folder).constData()) == 0 || errno == EINVAL) return 0;
+    return errno;
 }
 
 // The file a chain of symbolic links at `path` ends in, the way the replaced file is found:
@@ -231,103 +229,243 @@ QString followingFinalLinks(const QString& path) {
     return info.isSymLink() ? path : info.filePath();
 }
 
-}  // namespace
-
-class Stager {
+// A temporary name beside the file it stands in for, removed when dropped unless it was taken.
+class Temporary {
 public:
-    static std::expected<StagedReplacement, FileError> stage(const QString& target, const QByteArray& bytes,
-                                                             int mode) {
-        QByteArray temporary = QFile::encodeName(target + QStringLiteral(".XXXXXX"));
-        const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-        if (fd < 0) return std::unexpected(FileError::fromErrno(target, errno));
-        if (const int err = writeSyncAndClose(fd, bytes, mode); err != 0) {
-            ::unlink(temporary.constData());
-            return std::unexpected(FileError::fromErrno(target, err));
-        }
-        return StagedReplacement(target, std::move(temporary));
+    Temporary() = default;
+    explicit Temporary(QByteArray path) : m_path(std::move(path)) {}
+    Temporary(Temporary&& other) noexcept : m_path(std::exchange(other.m_path, QByteArray())) {}
+    Temporary& operator=(Temporary&& other) noexcept {
+        drop();
+        m_path = std::exchange(other.m_path, QByteArray());
+        return *this;
     }
-    // A second name for the file at `existing` beside the target, ready to take its name.
-    static std::expected<StagedReplacement, FileError> stageLink(const QString& existing, const QString& target) {
-        const QByteArray source = QFile::encodeName(existing);
-        for (int attempt = 0;; ++attempt) {
-            QByteArray temporary = QFile::encodeName(
-                target + QStringLiteral(".%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
-            if (::linkat(AT_FDCWD, source.constData(), AT_FDCWD, temporary.constData(), AT_SYMLINK_FOLLOW) == 0)
-                return StagedReplacement(target, std::move(temporary));
-            if (errno != EEXIST || attempt == 8) return std::unexpected(FileError::fromErrno(target, errno));
-        }
+    ~Temporary() { drop(); }
+    const char* path() const { return m_path.constData(); }
+    bool isEmpty() const { return m_path.isEmpty(); }
+    // The name was renamed away: nothing is left to remove.
+    void taken() { m_path.clear(); }
+
+private:
+    void drop() {
+        if (!m_path.isEmpty()) calls().unlink(m_path.constData());
+        m_path.clear();
     }
+    QByteArray m_path;
 };
 
-StagedReplacement::StagedReplacement(QString target, QByteArray temporary)
-    : m_target(std::move(target)), m_temporary(std::move(temporary)) {}
-
-StagedReplacement::StagedReplacement(StagedReplacement&& other) noexcept
-    : m_target(std::move(other.m_target)), m_temporary(std::exchange(other.m_temporary, QByteArray())) {}
-
-StagedReplacement::~StagedReplacement() {
-    if (!m_temporary.isEmpty()) ::unlink(m_temporary.constData());
+// `bytes` in a new temporary file beside `target`, complete and flushed to disk.
+std::expected<Temporary, FileError> stage(const QString& target, const QByteArray& bytes, int mode) {
+    QByteArray name = native(target + QStringLiteral(".XXXXXX"));
+    const int fd = calls().makeTemporary(name.data());
+    if (fd < 0) return std::unexpected(FileError::fromErrno(target, errno));
+    Temporary temporary(name);
+    if (const int err = writeSyncAndClose(fd, bytes, mode); err != 0)
+        return std::unexpected(FileError::fromErrno(target, err));
+    return temporary;
 }
 
-std::expected<void, FileError> StagedReplacement::commit() {
-    if (m_temporary.isEmpty())
-        return std::unexpected(
-            FileError{FileError::Kind::IOError, m_target, QStringLiteral("nothing staged")});
-    const QByteArray temporary = std::exchange(m_temporary, QByteArray());
-    if (::rename(temporary.constData(), QFile::encodeName(m_target).constData()) != 0) {
-        const int err = errno;
-        ::unlink(temporary.constData());
-        return std::unexpected(FileError::fromErrno(m_target, err));
+// A second, temporary name for the file at `existing`, beside `target`.
+std::expected<Temporary, FileError> stageLink(const QString& existing, const QString& target) {
+    const QByteArray source = native(existing);
+    for (int attempt = 0;; ++attempt) {
+        QByteArray name = native(
+            target + QStringLiteral(".%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+        if (calls().link(source.constData(), name.constData()) == 0) return Temporary(name);
+        if (errno != EEXIST || attempt == 8) return std::unexpected(FileError::fromErrno(target, errno));
     }
-    // The new name reaches the disk too; a file system that cannot sync a folder says EINVAL.
-    const QString folder = QFileInfo(m_target).absolutePath();
-    if (const int err = syncFolder(folder); err != 0 && err != EINVAL)
-        return std::unexpected(FileError::fromErrno(folder, err));
+}
+
+// A link that failed because the file system gives no second names here (FAT says EPERM), or
+// not across volumes.
+bool linkUnsupported(const FileError& error) {
+    switch (error.systemError) {
+        case EPERM:
+        case EOPNOTSUPP:
+        case ENOSYS:
+        case EMLINK:
+        case EXDEV:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// A copy of the file at `existing`, which must keep the stamp `expected` while it is read, in a
+// temporary file beside `target`.
+std::expected<Temporary, FileError> stageCopy(const QString& existing, const QString& target, const FileStamp& expected,
+                                              int mode) {
+    auto bytes = readRegularFile(existing, std::max<qint64>(expected.size, 0));
+    if (!bytes || stampOf(existing) != expected)
+        return std::unexpected(bytes ? FileError{FileError::Kind::Changed, existing, {}} : bytes.error());
+    return stage(target, *bytes, mode);
+}
+
+// Gives `temporary` the name `target` in one rename, then syncs the folder.
+std::expected<void, FileError> commit(Temporary& temporary, const QString& target) {
+    if (calls().rename(temporary.path(), native(target).constData()) != 0)
+        return std::unexpected(FileError::fromErrno(target, errno));
+    temporary.taken();
+    if (const int err = syncFolderOf(target); err != 0)
+        return std::unexpected(FileError::fromErrno(QFileInfo(target).absolutePath(), err));
     return {};
 }
 
-std::expected<StagedReplacement, FileError> stageReplacement(const QString& path, const QByteArray& bytes,
-                                                             int mode) {
-    return Stager::stage(followingFinalLinks(path), bytes, mode);
+FileError changedMeanwhile(const QString& path) {
+    return FileError{FileError::Kind::Changed, path, QStringLiteral("replaced or changed by another writer")};
 }
+
+}  // namespace
+
+int FileSystemCalls::makeTemporary(char* pathTemplate) { return ::mkostemp(pathTemplate, O_CLOEXEC); }
+int FileSystemCalls::changeMode(int fd, unsigned mode) { return ::fchmod(fd, static_cast<mode_t>(mode)); }
+long FileSystemCalls::write(int fd, const char* data, unsigned long size) { return ::write(fd, data, size); }
+int FileSystemCalls::sync(int fd) { return ::fsync(fd); }
+int FileSystemCalls::close(int fd) { return ::close(fd); }
+int FileSystemCalls::changeModeAt(const char* path, unsigned mode) { return ::chmod(path, static_cast<mode_t>(mode)); }
+int FileSystemCalls::link(const char* existing, const char* newName) {
+    return ::linkat(AT_FDCWD, existing, AT_FDCWD, newName, AT_SYMLINK_FOLLOW);
+}
+int FileSystemCalls::rename(const char* from, const char* to) { return ::rename(from, to); }
+int FileSystemCalls::renameWithoutReplacing(const char* from, const char* to) {
+    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return -1;
+    // A file system without the flag: a hard link fails on an existing name just the same.
+    if (::link(from, to) != 0) return -1;
+    ::unlink(from);
+    return 0;
+}
+int FileSystemCalls::unlink(const char* path) { return ::unlink(path); }
+int FileSystemCalls::syncFolder(const char* path) {
+    const int fd = ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    const int result = ::fsync(fd);
+    const int err = errno;
+    ::close(fd);
+    errno = err;
+    return result;
+}
+
+FileSystemCalls& FileSystemCalls::system() {
+    static FileSystemCalls calls;
+    return calls;
+}
+
+FileSystemCalls& FileSystemCalls::current() {
+    FileSystemCalls* installed = g_calls.load();
+    return installed ? *installed : system();
+}
+
+ScopedFileSystemCalls::ScopedFileSystemCalls(FileSystemCalls& calls) : m_previous(g_calls.exchange(&calls)) {}
+ScopedFileSystemCalls::~ScopedFileSystemCalls() { g_calls.store(m_previous); }
 
 std::expected<void, FileError> writeAtomically(const QString& path, const QByteArray& bytes, int mode) {
-    auto staged = stageReplacement(path, bytes, mode);
+    const QString target = followingFinalLinks(path);
+    auto staged = stage(target, bytes, mode);
     if (!staged) return std::unexpected(staged.error());
-    return staged->commit();
+    return commit(*staged, target);
 }
 
-std::expected<void, FileError> replaceWithSameFile(const QString& existing, const QString& path) {
-    auto staged = Stager::stageLink(existing, followingFinalLinks(path));
-    if (!staged) return std::unexpected(staged.error());
-    return staged->commit();
+FileStamp stampOf(const QString& path) {
+    struct stat st {};
+    if (::stat(native(path).constData(), &st) != 0) return {};
+    return stampFrom(st);
+}
+
+std::expected<Replacement, FileError> replaceKeepingPrevious(const QString& path, const QByteArray& bytes,
+                                                             const QString& previousPath,
+                                                             const FileStamp& expected, int mode) {
+    FileSystemCalls& sys = calls();
+    const QString target = followingFinalLinks(path);
+    const QString previous = followingFinalLinks(previousPath);
+    // 1. The new contents, complete on disk under a temporary name.
+    auto fresh = stage(target, bytes, mode);
+    if (!fresh) return std::unexpected(fresh.error());
+    // 2. Another writer may have replaced the file while this one wrote.
+    if (stampOf(target) != expected) return std::unexpected(changedMeanwhile(path));
+    // 3. The old file under a second name, which must still be the file that was checked. Where
+    // the file system has no second names for a file (FAT, another volume), a copy of it.
+    Temporary old;
+    if (expected.exists) {
+        auto linked = stageLink(target, previous);
+        if (linked) {
+            old = std::move(*linked);
+            if (!stampOf(QFile::decodeName(old.path())).isSameFile(expected))
+                return std::unexpected(changedMeanwhile(path));
+            if (sys.changeModeAt(old.path(), static_cast<unsigned>(mode & 07777)) != 0)
+                return std::unexpected(FileError::fromErrno(previousPath, errno));
+        } else if (linkUnsupported(linked.error())) {
+            auto copied = stageCopy(target, previous, expected, mode);
+            if (!copied) return std::unexpected(copied.error().kind == FileError::Kind::Changed ? changedMeanwhile(path)
+                                                                                              : copied.error());
+            old = std::move(*copied);
+        } else {
+            return std::unexpected(linked.error());
+        }
+    }
+    // 4. The new file takes the name; where there was none, no file that appeared meanwhile is replaced.
+    const QByteArray targetName = native(target);
+    const int renamed = expected.exists ? sys.rename(fresh->path(), targetName.constData())
+                                        : sys.renameWithoutReplacing(fresh->path(), targetName.constData());
+    if (renamed != 0) {
+        if (errno == EEXIST) return std::unexpected(changedMeanwhile(path));
+        return std::unexpected(FileError::fromErrno(path, errno));
+    }
+    fresh->taken();
+    Replacement replacement;
+    // 5. The old file becomes the previous one; failing that, it goes back to its own name.
+    if (!old.isEmpty()) {
+        if (sys.rename(old.path(), native(previous).constData()) == 0) {
+            old.taken();
+        } else {
+            const FileError failed = FileError::fromErrno(previousPath, errno);
+            if (sys.rename(old.path(), targetName.constData()) == 0) {
+                old.taken();
+                return std::unexpected(failed);
+            }
+            replacement.afterReplacing = failed;  // the new file stays; its temporary twin goes
+        }
+    }
+    // 6. The renames reach the disk.
+    if (const int err = syncFolderOf(target); err != 0 && !replacement.afterReplacing)
+        replacement.afterReplacing = FileError::fromErrno(QFileInfo(target).absolutePath(), err);
+    return replacement;
+}
+
+void removeLeftoverTemporaries(const QString& path) {
+    const QFileInfo info(path);
+    static const QRegularExpression suffix(QStringLiteral("\\A\\.(?:[A-Za-z0-9]{6}|[0-9a-f]{8})\\z"));
+    const QDir folder = info.absoluteDir();
+    const QString prefix = info.fileName();
+    for (const QString& name : folder.entryList({prefix + QStringLiteral(".*")}, QDir::Files | QDir::Hidden | QDir::System)) {
+        if (!suffix.match(QStringView(name).mid(prefix.size())).hasMatch()) continue;
+        const QString candidate = folder.filePath(name);
+        if (kindOf(candidate) == FileKind::Regular) calls().unlink(native(candidate).constData());
+    }
+}
+
+std::expected<void, FileError> separateSharedFile(const QString& path, const QString& other, int mode) {
+    if (!stampOf(path).isSameFile(stampOf(other))) return {};
+    auto bytes = readRegularFile(other, std::numeric_limits<qint64>::max() / 2);
+    if (!bytes) return std::unexpected(bytes.error());
+    return writeAtomically(other, *bytes, mode);
 }
 
 std::expected<void, FileError> replaceWithoutFollowingLinks(const QString& path, const QByteArray& bytes) {
-    auto staged = Stager::stage(path, bytes, kPrivateFileMode);
+    auto staged = stage(path, bytes, kPrivateFileMode);
     if (!staged) return std::unexpected(staged.error());
-    return staged->commit();
+    return commit(*staged, path);
 }
 
 std::expected<void, FileError> writeNewFile(const QString& path, const QByteArray& bytes, int mode) {
-    const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const QByteArray name = native(path);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return std::unexpected(FileError::fromErrno(path, errno));
     if (const int err = writeSyncAndClose(fd, bytes, mode); err != 0) {
-        ::unlink(native.constData());  // made by this call (O_EXCL), so it is ours to remove
+        calls().unlink(name.constData());  // made by this call (O_EXCL), so it is ours to remove
         return std::unexpected(FileError::fromErrno(path, err));
     }
     return {};
-}
-
-ScopedWriteFault::ScopedWriteFault(Fault fault) {
-    std::lock_guard lock(g_faultMutex);
-    g_fault = fault;
-}
-
-ScopedWriteFault::~ScopedWriteFault() {
-    std::lock_guard lock(g_faultMutex);
-    g_fault.reset();
 }
 
 std::expected<void, FileError> renameWithoutReplacing(const QString& from, const QString& to) {
@@ -346,7 +484,7 @@ std::expected<void, FileError> renameWithoutReplacing(const QString& from, const
 }
 
 std::expected<void, FileError> syncDirectory(const QString& path) {
-    if (const int err = syncFolder(path); err != 0) return std::unexpected(FileError::fromErrno(path, err));
+    if (calls().syncFolder(native(path).constData()) != 0) return std::unexpected(FileError::fromErrno(path, errno));
     return {};
 }
 

@@ -9,10 +9,12 @@
 namespace vm {
 
 struct FileError {
-    enum class Kind { NotFound, NotRegularFile, TooLarge, PermissionDenied, IOError, IsLink, AlreadyExists, NoSpace };
+    enum class Kind { NotFound, NotRegularFile, TooLarge, PermissionDenied, IOError, IsLink, AlreadyExists, NoSpace, Changed };
     Kind kind = Kind::IOError;
     QString path;
     QString detail;
+    // The system's error number, where a system call failed.
+    int systemError = 0;
 
     // The failure of a system call on `path`, from its errno.
     static FileError fromErrno(const QString& path, int err);
@@ -27,6 +29,21 @@ struct FileError {
 // What is at a path, without following a final symbolic link.
 enum class FileKind { None, Regular, Directory, SymbolicLink, Other };
 
+// What identifies the file at a path as it is now: another writer that replaces the file or
+// writes in it changes at least one of these.
+struct FileStamp {
+    bool exists = false;
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = 0;
+    qint64 changedSeconds = 0;
+    qint64 changedNanoseconds = 0;
+    bool operator==(const FileStamp&) const = default;
+    // The same file, whatever has happened to it since.
+    bool isSameFile(const FileStamp& other) const {
+        return exists && other.exists && device == other.device && inode == other.inode;
+    }
+};
 namespace Files {
 
 inline constexpr int kPrivateFileMode = 0600;
@@ -38,45 +55,54 @@ inline constexpr int kPrivateDirectoryMode = 0700;
 std::expected<QByteArray, FileError> readRegularFile(const QString& path, qint64 maxBytes, bool followLinks = true);
 // Whether the regular file at `path` holds exactly `bytes`, refused as `readRegularFile` refuses.
 // A file of another size is not read at all; otherwise it is compared piece by piece as it is
-// read, so a large file is never held in memory a second time.
-std::expected<bool, FileError> regularFileEquals(const QString& path, const QByteArray& bytes, qint64 maxBytes);
+// read, so a large file is never held in memory a second time. `stamp`, when given, receives the
+// stamp of the file that was compared, as it was opened.
+std::expected<bool, FileError> regularFileEquals(const QString& path, const QByteArray& bytes, qint64 maxBytes,
+                                                 FileStamp* stamp = nullptr);
 
-// New contents staged beside the file they are to replace: complete and flushed to disk under a
-// temporary name in the same folder. `commit()` gives them the file's name in one rename and
-// syncs the folder; a staged replacement dropped without a commit removes its temporary file,
-// so the file keeps its old contents.
-class StagedReplacement {
-public:
-    StagedReplacement(StagedReplacement&& other) noexcept;
-    StagedReplacement& operator=(StagedReplacement&&) = delete;
-    ~StagedReplacement();
-
-    std::expected<void, FileError> commit();
-
-private:
-    friend class Stager;
-    StagedReplacement(QString target, QByteArray temporary);
-
-    QString m_target;
-    QByteArray m_temporary;  // empty once committed or moved from
-};
-
-// Writes `bytes` to a temporary file with `mode` beside `path`: every byte written, flushed to
-// disk and closed, each step checked. Any failure removes the temporary file and is returned.
-// A symbolic link at `path` is followed: the file it leads to is the one to replace.
-std::expected<StagedReplacement, FileError> stageReplacement(const QString& path, const QByteArray& bytes,
-                                                             int mode = kPrivateFileMode);
-
-// Replaces `path` with `bytes`: stageReplacement, then commit. Never leaves an incomplete file in
-// place of the old one, and never reports success for bytes that did not all reach the disk.
+// Replaces `path` with `bytes`: written to a temporary file with `mode` beside it (every byte,
+// flushed to disk and closed, each step checked), then renamed over it, and the folder synced.
+// Never leaves an incomplete file in place of the old one, and never reports success for bytes
+// that did not all reach the disk. Any failure removes the temporary file and is returned. A
+// symbolic link at `path` is followed: the file it leads to is the one to replace.
 std::expected<void, FileError> writeAtomically(const QString& path, const QByteArray& bytes,
                                                int mode = kPrivateFileMode);
 
-// Replaces `path` in one step with the very file at `existing` (a hard link to it, through any
-// symbolic link at `existing`), so that two names share its bytes without copying them. Fails
-// where the file system cannot: another volume, no hard links. `existing` must not be changed in
-// place afterwards, as every writer here replaces files instead.
-std::expected<void, FileError> replaceWithSameFile(const QString& existing, const QString& path);
+// The stamp of what `path` leads to; `exists` is false when nothing is there.
+FileStamp stampOf(const QString& path);
+
+// The outcome of `replaceKeepingPrevious` once the new file has its name.
+struct Replacement {
+    // A step after the rename failed (the folder's sync, or turning the old file over when even
+    // putting it back failed): the new contents are in place but may not be safely on disk yet.
+    std::optional<FileError> afterReplacing;
+};
+// Replaces `path` with `bytes` and keeps the file it replaces, the very file, as `previousPath`,
+// with `mode`. `expected` is the stamp of the file the caller last checked at `path` (not
+// existing: no file may appear there, and nothing becomes `previousPath`). The steps:
+//   1. the new bytes go to a temporary file beside `path`: written, flushed to disk and closed;
+//   2. `path` must still have the stamp `expected`, else Kind::Changed;
+//   3. the old file gets a second, temporary name beside `previousPath` (a hard link), which must
+//      be the file that was checked;
+//   4. the new file is renamed over `path`;
+//   5. the temporary name of the old file is renamed over `previousPath`;
+//   6. the folder is synced.
+// At no moment do `path` and `previousPath` name one file, and a crash leaves at most temporary
+// files beside them (`removeLeftoverTemporaries`). A failure before step 5 has ended leaves both
+// names as they were and no temporary file; when step 5 fails, the old file is put back at `path`.
+// Both paths must be in one folder.
+std::expected<Replacement, FileError> replaceKeepingPrevious(const QString& path, const QByteArray& bytes,
+                                                             const QString& previousPath,
+                                                             const FileStamp& expected,
+                                                             int mode = kPrivateFileMode);
+// Removes the temporary files that an interrupted writer of `path` leaves beside it: `path`
+// followed by a dot and six letters or digits, or by a dot and eight hexadecimal digits.
+// Only regular files, never what a link leads to.
+void removeLeftoverTemporaries(const QString& path);
+// When `path` and `other` name one file, `other` becomes a copy of its own, so that a writer
+// changing one in place can no longer change the other.
+std::expected<void, FileError> separateSharedFile(const QString& path, const QString& other,
+                                                  int mode = kPrivateFileMode);
 
 // Like writeAtomically, for a file in a folder the caller owns, but a symbolic link at `path` is
 // replaced itself, never written through; the file gets mode 0600.
@@ -87,23 +113,39 @@ std::expected<void, FileError> replaceWithoutFollowingLinks(const QString& path,
 std::expected<void, FileError> writeNewFile(const QString& path, const QByteArray& bytes,
                                             int mode = kPrivateFileMode);
 
-// Test seam: while one lives, the writers above fail the way a full disk makes them fail.
-// With `failAt` write, the first `atByte` bytes of each file land and the next write fails with
-// `error`; with sync or close, every byte lands and that step fails. `choppy` makes every write
-// call first fail with EINTR and then move only a few bytes, as slow or interrupted devices do.
-class ScopedWriteFault {
+// The system calls the writers above make, in one place. Tests put their own in for a scope to
+// make any step fail as a device does, or to stop the program between two steps; the writers
+// themselves know nothing of it. Each call answers as the system call does, with errno set.
+class FileSystemCalls {
 public:
-    enum class Step { write, sync, close };
-    struct Fault {
-        std::optional<Step> failAt = Step::write;
-        qint64 atByte = 0;
-        int error = ENOSPC;
-        bool choppy = false;
-    };
-    explicit ScopedWriteFault(Fault fault);
-    ~ScopedWriteFault();
-    ScopedWriteFault(const ScopedWriteFault&) = delete;
-    ScopedWriteFault& operator=(const ScopedWriteFault&) = delete;
+    virtual ~FileSystemCalls() = default;
+    virtual int makeTemporary(char* pathTemplate);  // mkostemp, close-on-exec
+    virtual int changeMode(int fd, unsigned mode);  // fchmod
+    virtual long write(int fd, const char* data, unsigned long size);
+    virtual int sync(int fd);  // fsync
+    virtual int close(int fd);
+    virtual int changeModeAt(const char* path, unsigned mode);  // chmod
+    virtual int link(const char* existing, const char* newName);  // through a link at `existing`
+    virtual int rename(const char* from, const char* to);
+    virtual int renameWithoutReplacing(const char* from, const char* to);
+    virtual int unlink(const char* path);
+    virtual int syncFolder(const char* path);  // open, fsync and close of a folder
+
+    // The system's own.
+    static FileSystemCalls& system();
+    // The calls the writers make now: the system's, or those a test put in.
+    static FileSystemCalls& current();
+};
+// While one lives, the writers of this process, on every thread, call through `calls`.
+class ScopedFileSystemCalls {
+public:
+    explicit ScopedFileSystemCalls(FileSystemCalls& calls);
+    ~ScopedFileSystemCalls();
+    ScopedFileSystemCalls(const ScopedFileSystemCalls&) = delete;
+    ScopedFileSystemCalls& operator=(const ScopedFileSystemCalls&) = delete;
+
+private:
+    FileSystemCalls* m_previous;
 };
 
 // Moves `from` to `to` in one rename that never replaces what is already at `to` (that fails

@@ -3,24 +3,50 @@
 #include <QCoreApplication>
 #include <QThread>
 #include <QTimer>
+#include <atomic>
 #include <cmath>
 
 namespace vm {
 
-void onMainThread(std::function<void()> step) {
-    QCoreApplication* application = QCoreApplication::instance();
-    if (!application || QThread::currentThread() == application->thread()) return step();
-    QMetaObject::invokeMethod(application, std::move(step), Qt::QueuedConnection);
+namespace {
+
+// Made once on the main thread and never destroyed: posting to it from another thread is safe at
+// every moment, also while the application object is being torn down (it clears its instance
+// before it waits for the thread pool). What is posted after the main loop has ended never runs.
+std::atomic<QObject*> g_hops{nullptr};
+
+}  // namespace
+
+void prepareMainThreadHops() {
+    if (g_hops.load()) return;
+    auto* hops = new QObject;  // lives as long as the process
+    QObject* expected = nullptr;
+    if (!g_hops.compare_exchange_strong(expected, hops)) delete hops;
 }
 
-QtMainQueue::QtMainQueue() : m_anchor(std::make_unique<QObject>()) {}
-QtMainQueue::~QtMainQueue() = default;
+void onMainThread(const QPointer<QObject>& owner, std::function<void()> step) {
+    QObject* hops = g_hops.load();
+    if (!hops) return;  // no main queue was ever made: nothing on the main thread to answer
+    if (QThread::currentThread() == hops->thread()) {
+        if (owner) step();
+        return;
+    }
+    QMetaObject::invokeMethod(
+        hops,
+        [owner, step = std::move(step)] {
+            if (owner) step();
+        },
+        Qt::QueuedConnection);
+}
+
+MainQueue::MainQueue() : m_lifetime(std::make_unique<QObject>()) { prepareMainThreadHops(); }
+MainQueue::~MainQueue() = default;
 
 void QtMainQueue::post(Task task, QObject* context) { postAfter(0.0, std::move(task), context); }
 
 void QtMainQueue::postAfter(double seconds, Task task, QObject* context) {
     const int ms = seconds <= 0 ? 0 : static_cast<int>(std::ceil(seconds * 1000.0));
-    QObject* receiver = context ? context : m_anchor.get();
+    QObject* receiver = context ? context : lifetime();
     QTimer::singleShot(ms, receiver, [task = std::move(task)] { task(); });
 }
 

@@ -9,10 +9,16 @@
 
 namespace vm {
 
-// Runs `step` on the main thread: at once when called there, else on a later turn of its event
-// loop, through the application, which outlives every window. Work that finished on a pool
-// thread comes back this way; neither a main queue nor a context's guard may be touched there.
-void onMainThread(std::function<void()> step);
+// The one way back to the main thread from any other. `step` runs on the main thread while
+// `owner`, an object of the main thread, still exists: at once when called there, else on a
+// later turn of the main loop, and never once the owner is gone or the application has ended.
+// The owner's guard is made on the main thread, before the work leaves it (an object that may be
+// dying is never looked at from another thread); the hop itself is posted to an object that lives
+// as long as the process, so the call is safe at any moment of shut-down.
+void onMainThread(const QPointer<QObject>& owner, std::function<void()> step);
+// Makes the object that carries the hops; called on the main thread before any work leaves it
+// (every main queue does so when it is made).
+void prepareMainThreadHops();
 
 // The main thread's queue of work. Every delay the program makes goes through it,
 // so tests can run the same steps in virtual time.
@@ -20,25 +26,28 @@ class MainQueue {
 public:
     using Task = std::function<void()>;
 
-    virtual ~MainQueue() = default;
+    MainQueue();
+    virtual ~MainQueue();
+
+    // An object of the main thread that lives exactly as long as the queue: the owner of work
+    // that answers through the queue but has no owner of its own.
+    QObject* lifetime() const { return m_lifetime.get(); }
 
     // Runs `task` on a later turn of the main loop, never before the caller returns.
     // When `context` is given and destroyed first, the task is dropped.
     virtual void post(Task task, QObject* context = nullptr) = 0;
     // Runs `task` once, `seconds` from now.
     virtual void postAfter(double seconds, Task task, QObject* context = nullptr) = 0;
+
+private:
+    std::unique_ptr<QObject> m_lifetime;
 };
 
 // The real queue, over the Qt event loop of the main thread.
 class QtMainQueue final : public MainQueue {
 public:
-    QtMainQueue();
-    ~QtMainQueue() override;
     void post(Task task, QObject* context = nullptr) override;
     void postAfter(double seconds, Task task, QObject* context = nullptr) override;
-
-private:
-    std::unique_ptr<QObject> m_anchor;  // lives on the main thread; tasks run in its context
 };
 
 // The clock the program reads. The system one, or a settable one for tests.

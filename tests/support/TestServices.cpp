@@ -45,6 +45,9 @@ TestServices::TestServices(Options options) {
         prefs = PreferenceStore::inMemory(m_queue);
     m_services = AppServices::make(std::move(clock), std::move(queue), std::move(context), std::move(desktop),
                                    std::move(prefs));
+    // File work answers before the call that asked for it returns; a test of its order or its
+    // thread chooses otherwise.
+    m_services->fileJobMode = SerialJobQueue::Mode::inPlace;
     // A test reads no font of the person's own folders; one that sweeps fonts sets its own.
     m_services->pagesBridge->fontRegistration().setFontFolders({});
 }

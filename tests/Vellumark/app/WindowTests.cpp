@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
 
 #include <QCheckBox>
@@ -12,8 +13,10 @@
 #include <QTest>
 #include <QTimer>
 
+#include "tests/support/FileFaults.h"
 #include "tests/support/DiagnosticsLogCapture.h"
 #include "Vellumark/ai/KeychainStore.h"
+#include "Vellumark/app/TerminationSignals.h"
 #include "Vellumark/app/VellumarkApp.h"
 #include "Vellumark/app/WorkspaceWindow.h"
 #include "Vellumark/common/views/WorkspaceStatusBar.h"
@@ -427,7 +430,7 @@ TEST(FullDiskWindowTest, APreferencesWriteFailureIsToldOnceInTheStatusLine) {
     };
     test::DiagnosticsLogCapture log;
     {
-        Files::ScopedWriteFault full({Files::ScopedWriteFault::Step::write, 0, ENOSPC});
+        test::ScopedWriteFault full({test::ScopedWriteFault::Step::write, 0, ENOSPC});
         session.calendarHeader.setHeaderTopReadingFontSize(16);
         w.t.queue().runUntilIdle();
         EXPECT_EQ(w.statusText(), QStringLiteral("❌ 설정을 저장하지 못했습니다."));
@@ -451,7 +454,7 @@ TEST(FullDiskWindowTest, APreferencesWriteFailureIsToldOnceInTheStatusLine) {
               CalendarHeaderState::storedTopReadingFontSize(18));
 
     // A later spell is told again.
-    Files::ScopedWriteFault full({Files::ScopedWriteFault::Step::sync, 0, EIO});
+    test::ScopedWriteFault full({test::ScopedWriteFault::Step::sync, 0, EIO});
     session.calendarHeader.setHeaderTopReadingFontSize(19);
     w.t.queue().runUntilIdle();
     EXPECT_EQ(failures.size(), 2);
@@ -502,6 +505,78 @@ TEST(FullDiskWindowTest, AMissingLibraryBesideItsBackupStartsWithTheRestoreOffer
     EXPECT_EQ(session.templateLibrary.libraryIssue(), std::nullopt);
     EXPECT_EQ(PreparedWindow::contents(session.templateLibrary.libraryStore->url()), backup);
     EXPECT_EQ(PreparedWindow::contents(backupPath), backup);
+}
+
+}  // namespace
+}  // namespace vm
+
+namespace vm {
+namespace {
+
+// Closing the window while an edit waits to be written: the window stays, says so, and closes
+// once the file has it. Past the limit it says what was not written; a person then closes again,
+// and a second request while it waits ends at once.
+class ClosingWithLibraryWorkTest : public WindowTest {
+protected:
+    ClosingWithLibraryWorkTest() {
+        session().templateLibraryController.setJobMode(SerialJobQueue::Mode::held);
+        window.show();
+        session().templateLibraryController.loadLibrary();
+        jobs().runAll();
+        session().templateLibrary.setNewFolderName(QStringLiteral("R3"));
+        session().templateLibraryController.createFolder();
+    }
+    MainSession& session() { return window.contentView()->session(); }
+    SerialJobQueue& jobs() { return session().templateLibraryController.jobs(); }
+    QStringList savedFolders() {
+        TemplateLibraryStore reader(session().templateLibrary.libraryStore->url(), TemplateLibraryFileAccess::live());
+        const QList<TemplateFolder> folders = reader.load().value();
+        QStringList names;
+        for (const auto& folder : folders) names.append(folder.name);
+        return names;
+    }
+    QSignalSpy closed{&window, &WorkspaceWindow::closed};
+};
+
+TEST_F(ClosingWithLibraryWorkTest, TheWindowClosesOnceTheQueuedEditIsWritten) {
+    EXPECT_FALSE(window.close());
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(session().status.status(), TemplateLibraryController::kSavingBeforeClosing);
+    jobs().runAll();
+    t.queue().runUntilIdle();
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(savedFolders(), (QStringList{TemplateLibraryStore::kDefaultFolderName, "R3"}));
+}
+
+TEST_F(ClosingWithLibraryWorkTest, PastTheLimitThePersonIsToldAndClosesAgain) {
+    test::DiagnosticsLogCapture log;
+    EXPECT_FALSE(window.close());
+    t.queue().advance(WorkspaceWindow::kLibraryWorkLimitSeconds + 0.1);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(session().status.status(),
+              TemplateLibraryController::kUnfinishedAtClosingPrefix + TemplateLibraryController::kSaveJob);
+    EXPECT_TRUE(log.text().contains(TemplateLibraryController::kSaveJob)) << log.text().toStdString();
+    EXPECT_EQ(closed.count(), 0);
+
+    // Closing again waits once more; asked once more while it waits, it ends at once.
+    EXPECT_FALSE(window.close());
+    EXPECT_TRUE(window.close());
+    EXPECT_EQ(closed.count(), 1);
+}
+
+// SIGTERM (likewise SIGINT and SIGHUP) ends the program through the same wait; past the limit
+// it ends all the same.
+TEST_F(ClosingWithLibraryWorkTest, ATerminationSignalClosesThroughTheSameWait) {
+    TerminationSignals termination([this] { window.endProgram(); });
+    ASSERT_EQ(::raise(SIGTERM), 0);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(session().status.status(), TemplateLibraryController::kSavingBeforeClosing);
+    t.queue().advance(WorkspaceWindow::kLibraryWorkLimitSeconds + 0.1);
+    t.queue().runUntilIdle();
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_FALSE(window.isVisible());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 
+#include "tests/support/FileFaults.h"
 #include "Vellumark/common/LegacyNameMigration.h"
 #include "Vellumark/pages/PagesRecords.h"
 #include "platform/core/Files.h"
@@ -116,7 +117,7 @@ TEST_F(LegacyNameMigrationTest, TheLibraryStepNeverOverwritesAndFailsOnlyWhenACo
         std::function<void()> arrange;
         bool done;
         QByteArray current;
-        std::optional<Files::ScopedWriteFault::Fault> fault = std::nullopt;  // a disk that runs full
+        std::optional<test::ScopedWriteFault::Fault> fault = std::nullopt;  // a disk that runs full
     };
     const Case cases[] = {
         {"no legacy library", [] {}, true, "<absent>"},
@@ -141,13 +142,13 @@ TEST_F(LegacyNameMigrationTest, TheLibraryStepNeverOverwritesAndFailsOnlyWhenACo
          false, "<absent>"},
         // No library cut short takes the current name, so the next launch copies it again.
         {"a disk that runs full during the copy", [&] { writeFile(legacyLibrary, "legacy"); }, false,
-         "<absent>", Files::ScopedWriteFault::Fault{Files::ScopedWriteFault::Step::write, 3, ENOSPC}},
+         "<absent>", test::ScopedWriteFault::Fault{test::ScopedWriteFault::Step::write, 3, ENOSPC}},
     };
     for (const auto& c : cases) {
         QDir(support).removeRecursively();
         c.arrange();
         {
-            std::optional<Files::ScopedWriteFault> full;
+            std::optional<test::ScopedWriteFault> full;
             if (c.fault) full.emplace(*c.fault);
             EXPECT_EQ(M::migrateTemplateLibrary(support, "Harrowleaf"), c.done) << c.name;
         }

@@ -282,7 +282,7 @@ protected:
         ASSERT_TRUE(bold.isBold());
         state.libraryStore = std::make_unique<TemplateLibraryStore>(
             TemplateLibraryStore::libraryPath(t.root()), TemplateLibraryFileAccess::live());
-        controller.setBackground(TemplateLibraryController::inPlace());
+        controller.setJobMode(SerialJobQueue::Mode::inPlace);
         controller.loadLibrary();
         t.pages().addWindow({QStringLiteral("설교.pages"), QStringLiteral("file:///tmp/설교.pages"),
                              QStringLiteral("x"), {0, 0}});

@@ -59,7 +59,7 @@ struct ControllerScene {
     // Saves are done before the action returns, as the store does them.
     ControllerScene() {
         state.libraryStore = std::make_unique<TemplateLibraryStore>(kLibraryPath, fs.access());
-        controller->setBackground(TemplateLibraryController::inPlace());
+        controller->setJobMode(SerialJobQueue::Mode::inPlace);
     }
 
     // A library file holding `folders`, loaded into the window.

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "tests/support/FileFaults.h"
 #include "platform/core/Files.h"
 #include "tests/Vellumark/templates/TemplateControllerScene.h"
 
@@ -189,7 +190,7 @@ struct LiveLibrary {
 
     LiveLibrary() {
         state.libraryStore = std::make_unique<TemplateLibraryStore>(path, TemplateLibraryFileAccess::live());
-        controller.setBackground(TemplateLibraryController::inPlace());
+        controller.setJobMode(SerialJobQueue::Mode::inPlace);
         controller.loadLibrary();
     }
 };
@@ -234,7 +235,7 @@ TEST(LibraryOnAFullDisk, ACreatedFolderSaysTheSaveFailedAndBothFilesStay) {
     const auto read = [](const QString& p) { return Files::readRegularFile(p, 1 << 20).value_or("missing"); };
     const QByteArray library = read(path), backup = read(state.libraryStore->backupURL());
     {
-        Files::ScopedWriteFault full({Files::ScopedWriteFault::Step::close, 0, ENOSPC});
+        test::ScopedWriteFault full({test::ScopedWriteFault::Step::close, 0, ENOSPC});
         state.setNewFolderName(QStringLiteral("folderC"));
         controller.createFolder();
     }
@@ -333,7 +334,7 @@ TEST_F(LibraryExportTest, AnExportOnAFullDiskKeepsTheFileItWouldReplace) {
     ASSERT_TRUE(Files::writeAtomically(path, "earlier export"));
     t.filePanels().answerNext(path);
     {
-        Files::ScopedWriteFault full({Files::ScopedWriteFault::Step::write, 100, ENOSPC});
+        test::ScopedWriteFault full({test::ScopedWriteFault::Step::write, 100, ENOSPC});
         controller->exportLibrary();
         t.queue().runUntilIdle();
     }

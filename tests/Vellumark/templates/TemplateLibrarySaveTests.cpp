@@ -1,14 +1,15 @@
-// The library's saves off the main thread: an edit reaches the window at once and the status
-// once its file is written, one save at a time; loads wait for the save on its way, and a save
-// that finds another writer takes the waiting one with it.
+// The library file's work as one queue of jobs: an edit reaches the window at once and the status
+// once its file is written; loads, restores, imports and saves run one at a time in the order
+// asked, none waiting for the main thread, so closing can wait for all that is left.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QSemaphore>
 #include <QThread>
-#include <QThreadPool>
 #include <QTemporaryDir>
 
 #include "tests/Vellumark/templates/TemplateControllerScene.h"
+#include "tests/support/FileFaults.h"
 
 using namespace vm;
 using namespace vm::test;
@@ -17,37 +18,19 @@ namespace {
 
 using Controller = TemplateLibraryController;
 
-// Background work that waits until the test lets it run, in the order it was handed over.
-struct HeldWork {
-    QList<std::pair<std::function<void()>, std::function<void()>>> jobs;
-    Controller::Background background() {
-        return [this](std::function<void()> work, std::function<void()> done) {
-            jobs.append({std::move(work), std::move(done)});
-        };
-    }
-    void runNext() {
-        ASSERT_FALSE(jobs.isEmpty());
-        auto [work, done] = jobs.takeFirst();
-        work();
-        done();
-    }
-    void runAll() {
-        while (!jobs.isEmpty()) runNext();
-    }
-};
-
 QString created(const QString& name) {
     return QStringLiteral("📁 ") + name + QStringLiteral(" 폴더를 만들었습니다.");
 }
 
 class LibrarySaveTest : public ::testing::Test, protected ControllerScene {
 protected:
-    HeldWork held;
+    SerialJobQueue& jobs() { return controller->jobs(); }
 
     void SetUp() override {
-        controller->setBackground(held.background());
-        loadLibrary();
-        held.runAll();  // the folder texts written ahead
+        controller->setJobMode(SerialJobQueue::Mode::held);
+        fs.files.insert(kLibraryPath, TemplateLibraryCodec::encode(twoFolders(), fixedDate()).value());
+        controller->loadLibrary();
+        jobs().runAll();  // the load, and the folder texts written ahead
     }
     void createFolder(const QString& name) {
         state.setNewFolderName(name);
@@ -61,117 +44,232 @@ TEST_F(LibrarySaveTest, AnEditShowsAtOnceAndIsToldOnceItsFileIsWritten) {
     const QByteArray loaded = fs.files.value(kLibraryPath);
     createFolder(QStringLiteral("가"));
     EXPECT_EQ(shape(state.folders()), QStringLiteral("주일[인사,광고,축도] 수요[인사] 가[]"));
-    EXPECT_TRUE(controller->isSavingLibrary());
+    EXPECT_EQ(jobs().unfinished(), QStringList{Controller::kSaveJob});
     EXPECT_EQ(status.status(), StatusLine::kInitial);
     EXPECT_EQ(fs.files.value(kLibraryPath), loaded);
 
-    // A second edit while the first is written waits, then saves the window's folders.
+    // A second edit before the first save has started joins it, with the newest folders.
     createFolder(QStringLiteral("나"));
-    EXPECT_EQ(held.jobs.size(), 1);
-    held.runNext();
-    EXPECT_EQ(status.status(), created(QStringLiteral("가")));
-    EXPECT_EQ(shape(fileFolders()), QStringLiteral("주일[인사,광고,축도] 수요[인사] 가[]"));
-    EXPECT_TRUE(controller->isSavingLibrary());
-
-    held.runNext();
-    EXPECT_EQ(status.status(), created(QStringLiteral("나")));
+    EXPECT_EQ(jobs().unfinished().size(), 1);
+    ASSERT_TRUE(jobs().runNext());
     EXPECT_EQ(shape(fileFolders()), QStringLiteral("주일[인사,광고,축도] 수요[인사] 가[] 나[]"));
+    EXPECT_EQ(status.status(), created(QStringLiteral("나")));
+    EXPECT_TRUE(jobs().isIdle());
+
+    // Once a save has started, the next edit is a save of its own after it.
+    createFolder(QStringLiteral("다"));
+    ASSERT_TRUE(jobs().runNext());
+    createFolder(QStringLiteral("라"));
+    EXPECT_EQ(jobs().unfinished().size(), 1);
+    ASSERT_TRUE(jobs().runNext());
+    EXPECT_EQ(shape(fileFolders()), QStringLiteral("주일[인사,광고,축도] 수요[인사] 가[] 나[] 다[] 라[]"));
     EXPECT_EQ(shape(TemplateLibraryCodec::decode(fs.files.value(QStringLiteral("/support/TemplateLibrary.backup.json")))
                         .value()),
-              QStringLiteral("주일[인사,광고,축도] 수요[인사] 가[]"));
-    EXPECT_FALSE(controller->isSavingLibrary());
+              QStringLiteral("주일[인사,광고,축도] 수요[인사] 가[] 나[] 다[]"));
     EXPECT_FALSE(state.libraryHasUnsavedChanges());
-    EXPECT_EQ(storageCodes(), (QList<DiagnosticsStore::Code>{DiagnosticsStore::Code::success,
-                                                              DiagnosticsStore::Code::success,
-                                                              DiagnosticsStore::Code::success}));
+    EXPECT_EQ(storageCodes(), QList<DiagnosticsStore::Code>(4, DiagnosticsStore::Code::success));
 }
 
-TEST_F(LibrarySaveTest, ASaveThatFindsAnotherWriterTakesTheWaitingSaveWithIt) {
+TEST_F(LibrarySaveTest, ASaveThatFindsAnotherWriterKeepsItsReasonForTheSavesAfterIt) {
+    // While the first save is on its way, another program writes the file and the person makes
+    // one more edit, whose save follows.
+    fs.beforeReplacing = [this] {
+        fs.beforeReplacing = nullptr;
+        writeFromElsewhere();
+        createFolder(QStringLiteral("나"));
+    };
     createFolder(QStringLiteral("가"));
-    writeFromElsewhere();
-    createFolder(QStringLiteral("나"));
-    held.runNext();
-
+    ASSERT_TRUE(jobs().runNext());
     const QString issue = Controller::kSaveIssuePrefix + TemplateLibraryError::changedOnDisk().description();
-    EXPECT_TRUE(held.jobs.isEmpty());
+    EXPECT_EQ(status.status(), QStringLiteral("❌ ") + issue);
+    ASSERT_EQ(jobs().unfinished(), QStringList{Controller::kSaveJob});
+    ASSERT_TRUE(jobs().runNext());
     EXPECT_EQ(status.status(), QStringLiteral("❌ ") + issue);
     EXPECT_EQ(state.libraryIssue(), issue);
     EXPECT_TRUE(state.libraryHasUnsavedChanges());
     EXPECT_EQ(shape(state.folders()), QStringLiteral("주일[인사,광고,축도] 수요[인사] 가[] 나[]"));
     EXPECT_EQ(shape(fileFolders()), QStringLiteral("다른 곳[]"));
+    createFolder(QStringLiteral("다"));
+    EXPECT_EQ(status.status(), QStringLiteral("❌ ") + issue);
+    EXPECT_TRUE(jobs().isIdle());
 }
 
-TEST_F(LibrarySaveTest, AReloadAskedForDuringASaveReadsTheFileThatSaveWrote) {
-    createFolder(QStringLiteral("가"));
-    controller->reloadLibraryFromDisk();
-    EXPECT_NE(status.status(), Controller::kReloaded);
-    held.runNext();
-    EXPECT_EQ(status.status(), Controller::kReloaded);
-    EXPECT_EQ(shape(state.folders()), QStringLiteral("주일[인사,광고,축도] 수요[인사] 가[]"));
-    EXPECT_TRUE(state.libraryStore->isWritable());
-}
-
-TEST_F(LibrarySaveTest, ActionsThatWaitedForASaveRunOneAtATime) {
+// Loads, restores and imports read and replace the file in the order asked: after the saves
+// asked for before them, and before those asked for after them. While one waits, edits are held
+// back, since the window's folders are about to be replaced.
+TEST_F(LibrarySaveTest, JobsRunInTheOrderAskedAndEditsWaitForTheFoldersToBeReplaced) {
     createFolder(QStringLiteral("가"));
     ASSERT_TRUE(controller->prepareImported({makeFolder(30, QStringLiteral("가져옴"))}));
     controller->confirmPendingTemplateImport();
     controller->reloadLibraryFromDisk();
-    held.runNext();
-    // The import went ahead and saves; the reload waits for that save too.
-    EXPECT_TRUE(controller->isSavingLibrary());
-    EXPECT_NE(status.status(), Controller::kReloaded);
-    held.runNext();
+    EXPECT_EQ(jobs().unfinished(), (QStringList{Controller::kSaveJob, Controller::kImportJob, Controller::kLoadJob}));
+
+    createFolder(QStringLiteral("나"));
+    EXPECT_EQ(status.status(), QStringLiteral("❌ ") + Controller::kLibraryBusy);
+    EXPECT_EQ(shape(state.folders()), QStringLiteral("주일[인사,광고,축도] 수요[인사] 가[]"));
+
+    ASSERT_TRUE(jobs().runNext());
+    EXPECT_EQ(status.status(), created(QStringLiteral("가")));
+    ASSERT_TRUE(jobs().runNext());
+    EXPECT_EQ(status.status(), Controller::kImported);
+    EXPECT_EQ(shape(fileFolders()), QStringLiteral("주일[인사,광고,축도] 수요[인사] 가[] 가져옴[]"));
+    ASSERT_TRUE(jobs().runNext());
     EXPECT_EQ(status.status(), Controller::kReloaded);
     EXPECT_EQ(shape(state.folders()), QStringLiteral("주일[인사,광고,축도] 수요[인사] 가[] 가져옴[]"));
+    jobs().runAll();  // the texts written ahead
+    createFolder(QStringLiteral("나"));
+    ASSERT_TRUE(jobs().runNext());
+    EXPECT_EQ(status.status(), created(QStringLiteral("나")));
 }
 
-// The program's own background: the file is written on a worker thread, so the window keeps
-// painting, and the answer comes back on the main thread, or not at all once the window is gone.
-TEST(LibrarySaveThreads, TheFileIsWrittenOffTheMainThreadAndAnsweredOnIt) {
+// Another writer just before the rename: the other program's file stays, and writes are refused
+// as when the writer is met at the start of the save.
+TEST_F(LibrarySaveTest, AnotherWriterJustBeforeTheRenameIsRefused) {
+    fs.beforeReplacing = [this] {
+        fs.writeFromElsewhere(kLibraryPath,
+                              TemplateLibraryCodec::encode({makeFolder(91, QStringLiteral("W"))}, fixedDate()).value());
+    };
+    createFolder(QStringLiteral("가"));
+    ASSERT_TRUE(jobs().runNext());
+    EXPECT_EQ(state.libraryIssue(), Controller::kSaveIssuePrefix + TemplateLibraryError::changedOnDisk().description());
+    EXPECT_EQ(shape(fileFolders()), QStringLiteral("W[]"));
+    EXPECT_FALSE(state.libraryStore->isWritable());
+}
+
+// A job that throws (memory ran out, say) ends with a failure, and the jobs after it run.
+TEST_F(LibrarySaveTest, AJobThatThrowsEndsWithAFailureAndNeverBlocksTheNext) {
+    fs.beforeReplacing = [] { throw std::bad_alloc(); };
+    createFolder(QStringLiteral("가"));
+    ASSERT_TRUE(jobs().runNext());
+    EXPECT_TRUE(status.status().startsWith(QStringLiteral("❌ ") + Controller::kSaveIssuePrefix));
+    EXPECT_TRUE(state.libraryHasUnsavedChanges());
+    fs.beforeReplacing = nullptr;
+    createFolder(QStringLiteral("나"));
+    ASSERT_TRUE(jobs().runNext());
+    EXPECT_EQ(status.status(), created(QStringLiteral("나")));
+    EXPECT_EQ(shape(fileFolders()), QStringLiteral("주일[인사,광고,축도] 수요[인사] 가[] 나[]"));
+}
+
+// Closing waits for the jobs left; past its bound it names what was not written.
+TEST_F(LibrarySaveTest, ClosingIsToldWhenTheJobsHaveEndedOrWhatIsLeftAfterItsBound) {
+    QList<QStringList> answers;
+    const auto record = [&](const QStringList& unfinished) { answers.append(unfinished); };
+    controller->whenLibraryJobsEnd(15, record);
+    EXPECT_EQ(answers, QList<QStringList>{QStringList{}});  // nothing to wait for
+
+    createFolder(QStringLiteral("가"));
+    controller->whenLibraryJobsEnd(15, record);
+    EXPECT_EQ(answers.size(), 1);
+    jobs().runAll();
+    EXPECT_EQ(answers.size(), 2);
+    EXPECT_TRUE(answers.last().isEmpty());
+    t.queue().advance(20);
+    EXPECT_EQ(answers.size(), 2);
+
+    createFolder(QStringLiteral("나"));
+    controller->whenLibraryJobsEnd(15, record);
+    t.queue().advance(14.9);
+    EXPECT_EQ(answers.size(), 2);
+    t.queue().advance(0.2);
+    ASSERT_EQ(answers.size(), 3);
+    EXPECT_EQ(answers.last(), QStringList{Controller::kSaveJob});
+    jobs().runAll();
+    EXPECT_EQ(answers.size(), 3);  // answered once
+}
+
+namespace {
+
+// The controller with the program's own jobs, over a real support folder.
+struct OnItsThread {
     QTemporaryDir dir;
     TestServices t;
     TemplateLibraryState state;
     StatusLine status;
-    auto controller = std::make_unique<Controller>(t.services(), state, status);
-    QThread* workThread = nullptr;
-    QThread* doneThread = nullptr;
-    int running = 0;
-    controller->setBackground([&, pool = Controller::threadPool(controller.get())](std::function<void()> work,
-                                                                                 std::function<void()> done) {
-        ++running;
-        pool(
-            [&, work = std::move(work)] {
-                workThread = QThread::currentThread();
-                work();
-            },
-            [&, done = std::move(done)] {
-                doneThread = QThread::currentThread();
-                --running;
-                done();
-            });
-    });
-    const auto settle = [&] {
-        while (running > 0) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    };
-    state.libraryStore = std::make_unique<TemplateLibraryStore>(TemplateLibraryStore::libraryPath(dir.path()),
-                                                                TemplateLibraryFileAccess::live());
-    controller->loadLibrary();
-    settle();
-    state.setNewFolderName(QStringLiteral("가"));
-    controller->createFolder();
-    settle();
-    EXPECT_EQ(status.status(), created(QStringLiteral("가")));
-    EXPECT_NE(workThread, QThread::currentThread());
-    EXPECT_EQ(doneThread, QThread::currentThread());
-    TemplateLibraryStore reader(state.libraryStore->url(), TemplateLibraryFileAccess::live());
-    EXPECT_EQ(shape(reader.load().value()), QStringLiteral("내 템플릿[] 가[]"));
+    std::unique_ptr<Controller> controller = std::make_unique<Controller>(t.services(), state, status);
+    const QString path = TemplateLibraryStore::libraryPath(dir.path());
+
+    OnItsThread() {
+        controller->setJobMode(SerialJobQueue::Mode::thread);
+        state.libraryStore = std::make_shared<TemplateLibraryStore>(path, TemplateLibraryFileAccess::live());
+    }
+    // Until every job asked for has answered on the main thread.
+    void settle() {
+        bool ended = false;
+        controller->whenLibraryJobsEnd(3600, [&](const QStringList&) { ended = true; });
+        while (!ended) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    void createFolder(const QString& name) {
+        state.setNewFolderName(name);
+        controller->createFolder();
+    }
+    QString onDisk() const {
+        TemplateLibraryStore reader(path, TemplateLibraryFileAccess::live());
+        return shape(reader.load().value());
+    }
+};
+
+}  // namespace
+
+// The program's own jobs: the file is written on a thread of the queue while the window keeps
+// painting, the answer comes back on the main thread, and a window gone before its answer still
+// has its file written.
+TEST(LibrarySaveThreads, TheFileIsWrittenOffTheMainThreadAndAnsweredOnIt) {
+    OnItsThread w;
+    w.controller->loadLibrary();
+    w.settle();
+    ASSERT_EQ(shape(w.state.folders()), QStringLiteral("내 템플릿[]"));
+
+    QThread* savedOn = nullptr;
+    ScriptedFileSystemCalls calls;
+    calls.before(ScriptedFileSystemCalls::Call::makeTemporary, 1, [&] { savedOn = QThread::currentThread(); });
+    w.createFolder(QStringLiteral("가"));
+    EXPECT_EQ(shape(w.state.folders()), QStringLiteral("내 템플릿[] 가[]"));
+    w.settle();
+    EXPECT_EQ(w.status.status(), created(QStringLiteral("가")));
+    EXPECT_NE(savedOn, nullptr);
+    EXPECT_NE(savedOn, QThread::currentThread());
+    EXPECT_EQ(w.onDisk(), QStringLiteral("내 템플릿[] 가[]"));
 
     // Gone before its save was answered: the file is still written, the answer dropped.
-    state.setNewFolderName(QStringLiteral("나"));
-    controller->createFolder();
-    controller.reset();
-    QThreadPool::globalInstance()->waitForDone();
+    w.createFolder(QStringLiteral("나"));
+    w.controller.reset();
     QCoreApplication::processEvents();
-    EXPECT_EQ(status.status(), created(QStringLiteral("가")));
-    EXPECT_EQ(shape(reader.load().value()), QStringLiteral("내 템플릿[] 가[] 나[]"));
+    EXPECT_EQ(w.status.status(), created(QStringLiteral("가")));
+    EXPECT_EQ(w.onDisk(), QStringLiteral("내 템플릿[] 가[] 나[]"));
+}
+
+// The real controller on its thread: an edit made while the save before it is written (slowed
+// at its flush), then the window closed before either answered. Closing waits for both, and the
+// next start reads both.
+TEST(LibrarySaveThreads, AnEditMadeDuringASaveIsWrittenBeforeTheWindowCloses) {
+    OnItsThread w;
+    {
+        TemplateLibraryStore writer(w.path, TemplateLibraryFileAccess::live());
+        ASSERT_TRUE(writer.load());
+        ASSERT_TRUE(writer.save(twoFolders()));
+    }
+    w.controller->loadLibrary();
+    w.settle();
+
+    QSemaphore flushing, mayFlush;
+    ScriptedFileSystemCalls calls;
+    calls.before(ScriptedFileSystemCalls::Call::sync, 1, [&] {
+        flushing.release();
+        mayFlush.acquire();
+    });
+    w.createFolder(QStringLiteral("R2"));
+    flushing.acquire();  // R2's save is on its way to the disk
+    w.createFolder(QStringLiteral("R3"));
+
+    QStringList unfinished{QStringLiteral("not answered")};
+    bool answered = false;
+    w.controller->whenLibraryJobsEnd(15, [&](const QStringList& left) {
+        unfinished = left;
+        answered = true;
+    });
+    mayFlush.release();
+    while (!answered) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    EXPECT_TRUE(unfinished.isEmpty());
+    w.controller.reset();
+    EXPECT_EQ(w.onDisk(), QStringLiteral("주일[인사,광고,축도] 수요[인사] R2[] R3[]"));
 }

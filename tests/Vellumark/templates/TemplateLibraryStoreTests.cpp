@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+#include "tests/support/FileFaults.h"
 #include "Vellumark/templates/TemplateLibraryCodec.h"
 #include "Vellumark/templates/TemplateLibraryStore.h"
 #include "platform/core/Encoding.h"
@@ -344,14 +345,15 @@ TEST_F(TemplateLibraryStoreTest, AMissingLibraryBesideABackupThatReadsIsNoFirstS
 // second name.
 TEST(TemplateLibraryFileAccess, ASaveOnAFullDiskKeepsTheLibraryAndTheBackupByteForByte) {
     QTemporaryDir dir;
-    bool hardLinks = true;
-    TemplateLibraryFileAccess access = TemplateLibraryFileAccess::live();
-    access.replaceWithSameFile = [&, link = access.replaceWithSameFile](const QString& existing,
-                                                                        const QString& path) -> VoidResult {
-        if (!hardLinks) return std::unexpected(fileSystemError(FileError::fromErrno(path, EPERM)));
-        return link(existing, path);
+    // A file system without second names for a file (FAT) refuses every link.
+    struct NoHardLinks : test::ForwardingFileSystemCalls {
+        int link(const char*, const char*) override {
+            errno = EPERM;
+            return -1;
+        }
+        Files::ScopedFileSystemCalls scope{*this};
     };
-    TemplateLibraryStore store(TemplateLibraryStore::libraryPath(dir.path()), access);
+    TemplateLibraryStore store(TemplateLibraryStore::libraryPath(dir.path()), TemplateLibraryFileAccess::live());
     const auto read = [](const QString& path) {
         return Files::readRegularFile(path, 1 << 20).value_or("missing");
     };
@@ -380,9 +382,10 @@ TEST(TemplateLibraryFileAccess, ASaveOnAFullDiskKeepsTheLibraryAndTheBackupByteF
                           {"the backup does not fit", (backup.size() + library.size()) / 2, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        hardLinks = c.hardLinks;
         {
-            Files::ScopedWriteFault full({Files::ScopedWriteFault::Step::write, c.atByte, ENOSPC});
+            std::optional<NoHardLinks> noHardLinks;
+            if (!c.hardLinks) noHardLinks.emplace();
+            test::ScopedWriteFault full({test::ScopedWriteFault::Step::write, c.atByte, ENOSPC});
             const auto saved = store.save(small);
             ASSERT_FALSE(saved.has_value());
             EXPECT_EQ(saved.error().as<PlatformError>()->domain, QStringLiteral("vm.files"));
@@ -393,11 +396,12 @@ TEST(TemplateLibraryFileAccess, ASaveOnAFullDiskKeepsTheLibraryAndTheBackupByteF
         EXPECT_TRUE(store.isWritable());
     }
     // With room again the backup is the library replaced: a copy, or the file itself.
-    hardLinks = false;
-    ASSERT_TRUE(store.save(small).has_value());
+    {
+        NoHardLinks noHardLinks;
+        ASSERT_TRUE(store.save(small).has_value());
+    }
     EXPECT_EQ(read(store.backupURL()), library);
     const QByteArray smallOnDisk = read(store.url());
-    hardLinks = true;
     ASSERT_TRUE(store.save(big).has_value());
     EXPECT_EQ(read(store.backupURL()), smallOnDisk);
 }
@@ -560,4 +564,115 @@ TEST(TemplateLibraryFileAccess, LiveStoreWritesItsFilesPrivatelyBesideTheLibrary
     ASSERT_TRUE(restored.open(QIODevice::ReadOnly) && preserved.open(QIODevice::ReadOnly));
     EXPECT_EQ(*TemplateLibraryCodec::decode(restored.readAll()), *folders);
     EXPECT_EQ(TemplateLibraryCodec::decode(preserved.readAll())->first().name, QStringLiteral("둘째"));
+}
+
+namespace {
+
+using Call = ScriptedFileSystemCalls::Call;
+
+// A live store over a temporary support folder that holds a library "A" and its backup.
+struct LiveLibrary {
+    QTemporaryDir dir;
+    TemplateLibraryStore store{TemplateLibraryStore::libraryPath(dir.path()), TemplateLibraryFileAccess::live()};
+
+    LiveLibrary() {
+        EXPECT_TRUE(store.load());
+        EXPECT_TRUE(store.save(library(QStringLiteral("older"))));
+        EXPECT_TRUE(store.save(library(QStringLiteral("A"))));
+    }
+    QByteArray bytesOf(const QString& path) const {
+        return Files::readRegularFile(path, 1 << 20).value_or(QByteArray("<none>"));
+    }
+    QString nameIn(const QString& path) const {
+        const auto folders = TemplateLibraryCodec::decode(bytesOf(path));
+        return folders ? folders->first().name : QStringLiteral("<unreadable>");
+    }
+    ino_t inodeOf(const QString& path) const {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+    }
+    QStringList names() const { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System); }
+};
+
+}  // namespace
+
+// A folder sync that fails after the rename: the new library is in place, the store takes its
+// bytes as the file's, says it may not be safely on disk yet, and the next save goes ahead.
+TEST(TemplateLibraryFileAccess, AFolderSyncFailingAfterTheRenameStillCountsTheNewLibrary) {
+    LiveLibrary live;
+    const auto saved = [&] {
+        ScriptedFileSystemCalls calls;
+        calls.failAt(Call::syncFolder, 1, EIO);
+        return live.store.save(TemplateLibraryEncoder().encode(::library(QStringLiteral("B")), fixedDate()).value());
+    }();
+    ASSERT_TRUE(saved.has_value());
+    ASSERT_TRUE(saved->notSafelyOnDisk);
+    EXPECT_EQ(live.nameIn(live.store.url()), QStringLiteral("B"));
+    EXPECT_EQ(live.store.expectedData(), live.bytesOf(live.store.url()));
+    EXPECT_TRUE(live.store.isWritable());
+    EXPECT_TRUE(live.store.save(library(QStringLiteral("C"))));
+    EXPECT_EQ(live.nameIn(live.store.backupURL()), QStringLiteral("B"));
+}
+
+// A program killed between any two steps of a save: the next start finds a library and a backup
+// that each hold a whole generation, on files of their own, and no temporary file beside them.
+TEST(TemplateLibraryFileAccess, TheNextStartTidiesAfterACrashBetweenAnyTwoSteps) {
+    qsizetype steps = 0;
+    {
+        LiveLibrary live;
+        ScriptedFileSystemCalls calls;
+        ASSERT_TRUE(live.store.save(library(QStringLiteral("B"))));
+        steps = calls.steps().size();
+    }
+    ASSERT_GE(steps, 5);
+    for (qsizetype crash = 0; crash <= steps; ++crash) {
+        SCOPED_TRACE(crash);
+        LiveLibrary live;
+        {
+            ScriptedFileSystemCalls calls;
+            calls.crashAfter(int(crash));
+            (void)live.store.save(library(QStringLiteral("B")));
+        }
+        TemplateLibraryStore restarted(live.store.url(), TemplateLibraryFileAccess::live());
+        const auto folders = restarted.load();
+        ASSERT_TRUE(folders.has_value());
+        const QString generation = folders->first().name;
+        EXPECT_TRUE(generation == QStringLiteral("A") || generation == QStringLiteral("B"));
+        // The backup is a generation before the library's; a crash between the two renames
+        // leaves the one before that.
+        const QString backup = live.nameIn(live.store.backupURL());
+        if (generation == QStringLiteral("A")) {
+            EXPECT_EQ(backup, QStringLiteral("older"));
+        } else {
+            EXPECT_TRUE(backup == QStringLiteral("A") || backup == QStringLiteral("older")) << backup.toStdString();
+        }
+        EXPECT_NE(live.inodeOf(live.store.url()), live.inodeOf(live.store.backupURL()));
+        EXPECT_EQ(live.names(), (QStringList{"TemplateLibrary.backup.json", "TemplateLibrary.json"}));
+    }
+}
+
+// What an older version could leave: the library and its backup as one file, and a temporary
+// copy of a whole library. The next start gives the backup a file of its own and removes the
+// copy, before anything else.
+TEST(TemplateLibraryFileAccess, TheNextStartSeparatesALibraryAndBackupOnOneFile) {
+    LiveLibrary live;
+    const QByteArray url = QFile::encodeName(live.store.url()), backup = QFile::encodeName(live.store.backupURL());
+    ASSERT_EQ(::unlink(backup.constData()), 0);
+    ASSERT_EQ(::link(url.constData(), backup.constData()), 0);
+    QFile leftover(live.store.backupURL() + QStringLiteral(".0a1b2c3d"));
+    ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
+    leftover.write(live.bytesOf(live.store.url()));
+    leftover.close();
+
+    TemplateLibraryStore restarted(live.store.url(), TemplateLibraryFileAccess::live());
+    ASSERT_TRUE(restarted.load());
+    EXPECT_NE(live.inodeOf(live.store.url()), live.inodeOf(live.store.backupURL()));
+    EXPECT_EQ(live.nameIn(live.store.backupURL()), QStringLiteral("A"));
+    EXPECT_EQ(live.names(), (QStringList{"TemplateLibrary.backup.json", "TemplateLibrary.json"}));
+    // A change in place of the library no longer reaches the backup.
+    QFile library(live.store.url());
+    ASSERT_TRUE(library.open(QIODevice::ReadWrite));
+    library.write("{");
+    library.close();
+    EXPECT_EQ(live.nameIn(live.store.backupURL()), QStringLiteral("A"));
 }

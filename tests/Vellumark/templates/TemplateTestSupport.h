@@ -47,6 +47,17 @@ struct MemoryFiles {
     QStringList failingWrites;  // a write fails when its path contains one of these
     bool failCreateDirectory = false;
     QStringList writes;  // paths, in order
+    // Runs as a save is about to replace the library: another writer, just before the rename.
+    std::function<void()> beforeReplacing;
+    // How often each path was written: a rewrite is another file, as a new inode would be.
+    QHash<QString, quint64> generations;
+
+    FileStamp stampOf(const QString& path) const {
+        if (!files.contains(path)) return {};
+        return FileStamp{true, 1, generations.value(path), files.value(path).size(), 0, 0};
+    }
+    // Writes another program makes, between the store's own.
+    void writeFromElsewhere(const QString& path, const QByteArray& bytes) { put(path, bytes); }
 
     TemplateLibraryFileAccess access() {
         TemplateLibraryFileAccess a;
@@ -57,19 +68,29 @@ struct MemoryFiles {
                 return std::optional<QByteArray>();
             return std::optional<QByteArray>(files.value(path));
         };
-        a.writeAtomically =
-            [this](const QByteArray& bytes, const QString& path,
-                   const TemplateLibraryFileAccess::BeforeReplacing& beforeReplacing) -> VoidResult {
-            for (const QString& part : failingWrites) {
-                if (path.contains(part))
-                    return std::unexpected(ioError(QStringLiteral("write ") + path));
-            }
-            if (beforeReplacing) {
-                if (auto r = beforeReplacing(); !r) return r;
-            }
-            files.insert(path, bytes);
-            writes.append(path);
+        a.writeAtomically = [this](const QByteArray& bytes, const QString& path) -> VoidResult {
+            if (auto refused = refusedWrite(path)) return std::unexpected(*refused);
+            put(path, bytes);
             return {};
+        };
+        a.check = [this](const QString& path,
+                         const std::optional<QByteArray>& bytes) -> Result<std::optional<FileStamp>> {
+            if (failingReads.contains(path))
+                return std::unexpected(ioError(QStringLiteral("read ") + path));
+            const bool same = bytes ? files.contains(path) && files.value(path) == *bytes : !files.contains(path);
+            if (!same) return std::optional<FileStamp>();
+            return std::optional<FileStamp>(stampOf(path));
+        };
+        a.replaceKeepingBackup = [this](const QByteArray& bytes, const QString& path, const QString& backupPath,
+                                        const FileStamp& expected) -> Result<std::optional<Error>> {
+            if (beforeReplacing) beforeReplacing();
+            if (stampOf(path) != expected) return std::unexpected(TemplateLibraryError::changedOnDisk());
+            for (const QString& target : {path, backupPath}) {
+                if (auto refused = refusedWrite(target)) return std::unexpected(*refused);
+            }
+            if (expected.exists) put(backupPath, files.value(path));
+            put(path, bytes);
+            return std::optional<Error>();
         };
         a.createDirectory = [this](const QString& folder) -> VoidResult {
             if (failCreateDirectory)
@@ -78,6 +99,18 @@ struct MemoryFiles {
             return {};
         };
         return a;
+    }
+
+    std::optional<Error> refusedWrite(const QString& path) const {
+        for (const QString& part : failingWrites) {
+            if (path.contains(part)) return ioError(QStringLiteral("write ") + path);
+        }
+        return std::nullopt;
+    }
+    void put(const QString& path, const QByteArray& bytes) {
+        files.insert(path, bytes);
+        generations[path] += 1;
+        writes.append(path);
     }
 
     QStringList preservedCopies() const {

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <functional>
 
+#include "tests/support/FileFaults.h"
 #include "platform/core/Files.h"
 #include "tests/support/QtPrinters.h"
 
@@ -83,24 +84,6 @@ TEST_F(FilesTest, ComparesAFileWithBytesAsItReadsIt) {
               FileError::Kind::NotRegularFile);
 }
 
-// A second name for a file: the target is replaced in one step by the file itself, through a
-// link at the source, and keeps its bytes when the source is replaced afterwards.
-TEST_F(FilesTest, ATargetReplacedWithTheSameFileKeepsItsBytesWhenTheSourceIsReplaced) {
-    write(QStringLiteral("library"), "first");
-    write(QStringLiteral("backup"), "old backup");
-    ASSERT_TRUE(QFile::link(path(QStringLiteral("library")), path(QStringLiteral("link"))));
-    ASSERT_TRUE(Files::replaceWithSameFile(path(QStringLiteral("link")), path(QStringLiteral("backup"))));
-    EXPECT_EQ(Files::kindOf(path(QStringLiteral("backup"))), FileKind::Regular);
-    ASSERT_TRUE(Files::writeAtomically(path(QStringLiteral("library")), "second"));
-    EXPECT_EQ(Files::readRegularFile(path(QStringLiteral("backup")), 100).value(), "first");
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::System).size(), 3);  // no name left behind
-
-    const auto missing = Files::replaceWithSameFile(path(QStringLiteral("missing")), path(QStringLiteral("backup")));
-    ASSERT_FALSE(missing.has_value());
-    EXPECT_EQ(missing.error().kind, FileError::Kind::NotFound);
-    EXPECT_EQ(Files::readRegularFile(path(QStringLiteral("backup")), 100).value(), "first");
-}
-
 TEST_F(FilesTest, AtomicWriteReplacesWithPrivateMode) {
     write(QStringLiteral("f"), "old");
     ASSERT_TRUE(Files::writeAtomically(path(QStringLiteral("f")), "new"));
@@ -131,8 +114,8 @@ TEST_F(FilesTest, ResolvesLinksForPathsThatDoNotExistYet) {
 
 namespace {
 
-using Fault = Files::ScopedWriteFault::Fault;
-using Step = Files::ScopedWriteFault::Step;
+using Fault = test::ScopedWriteFault::Fault;
+using Step = test::ScopedWriteFault::Step;
 
 QByteArray numbered(qsizetype size) {
     QByteArray bytes(size, Qt::Uninitialized);
@@ -174,7 +157,7 @@ TEST_F(FilesTest, AReplacementThatFailsAtAnyStepKeepsTheOldFileAndSaysWhy) {
             SCOPED_TRACE(std::string(name) + ": " + c.label);
             write(QStringLiteral("f"), old);
             {
-                Files::ScopedWriteFault fault(c.fault);
+                test::ScopedWriteFault fault(c.fault);
                 const auto written = writer(path(QStringLiteral("f")), fresh);
                 ASSERT_FALSE(written.has_value());
                 EXPECT_EQ(written.error().path, path(QStringLiteral("f")));
@@ -190,7 +173,7 @@ TEST_F(FilesTest, AReplacementThatFailsAtAnyStepKeepsTheOldFileAndSaysWhy) {
 // A new file that cannot be written completely is not left behind half written.
 TEST_F(FilesTest, ANewFileThatFailsIsRemovedAndAnExistingOneIsNeverReplaced) {
     {
-        Files::ScopedWriteFault fault({Step::write, 10, ENOSPC});
+        test::ScopedWriteFault fault({Step::write, 10, ENOSPC});
         const auto written = Files::writeNewFile(path(QStringLiteral("new")), numbered(100));
         ASSERT_FALSE(written.has_value());
         EXPECT_EQ(written.error().detail, reasonOf(ENOSPC));
@@ -212,7 +195,7 @@ TEST_F(FilesTest, InterruptedAndShortWritesLandEveryByteWithTheModeAskedFor) {
     const QByteArray fresh = numbered(1000);
     const mode_t umask = ::umask(077);
     {
-        Files::ScopedWriteFault choppy({std::nullopt, 0, 0, /*choppy=*/true});
+        test::ScopedWriteFault choppy({std::nullopt, 0, 0, /*choppy=*/true});
         ASSERT_TRUE(Files::writeAtomically(path(QStringLiteral("f")), fresh, 0644));
     }
     ::umask(umask);
@@ -220,25 +203,6 @@ TEST_F(FilesTest, InterruptedAndShortWritesLandEveryByteWithTheModeAskedFor) {
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(path(QStringLiteral("f"))).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0644u);
-}
-
-// A staged replacement takes the name only on commit; dropped, it leaves nothing behind.
-TEST_F(FilesTest, AStagedReplacementTakesTheNameOnlyWhenCommitted) {
-    write(QStringLiteral("f"), "old");
-    {
-        auto staged = Files::stageReplacement(path(QStringLiteral("f")), "dropped");
-        ASSERT_TRUE(staged.has_value());
-        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2);
-    }
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("f")});
-    EXPECT_EQ(Files::readRegularFile(path(QStringLiteral("f")), 100).value(), QByteArray("old"));
-
-    auto staged = Files::stageReplacement(path(QStringLiteral("f")), "new");
-    ASSERT_TRUE(staged.has_value());
-    EXPECT_EQ(Files::readRegularFile(path(QStringLiteral("f")), 100).value(), QByteArray("old"));
-    ASSERT_TRUE(staged->commit());
-    EXPECT_EQ(Files::readRegularFile(path(QStringLiteral("f")), 100).value(), QByteArray("new"));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("f")});
 }
 
 // A link at the path: writeAtomically replaces the file it leads to and keeps the link;
@@ -295,4 +259,239 @@ TEST_F(FilesTest, AFileSizeLimitFailsTheWriteAndKeepsTheOldFile) {
         EXPECT_EQ(Files::readRegularFile(target, 10000).value(), old);
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("f")});
     }
+}
+
+// --- Replacing a file and keeping the one it replaces --------------------------------------
+
+namespace {
+
+using Call = test::ScriptedFileSystemCalls::Call;
+
+class KeepingPreviousTest : public FilesTest {
+protected:
+    QString library() const { return path(QStringLiteral("library")); }
+    QString backup() const { return path(QStringLiteral("backup")); }
+    ino_t inodeOf(const QString& p) const {
+        struct stat st {};
+        return ::stat(QFile::encodeName(p).constData(), &st) == 0 ? st.st_ino : 0;
+    }
+    mode_t modeOf(const QString& p) const {
+        struct stat st {};
+        ::stat(QFile::encodeName(p).constData(), &st);
+        return st.st_mode & 0777;
+    }
+    QByteArray bytesOf(const QString& p) const {
+        return Files::readRegularFile(p, 1 << 20).value_or(QByteArray("<none>"));
+    }
+    QStringList names() const { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System); }
+
+    // Library "A", written by another program with its own mode, beside an older backup.
+    void SetUp() override {
+        write(QStringLiteral("library"), "A");
+        ::chmod(QFile::encodeName(library()).constData(), 0644);
+        write(QStringLiteral("backup"), "older");
+    }
+    // Both names' bytes and files, as a test compares them before and after.
+    struct Names {
+        QByteArray library, backup;
+        ino_t libraryInode, backupInode;
+        bool operator==(const Names&) const = default;
+    };
+    Names names2() const { return {bytesOf(library()), bytesOf(backup()), inodeOf(library()), inodeOf(backup())}; }
+    std::expected<Files::Replacement, FileError> replace(const QByteArray& bytes = "B") {
+        return Files::replaceKeepingPrevious(library(), bytes, backup(), Files::stampOf(library()));
+    }
+};
+
+}  // namespace
+
+// The new bytes take the name and the replaced file itself becomes the backup, private like the
+// library, and the two names are never one file. Where the file system gives no second names
+// (FAT) or the library lies on another volume, the backup is a copy of the replaced file.
+TEST_F(KeepingPreviousTest, TheReplacedFileItselfBecomesThePreviousOne) {
+    for (const int linkError : {0, EPERM, EXDEV}) {
+        SCOPED_TRACE(linkError);
+        SetUp();
+        const ino_t a = inodeOf(library());
+        std::expected<Files::Replacement, FileError> replaced;
+        {
+            test::ScriptedFileSystemCalls calls;
+            if (linkError) calls.failAt(Call::link, 1, linkError);
+            replaced = replace();
+        }
+        ASSERT_TRUE(replaced.has_value());
+        EXPECT_FALSE(replaced->afterReplacing);
+        EXPECT_EQ(bytesOf(library()), "B");
+        EXPECT_EQ(bytesOf(backup()), "A");
+        if (!linkError) {
+            EXPECT_EQ(inodeOf(backup()), a);
+        }
+        EXPECT_NE(inodeOf(library()), inodeOf(backup()));
+        EXPECT_EQ(modeOf(library()), 0600u);
+        EXPECT_EQ(modeOf(backup()), 0600u);
+        EXPECT_EQ(names(), (QStringList{"backup", "library"}));
+    }
+}
+
+// Where there was no file, none that appeared meanwhile is replaced, and no backup is made.
+TEST_F(KeepingPreviousTest, WhereThereWasNoFileOneThatAppearedIsLeftAlone) {
+    const QString fresh = path(QStringLiteral("fresh"));
+    const FileStamp none = Files::stampOf(fresh);
+    ASSERT_FALSE(none.exists);
+    ASSERT_TRUE(Files::replaceKeepingPrevious(fresh, "first", path(QStringLiteral("fresh-backup")), none));
+    EXPECT_EQ(bytesOf(fresh), "first");
+    EXPECT_EQ(Files::kindOf(path(QStringLiteral("fresh-backup"))), FileKind::None);
+
+    const auto appeared = Files::replaceKeepingPrevious(library(), "B", backup(), none);
+    ASSERT_FALSE(appeared.has_value());
+    EXPECT_EQ(appeared.error().kind, FileError::Kind::Changed);
+    EXPECT_EQ(bytesOf(library()), "A");
+    EXPECT_EQ(names(), (QStringList{"backup", "fresh", "library"}));
+}
+
+// A failure at any step before the backup has turned over leaves both names exactly as they
+// were, files and bytes, with no temporary file; a failure after the new file took its name is
+// told as such, with the new file in place.
+TEST_F(KeepingPreviousTest, AFailureAtAnyStepLeavesBothNamesAsTheyWereOrSaysTheNewFileIsInPlace) {
+    struct Case {
+        const char* label;
+        QList<std::pair<Call, int>> failing;  // the call and which of its kind
+        enum { unchanged, replacedWithWarning } outcome;
+        QByteArray backupAfter;
+    };
+    const Case cases[] = {
+        {"creating the temporary file", {{Call::makeTemporary, 1}}, Case::unchanged, "older"},
+        {"writing", {{Call::write, 1}}, Case::unchanged, "older"},
+        {"flushing", {{Call::sync, 1}}, Case::unchanged, "older"},
+        {"closing", {{Call::close, 1}}, Case::unchanged, "older"},
+        {"linking the old file", {{Call::link, 1}}, Case::unchanged, "older"},
+        {"making the old file private", {{Call::changeModeAt, 1}}, Case::unchanged, "older"},
+        {"renaming the new file", {{Call::rename, 1}}, Case::unchanged, "older"},
+        {"renaming the old file, put back", {{Call::rename, 2}}, Case::unchanged, "older"},
+        {"renaming the old file, not even put back", {{Call::rename, 2}, {Call::rename, 3}},
+         Case::replacedWithWarning, "older"},
+        {"syncing the folder", {{Call::syncFolder, 1}}, Case::replacedWithWarning, "A"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        SetUp();
+        const Names before = names2();
+        std::expected<Files::Replacement, FileError> replaced;
+        {
+            test::ScriptedFileSystemCalls calls;
+            for (const auto& [call, nth] : c.failing) calls.failAt(call, nth, EIO);
+            replaced = replace();
+        }
+        if (c.outcome == Case::unchanged) {
+            ASSERT_FALSE(replaced.has_value());
+            EXPECT_EQ(names2(), before);
+        } else {
+            ASSERT_TRUE(replaced.has_value());
+            ASSERT_TRUE(replaced->afterReplacing);
+            EXPECT_EQ(bytesOf(library()), "B");
+            EXPECT_EQ(bytesOf(backup()), c.backupAfter);
+        }
+        EXPECT_EQ(names(), (QStringList{"backup", "library"}));
+    }
+}
+
+// Another program that replaces the file, or writes in it, while the new bytes are written is
+// caught up to the rename: its file stays and the replacement is refused.
+TEST_F(KeepingPreviousTest, AnotherWriterJustBeforeTheRenameIsCaught) {
+    struct Case {
+        const char* label;
+        Call before;
+        bool inPlace;
+    };
+    const Case cases[] = {
+        {"replaced while the new bytes are flushed", Call::close, false},
+        {"written in place while the new bytes are flushed", Call::close, true},
+        {"replaced between the check and the link", Call::link, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        SetUp();
+        const FileStamp checked = Files::stampOf(library());
+        std::expected<Files::Replacement, FileError> replaced;
+        {
+            test::ScriptedFileSystemCalls calls;
+            calls.before(c.before, 1, [&] {
+                if (c.inPlace) {
+                    QFile f(library());
+                    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+                    f.write("W");
+                } else {
+                    write(QStringLiteral("other"), "W");
+                    ASSERT_EQ(::rename(QFile::encodeName(path(QStringLiteral("other"))).constData(),
+                                       QFile::encodeName(library()).constData()),
+                              0);
+                }
+            });
+            replaced = Files::replaceKeepingPrevious(library(), "B", backup(), checked);
+        }
+        ASSERT_FALSE(replaced.has_value());
+        EXPECT_EQ(replaced.error().kind, FileError::Kind::Changed);
+        EXPECT_EQ(bytesOf(library()), "W");
+        EXPECT_EQ(bytesOf(backup()), "older");
+        EXPECT_EQ(names(), (QStringList{"backup", "library"}));
+    }
+}
+
+// A program killed between any two steps leaves only temporary files beside the two names, never
+// the two names on one file; what the next start tidies away leaves a library and a backup that
+// are each a whole generation.
+TEST_F(KeepingPreviousTest, ACrashBetweenAnyTwoStepsIsTidiedAtTheNextStart) {
+    QList<Call> allSteps;
+    {
+        test::ScriptedFileSystemCalls calls;
+        ASSERT_TRUE(replace());
+        allSteps = calls.steps();
+    }
+    ASSERT_GE(allSteps.size(), 5);
+    for (qsizetype crash = 0; crash <= allSteps.size(); ++crash) {
+        SCOPED_TRACE(crash);
+        SetUp();
+        const ino_t a = inodeOf(library());
+        {
+            test::ScriptedFileSystemCalls calls;
+            calls.crashAfter(int(crash));
+            (void)replace();
+        }
+        EXPECT_NE(inodeOf(library()), inodeOf(backup()));
+        Files::removeLeftoverTemporaries(library());
+        Files::removeLeftoverTemporaries(backup());
+        ASSERT_TRUE(Files::separateSharedFile(library(), backup()));
+        EXPECT_EQ(names(), (QStringList{"backup", "library"}));
+        EXPECT_TRUE(bytesOf(library()) == "A" || bytesOf(library()) == "B");
+        EXPECT_TRUE(bytesOf(backup()) == "older" || bytesOf(backup()) == "A");
+        if (bytesOf(library()) == "A") {
+            EXPECT_EQ(inodeOf(library()), a);
+        }
+    }
+}
+
+// Two names on one file, as an older writer could leave them, are separated: the second name
+// gets a private copy of its own.
+TEST_F(KeepingPreviousTest, TwoNamesOnOneFileAreSeparated) {
+    ASSERT_EQ(::unlink(QFile::encodeName(backup()).constData()), 0);
+    ASSERT_TRUE(QFile::link(library(), path(QStringLiteral("symlink"))));
+    ASSERT_EQ(::link(QFile::encodeName(library()).constData(), QFile::encodeName(backup()).constData()), 0);
+    ASSERT_TRUE(Files::separateSharedFile(library(), backup()));
+    EXPECT_NE(inodeOf(library()), inodeOf(backup()));
+    EXPECT_EQ(bytesOf(backup()), "A");
+    EXPECT_EQ(modeOf(backup()), 0600u);
+    // Files that are not one are left alone, a link beside the library and what it leads to too.
+    const ino_t separate = inodeOf(backup());
+    ASSERT_TRUE(Files::separateSharedFile(library(), backup()));
+    EXPECT_EQ(inodeOf(backup()), separate);
+
+    // Temporary names of this library only, and only regular files.
+    for (const char* name : {"library.Ab3xY9", "library.0a1b2c3d", "backup.Zz0000", "library.notours",
+                             "library.json", "libraryX.Ab3xY9"})
+        write(QString::fromLatin1(name), "t");
+    ASSERT_TRUE(QFile::link(library(), path(QStringLiteral("library.L1nk00"))));
+    Files::removeLeftoverTemporaries(library());
+    Files::removeLeftoverTemporaries(backup());
+    EXPECT_EQ(names(), (QStringList{"backup", "library", "library.json", "library.L1nk00", "library.notours",
+                                    "libraryX.Ab3xY9", "symlink"}));
 }

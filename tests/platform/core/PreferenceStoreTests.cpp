@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <cstring>
 
+#include "tests/support/FileFaults.h"
 #include "platform/core/MainQueue.h"
 #include "platform/core/PreferenceStore.h"
 #include "tests/support/QtPrinters.h"
@@ -181,7 +182,7 @@ TEST_F(PreferenceStoreTest, AFailedWriteKeepsFileAndValuesAndIsToldOncePerSpell)
     QSignalSpy failed(&store, &PreferenceStore::writeFailed);
     QSignalSpy recovered(&store, &PreferenceStore::writeRecovered);
     {
-        Files::ScopedWriteFault full({Files::ScopedWriteFault::Step::write, 0, ENOSPC});
+        test::ScopedWriteFault full({test::ScopedWriteFault::Step::write, 0, ENOSPC});
         store.setDouble(QStringLiteral("size"), 17.0);
         queue.runPending();
         store.setString(QStringLiteral("name"), QStringLiteral("값"));
@@ -207,7 +208,7 @@ TEST_F(PreferenceStoreTest, AFailedWriteKeepsFileAndValuesAndIsToldOncePerSpell)
     EXPECT_EQ(reopened->stringValue(QStringLiteral("name")), QStringLiteral("값"));
 
     // A new spell is told again.
-    Files::ScopedWriteFault full({Files::ScopedWriteFault::Step::close, 0, EIO});
+    test::ScopedWriteFault full({test::ScopedWriteFault::Step::close, 0, EIO});
     store.setDouble(QStringLiteral("size"), 18.0);
     queue.runPending();
     EXPECT_EQ(failed.size(), 2);
@@ -218,7 +219,7 @@ TEST_F(PreferenceStoreTest, AChangeThatFailedToWriteIsTriedAgainAtTheEnd) {
     {
         PreferenceStore store(file(), &queue);
         {
-            Files::ScopedWriteFault full({Files::ScopedWriteFault::Step::write, 3, ENOSPC});
+            test::ScopedWriteFault full({test::ScopedWriteFault::Step::write, 3, ENOSPC});
             store.setString(QStringLiteral("k"), QStringLiteral("v"));
             queue.runPending();
             EXPECT_FALSE(QFile::exists(file()));

@@ -34,7 +34,7 @@ struct TemplateScreen {
 
     explicit TemplateScreen(const QList<TemplateFolder>& folders = twoFolders()) {
         state.libraryStore = std::make_unique<TemplateLibraryStore>(libraryPath(), TemplateLibraryFileAccess::live());
-        controller.setBackground(TemplateLibraryController::inPlace());
+        controller.setJobMode(SerialJobQueue::Mode::inPlace);
         writeLibrary(folders);
         controller.loadLibrary();
         view = new TemplateLibraryView(state, controller, &window);

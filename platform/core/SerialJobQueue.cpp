@@ -1,0 +1,110 @@
+#include "platform/core/SerialJobQueue.h"
+
+#include <QThreadPool>
+#include <mutex>
+
+namespace vm {
+
+struct SerialJobQueue::Shared {
+    mutable std::mutex mutex;
+    quint64 nextID = 0;
+    // Every job that has not ended, in order; the first one may be running.
+    QList<std::pair<quint64, QString>> unfinished;
+    QList<std::function<void()>> idleWaiters;
+    QList<std::pair<quint64, std::function<void()>>> held;
+    // One thread: the pool starts its jobs one at a time, first in, first out.
+    std::unique_ptr<QThreadPool> pool;
+};
+
+SerialJobQueue::SerialJobQueue(Mode mode) : m_mode(mode), m_shared(std::make_shared<Shared>()) {
+    if (mode != Mode::thread) return;
+    m_shared->pool = std::make_unique<QThreadPool>();
+    m_shared->pool->setMaxThreadCount(1);
+}
+
+SerialJobQueue::~SerialJobQueue() {
+    if (m_shared->pool) m_shared->pool->waitForDone();
+}
+
+void SerialJobQueue::enqueue(const QString& label, std::function<void()> job) {
+    quint64 id = 0;
+    {
+        std::lock_guard lock(m_shared->mutex);
+        id = m_shared->nextID++;
+        m_shared->unfinished.append({id, label});
+        if (m_mode == Mode::held) m_shared->held.append({id, job});
+    }
+    switch (m_mode) {
+        case Mode::thread:
+            // The job holds what it needs of the queue, which an abandoned job may outlive.
+            m_shared->pool->start([shared = m_shared, id, job = std::move(job)] { runJob(*shared, id, job); });
+            break;
+        case Mode::inPlace:
+            runJob(*m_shared, id, job);
+            break;
+        case Mode::held:
+            break;
+    }
+}
+
+void SerialJobQueue::runJob(Shared& shared, quint64 id, const std::function<void()>& job) {
+    try {
+        job();
+    } catch (...) {
+        // The job's own failure is its to report; the queue only goes on with the next one.
+    }
+    QList<std::function<void()>> idle;
+    {
+        std::lock_guard lock(shared.mutex);
+        shared.unfinished.removeIf([id](const auto& entry) { return entry.first == id; });
+        if (shared.unfinished.isEmpty()) idle = std::exchange(shared.idleWaiters, {});
+    }
+    for (const auto& waiter : idle) waiter();
+}
+
+QStringList SerialJobQueue::unfinished() const {
+    std::lock_guard lock(m_shared->mutex);
+    QStringList labels;
+    for (const auto& [id, label] : m_shared->unfinished) labels.append(label);
+    return labels;
+}
+
+bool SerialJobQueue::waitUntilIdle(int milliseconds) {
+    if (m_shared->pool) return m_shared->pool->waitForDone(milliseconds) && isIdle();
+    return isIdle();
+}
+
+void SerialJobQueue::whenIdle(std::function<void()> idle) {
+    {
+        std::lock_guard lock(m_shared->mutex);
+        if (!m_shared->unfinished.isEmpty()) {
+            m_shared->idleWaiters.append(std::move(idle));
+            return;
+        }
+    }
+    idle();
+}
+
+void SerialJobQueue::abandon() {
+    // The pool would wait for its stuck thread when destroyed; it is left to the process's end.
+    (void)m_shared->pool.release();
+}
+
+bool SerialJobQueue::runNext() {
+    std::pair<quint64, std::function<void()>> next;
+    {
+        std::lock_guard lock(m_shared->mutex);
+        if (m_shared->held.isEmpty()) return false;
+        next = m_shared->held.takeFirst();
+    }
+    runJob(*m_shared, next.first, next.second);
+    return true;
+}
+
+int SerialJobQueue::runAll() {
+    int ran = 0;
+    while (runNext()) ++ran;
+    return ran;
+}
+
+}  // namespace vm

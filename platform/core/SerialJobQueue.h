@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+namespace vm {
+
+// Jobs on one file, one at a time, in the order they were asked for, away from the main thread:
+// each job starts once every job before it has ended, without waiting for the main thread, so
+// that closing the window can wait for all that is left. A job that fails or throws ends there;
+// the jobs after it run as usual. Jobs hand their answers back themselves (`onMainThread`).
+class SerialJobQueue {
+public:
+    // `thread`: the queue's own worker thread. `inPlace`: each job runs at once, in `enqueue`, on
+    // the calling thread. `held`: jobs wait until `runNext` runs them on the calling thread (tests).
+    enum class Mode { thread, inPlace, held };
+
+    explicit SerialJobQueue(Mode mode = Mode::thread);
+    // Waits for the job that runs, unless `abandon` was called.
+    ~SerialJobQueue();
+    SerialJobQueue(const SerialJobQueue&) = delete;
+    SerialJobQueue& operator=(const SerialJobQueue&) = delete;
+
+    // `label` says what the job writes, for `unfinished`.
+    void enqueue(const QString& label, std::function<void()> job);
+    // The labels of the jobs that have not ended, the running one first.
+    QStringList unfinished() const;
+    bool isIdle() const { return unfinished().isEmpty(); }
+    // Blocks until every job asked for so far has ended, at most `milliseconds`; whether they
+    // all did. For the end of the program only: nothing else waits on the queue.
+    bool waitUntilIdle(int milliseconds);
+    // Runs `idle` on the worker once the jobs asked for so far have ended (at once when there are
+    // none), from the thread that ended the last of them.
+    void whenIdle(std::function<void()> idle);
+    // The program is ending with a job stuck (a device that does not answer): the queue no
+    // longer waits for it when it goes.
+    void abandon();
+
+    // Held mode: runs the oldest waiting job; false when none waits.
+    bool runNext();
+    int runAll();
+
+private:
+    struct Shared;
+    static void runJob(Shared& shared, quint64 id, const std::function<void()>& job);
+
+    Mode m_mode;
+    std::shared_ptr<Shared> m_shared;
+};
+
+}  // namespace vm
