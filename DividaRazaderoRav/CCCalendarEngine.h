@@ -5,6 +5,7 @@
 #include <QTimeZone>
 #include <memory>
 #include <optional>
+#include <span>
 
 #include "DividaRazaderoRav/CCCalendarError.h"
 #include "DividaRazaderoRav/CCRecords.h"
@@ -77,12 +78,19 @@ public:
 
     // The date of an instant in the engine's zone.
     CCLocalDate localDate(const QDateTime& instant) const;
-    // The midnight after the instant's day, in the engine's zone.
+    // The midnight after the instant's day, in the engine's zone or in `timeZone`.
     QDateTime nextRefreshDate(const QDateTime& instant) const;
+    static QDateTime nextRefreshDate(const QDateTime& instant, const QTimeZone& timeZone);
     std::optional<CCDayRecord> record(const CCLocalDate& date) const;
 
     CCSnapshot snapshot(const CCClock& clock, const CCSettings& settings) const;
     CCSnapshot snapshot(const QDateTime& instant, const CCSettings& settings) const;
+    // The same over the years at hand, one engine per year in year order, as the days from
+    // today to the coming Sunday may span two years: the Sunday's record comes from the engine of
+    // its year, each day's notices from the engine of that day's year, and the periods of every
+    // engine count. A year no engine holds has no records; its Sunday is being prepared.
+    static CCSnapshot snapshot(const QDateTime& instant, const CCSettings& settings,
+                               std::span<const CCCalendarEngine> years, const QTimeZone& timeZone);
 
 private:
     struct Data;

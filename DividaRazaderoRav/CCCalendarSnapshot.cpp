@@ -50,7 +50,11 @@ CCLocalDate CCCalendarEngine::localDate(const QDateTime& instant) const {
 }
 
 QDateTime CCCalendarEngine::nextRefreshDate(const QDateTime& instant) const {
-    return instant.toTimeZone(d->timeZone).date().addDays(1).startOfDay(d->timeZone);
+    return nextRefreshDate(instant, d->timeZone);
+}
+
+QDateTime CCCalendarEngine::nextRefreshDate(const QDateTime& instant, const QTimeZone& timeZone) {
+    return instant.toTimeZone(timeZone).date().addDays(1).startOfDay(timeZone);
 }
 
 std::optional<CCDayRecord> CCCalendarEngine::record(const CCLocalDate& date) const {
@@ -65,17 +69,29 @@ CCSnapshot CCCalendarEngine::snapshot(const CCClock& clock, const CCSettings& se
 }
 
 CCSnapshot CCCalendarEngine::snapshot(const QDateTime& instant, const CCSettings& settings) const {
+    return snapshot(instant, settings, std::span(this, 1), d->timeZone);
+}
+
+CCSnapshot CCCalendarEngine::snapshot(const QDateTime& instant, const CCSettings& settings,
+                                      std::span<const CCCalendarEngine> years, const QTimeZone& timeZone) {
     CCSnapshot s;
-    const QDateTime local = instant.toTimeZone(d->timeZone);
+    const QDateTime local = instant.toTimeZone(timeZone);
     const int weekday = weekdayNumber(local.date());
     s.today = toLocalDate(local.date());
     s.isTodaySunday = weekday == 1;
-    s.sunday = comingSunday(instant, d->timeZone);
+    s.sunday = comingSunday(instant, timeZone);
     s.isEnabled = settings.isEnabled;
 
-    const auto found = d->records.find(s.sunday);
-    const CCDayRecord* record = found == d->records.end() ? nullptr : &found->second;
-    s.dataStatus = covers(s.sunday.year) && record ? CCDataStatus::available : CCDataStatus::yearPreparing;
+    const CCDayRecord* record = nullptr;
+    QList<CCPeriod> periods;
+    for (const auto& year : years) {
+        if (const auto found = year.d->records.find(s.sunday);
+            year.covers(s.sunday.year) && found != year.d->records.end()) {
+            record = &found->second;
+        }
+        periods += year.d->periods;
+    }
+    s.dataStatus = record ? CCDataStatus::available : CCDataStatus::yearPreparing;
     if (record) {
         s.baseSeason = record->baseSeason;
         s.color = record->color;
@@ -100,7 +116,7 @@ CCSnapshot CCCalendarEngine::snapshot(const QDateTime& instant, const CCSettings
     }
 
     QList<CCAuxiliaryNotice> notices;
-    for (const auto& period : d->periods) {
+    for (const auto& period : periods) {
         if (!settings.passesImportanceFilter(period.observance))
             continue;
         CCAuxiliaryTiming timing;
@@ -114,24 +130,28 @@ CCSnapshot CCCalendarEngine::snapshot(const QDateTime& instant, const CCSettings
         notices.append({period.id, period.observance, period.start, period.end, timing});
     }
 
-    // Today's record on a Sunday; otherwise today's and those of the days before the Sunday.
-    const auto first = d->records.lower_bound(s.today);
-    const auto last = s.isTodaySunday ? d->records.upper_bound(s.today) : d->records.lower_bound(s.sunday);
-    for (auto it = first; it != last; ++it) {
-        const auto& [date, dayRecord] = *it;
-        const auto coveredByPeriod = [&](const CCObservance& observance) {
-            return std::any_of(d->periods.begin(), d->periods.end(), [&](const CCPeriod& period) {
-                return period.start <= date && date <= period.end &&
-                       cc::sameText(period.observance.id, observance.id);
-            });
-        };
-        for (const auto& observance : dayObservanceList(dayRecord)) {
-            if (!settings.passesImportanceFilter(observance) ||
-                (s.isTodaySunday && containsID(shown, observance.id)) || coveredByPeriod(observance)) {
-                continue;
+    // Today's record on a Sunday; otherwise today's and those of the days before the Sunday, each
+    // from the year that holds it.
+    for (const auto& year : years) {
+        const auto& records = year.d->records;
+        const auto first = records.lower_bound(s.today);
+        const auto last = s.isTodaySunday ? records.upper_bound(s.today) : records.lower_bound(s.sunday);
+        for (auto it = first; it != last; ++it) {
+            const auto& [date, dayRecord] = *it;
+            const auto coveredByPeriod = [&](const CCObservance& observance) {
+                return std::any_of(periods.begin(), periods.end(), [&](const CCPeriod& period) {
+                    return period.start <= date && date <= period.end &&
+                           cc::sameText(period.observance.id, observance.id);
+                });
+            };
+            for (const auto& observance : dayObservanceList(dayRecord)) {
+                if (!settings.passesImportanceFilter(observance) ||
+                    (s.isTodaySunday && containsID(shown, observance.id)) || coveredByPeriod(observance)) {
+                    continue;
+                }
+                notices.append({observance.id + u'-' + date.description(), observance, date, date,
+                                date == s.today ? CCAuxiliaryTiming::today : CCAuxiliaryTiming::upcoming});
             }
-            notices.append({observance.id + u'-' + date.description(), observance, date, date,
-                            date == s.today ? CCAuxiliaryTiming::today : CCAuxiliaryTiming::upcoming});
         }
     }
 

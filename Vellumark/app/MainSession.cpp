@@ -138,7 +138,7 @@ void MainSession::loadChurchCalendarSettings() {
     calendarHeader.setChurchCalendarSettings(PagesChurchCalendarSettingsStore::load(*m_services.preferences));
 }
 
-// Loads the calendar year once, for the session's whole life.
+// One calendar for the session's whole life; it reads each year it needs once.
 void MainSession::createChurchCalendar() {
     m_churchCalendar = std::make_unique<PagesChurchCalendar>(
         PagesChurchCalendar::Folders{m_services.environment->applicationSupportDirectory(),

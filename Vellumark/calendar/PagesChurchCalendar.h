@@ -3,18 +3,21 @@
 #include <QObject>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "DividaRazaderoRav/CCCalendarEngine.h"
 #include "platform/core/MainQueue.h"
 
 namespace vm {
 
-// The window's one church calendar. Loads a year when it is made: the active base pack's
-// calendar pair when the pack holds both files, whatever its year; otherwise the calendar
-// library's own copy of the year that holds the coming Sunday in Seoul (or the nearest year it
-// ships). Then it recomputes the snapshot whenever asked and, by itself, at every midnight in
-// Seoul; a refresh whose coming Sunday has moved into another year the library ships loads
-// that year's copy first. A pair that fails its checks is final. Main thread only.
+// The window's one church calendar. When it is made it checks the active base pack's calendar
+// pair, if the pack holds both files (a pair that fails its checks is final), and the years the
+// calendar library ships. Each year is served by the pack's pair when it covers that year, else
+// by the library's copy of that year, else by nothing and the header says the year is being
+// prepared (`engineFor`). The snapshot speaks of the days from today to the coming Sunday in
+// Seoul, which may span two years; the calendar keeps the engines of those years, each built
+// once, and recomputes the snapshot whenever asked and, by itself, at every midnight in Seoul.
+// Main thread only.
 class PagesChurchCalendar final : public QObject {
     Q_OBJECT
 public:
@@ -36,13 +39,16 @@ public:
     quint64 refreshGeneration() const { return m_refreshGeneration; }
     // Why the calendar could not be loaded; stays none after a successful load.
     const std::optional<QString>& loadError() const { return m_loadError; }
-    // The observances a person can mark as important; empty when loading failed.
+    // The observances a person can mark as important: those of the engines serving now (the
+    // built-in ones when no year is served); empty when loading failed.
     const QList<CCObservance>& availableObservances() const { return m_availableObservances; }
-    const std::optional<CCCalendarEngine>& engine() const { return m_engine; }
+    // The engines of the years from today to the coming Sunday that something serves, in year
+    // order: none, one, or two across a year's turn.
+    const std::vector<CCCalendarEngine>& engines() const { return m_engines; }
 
     // Recomputes the snapshot for now and schedules the next midnight's refresh with the same
-    // settings. Does nothing without a loaded calendar. Should loading the year of the coming
-    // Sunday fail, the calendar ends in the failed state and publishes that instead.
+    // settings. Does nothing in the failed state. Should loading a year the snapshot needs fail,
+    // the calendar ends in the failed state and publishes that instead.
     void refresh(const CCSettings& settings);
 
     // The pending midnight refresh. Cancelling drops it; the next refresh starts a new one.
@@ -53,8 +59,8 @@ public:
     static QString loadErrorMessage(const Error& error);
 
 Q_SIGNALS:
-    // A new snapshot and generation were published, or loading a new year failed and the
-    // snapshot is gone.
+    // A new snapshot and generation were published, or loading a year failed and the snapshot
+    // is gone.
     void snapshotChanged();
 
 private:
@@ -64,13 +70,13 @@ private:
         QString integrity;
     };
     static std::optional<Pair> packPair(const QString& applicationSupportDirectory);
-    // The shipped year to load for the coming Sunday at `now`: its own year when shipped,
-    // otherwise the latest shipped year before it, or the first one.
-    qint64 shippedYearAt(const QDateTime& now) const;
-    // Loads the shipped year again when the coming Sunday has moved into another shipped year.
-    void followTheComingSunday();
-    void adopt(Result<CCCalendarEngine> engine);
-    void scheduleNextRefresh(const CCCalendarEngine& engine, const CCSettings& settings);
+    // Which copy serves `year`; none when nothing does.
+    std::optional<Result<CCCalendarEngine>> engineFor(qint64 year) const;
+    // Keeps the engines of the years from today to the coming Sunday at `now`, building those
+    // not yet kept. False when one fails to load: the calendar is then in the failed state.
+    bool serveTheDaysAt(const QDateTime& now);
+    void fail(const Error& error);
+    void scheduleNextRefresh(const QDateTime& now, const CCSettings& settings);
 
     const Clock& m_clock;
     MainQueue& m_queue;
@@ -78,10 +84,11 @@ private:
     quint64 m_refreshGeneration = 0;
     std::optional<QString> m_loadError;
     QList<CCObservance> m_availableObservances;
-    std::optional<CCCalendarEngine> m_engine;
-    // The library's own copies, while the engine comes from them (never after a pack's pair).
+    // The pack's pair, checked once at start; it serves the year it covers.
+    std::optional<CCCalendarEngine> m_pack;
     std::optional<QString> m_libraryBundle;
     QList<qint64> m_shippedYears;
+    std::vector<CCCalendarEngine> m_engines;
     // The context of the pending midnight task: dropping it cancels the task.
     std::unique_ptr<QObject> m_refreshTask;
 };

@@ -277,6 +277,66 @@ TEST(CalendarSnapshot, DaysBeforeASundayOfAnUncoveredYearStillGiveNotices) {
     EXPECT_EQ(s.auxiliaryNotices.last().observance.name, u"송구영신"_s);
 }
 
+// The last days of 2026 and the first of 2027, each year in its own table; a period at the end
+// of one and at the start of the other.
+struct TurnOfTheYear {
+    CCCalendarEngine old = engineOf(CalendarFixtureBuilder(2026).mutated([](auto& t) {
+        CalendarFixtureBuilder::addDay(
+            t, CalendarFixtureBuilder::dayRecord({2026, 12, 31}, u"송구영신"_s, u"watchnight"_s));
+        CalendarFixtureBuilder::addPeriod(t, u"year-end-week"_s, CCObservance(u"year-end"_s, u"송년 주간"_s),
+                                          {2026, 12, 27}, {2026, 12, 31});
+    }));
+    CCCalendarEngine next = engineOf(CalendarFixtureBuilder(2027).mutated([](auto& t) {
+        CalendarFixtureBuilder::addDay(t, CalendarFixtureBuilder::dayRecord({2027, 1, 1}, u"새해"_s, u"new-year"_s));
+        CalendarFixtureBuilder::addPeriod(t, u"prayer-days"_s, CCObservance(u"prayer"_s, u"신년 기도회"_s),
+                                          {2027, 1, 2}, {2027, 1, 9});
+    }));
+};
+
+TEST(CalendarSnapshot, AWeekAcrossTwoYearsTakesTheSundayAndEachDayFromTheYearThatHoldsIt) {
+    const TurnOfTheYear years;
+    const QTimeZone& seoul = CCCalendarEngine::seoulTimeZone();
+    const std::vector<CCCalendarEngine> both{years.old, years.next};
+    using enum CCAuxiliaryTiming;
+    const struct {
+        const char* when;
+        QDateTime instant;
+        std::vector<CCCalendarEngine> engines;
+        CCDataStatus status;
+        QString season;
+        QList<Expected> notices;
+    } cases[] = {
+        {"Monday 28 December, both years", seoulNoon(12, 28), both, CCDataStatus::available, u"연중 1주일"_s,
+         {{u"year-end-week"_s, ongoing},
+          {u"watchnight-2026-12-31"_s, upcoming},
+          {u"new-year-2027-01-01"_s, upcoming},
+          {u"prayer-days"_s, upcoming}}},
+        {"Thursday 31 December, both years", seoulNoon(12, 31), both, CCDataStatus::available, u"연중 1주일"_s,
+         {{u"year-end-week"_s, ongoing},
+          {u"watchnight-2026-12-31"_s, today},
+          {u"new-year-2027-01-01"_s, upcoming},
+          {u"prayer-days"_s, upcoming}}},
+        {"Friday 1 January, both years", seoulNoon(1, 1, 2027), both, CCDataStatus::available, u"연중 1주일"_s,
+         {{u"new-year-2027-01-01"_s, today}, {u"prayer-days"_s, upcoming}}},
+        // Without the next year its Sunday is being prepared, and the old year's days still speak.
+        {"Monday 28 December, the old year alone", seoulNoon(12, 28), {years.old}, CCDataStatus::yearPreparing, {},
+         {{u"year-end-week"_s, ongoing}, {u"watchnight-2026-12-31"_s, upcoming}}},
+        {"Monday 28 December, the new year alone", seoulNoon(12, 28), {years.next}, CCDataStatus::available,
+         u"연중 1주일"_s, {{u"new-year-2027-01-01"_s, upcoming}, {u"prayer-days"_s, upcoming}}},
+        {"Monday 28 December, no year", seoulNoon(12, 28), {}, CCDataStatus::yearPreparing, {}, {}},
+    };
+    for (const auto& c : cases) {
+        const auto s = CCCalendarEngine::snapshot(c.instant, allShown(CCVerseMode::lectionary), c.engines, seoul);
+        EXPECT_EQ(s.sunday, (CCLocalDate{2027, 1, 3})) << c.when;
+        EXPECT_EQ(s.dataStatus, c.status) << c.when;
+        EXPECT_EQ(s.baseSeason, c.season) << c.when;
+        EXPECT_EQ(s.reading.status, c.status == CCDataStatus::available ? CCReadingSelectionStatus::selected
+                                                                        : CCReadingSelectionStatus::yearPreparing)
+            << c.when;
+        expectNotices(s, c.notices, c.when);
+    }
+}
+
 // ---- reading
 
 TEST(CalendarSnapshot, ReadingFollowsTheVerseMode) {
