@@ -142,7 +142,10 @@ int main(int argc, char** argv) {
     vm::TerminationSignals termination([&window] { window.endProgram(); });
     // Closing the workspace ends the program, even with the stand-in's window still open.
     QApplication::setQuitOnLastWindowClosed(false);
-    QObject::connect(&window, &vm::WorkspaceWindow::closed, &app, &QApplication::quit, Qt::QueuedConnection);
+    // exit, not quit: Qt's quit asks every window first, and a sheet still open (ended by a signal)
+    // would keep the program running without its window.
+    QObject::connect(
+        &window, &vm::WorkspaceWindow::closed, &app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
     const int result = app.exec();
     // Closing deactivated the reader; what it saves reaches the preferences before they are flushed.
     if (const auto& doctrine = window.contentView()->session().doctrineDiscipline)
