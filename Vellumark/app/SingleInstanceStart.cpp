@@ -27,7 +27,8 @@ int depthBelow(const QWidget* top, const QWidget& window) {
 }
 
 // The window comes forward with its open sheets and alerts still above it (without a window
-// manager nothing else keeps them there); Qt hands the keyboard to the one waiting for an answer.
+// manager nothing else keeps them there), and the keyboard goes to the topmost: the one waiting
+// for an answer, as the window behind it takes no keys.
 void bringForward(QWidget& window) {
     window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
     window.show();
@@ -37,7 +38,7 @@ void bringForward(QWidget& window) {
         if (top->isVisible() && depthBelow(top, window) > 0) own << top;
     std::ranges::stable_sort(own, {}, [&window](QWidget* top) { return depthBelow(top, window); });
     for (QWidget* top : own) top->raise();
-    window.activateWindow();
+    (own.isEmpty() ? &window : own.last())->activateWindow();
 }
 
 }  // namespace

@@ -35,8 +35,8 @@ struct Decision {
     std::unique_ptr<SingleInstance> instance;
     std::optional<int> exitCode;
 
-    // Once the window exists: a later start's request brings it forward; starts that waited for
-    // it are answered.
+    // Once the window exists: a later start's request brings it forward, the keyboard going to
+    // its open sheet when there is one; starts that waited for it are answered.
     void bringForwardOnRequest(QWidget& window) const;
 };
 

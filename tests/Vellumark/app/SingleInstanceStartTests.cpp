@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QFile>
+#include <QGuiApplication>
 #include <QDir>
 #include <QLocalServer>
 #include <QLockFile>
@@ -101,7 +102,8 @@ TEST_F(SingleInstanceStartTest, ASecondStartBringsTheRunningWindowForwardAndEnds
     EXPECT_EQ(errors, QStringList{});
 }
 
-// With a sheet open over the window, the sheet comes forward with it and takes the keyboard.
+// With a sheet open over the window, the sheet comes forward with it and takes the keyboard:
+// the window behind it takes no keys, so Return would do nothing there.
 TEST_F(SingleInstanceStartTest, ASecondStartBringsTheOpenSheetForwardToo) {
     const auto running = start(false);
     QWidget window;
@@ -116,7 +118,7 @@ TEST_F(SingleInstanceStartTest, ASecondStartBringsTheOpenSheetForwardToo) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
 
     EXPECT_EQ(start(false).exitCode, std::optional(0));
-    EXPECT_TRUE(QTest::qWaitForWindowActive(&sheet));
+    EXPECT_TRUE(test::pumpUntil(queue, [&] { return QGuiApplication::focusWindow() == sheet.windowHandle(); }));
     EXPECT_TRUE(sheet.isVisible());
 }
 
