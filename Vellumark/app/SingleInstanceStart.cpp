@@ -27,7 +27,8 @@ int depthBelow(const QWidget* top, const QWidget& window) {
 }
 
 // The window comes forward with its open sheets and alerts still above it (without a window
-// manager nothing else keeps them there); Qt hands the keyboard to the one waiting for an answer.
+// manager nothing else keeps them there), and the keyboard goes to the topmost: the one waiting
+// for an answer, as the window behind it takes no keys.
 void bringForward(QWidget& window) {
     window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
     window.show();
@@ -37,7 +38,7 @@ void bringForward(QWidget& window) {
         if (top->isVisible() && depthBelow(top, window) > 0) own << top;
     std::ranges::stable_sort(own, {}, [&window](QWidget* top) { return depthBelow(top, window); });
     for (QWidget* top : own) top->raise();
-    window.activateWindow();
+    (own.isEmpty() ? &window : own.last())->activateWindow();
 }
 
 }  // namespace
@@ -45,6 +46,7 @@ void bringForward(QWidget& window) {
 void Decision::bringForwardOnRequest(QWidget& window) const {
     if (!instance) return;
     QObject::connect(instance.get(), &SingleInstance::raiseRequested, &window, [&window] { bringForward(window); });
+    instance->markReady();
 }
 
 void decide(const Context& context, std::function<void(Decision)> completion) {
@@ -56,7 +58,7 @@ void decide(const Context& context, std::function<void(Decision)> completion) {
     // A test run keeps to its own session's folders, beside a running copy too.
     if (context.isTesting) return decideLater(nullptr);
 
-    auto instance = std::make_unique<SingleInstance>(context.locations);
+    auto instance = std::make_unique<SingleInstance>(context.locations, context.options);
     switch (instance->claim()) {
     case SingleInstance::Claim::acquired:
         if (!instance->isListening())
@@ -77,7 +79,8 @@ void decide(const Context& context, std::function<void(Decision)> completion) {
     // any file. The request lives in the instance, so the instance lives until it is answered.
     SingleInstance& requester = *instance;
     auto owner = std::make_shared<std::unique_ptr<SingleInstance>>(std::move(instance));
-    requester.requestRaise(queue, kAnswerWaitSeconds, [context, owner, completion = std::move(completion)](bool answered) {
+    const SingleInstance::Waits waits{kAnswerWaitSeconds, kWindowWaitSeconds};
+    requester.requestRaise(queue, waits, [context, owner, completion = std::move(completion)](bool answered) {
         if (answered) return completion({std::move(*owner), 0});
         context.reportError(QStringLiteral("Vellumark: ") + kAlreadyRunningMessage + QLatin1Char(' ') + kNoAnswerDetail);
         const Alert alert{kAlreadyRunningMessage, kNoAnswerDetail,
@@ -93,6 +96,7 @@ Decision forProgram(const QStringList& arguments) {
     const Context context{
         AppEnvironment::isTestProcess(process.variable, process.arguments),
         SingleInstance::Locations::forUser(qEnvironmentVariable("XDG_RUNTIME_DIR"), process.configHome, ::getuid()),
+        {},
         &queue,
         &alerts,
         [](const QString& line) { std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData()); },

@@ -20,8 +20,10 @@ class ModalAlerts;
 // test mode, with its own per-session folders, is not limited.
 namespace SingleInstanceStart {
 
-// How long a second start waits for the running copy's answer.
+// How long a second start waits for the running copy's answer, and for its window when it
+// answered that it is still starting.
 inline constexpr double kAnswerWaitSeconds = 5.0;
+inline constexpr double kWindowWaitSeconds = 30.0;
 
 inline const QString kAlreadyRunningMessage = QStringLiteral("Vellumark가 이미 실행 중입니다.");
 inline const QString kNoAnswerDetail =
@@ -33,13 +35,15 @@ struct Decision {
     std::unique_ptr<SingleInstance> instance;
     std::optional<int> exitCode;
 
-    // After the window exists: a later start's request brings it forward.
+    // Once the window exists: a later start's request brings it forward, the keyboard going to
+    // its open sheet when there is one; starts that waited for it are answered.
     void bringForwardOnRequest(QWidget& window) const;
 };
 
 struct Context {
     bool isTesting = false;
     SingleInstance::Locations locations;
+    SingleInstance::Options options;
     MainQueue* queue = nullptr;    // the wait for the running copy's answer
     ModalAlerts* alerts = nullptr;  // the alert when it does not answer
     std::function<void(const QString&)> reportError;  // one line on standard error

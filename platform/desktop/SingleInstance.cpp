@@ -1,50 +1,128 @@
 #include "platform/desktop/SingleInstance.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QSemaphore>
+#include <QThread>
+#include <algorithm>
 #include <utility>
 
+#include "platform/core/Encoding.h"
 #include "platform/core/Files.h"
 #include "platform/core/MainQueue.h"
+#include "platform/desktop/SingleInstanceServer.h"
 
 namespace vm {
 
 namespace {
 
-// How soon a later start tries again when the holder is not listening yet (it has just taken
-// the lock and is starting).
+// How soon a later start tries again when the holder cannot be reached yet (it has just taken
+// the lock and is starting, or its server is listening again).
 constexpr double kRetrySeconds = 0.1;
+// The address file holds one path.
+constexpr qint64 kAddressLimit = 4096;
 
-// One request of a later start, alive until it is answered or its wait ends.
+// The server's own thread, with real timers, for the life of the lock.
+class ServingThread final : public QThread {
+public:
+    using Make = std::function<std::unique_ptr<SingleInstanceServer>(MainQueue&)>;
+
+    explicit ServingThread(Make make) : m_make(std::move(make)) {}
+
+    // Starts the thread; returns once its server has tried to listen.
+    SingleInstanceServer* startServing() {
+        start();
+        m_made.acquire();
+        return m_server;
+    }
+    bool listening = false;
+    QString error;
+
+private:
+    void run() override {
+        QtMainQueue timers;
+        const auto server = m_make(timers);
+        m_server = server.get();
+        listening = server->isListening();
+        error = server->errorString();
+        m_made.release();
+        exec();
+    }
+
+    Make m_make;
+    QSemaphore m_made;
+    SingleInstanceServer* m_server = nullptr;
+};
+
+// One request of a later start, alive until it is answered or its waits end.
 class RaiseRequest final : public QObject {
 public:
-    RaiseRequest(QString serverName, MainQueue& queue, SingleInstance::RaiseCompletion completion, QObject* parent)
-        : QObject(parent), m_serverName(std::move(serverName)), m_queue(queue), m_completion(std::move(completion)) {}
+    RaiseRequest(SingleInstance::Locations locations, PeerUserCheck peerUser, MainQueue& queue,
+                 SingleInstance::RaiseCompletion completion, QObject* parent)
+        : QObject(parent), m_locations(std::move(locations)), m_peerUser(std::move(peerUser)), m_queue(queue),
+          m_completion(std::move(completion)) {}
 
-    void start(double seconds) {
-        m_queue.postAfter(seconds, [this] { finish(false); }, this);
+    void start(const SingleInstance::Waits& waits) {
+        m_queue.postAfter(waits.answer, [this] { if (!m_coming) finish(false); }, this);
+        m_queue.postAfter(waits.window, [this] { finish(false); }, this);
         connectToHolder();
     }
 
 private:
+    // Where the holder listens, as it wrote beside the lock; empty until it has.
+    QString holderAddress() const {
+        const auto bytes = Files::readRegularFile(m_locations.addressFile, kAddressLimit, false);
+        if (!bytes || !bytes->endsWith('\n')) return {};
+        const QByteArray path = bytes->chopped(1);
+        if (path.contains('\n') || path.contains('\0')) return {};
+        const QString name = QFile::decodeName(path);
+        return QDir::isAbsolutePath(name) ? name : QString();
+    }
+
     void connectToHolder() {
+        const QString serverName = holderAddress();
+        if (serverName.isEmpty()) return tryAgain();
         auto* socket = new QLocalSocket(this);
-        auto answer = std::make_shared<QByteArray>();
-        connect(socket, &QLocalSocket::connected, socket,
-                [socket] { socket->write(SingleInstance::kRaiseRequest); });
-        connect(socket, &QLocalSocket::readyRead, socket, [this, socket, answer] {
-            *answer += socket->read(SingleInstance::kRaiseAnswer.size() - answer->size());
-            if (*answer == SingleInstance::kRaiseAnswer) finish(true);
+        auto received = std::make_shared<QByteArray>();
+        connect(socket, &QLocalSocket::connected, socket, [this, socket] {
+            // Only the person's own copy may answer for it.
+            if (m_peerUser(socket->socketDescriptor()) != std::optional(m_locations.uid)) return lose(socket);
+            socket->write(SingleInstance::kRaiseRequest);
         });
-        connect(socket, &QLocalSocket::errorOccurred, socket, [this, socket] {
-            socket->deleteLater();
-            if (!m_completion) return;
-            m_queue.postAfter(kRetrySeconds, [this] { connectToHolder(); }, this);
-        });
-        socket->connectToServer(m_serverName);
+        connect(socket, &QLocalSocket::readyRead, socket, [this, socket, received] { read(socket, *received); });
+        connect(socket, &QLocalSocket::errorOccurred, socket, [this, socket] { lose(socket); });
+        connect(socket, &QLocalSocket::disconnected, socket, [this, socket] { lose(socket); });
+        socket->connectToServer(serverName);
+    }
+
+    // The holder says the window is coming, then that it came.
+    void read(QLocalSocket* socket, QByteArray& received) {
+        const QByteArray& coming = SingleInstance::kComingAnswer;
+        const QByteArray& raised = SingleInstance::kRaiseAnswer;
+        while (socket->bytesAvailable() > 0) {
+            received += socket->read(std::max(coming.size(), raised.size()) - received.size());
+            if (received == raised) return finish(true);
+            if (received == coming) {
+                m_coming = true;
+                received.clear();
+            } else if (!coming.startsWith(received) && !raised.startsWith(received)) {
+                return lose(socket);
+            }
+        }
+    }
+
+    void lose(QLocalSocket* socket) {
+        socket->disconnect();
+        socket->abort();
+        socket->deleteLater();
+        tryAgain();
+    }
+
+    void tryAgain() {
+        if (m_completion) m_queue.postAfter(kRetrySeconds, [this] { connectToHolder(); }, this);
     }
 
     void finish(bool answered) {
@@ -54,25 +132,46 @@ private:
         completion(answered);
     }
 
-    QString m_serverName;
+    SingleInstance::Locations m_locations;
+    PeerUserCheck m_peerUser;
     MainQueue& m_queue;
     SingleInstance::RaiseCompletion m_completion;
+    bool m_coming = false;
 };
 
 }  // namespace
 
 SingleInstance::Locations SingleInstance::Locations::forUser(const QString& runtimeDirectory,
                                                              const QString& configHome, uint uid) {
-    const bool usable = QDir::isAbsolutePath(runtimeDirectory) && QFileInfo(runtimeDirectory).isDir();
-    const QString folder = usable ? runtimeDirectory : configHome + QStringLiteral("/Vellumark");
-    const QString stem = QDir(folder).filePath(QStringLiteral("Vellumark-%1").arg(uid));
-    return {stem + QStringLiteral(".lock"), stem + QStringLiteral(".socket")};
+    const QString stem = QDir::cleanPath(configHome + QStringLiteral("/Vellumark/Vellumark-%1").arg(uid));
+    Locations at{uid, stem + QStringLiteral(".lock"), stem + QStringLiteral(".address"),
+                 stem + QStringLiteral(".socket")};
+    // Copies with other config folders may share the runtime folder: each socket is named after
+    // its lock.
+    if (isPrivateFolderOf(runtimeDirectory, uid))
+        at.serverName = QDir(runtimeDirectory)
+                            .filePath(QStringLiteral("Vellumark-%1-%2.socket")
+                                          .arg(uid)
+                                          .arg(sha256Hex(QFile::encodeName(at.lockFile)).left(8)));
+    return at;
 }
 
 SingleInstance::SingleInstance(Locations locations, QObject* parent)
-    : QObject(parent), m_locations(std::move(locations)) {}
+    : SingleInstance(std::move(locations), Options{}, parent) {}
 
-SingleInstance::~SingleInstance() = default;
+SingleInstance::SingleInstance(Locations locations, Options options, QObject* parent)
+    : QObject(parent), m_locations(std::move(locations)), m_options(std::move(options)) {}
+
+// The server goes first (it removes the address file and the socket), the lock last, so that a
+// copy taking the lock next never loses its own.
+SingleInstance::~SingleInstance() {
+    if (m_thread) {
+        m_thread->quit();
+        m_thread->wait();
+    }
+    m_ownServer.reset();
+    m_server = nullptr;
+}
 
 SingleInstance::Claim SingleInstance::claim() {
     if (m_lock && m_lock->isLocked()) return Claim::acquired;
@@ -84,7 +183,7 @@ SingleInstance::Claim SingleInstance::claim() {
     // open file keeps a live holder's lock from being taken, however old the file.
     m_lock = std::make_unique<QLockFile>(m_locations.lockFile);
     if (m_lock->tryLock(0)) {
-        listen();
+        serve();
         return Claim::acquired;
     }
     if (m_lock->error() == QLockFile::LockFailedError) return Claim::heldElsewhere;
@@ -94,42 +193,38 @@ SingleInstance::Claim SingleInstance::claim() {
     return Claim::unavailable;
 }
 
-bool SingleInstance::isListening() const {
-    return m_server && m_server->isListening();
-}
-
-void SingleInstance::listen() {
-    // A socket left behind by a copy that ended; with the lock held nobody else listens there.
-    QLocalServer::removeServer(m_locations.serverName);
-    m_server = new QLocalServer(this);
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::acceptRequests);
-    if (!m_server->listen(m_locations.serverName)) m_error = m_server->errorString();
-}
-
-void SingleInstance::acceptRequests() {
-    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        auto received = std::make_shared<QByteArray>();
-        auto read = [this, socket, received] {
-            *received += socket->read(kRaiseRequest.size() - received->size());
-            // Anything but the request, or more than it, ends the connection unanswered.
-            if (!kRaiseRequest.startsWith(*received) || socket->bytesAvailable() > 0) {
-                socket->abort();
-                return;
-            }
-            if (*received != kRaiseRequest) return;
-            emit raiseRequested();
-            socket->write(kRaiseAnswer);
-            socket->disconnectFromServer();
-        };
-        connect(socket, &QLocalSocket::readyRead, socket, read);
-        if (socket->bytesAvailable() > 0) read();
+void SingleInstance::serve() {
+    const auto make = [this](MainQueue& timers) {
+        // Called on the server's thread; the request is passed on on this object's.
+        return std::make_unique<SingleInstanceServer>(m_locations, m_options.peerUser, timers, [this] {
+            QMetaObject::invokeMethod(this, [this] { passOnRequest(); });
+        });
+    };
+    if (m_options.serverQueue) {
+        m_ownServer = make(*m_options.serverQueue);
+        m_server = m_ownServer.get();
+        m_listening = m_server->isListening();
+        if (!m_listening) m_error = m_server->errorString();
+        return;
     }
+    auto thread = std::make_unique<ServingThread>(make);
+    m_server = thread->startServing();
+    m_listening = thread->listening;
+    if (!m_listening) m_error = thread->error;
+    m_thread = std::move(thread);
 }
 
-void SingleInstance::requestRaise(MainQueue& queue, double seconds, RaiseCompletion completion) {
-    (new RaiseRequest(m_locations.serverName, queue, std::move(completion), this))->start(seconds);
+void SingleInstance::passOnRequest() {
+    emit raiseRequested();
+    QMetaObject::invokeMethod(m_server, [server = m_server] { server->answerRaised(); });
+}
+
+void SingleInstance::markReady() {
+    if (m_server) QMetaObject::invokeMethod(m_server, [server = m_server] { server->markReady(); });
+}
+
+void SingleInstance::requestRaise(MainQueue& queue, Waits waits, RaiseCompletion completion) {
+    (new RaiseRequest(m_locations, m_options.peerUser, queue, std::move(completion), this))->start(waits);
 }
 
 }  // namespace vm

@@ -5,28 +5,48 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QLockFile;
-class QLocalServer;
+class QThread;
 
 namespace vm {
 
 class MainQueue;
+class SingleInstanceServer;
+
+// The user at the other end of a connected local socket, or none when the system cannot tell.
+using PeerUserCheck = std::function<std::optional<uint>(qintptr socketDescriptor)>;
+// The system's answer (SO_PEERCRED).
+std::optional<uint> peerUserOf(qintptr socketDescriptor);
 
 // One running copy of the program per person. The copy that holds the lock file listens on a
-// local socket; a later start that finds the lock held asks it there to bring its window
-// forward. What arrives on the socket is only ever that request: a fixed few bytes, or
-// nothing at all.
+// local socket and writes where beside the lock; a later start that finds the lock held asks it
+// there to bring its window forward. What arrives on the socket is only ever that request: a
+// fixed few bytes, or nothing at all, from the person's own processes.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
     struct Locations {
-        QString lockFile;
-        QString serverName;  // the socket's full path
+        uint uid = 0;
+        QString lockFile;     // in the program's config folder, whatever the environment
+        QString addressFile;  // beside the lock: the path the holder listens on
+        QString serverName;   // where a holder listens when it can (see `forUser`)
 
-        // The lock and the socket of the user `uid`: in the runtime folder when it is an
-        // absolute path to a folder, otherwise in the program's folder below `configHome`.
+        // The lock of the user `uid` sits beside the preferences it guards, in the program's
+        // folder below `configHome`. The socket goes in the runtime folder when that is the
+        // user's own with mode 0700, under a name of this config folder's own, otherwise
+        // beside the lock.
         static Locations forUser(const QString& runtimeDirectory, const QString& configHome, uint uid);
+    };
+
+    struct Options {
+        // The queue of the server's timers, on the caller's thread. Without one the server runs
+        // on a thread of its own, so it answers while the main thread is still starting.
+        MainQueue* serverQueue = nullptr;
+        // Who is at the other end of a connection, on either side; anyone but `Locations::uid`
+        // is turned away.
+        PeerUserCheck peerUser = peerUserOf;
     };
 
     enum class Claim {
@@ -36,35 +56,52 @@ public:
     };
 
     explicit SingleInstance(Locations locations, QObject* parent = nullptr);
+    SingleInstance(Locations locations, Options options, QObject* parent = nullptr);
     ~SingleInstance() override;
 
     // Takes the lock, taking over one left by a process that has ended, and once it is held
-    // listens for the requests of later starts (only this user can reach the socket).
+    // listens for the requests of later starts. Until `markReady` they are told the window is
+    // coming.
     Claim claim();
-    bool isListening() const;
+    // Whether the holder came to listen when it took the lock.
+    bool isListening() const { return m_listening; }
     // Why the lock could not be made, or why the holder is not listening.
     QString errorString() const { return m_error; }
 
+    // The window exists: a request brings it forward from now on, those who waited included.
+    void markReady();
+
+    struct Waits {
+        double answer = 5;   // for any answer
+        double window = 30;  // for the window of a holder that answered it is starting
+    };
     using RaiseCompletion = std::function<void(bool answered)>;
-    // A later start: asks the holder to bring its window forward. `answered` is false when no
-    // answer came within `seconds` of `queue`'s time; until then a holder not listening yet is
-    // tried again. The completion runs once, never before this call returns.
-    void requestRaise(MainQueue& queue, double seconds, RaiseCompletion completion);
+    // A later start: asks the holder to bring its window forward. `answered` is true only when
+    // the holder, a process of the same user, said it did; false when that did not happen within
+    // the waits on `queue`'s time. Until then a holder that cannot be reached is tried again.
+    // The completion runs once, never before this call returns.
+    void requestRaise(MainQueue& queue, Waits waits, RaiseCompletion completion);
 
     static inline const QByteArray kRaiseRequest = QByteArrayLiteral("raise\n");
     static inline const QByteArray kRaiseAnswer = QByteArrayLiteral("raised\n");
+    static inline const QByteArray kComingAnswer = QByteArrayLiteral("coming\n");
 
 signals:
     // A later start asked; it is answered once the connected slots have run.
     void raiseRequested();
 
 private:
-    void listen();
-    void acceptRequests();
+    void serve();
+    void passOnRequest();
 
     Locations m_locations;
+    Options m_options;
     std::unique_ptr<QLockFile> m_lock;
-    QLocalServer* m_server = nullptr;
+    std::unique_ptr<QThread> m_thread;
+    // On the server's thread; alive while this holds the lock.
+    SingleInstanceServer* m_server = nullptr;
+    std::unique_ptr<SingleInstanceServer> m_ownServer;  // when it runs on this thread
+    bool m_listening = false;
     QString m_error;
 };
 

@@ -177,4 +177,24 @@ inline bool pumpUntil(ManualMainQueue& queue, const std::function<bool()>& done,
     return done();
 }
 
+// Like pumpUntil, for work that waits both on local I/O and on the queue's delays: between turns
+// of the event loop virtual time moves on in small steps, up to `seconds` in all. Nothing waits
+// on the wall clock.
+inline bool pumpAdvancing(ManualMainQueue& queue, const std::function<bool()>& done, double seconds,
+                          double step = 0.02) {
+    const double limit = queue.now() + seconds;
+    for (;;) {
+        // A few turns, so that a request and its answer cross before time moves on.
+        for (int turn = 0; turn < 8; ++turn) {
+            QCoreApplication::processEvents();
+            queue.runPending();
+        }
+        if (done())
+            return true;
+        if (queue.now() >= limit)
+            return false;
+        queue.advance(step);
+    }
+}
+
 }  // namespace vm::test

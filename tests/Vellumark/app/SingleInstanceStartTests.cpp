@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <QFile>
+#include <QGuiApplication>
 #include <QDir>
 #include <QLocalServer>
 #include <QLockFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
+#include <unistd.h>
 
 #include "Vellumark/app/SingleInstanceStart.h"
 #include "platform/core/MainQueue.h"
@@ -17,12 +20,12 @@ namespace vm {
 namespace {
 
 // Starts of the program in one process: each start decides over the same per-user locations,
-// with the wait in virtual time and alerts that answer as Return would.
+// with the waits in virtual time and alerts that answer as Return would.
 class SingleInstanceStartTest : public ::testing::Test {
 protected:
-    // The lock's folder is the config fallback, so a start that makes anything makes it there.
+    // No runtime folder: a start that makes anything makes it in the config folder.
     SingleInstance::Locations locations() const {
-        return SingleInstance::Locations::forUser({}, dir.filePath(QStringLiteral("config")), 1000);
+        return SingleInstance::Locations::forUser({}, dir.filePath(QStringLiteral("config")), ::getuid());
     }
     QStringList files() const {
         QStringList found;
@@ -34,15 +37,19 @@ protected:
         return found;
     }
 
-    SingleInstanceStart::Decision start(bool isTesting, double waitSeconds = 0) {
-        std::optional<SingleInstanceStart::Decision> decision;
-        SingleInstanceStart::decide({isTesting, locations(), &queue, &alerts,
+    // A start that has begun deciding; the decision is there once it is made.
+    std::shared_ptr<std::optional<SingleInstanceStart::Decision>> begin(bool isTesting) {
+        auto decision = std::make_shared<std::optional<SingleInstanceStart::Decision>>();
+        SingleInstanceStart::decide({isTesting, locations(), {&queue, peerUserOf}, &queue, &alerts,
                                      [this](const QString& line) { errors << line; }},
-                                    [&decision](SingleInstanceStart::Decision d) { decision = std::move(d); });
-        EXPECT_FALSE(decision.has_value()) << "decided before the call returned";
-        if (waitSeconds > 0) queue.advance(waitSeconds);
-        EXPECT_TRUE(test::pumpUntil(queue, [&] { return decision.has_value(); }));
-        return decision ? std::move(*decision) : SingleInstanceStart::Decision{};
+                                    [decision](SingleInstanceStart::Decision d) { *decision = std::move(d); });
+        EXPECT_FALSE(decision->has_value()) << "decided before the call returned";
+        return decision;
+    }
+    SingleInstanceStart::Decision start(bool isTesting) {
+        const auto decision = begin(isTesting);
+        EXPECT_TRUE(test::pumpAdvancing(queue, [&] { return decision->has_value(); }, 40));
+        return *decision ? std::move(**decision) : SingleInstanceStart::Decision{};
     }
 
     QTemporaryDir dir;
@@ -86,6 +93,7 @@ TEST_F(SingleInstanceStartTest, ASecondStartBringsTheRunningWindowForwardAndEnds
 
     const auto second = start(false);
     EXPECT_EQ(second.exitCode, std::optional(0));
+    EXPECT_LT(queue.now(), 1.0);
     EXPECT_TRUE(window.isVisible());
     EXPECT_FALSE(window.isMinimized());
     EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
@@ -94,7 +102,8 @@ TEST_F(SingleInstanceStartTest, ASecondStartBringsTheRunningWindowForwardAndEnds
     EXPECT_EQ(errors, QStringList{});
 }
 
-// With a sheet open over the window, the sheet comes forward with it and takes the keyboard.
+// With a sheet open over the window, the sheet comes forward with it and takes the keyboard:
+// the window behind it takes no keys, so Return would do nothing there.
 TEST_F(SingleInstanceStartTest, ASecondStartBringsTheOpenSheetForwardToo) {
     const auto running = start(false);
     QWidget window;
@@ -109,7 +118,7 @@ TEST_F(SingleInstanceStartTest, ASecondStartBringsTheOpenSheetForwardToo) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
 
     EXPECT_EQ(start(false).exitCode, std::optional(0));
-    EXPECT_TRUE(QTest::qWaitForWindowActive(&sheet));
+    EXPECT_TRUE(test::pumpUntil(queue, [&] { return QGuiApplication::focusWindow() == sheet.windowHandle(); }));
     EXPECT_TRUE(sheet.isVisible());
 }
 
@@ -121,10 +130,15 @@ TEST_F(SingleInstanceStartTest, ARunningCopyThatDoesNotAnswerIsReportedInKorean)
     ASSERT_TRUE(lock.tryLock(0));
     QLocalServer hung;
     ASSERT_TRUE(hung.listen(locations().serverName));
+    QFile address(locations().addressFile);
+    ASSERT_TRUE(address.open(QIODevice::WriteOnly));
+    address.write(QFile::encodeName(locations().serverName) + '\n');
+    address.close();
     const QStringList held = files();
 
-    const auto second = start(false, SingleInstanceStart::kAnswerWaitSeconds);
+    const auto second = start(false);
     EXPECT_EQ(second.exitCode, std::optional(1));
+    EXPECT_NEAR(queue.now(), SingleInstanceStart::kAnswerWaitSeconds, 0.05);
     EXPECT_EQ(errors, QStringList{QStringLiteral("Vellumark: Vellumark가 이미 실행 중입니다. 실행 중인 Vellumark가 "
                                                  "응답하지 않습니다. 그 창을 닫은 뒤 다시 시작해 주세요.")});
     ASSERT_EQ(alerts.shown.size(), 1);
@@ -132,6 +146,37 @@ TEST_F(SingleInstanceStartTest, ARunningCopyThatDoesNotAnswerIsReportedInKorean)
     EXPECT_EQ(alerts.shown[0].buttons,
               (QList<AlertButton>{{QStringLiteral("확인"), AlertButton::Role::defaultAction}}));
     EXPECT_EQ(files(), held);
+}
+
+// A second start while the first is still starting (its window not there yet, which takes
+// long on fresh folders): it is told the window is coming and waits for it past the usual 5
+// seconds; only a window that never comes, within 30 seconds, is reported.
+TEST_F(SingleInstanceStartTest, ASecondStartDuringTheFirstOnesStartUpWaitsForItsWindow) {
+    for (const bool windowComes : {true, false}) {
+        SCOPED_TRACE(windowComes ? "window comes at 12 s" : "window never comes");
+        errors.clear();
+        alerts.shown.clear();
+        const double started = queue.now();
+        const auto running = start(false);
+        ASSERT_NE(running.instance, nullptr);
+        const auto second = begin(false);
+        const auto decided = [&second] { return second->has_value(); };
+        EXPECT_FALSE(test::pumpAdvancing(queue, decided, 12));
+        EXPECT_TRUE(alerts.shown.isEmpty());
+
+        QWidget window;
+        if (windowComes) {
+            window.show();
+            running.bringForwardOnRequest(window);
+        }
+        EXPECT_TRUE(test::pumpAdvancing(queue, decided, 30));
+        ASSERT_TRUE(second->has_value());
+        EXPECT_EQ((*second)->exitCode, std::optional(windowComes ? 0 : 1));
+        EXPECT_NEAR(queue.now() - started,
+                    windowComes ? 12.0 : SingleInstanceStart::kWindowWaitSeconds, 0.05);
+        EXPECT_EQ(alerts.shown.size(), windowComes ? 0 : 1);
+        EXPECT_EQ(errors.size(), windowComes ? 0 : 1);
+    }
 }
 
 // Where no lock can be made the person still gets the program, and hears why it is unguarded.

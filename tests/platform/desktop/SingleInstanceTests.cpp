@@ -8,29 +8,82 @@
 #include <QLockFile>
 #include <QSysInfo>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <cstring>
+#include <sys/types.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/core/MainQueue.h"
 #include "platform/desktop/SingleInstance.h"
+#include "platform/desktop/SingleInstanceServer.h"
 #include "tests/support/LocalHttpServer.h"
 
 namespace vm {
 namespace {
 
-constexpr uint kUid = 1000;
+const uint kUid = ::getuid();
 
+// A private folder (mode 0700) at `path`, made with its parents.
+QString privateFolder(const QString& path, int mode = 0700) {
+    QDir().mkpath(path);
+    ::chmod(QFile::encodeName(path).constData(), mode);
+    return path;
+}
+
+// The holder and later starts of one user in a temporary folder: the config folder, and a
+// runtime folder of the user's own; servers on this thread, their timers in virtual time.
 class SingleInstanceTest : public ::testing::Test {
 protected:
-    SingleInstance::Locations locations() const { return SingleInstance::Locations::forUser(dir.path(), {}, kUid); }
+    QString config() const { return dir.filePath(QStringLiteral("config")); }
+    QString runtime() const { return privateFolder(dir.filePath(QStringLiteral("run"))); }
+    SingleInstance::Locations locations(const QString& runtimeFolder = {}) const {
+        return SingleInstance::Locations::forUser(runtimeFolder.isNull() ? runtime() : runtimeFolder, config(), kUid);
+    }
+    SingleInstance::Options options(PeerUserCheck peer = peerUserOf) { return {&queue, std::move(peer)}; }
 
-    // Asks the holder at `locations()` and waits, in virtual time, for the answer.
-    std::optional<bool> askToRaise(SingleInstance& requester) {
+    std::unique_ptr<SingleInstance> holder(const SingleInstance::Locations& at, int* raised = nullptr,
+                                           PeerUserCheck peer = peerUserOf) {
+        auto made = std::make_unique<SingleInstance>(at, options(std::move(peer)));
+        EXPECT_EQ(made->claim(), SingleInstance::Claim::acquired);
+        EXPECT_TRUE(made->isListening()) << made->errorString().toStdString();
+        if (raised) QObject::connect(made.get(), &SingleInstance::raiseRequested, [raised] { ++*raised; });
+        made->markReady();
+        return made;
+    }
+    // Where the holder wrote that it listens.
+    QString address(const SingleInstance::Locations& at) const {
+        QFile file(at.addressFile);
+        if (!file.open(QIODevice::ReadOnly)) return {};
+        return QFile::decodeName(file.readAll().chopped(1));
+    }
+
+    // Connects as a later start would, sends `bytes` and collects what comes back until the
+    // holder closes the connection.
+    QByteArray sendAndCollect(const SingleInstance::Locations& at, const QByteArray& bytes) {
+        QLocalSocket socket;
+        socket.connectToServer(address(at));
+        EXPECT_TRUE(socket.waitForConnected(5000));
+        socket.write(bytes);
+        QByteArray received;
+        EXPECT_TRUE(test::pumpUntil(queue, [&] {
+            if (socket.isOpen()) received += socket.readAll();
+            return socket.state() == QLocalSocket::UnconnectedState;
+        })) << bytes.left(20).toStdString();
+        return received;
+    }
+
+    // A later start asks the holder and waits, in virtual time, for the answer.
+    std::optional<bool> askToRaise(const SingleInstance::Locations& at, PeerUserCheck peer = peerUserOf) {
+        SingleInstance requester(at, options(std::move(peer)));
+        EXPECT_EQ(requester.claim(), SingleInstance::Claim::heldElsewhere);
         std::optional<bool> answered;
-        requester.requestRaise(queue, 5, [&answered](bool a) { answered = a; });
+        requester.requestRaise(queue, {5, 30}, [&answered](bool a) { answered = a; });
         EXPECT_FALSE(answered.has_value()) << "answered before the request returned";
-        test::pumpUntil(queue, [&] { return answered.has_value(); });
+        test::pumpAdvancing(queue, [&] { return answered.has_value(); }, 40);
         return answered;
     }
 
@@ -38,40 +91,80 @@ protected:
     ManualMainQueue queue;
 };
 
-TEST_F(SingleInstanceTest, LocationsAreTheUsersOwnInTheRuntimeFolderOrElseTheConfigFolder) {
-    const QString config = dir.filePath(QStringLiteral("config"));
+TEST_F(SingleInstanceTest, TheLockIsBesideThePreferencesAndTheSocketInAFolderOfTheUsersAlone) {
+    const QString folder = config() + QStringLiteral("/Vellumark");
+    const QString stem = folder + QStringLiteral("/Vellumark-%1").arg(kUid);
+    const QString shared = privateFolder(dir.filePath(QStringLiteral("shared")), 01777);
+    const QString open = privateFolder(dir.filePath(QStringLiteral("open")), 0755);
+    QFile file(dir.filePath(QStringLiteral("file")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
     struct Case {
         const char* name;
         QString runtime;
-        QString folder;
+        uint uid;
+        bool inRuntime;
     };
     const Case cases[] = {
-        {"runtime folder", dir.path(), dir.path()},
-        {"no runtime folder", QString(), config + QStringLiteral("/Vellumark")},
-        {"relative runtime folder", QStringLiteral("run/user"), config + QStringLiteral("/Vellumark")},
-        {"missing runtime folder", dir.filePath(QStringLiteral("gone")), config + QStringLiteral("/Vellumark")},
+        {"the user's own runtime folder", runtime(), kUid, true},
+        {"no runtime folder", QString(), kUid, false},
+        {"relative runtime folder", QStringLiteral("run"), kUid, false},
+        {"missing runtime folder", dir.filePath(QStringLiteral("gone")), kUid, false},
+        {"runtime folder shared, mode 1777", shared, kUid, false},
+        {"runtime folder open to others", open, kUid, false},
+        {"runtime folder of another user", runtime(), kUid + 1, false},
+        {"runtime path a file", file.fileName(), kUid, false},
     };
     for (const Case& c : cases) {
-        const auto at = SingleInstance::Locations::forUser(c.runtime, config, 1234);
-        EXPECT_EQ(at.lockFile, c.folder + QStringLiteral("/Vellumark-1234.lock")) << c.name;
-        EXPECT_EQ(at.serverName, c.folder + QStringLiteral("/Vellumark-1234.socket")) << c.name;
+        const auto at = SingleInstance::Locations::forUser(c.runtime, config(), c.uid);
+        const QString userStem = folder + QStringLiteral("/Vellumark-%1").arg(c.uid);
+        EXPECT_EQ(at.uid, c.uid) << c.name;
+        EXPECT_EQ(at.lockFile, userStem + QStringLiteral(".lock")) << c.name;
+        EXPECT_EQ(at.addressFile, userStem + QStringLiteral(".address")) << c.name;
+        if (c.inRuntime) {
+            EXPECT_EQ(QFileInfo(at.serverName).path(), c.runtime) << c.name;
+            EXPECT_TRUE(QFileInfo(at.serverName).fileName().startsWith(QStringLiteral("Vellumark-%1-").arg(c.uid)));
+        } else {
+            EXPECT_EQ(at.serverName, userStem + QStringLiteral(".socket")) << c.name;
+        }
     }
-    EXPECT_NE(SingleInstance::Locations::forUser(dir.path(), config, 1235).serverName,
-              SingleInstance::Locations::forUser(dir.path(), config, 1234).serverName);
+    // Copies of other config folders share the runtime folder without sharing a socket.
+    EXPECT_NE(SingleInstance::Locations::forUser(runtime(), dir.filePath(QStringLiteral("other")), kUid).serverName,
+              locations().serverName);
 
     // The config folder is made for the lock, closed to everyone else.
-    SingleInstance holder(SingleInstance::Locations::forUser({}, config, kUid));
-    EXPECT_EQ(holder.claim(), SingleInstance::Claim::acquired);
-    EXPECT_EQ(QFileInfo(config + QStringLiteral("/Vellumark")).permissions() & 0x0077, 0);
-    EXPECT_TRUE(holder.isListening()) << holder.errorString().toStdString();
+    const auto held = holder(SingleInstance::Locations::forUser({}, config(), kUid));
+    EXPECT_EQ(QFileInfo(folder).permissions() & 0x0077, 0);
+    EXPECT_EQ(address(SingleInstance::Locations::forUser({}, config(), kUid)), stem + QStringLiteral(".socket"));
+}
+
+// A start from su, sudo, ssh or cron has no runtime folder, or another one: it still finds the
+// copy that reads the same preferences, and that copy's window comes forward.
+TEST_F(SingleInstanceTest, StartsWithAndWithoutARuntimeFolderFindTheSameLock) {
+    const QString otherRuntime = privateFolder(dir.filePath(QStringLiteral("other-run")));
+    struct Case {
+        const char* name;
+        QString holderRuntime;
+        QString laterRuntime;
+    };
+    const Case cases[] = {
+        {"holder with, later start without", runtime(), QString()},
+        {"holder without, later start with", QString(), runtime()},
+        {"another runtime folder", runtime(), otherRuntime},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int raised = 0;
+        const auto held = holder(SingleInstance::Locations::forUser(c.holderRuntime, config(), kUid), &raised);
+        const auto later = SingleInstance::Locations::forUser(c.laterRuntime, config(), kUid);
+        EXPECT_EQ(askToRaise(later), std::optional(true));
+        EXPECT_EQ(raised, 1);
+    }
 }
 
 TEST_F(SingleInstanceTest, ASecondHolderIsRefusedUntilTheFirstEnds) {
-    auto first = std::make_unique<SingleInstance>(locations());
-    ASSERT_EQ(first->claim(), SingleInstance::Claim::acquired);
-    EXPECT_TRUE(first->isListening()) << first->errorString().toStdString();
-
-    SingleInstance second(locations());
+    auto first = holder(locations());
+    SingleInstance second(locations(), options());
     EXPECT_EQ(second.claim(), SingleInstance::Claim::heldElsewhere);
     EXPECT_FALSE(second.isListening());
 
@@ -82,20 +175,22 @@ TEST_F(SingleInstanceTest, ASecondHolderIsRefusedUntilTheFirstEnds) {
     lockFile.close();
     EXPECT_EQ(second.claim(), SingleInstance::Claim::heldElsewhere);
 
-    // The first ends: its lock and socket go, and the next start holds them.
+    // The first ends: its lock, address and socket go, and the next start holds them.
     first.reset();
     EXPECT_FALSE(QFileInfo::exists(locations().lockFile));
+    EXPECT_FALSE(QFileInfo::exists(locations().addressFile));
     EXPECT_FALSE(QFileInfo::exists(locations().serverName));
     EXPECT_EQ(second.claim(), SingleInstance::Claim::acquired);
     EXPECT_TRUE(second.isListening());
 }
 
-// A copy that crashed left its lock file and its socket behind.
+// A copy that crashed left its lock file, its address and its socket behind.
 TEST_F(SingleInstanceTest, TheLockOfAProcessThatEndedIsTakenOver) {
     const pid_t ended = ::fork();
     ASSERT_GE(ended, 0);
     if (ended == 0) ::_exit(0);
     ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
+    privateFolder(QFileInfo(locations().lockFile).path());
     QFile lockFile(locations().lockFile);
     ASSERT_TRUE(lockFile.open(QIODevice::WriteOnly));
     lockFile.write(QByteArray::number(ended) + "\nVellumark\n" + QSysInfo::machineHostName().toUtf8() + "\n");
@@ -103,54 +198,180 @@ TEST_F(SingleInstanceTest, TheLockOfAProcessThatEndedIsTakenOver) {
     QFile leftover(locations().serverName);
     ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
     leftover.close();
+    QFile oldAddress(locations().addressFile);
+    ASSERT_TRUE(oldAddress.open(QIODevice::WriteOnly));
+    oldAddress.write("/nowhere/Vellumark.socket\n");
+    oldAddress.close();
 
-    SingleInstance holder(locations());
-    EXPECT_EQ(holder.claim(), SingleInstance::Claim::acquired);
-    EXPECT_TRUE(holder.isListening()) << holder.errorString().toStdString();
-    SingleInstance later(locations());
-    EXPECT_EQ(later.claim(), SingleInstance::Claim::heldElsewhere);
+    int raised = 0;
+    const auto held = holder(locations(), &raised);
+    EXPECT_EQ(address(locations()), locations().serverName);
+    EXPECT_EQ(askToRaise(locations()), std::optional(true));
+    EXPECT_EQ(raised, 1);
 }
 
 TEST_F(SingleInstanceTest, ARaiseRequestReachesTheHolderAndIsAnswered) {
-    SingleInstance holder(locations());
-    ASSERT_EQ(holder.claim(), SingleInstance::Claim::acquired);
     int raised = 0;
-    QObject::connect(&holder, &SingleInstance::raiseRequested, [&raised] { ++raised; });
+    const auto held = holder(locations(), &raised);
     // Only its user can reach the socket.
     struct stat socketStat {};
-    ASSERT_EQ(::stat(QFile::encodeName(locations().serverName).constData(), &socketStat), 0);
+    ASSERT_EQ(::stat(QFile::encodeName(address(locations())).constData(), &socketStat), 0);
     EXPECT_TRUE(S_ISSOCK(socketStat.st_mode));
     EXPECT_EQ(socketStat.st_mode & 077, 0u);
 
-    SingleInstance second(locations());
-    ASSERT_EQ(second.claim(), SingleInstance::Claim::heldElsewhere);
-    EXPECT_EQ(askToRaise(second), std::optional(true));
+    EXPECT_EQ(askToRaise(locations()), std::optional(true));
     EXPECT_EQ(raised, 1);
     EXPECT_LT(queue.now(), 5.0);
     // A third start is answered the same way.
-    SingleInstance third(locations());
-    EXPECT_EQ(askToRaise(third), std::optional(true));
+    EXPECT_EQ(askToRaise(locations()), std::optional(true));
     EXPECT_EQ(raised, 2);
 }
 
 // Whatever else arrives is not a request: the connection ends unanswered and nothing is raised.
 TEST_F(SingleInstanceTest, OtherBytesOnTheSocketAreNotARequest) {
-    SingleInstance holder(locations());
-    ASSERT_EQ(holder.claim(), SingleInstance::Claim::acquired);
     int raised = 0;
-    QObject::connect(&holder, &SingleInstance::raiseRequested, [&raised] { ++raised; });
+    const auto held = holder(locations(), &raised);
     const QByteArray inputs[] = {"quit\n", "RAISE\n", "raise\nraise\n", "raise\n--open /etc/passwd",
                                  QByteArray(4096, 'x'), QByteArray("\0raise\n", 7)};
     for (const QByteArray& input : inputs) {
-        QLocalSocket socket;
-        socket.connectToServer(locations().serverName);
-        ASSERT_TRUE(socket.waitForConnected(5000));
-        socket.write(input);
-        EXPECT_TRUE(test::pumpUntil(queue, [&] { return socket.state() == QLocalSocket::UnconnectedState; }))
-            << input.left(20).toStdString();
-        EXPECT_TRUE(socket.readAll().isEmpty());
+        EXPECT_EQ(sendAndCollect(locations(), input), QByteArray()) << input.left(20).toStdString();
         EXPECT_EQ(raised, 0) << input.left(20).toStdString();
     }
+}
+
+// Another user at either end of the connection (faked here: no users are made) is turned away:
+// the holder closes the connection unanswered, and a later start does not take its word.
+TEST_F(SingleInstanceTest, OnlyTheSameUserIsAnsweredOrBelieved) {
+    const PeerUserCheck stranger = [](qintptr) { return std::optional(kUid + 1); };
+    const PeerUserCheck unknown = [](qintptr) { return std::optional<uint>(); };
+    for (const auto& [name, peer] : {std::pair{"another user", stranger}, std::pair{"no credentials", unknown}}) {
+        SCOPED_TRACE(name);
+        {
+            int raised = 0;
+            const auto held = holder(locations(), &raised, peer);
+            EXPECT_EQ(sendAndCollect(locations(), SingleInstance::kRaiseRequest), QByteArray());
+            EXPECT_EQ(raised, 0);
+        }
+        {
+            // The holder would answer, but the later start never sends its request to a stranger.
+            int raised = 0;
+            const auto held = holder(locations(), &raised);
+            const double asked = queue.now();
+            EXPECT_EQ(askToRaise(locations(), peer), std::optional(false));
+            EXPECT_NEAR(queue.now() - asked, 5.0, 0.05);
+            EXPECT_EQ(raised, 0);
+        }
+    }
+}
+
+// The usual socket path is too long for a socket (108 bytes with its end, as the system counts),
+// or in a folder that cannot hold one: a short private folder of the holder's own takes its
+// place, and goes with the holder.
+TEST_F(SingleInstanceTest, ASocketPathTooLongFallsBackToAShortPrivateFolder) {
+    constexpr int kLongPath = 107;
+    const QString socketName = QFileInfo(locations().serverName).fileName();
+    const int runtimeLength = kLongPath - 1 - static_cast<int>(socketName.size());
+    const QString longRuntime = dir.path() + QLatin1Char('/') +
+                                QString(runtimeLength - static_cast<int>(dir.path().size()) - 1, QLatin1Char('r'));
+    const QString longConfig = dir.path() + QLatin1Char('/') + QString(100, QLatin1Char('c'));
+    struct Case {
+        const char* name;
+        SingleInstance::Locations at;
+    };
+    const Case cases[] = {
+        {"long runtime folder", SingleInstance::Locations::forUser(privateFolder(longRuntime), config(), kUid)},
+        {"long config folder", SingleInstance::Locations::forUser({}, longConfig, kUid)},
+    };
+    ASSERT_EQ(QFile::encodeName(cases[0].at.serverName).size(), kLongPath);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString shortName;
+        {
+            int raised = 0;
+            const auto held = holder(c.at, &raised);
+            shortName = address(c.at);
+            EXPECT_TRUE(shortName.startsWith(QStringLiteral("/tmp/vellumark-"))) << shortName.toStdString();
+            struct stat folderStat {};
+            ASSERT_EQ(::lstat(QFile::encodeName(QFileInfo(shortName).path()).constData(), &folderStat), 0);
+            EXPECT_TRUE(S_ISDIR(folderStat.st_mode));
+            EXPECT_EQ(folderStat.st_uid, kUid);
+            EXPECT_EQ(folderStat.st_mode & 07777, 0700u);
+            // A later start with no runtime folder at all finds it too.
+            const QString configHome = QFileInfo(QFileInfo(c.at.lockFile).path()).path();
+            EXPECT_EQ(askToRaise(SingleInstance::Locations::forUser({}, configHome, kUid)), std::optional(true));
+            EXPECT_EQ(raised, 1);
+        }
+        EXPECT_FALSE(QFileInfo::exists(QFileInfo(shortName).path()));
+    }
+}
+
+// A raw connection of a flood: opened, never written to.
+struct IdleConnections {
+    ~IdleConnections() {
+        for (int fd : fds) ::close(fd);
+    }
+    // Opens `count`, letting the holder accept between them when its queue is full.
+    bool open(const QString& path, int count) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray name = QFile::encodeName(path);
+        std::memcpy(address.sun_path, name.constData(), name.size());
+        for (int i = 0; i < count; ++i) {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+            if (fd < 0) return false;
+            fds << fd;
+            int tries = 0;
+            while (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+                if (errno != EAGAIN || ++tries > 10000) return false;
+                QCoreApplication::processEvents();
+            }
+        }
+        return true;
+    }
+    // How many the holder has not closed.
+    int stillOpen() const {
+        int open = 0;
+        for (int fd : fds) {
+            char byte;
+            if (::recv(fd, &byte, 1, MSG_DONTWAIT | MSG_PEEK) < 0 && errno == EAGAIN) ++open;
+        }
+        return open;
+    }
+    QList<int> fds;
+};
+
+// Idle connections of the same user cannot wear the holder out: it keeps a handful, closes each
+// that has not sent its request within 2 seconds, and a real request is answered after them.
+TEST_F(SingleInstanceTest, AFloodOfIdleConnectionsDoesNotWearTheHolderOut) {
+    int raised = 0;
+    const auto held = holder(locations(), &raised);
+    IdleConnections flood;
+    ASSERT_TRUE(flood.open(address(locations()), 500));
+    EXPECT_TRUE(test::pumpUntil(queue, [&] { return flood.stillOpen() <= SingleInstanceServer::kMaxConnections; }));
+    EXPECT_GT(flood.stillOpen(), 0);
+
+    // The ones kept are closed at 2 seconds, not before.
+    queue.advance(SingleInstanceServer::kRequestSeconds - 0.01);
+    QCoreApplication::processEvents();
+    EXPECT_GT(flood.stillOpen(), 0);
+
+    // A start asking now is answered once they are gone.
+    EXPECT_EQ(askToRaise(locations()), std::optional(true));
+    EXPECT_EQ(raised, 1);
+    EXPECT_EQ(flood.stillOpen(), 0);
+    EXPECT_EQ(QFileInfo(address(locations())).path(), runtime());
+}
+
+// A cleaner of temporary files removed the socket (or Qt's server closed, out of descriptors):
+// the holder listens again and a later start, which keeps trying within its wait, is answered.
+TEST_F(SingleInstanceTest, TheHolderListensAgainWhenItsSocketGoes) {
+    int raised = 0;
+    const auto held = holder(locations(), &raised);
+    ASSERT_TRUE(QFile::remove(address(locations())));
+    EXPECT_EQ(askToRaise(locations()), std::optional(true));
+    EXPECT_EQ(raised, 1);
+    EXPECT_LE(queue.now(), SingleInstanceServer::kWatchSeconds + 0.2);
+    EXPECT_TRUE(QFileInfo::exists(address(locations())));
 }
 
 // The wait ends with no answer after its time, measured on the main queue, whether the holder
@@ -158,58 +379,116 @@ TEST_F(SingleInstanceTest, OtherBytesOnTheSocketAreNotARequest) {
 TEST_F(SingleInstanceTest, WithoutAnAnswerTheWaitEndsAfterItsTime) {
     for (const bool listens : {true, false}) {
         SCOPED_TRACE(listens ? "silent holder" : "holder not listening");
+        privateFolder(QFileInfo(locations().lockFile).path());
         QLockFile lock(locations().lockFile);
         ASSERT_TRUE(lock.tryLock(0));
         QLocalServer silent;
         QByteArray received;
-        QList<QLocalSocket*> connections;
         QObject::connect(&silent, &QLocalServer::newConnection, [&] {
-            while (QLocalSocket* s = silent.nextPendingConnection()) {
-                connections << s;
+            while (QLocalSocket* s = silent.nextPendingConnection())
                 QObject::connect(s, &QLocalSocket::readyRead, [s, &received] { received += s->readAll(); });
-            }
         });
         if (listens) {
             ASSERT_TRUE(silent.listen(locations().serverName));
+            QFile addressFile(locations().addressFile);
+            ASSERT_TRUE(addressFile.open(QIODevice::WriteOnly));
+            addressFile.write(QFile::encodeName(locations().serverName) + '\n');
         }
 
-        SingleInstance second(locations());
+        SingleInstance second(locations(), options());
         ASSERT_EQ(second.claim(), SingleInstance::Claim::heldElsewhere);
         std::optional<bool> answered;
-        second.requestRaise(queue, 5, [&answered](bool a) { answered = a; });
+        const double asked = queue.now();
+        second.requestRaise(queue, {5, 30}, [&answered](bool a) { answered = a; });
         if (listens) {
             EXPECT_TRUE(test::pumpUntil(queue, [&] { return received == SingleInstance::kRaiseRequest; }));
         }
-        queue.advance(4.95);
+        queue.advance(asked + 4.95 - queue.now());
         EXPECT_FALSE(answered.has_value());
         queue.advance(0.05);
         EXPECT_EQ(answered, std::optional(false));
         silent.close();
+        QFile::remove(locations().addressFile);
     }
 }
 
 // A holder that has just taken the lock and listens a moment later is still reached.
 TEST_F(SingleInstanceTest, AHolderThatListensLateIsReachedWithinTheWait) {
+    privateFolder(QFileInfo(locations().lockFile).path());
     auto lock = std::make_unique<QLockFile>(locations().lockFile);
     ASSERT_TRUE(lock->tryLock(0));
-    SingleInstance second(locations());
+    SingleInstance second(locations(), options());
     ASSERT_EQ(second.claim(), SingleInstance::Claim::heldElsewhere);
     std::optional<bool> answered;
-    second.requestRaise(queue, 5, [&answered](bool a) { answered = a; });
-    queue.advance(1);
+    second.requestRaise(queue, {5, 30}, [&answered](bool a) { answered = a; });
+    test::pumpAdvancing(queue, [] { return false; }, 1);
     EXPECT_FALSE(answered.has_value());
 
     lock.reset();
-    SingleInstance holder(locations());
-    ASSERT_EQ(holder.claim(), SingleInstance::Claim::acquired);
     int raised = 0;
-    QObject::connect(&holder, &SingleInstance::raiseRequested, [&raised] { ++raised; });
-    // The next try, whether the last failure was reported at once or on the event loop.
-    queue.advance(0.1);
-    QCoreApplication::processEvents();
-    queue.advance(0.1);
-    EXPECT_TRUE(test::pumpUntil(queue, [&] { return answered.has_value(); }));
+    const auto held = holder(locations(), &raised);
+    EXPECT_TRUE(test::pumpAdvancing(queue, [&] { return answered.has_value(); }, 1));
     EXPECT_EQ(answered, std::optional(true));
+    EXPECT_EQ(raised, 1);
+}
+
+// Starts while the holder is still starting are told the window is coming, and wait for it
+// beyond the usual answer's wait: all answered by one raise once it exists, or, if it never
+// comes, no answer after the window's wait.
+TEST_F(SingleInstanceTest, StartsDuringTheHoldersStartUpWaitForItsWindow) {
+    for (const bool windowComes : {true, false}) {
+        SCOPED_TRACE(windowComes ? "window comes at 20 s" : "window never comes");
+        SingleInstance starting(locations(), options());
+        ASSERT_EQ(starting.claim(), SingleInstance::Claim::acquired);
+        int raised = 0;
+        QObject::connect(&starting, &SingleInstance::raiseRequested, [&raised] { ++raised; });
+
+        std::vector<std::unique_ptr<SingleInstance>> later;
+        std::vector<std::optional<bool>> answers(3);
+        const double asked = queue.now();
+        for (auto& answer : answers) {
+            later.push_back(std::make_unique<SingleInstance>(locations(), options()));
+            later.back()->requestRaise(queue, {5, 30}, [&answer](bool a) { answer = a; });
+        }
+        const auto allAnswered = [&] {
+            return std::ranges::all_of(answers, [](const auto& a) { return a.has_value(); });
+        };
+        EXPECT_FALSE(test::pumpAdvancing(queue, allAnswered, 20));
+        if (windowComes) starting.markReady();
+        EXPECT_TRUE(test::pumpAdvancing(queue, allAnswered, 20));
+        for (const auto& answer : answers) EXPECT_EQ(answer, std::optional(windowComes));
+        EXPECT_EQ(raised, windowComes ? 1 : 0);
+        EXPECT_NEAR(queue.now() - asked, windowComes ? 20.0 : 30.0, 0.05);
+    }
+}
+
+// In the program the server has a thread of its own: a start is told the window is coming while
+// the main thread is busy starting, and is answered once the window exists.
+TEST_F(SingleInstanceTest, OnItsOwnThreadTheHolderAnswersWhileTheMainThreadIsBusy) {
+    SingleInstance starting(locations());
+    ASSERT_EQ(starting.claim(), SingleInstance::Claim::acquired);
+    ASSERT_TRUE(starting.isListening()) << starting.errorString().toStdString();
+    int raised = 0;
+    QObject::connect(&starting, &SingleInstance::raiseRequested, [&raised] { ++raised; });
+
+    // The socket's own waits: no event of this thread runs meanwhile.
+    QLocalSocket socket;
+    socket.connectToServer(address(locations()));
+    ASSERT_TRUE(socket.waitForConnected(5000));
+    socket.write(SingleInstance::kRaiseRequest);
+    ASSERT_TRUE(socket.waitForBytesWritten(5000));
+    ASSERT_TRUE(socket.waitForReadyRead(5000));
+    QByteArray received = socket.readAll();
+    EXPECT_EQ(received, SingleInstance::kComingAnswer);
+    EXPECT_EQ(raised, 0);
+
+    starting.markReady();
+    EXPECT_TRUE(test::pumpUntil(queue, [&] {
+        received += socket.readAll();
+        return socket.state() == QLocalSocket::UnconnectedState;
+    }));
+    received += socket.readAll();
+    EXPECT_EQ(received, SingleInstance::kComingAnswer + SingleInstance::kRaiseAnswer);
     EXPECT_EQ(raised, 1);
 }
 

@@ -1,0 +1,178 @@
+#include "platform/desktop/SingleInstanceServer.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <utility>
+
+#include "platform/core/Files.h"
+#include "platform/core/MainQueue.h"
+
+namespace vm {
+
+namespace {
+
+// Short enough for any socket name; a folder of its own is made there when the usual place
+// cannot take the socket.
+const QString kShortFolderTemplate = QStringLiteral("/tmp/vellumark-XXXXXX");
+
+std::optional<std::pair<quint64, quint64>> socketIdentity(const QString& path) {
+    struct stat status {};
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISSOCK(status.st_mode)) return std::nullopt;
+    return std::pair<quint64, quint64>(status.st_dev, status.st_ino);
+}
+
+}  // namespace
+
+std::optional<uint> peerUserOf(qintptr socketDescriptor) {
+    ucred credentials{};
+    socklen_t size = sizeof credentials;
+    if (::getsockopt(static_cast<int>(socketDescriptor), SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0 ||
+        size != sizeof credentials)
+        return std::nullopt;
+    return credentials.uid;
+}
+
+bool isPrivateFolderOf(const QString& path, uint uid) {
+    struct stat status {};
+    return QFileInfo(path).isAbsolute() && ::stat(QFile::encodeName(path).constData(), &status) == 0 &&
+           S_ISDIR(status.st_mode) && status.st_uid == uid && (status.st_mode & 07777) == 0700;
+}
+
+SingleInstanceServer::SingleInstanceServer(const SingleInstance::Locations& locations, PeerUserCheck peerUser,
+                                           MainQueue& timers, std::function<void()> requested)
+    : m_locations(locations), m_peerUser(std::move(peerUser)), m_timers(timers), m_requested(std::move(requested)) {
+    listen();
+    m_timers.postAfter(kWatchSeconds, [this] { watch(); }, this);
+}
+
+SingleInstanceServer::~SingleInstanceServer() {
+    for (QLocalSocket* socket : std::as_const(m_connections)) socket->disconnect(this);
+    // Nobody is to look for this copy any more; the lock is still held, so the file is ours.
+    QFile::remove(m_locations.addressFile);
+    m_server.reset();
+}
+
+bool SingleInstanceServer::isListening() const { return m_server && m_server->isListening(); }
+
+bool SingleInstanceServer::listen() {
+    m_server.reset();
+    m_socketIdentity.reset();
+    // The usual place, in a folder of the user's alone. A socket left there by a copy that
+    // ended goes: with the lock held nobody else listens on this name.
+    if (isPrivateFolderOf(QFileInfo(m_locations.serverName).path(), m_locations.uid)) {
+        QLocalServer::removeServer(m_locations.serverName);
+        if (listenAt(m_locations.serverName)) return true;
+    } else {
+        m_error = QStringLiteral("%1: not a folder of this user's alone").arg(QFileInfo(m_locations.serverName).path());
+    }
+    // Otherwise a short private folder of its own: the usual path may be too long for a socket,
+    // or its folder shared or unable to hold one.
+    if (!m_shortFolder || !isPrivateFolderOf(m_shortFolder->path(), m_locations.uid)) {
+        m_shortFolder.reset();
+        m_shortFolder.emplace(kShortFolderTemplate);
+        if (!m_shortFolder->isValid()) {
+            m_error = m_shortFolder->errorString();
+            m_shortFolder.reset();
+            return false;
+        }
+    }
+    const QString shortName =
+        m_shortFolder->filePath(QFileInfo(m_locations.lockFile).completeBaseName() + QStringLiteral(".socket"));
+    QLocalServer::removeServer(shortName);
+    return listenAt(shortName);
+}
+
+bool SingleInstanceServer::listenAt(const QString& serverName) {
+    auto server = std::make_unique<QLocalServer>();
+    server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!server->listen(serverName)) {
+        m_error = server->errorString();
+        return false;
+    }
+    // A later start finds the socket through the address file, whatever its own environment.
+    if (const auto written = Files::writeAtomically(m_locations.addressFile, QFile::encodeName(serverName) + '\n');
+        !written) {
+        m_error = written.error().description();
+        return false;
+    }
+    connect(server.get(), &QLocalServer::newConnection, this, &SingleInstanceServer::acceptPending);
+    m_server = std::move(server);
+    m_socketIdentity = socketIdentity(serverName);
+    m_error.clear();
+    return true;
+}
+
+// Qt's server closes for good when it cannot accept (out of descriptors), and the socket's file
+// may be removed under it (a cleaner of temporary files).
+bool SingleInstanceServer::stillListening() const {
+    return isListening() && m_socketIdentity && socketIdentity(m_server->fullServerName()) == m_socketIdentity;
+}
+
+void SingleInstanceServer::watch() {
+    if (!stillListening()) listen();
+    m_timers.postAfter(kWatchSeconds, [this] { watch(); }, this);
+}
+
+void SingleInstanceServer::acceptPending() {
+    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+        // Kept when the server is made again.
+        socket->setParent(this);
+        if (m_connections.size() >= kMaxConnections ||
+            m_peerUser(socket->socketDescriptor()) != std::optional(m_locations.uid)) {
+            drop(socket);
+            continue;
+        }
+        m_connections << socket;
+        auto received = std::make_shared<QByteArray>();
+        connect(socket, &QLocalSocket::disconnected, this, [this, socket] { drop(socket); });
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket, received] { receive(socket, received); });
+        m_timers.postAfter(
+            kRequestSeconds, [this, socket, received] {
+                if (*received != SingleInstance::kRaiseRequest) drop(socket);
+            },
+            socket);
+        if (socket->bytesAvailable() > 0) receive(socket, received);
+    }
+}
+
+void SingleInstanceServer::receive(QLocalSocket* socket, const std::shared_ptr<QByteArray>& received) {
+    const QByteArray& request = SingleInstance::kRaiseRequest;
+    // Anything but the request, or more than it, ends the connection unanswered.
+    if (*received == request) return drop(socket);
+    *received += socket->read(request.size() - received->size());
+    if (!request.startsWith(*received) || socket->bytesAvailable() > 0) return drop(socket);
+    if (*received != request) return;
+    m_waiting << socket;
+    if (!m_ready) {
+        socket->write(SingleInstance::kComingAnswer);
+        return;
+    }
+    if (!std::exchange(m_raising, true)) m_requested();
+}
+
+void SingleInstanceServer::markReady() {
+    m_ready = true;
+    if (!m_waiting.isEmpty() && !std::exchange(m_raising, true)) m_requested();
+}
+
+void SingleInstanceServer::answerRaised() {
+    m_raising = false;
+    for (QLocalSocket* socket : std::exchange(m_waiting, {})) {
+        socket->write(SingleInstance::kRaiseAnswer);
+        socket->disconnectFromServer();
+    }
+}
+
+void SingleInstanceServer::drop(QLocalSocket* socket) {
+    m_connections.removeOne(socket);
+    m_waiting.removeOne(socket);
+    socket->disconnect(this);
+    socket->abort();
+    socket->deleteLater();
+}
+
+}  // namespace vm

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QTemporaryDir>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "platform/desktop/SingleInstance.h"
+
+class QLocalServer;
+class QLocalSocket;
+
+namespace vm {
+
+class MainQueue;
+
+// Whether `path` is a folder of the user `uid` that nobody else may enter (mode 0700 exactly).
+bool isPrivateFolderOf(const QString& path, uint uid);
+
+// The lock holder's end of the socket, on the thread it was made on. It keeps a handful of
+// connections at most, closes one that stays silent, turns away other users, and listens again
+// when its socket stops or goes; each time it listens it writes where in the address file.
+class SingleInstanceServer final : public QObject {
+public:
+    // How many connections are kept at once; more are closed as they come.
+    static constexpr int kMaxConnections = 8;
+    // How long a connection may take to send its request.
+    static constexpr double kRequestSeconds = 2.0;
+    // How often it makes sure it still listens where the address file says.
+    static constexpr double kWatchSeconds = 2.0;
+
+    // `requested` runs on this thread when a request is to be passed on (only once `markReady`
+    // was called); `answerRaised` answers it.
+    SingleInstanceServer(const SingleInstance::Locations& locations, PeerUserCheck peerUser, MainQueue& timers,
+                         std::function<void()> requested);
+    ~SingleInstanceServer() override;
+
+    bool isListening() const;
+    QString errorString() const { return m_error; }
+
+    void markReady();
+    // The window came forward: every start that waits is told so.
+    void answerRaised();
+
+private:
+    bool listen();
+    bool listenAt(const QString& serverName);
+    bool stillListening() const;
+    void watch();
+    void acceptPending();
+    void receive(QLocalSocket* socket, const std::shared_ptr<QByteArray>& received);
+    void drop(QLocalSocket* socket);
+
+    SingleInstance::Locations m_locations;
+    PeerUserCheck m_peerUser;
+    MainQueue& m_timers;
+    std::function<void()> m_requested;
+    // The short private folder, when the usual place cannot be listened on.
+    std::optional<QTemporaryDir> m_shortFolder;
+    std::unique_ptr<QLocalServer> m_server;
+    std::optional<std::pair<quint64, quint64>> m_socketIdentity;  // device and inode
+    QList<QLocalSocket*> m_connections;
+    QList<QLocalSocket*> m_waiting;  // sent the request, wait for the window
+    bool m_ready = false;
+    bool m_raising = false;
+    QString m_error;
+};
+
+}  // namespace vm
