@@ -215,6 +215,14 @@ TemplateEmptyState templateEmptyState(const TemplateLibraryState& state) {
                 QStringLiteral("다른 이름이나 내용으로 검색해 보세요. 전체 템플릿에서 모든 폴더를 함께 찾을 수 있습니다."),
                 QStringLiteral("magnifyingglass"), QStringLiteral("template-search-empty-state"), true};
     }
+    // Not read yet (the store refuses writes and no failure is known): the library is on its
+    // way, not empty.
+    const auto& store = state.libraryStore;
+    if (store && !store->isWritable() && !state.libraryIssue() && state.folders().isEmpty()) {
+        return {QStringLiteral("라이브러리를 읽는 중입니다"),
+                QStringLiteral("저장된 템플릿을 불러오고 있습니다. 잠시만 기다려 주세요."), QStringLiteral("clock"),
+                {}, false};
+    }
     switch (state.templateLibraryScope()) {
         case TemplateLibraryScope::favorites:
             return {QStringLiteral("자주 쓰는 서식을 가까이"),

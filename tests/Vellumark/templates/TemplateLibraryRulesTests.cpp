@@ -176,6 +176,17 @@ TEST(TemplateScreenRules, EmptyStateFollowsSearchThenScope) {
     EXPECT_EQ(first.title, QStringLiteral("첫 템플릿을 저장해 보세요"));
     EXPECT_TRUE(first.detail.contains(QStringLiteral("\u2018선택 영역 저장\u2019")));
     EXPECT_FALSE(first.offersSearchReset);
+
+    // While the library is still being read it is not said to be empty; a read that failed is.
+    MemoryFiles fs;
+    state.libraryStore = std::make_shared<TemplateLibraryStore>(QStringLiteral("/support/TemplateLibrary.json"), fs.access());
+    EXPECT_EQ(titleFor(TemplateLibraryScope::all, {}).title, QStringLiteral("라이브러리를 읽는 중입니다"));
+    EXPECT_EQ(titleFor(TemplateLibraryScope::all, QStringLiteral("x")).title, QStringLiteral("검색 결과가 없습니다"));
+    state.setLibraryIssue(QStringLiteral("이유"));
+    EXPECT_EQ(titleFor(TemplateLibraryScope::all, {}), first);
+    state.setLibraryIssue(std::nullopt);
+    ASSERT_TRUE(state.libraryStore->load());
+    EXPECT_EQ(titleFor(TemplateLibraryScope::all, {}), first);
 }
 
 TEST(TemplateScreenRules, RecoveryBannerAndClearRecentsOffer) {
