@@ -20,6 +20,9 @@ std::atomic<QObject*> g_hops{nullptr};
 void prepareMainThreadHops() {
     if (g_hops.load()) return;
     auto* hops = new QObject;  // lives as long as the process
+    // A queue made first on another thread (a server's own) still answers on the main thread.
+    if (const QCoreApplication* application = QCoreApplication::instance())
+        hops->moveToThread(application->thread());
     QObject* expected = nullptr;
     if (!g_hops.compare_exchange_strong(expected, hops)) delete hops;
 }

@@ -16,8 +16,8 @@ namespace vm {
 // dying is never looked at from another thread); the hop itself is posted to an object that lives
 // as long as the process, so the call is safe at any moment of shut-down.
 void onMainThread(const QPointer<QObject>& owner, std::function<void()> step);
-// Makes the object that carries the hops; called on the main thread before any work leaves it
-// (every main queue does so when it is made).
+// Makes the object that carries the hops, on the main thread; every main queue does so when it is
+// made, before any work leaves the main thread.
 void prepareMainThreadHops();
 
 // The main thread's queue of work. Every delay the program makes goes through it,
