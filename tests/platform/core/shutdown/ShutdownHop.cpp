@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
         QCoreApplication app(argc, argv);
         auto queue = std::make_unique<vm::QtMainQueue>();
         vm::MainQueue& answerQueue = *queue;
-        for (const QPointer<QObject> owner : {QPointer<QObject>(queue->lifetime()), QPointer<QObject>(&survivor)}) {
+        for (const QPointer<QObject>& owner : {QPointer<QObject>(queue->lifetime()), QPointer<QObject>(&survivor)}) {
             (void)QtConcurrent::run([owner, &answerQueue, &answered] {
                 // Ends only once the application has begun to go away, as a slow install can.
                 while (QCoreApplication::instance()) std::this_thread::yield();
