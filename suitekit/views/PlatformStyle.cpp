@@ -2,6 +2,8 @@
 
 #include "suitekit/views/SymbolTable.h"
 
+#include "platform/styledtext/FontIndex.h"
+
 #include <QApplication>
 #include <QFontDatabase>
 #include <QIcon>
@@ -55,10 +57,14 @@ QFont textStyleFont(TextStyle style, std::optional<QFont::Weight> weight) {
 
 QFont systemFont(qreal pointSize, QFont::Weight weight) {
     QFont font = QApplication::font();
-    // Korean and Latin text of one style draw from one face, so a line keeps the CJK face's
-    // ascent and descent whatever its script, and a title never changes height with its words.
-    static const bool hasKoreanFace = QFontDatabase::hasFamily(kKoreanUIFamily);
-    if (hasKoreanFace) font.setFamilies({kKoreanUIFamily, font.family()});
+    // Korean and Latin text of one style draw from one face, the one the machine has for Korean,
+    // so a line keeps that face's ascent and descent whatever its script, and a title never
+    // changes height with its words.
+    static const QString koreanFamily = [] {
+        const QString family = FontIndex::koreanSystemFace().familyName;
+        return QFontDatabase::hasFamily(family) ? family : QString();
+    }();
+    if (!koreanFamily.isEmpty()) font.setFamilies({koreanFamily, font.family()});
     const qreal size =
         pointSize > 0 && std::isfinite(pointSize) ? pointSize : textStyleMetrics(TextStyle::body).pointSize;
     font.setPixelSize(std::max(1, qRound(size)));
