@@ -49,6 +49,7 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    vm::VellumarkApp::useKoreanLocale();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vellumark"));
     QApplication::setOrganizationName(QStringLiteral("Vellumark"));
