@@ -7,12 +7,14 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 
-#include "tests/support/DiagnosticsLogCapture.h"
 #include "Vellumark/ai/KeychainStore.h"
 #include "Vellumark/app/VellumarkApp.h"
 #include "Vellumark/app/WorkspaceWindow.h"
@@ -22,11 +24,14 @@
 #include "Vellumark/sermon/views/SermonMaterialsView.h"
 #include "Vellumark/templates/TemplateLibraryCodec.h"
 #include "Vellumark/templates/views/TemplateLibraryView.h"
+#include "Vellumark/templates/views/TemplatePresentations.h"
 #include "Vellumark/templates/views/TemplateSearchViews.h"
+#include "Vellumark/tools/views/EditingToolPresentations.h"
 #include "Vellumark/tools/views/ToolPaletteView.h"
 #include "platform/core/Files.h"
 #include "platform/desktop/SystemEvents.h"
 #include "platform/simulated/SimulatedPagesWindow.h"
+#include "tests/support/DiagnosticsLogCapture.h"
 #include "tests/support/TestServices.h"
 
 namespace vm {
@@ -394,6 +399,15 @@ struct PreparedWindow {
     }
     MainSession& session() { return window->contentView()->session(); }
     QString statusText() { return window->contentView()->statusBar()->statusText()->text(); }
+    // What to do before the start: a file of the person's data folder, written with these bytes.
+    static std::function<void(const QString& root)> withDataFile(const QString& name,
+                                                                 const QByteArray& bytes) {
+        return [name, bytes](const QString& root) {
+            QDir(root).mkpath(QStringLiteral("data/Vellumark"));
+            QFile file(QDir(root).filePath(QStringLiteral("data/Vellumark/") + name));
+            if (file.open(QIODevice::WriteOnly)) file.write(bytes);
+        };
+    }
     static QByteArray contents(const QString& path) {
         return Files::readRegularFile(path, 1 << 20).value_or(QByteArray("missing"));
     }
@@ -466,11 +480,7 @@ TEST(FullDiskWindowTest, AMissingLibraryBesideItsBackupStartsWithTheRestoreOffer
     for (int i = 1; i <= 6; ++i)
         six.append(TemplateFolder{QUuid::createUuid(), QStringLiteral("폴더 %1").arg(i), {}});
     const QByteArray backup = TemplateLibraryCodec::encode(six).value();
-    PreparedWindow w([&](const QString& root) {
-        QDir(root).mkpath(QStringLiteral("data/Vellumark"));
-        QFile file(QDir(root).filePath(QStringLiteral("data/Vellumark/TemplateLibrary.backup.json")));
-        if (file.open(QIODevice::WriteOnly)) file.write(backup);
-    });
+    PreparedWindow w(PreparedWindow::withDataFile(QStringLiteral("TemplateLibrary.backup.json"), backup));
     MainSession& session = w.session();
     const QString backupPath = session.templateLibrary.libraryStore->backupURL();
     const QString issue =
@@ -502,6 +512,107 @@ TEST(FullDiskWindowTest, AMissingLibraryBesideItsBackupStartsWithTheRestoreOffer
     EXPECT_EQ(session.templateLibrary.libraryIssue(), std::nullopt);
     EXPECT_EQ(PreparedWindow::contents(session.templateLibrary.libraryStore->url()), backup);
     EXPECT_EQ(PreparedWindow::contents(backupPath), backup);
+}
+
+// Every dialog that asks for a name takes Return as its confirming button once a name is typed,
+// does nothing on Return while the name is blank, and takes Escape as "취소". The names the
+// dialog changes show whether its action ran.
+TEST(NameDialogWindowTest, ReturnConfirmsATypedNameAndEscapeCancels) {
+    const StoredPasteboardItem text{{{QStringLiteral("public.utf8-plain-text"), QByteArray("인사")}}};
+    const QList<TemplateFolder> library{TemplateFolder{
+        QUuid::createUuid(),
+        QStringLiteral("주일"),
+        {SavedTemplate{
+            QUuid::createUuid(), QStringLiteral("인사"), {}, {text}, QDateTime::currentDateTimeUtc()}}}};
+    PreparedWindow w(PreparedWindow::withDataFile(QStringLiteral("TemplateLibrary.json"),
+                                                  TemplateLibraryCodec::encode(library).value()));
+    MainSession& s = w.session();
+    ASSERT_EQ(s.templateLibrary.folders().size(), 1);
+    const auto templateFolders = [&s] {
+        QStringList names;
+        for (const TemplateFolder& folder : s.templateLibrary.folders()) names << folder.name;
+        return names;
+    };
+    const auto templates = [&s] {
+        QStringList names;
+        for (const SavedTemplate& t : s.templateLibrary.folders()[0].templates) names << t.name;
+        return names;
+    };
+    const auto toolFolders = [&s] {
+        QStringList names;
+        for (const EditingToolFolder& folder : s.editingTools.editingToolLayout().folders)
+            names << folder.name;
+        return names;
+    };
+    const struct {
+        const char* name;
+        QString field;  // the state field that presents it, which names the dialog
+        std::function<void()> open;
+        std::function<QStringList()> names;
+    } dialogs[] = {
+        {"새 폴더 만들기", TemplatePresentations::kNewFolder,
+         [&s] { s.templateLibraryController.beginNewFolder(); }, templateFolders},
+        {"폴더 이름 변경", TemplatePresentations::kRenameFolder,
+         [&s] { s.templateLibraryController.beginRenameFolder(s.templateLibrary.folders()[0]); },
+         templateFolders},
+        {"템플릿 이름 변경", TemplatePresentations::kRenameTemplate,
+         [&s] {
+             s.templateLibraryController.beginRenameTemplate(s.templateLibrary.folders()[0].templates[0]);
+         },
+         templates},
+        {"새 도구 폴더", EditingToolPresentations::kNewFolder, [&s] { s.toolLayout.beginNewToolFolder(); },
+         toolFolders},
+        {"도구 폴더 이름 변경", EditingToolPresentations::kRenameFolder,
+         [&s] { s.toolLayout.beginRenamingToolFolder(s.editingTools.editingToolLayout().folders[0].id); },
+         toolFolders},
+    };
+    const auto settle = [&w] {
+        QThreadPool::globalInstance()->waitForDone();
+        w.t.queue().runUntilIdle();
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    // Each dialog types its own title as the name, which no folder or template has yet.
+    const struct {
+        const char* name;
+        bool blank;
+        Qt::Key key;
+        bool confirms;
+    } keys[] = {
+        {"Return on a blank name", true, Qt::Key_Return, false},
+        {"Escape", false, Qt::Key_Escape, false},
+        {"Return on a name", false, Qt::Key_Return, true},
+    };
+    for (const auto& d : dialogs) {
+        for (const auto& k : keys) {
+            SCOPED_TRACE(std::string(d.name) + ", " + k.name);
+            d.open();
+            settle();
+            QPointer<QDialog> dialog = w.window->findChild<QDialog*>(d.field + QStringLiteral("Dialog"));
+            ASSERT_NE(dialog, nullptr);
+            ASSERT_TRUE(dialog->isVisible());
+            auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("alertNameField"));
+            ASSERT_NE(field, nullptr);
+            const QStringList before = d.names();
+            const QString typed = QString::fromUtf8(d.name);
+            field->setText(k.blank ? QStringLiteral("  ") : typed);
+            QTest::keyClick(field, k.key);
+            settle();
+            if (k.key == Qt::Key_Return && !k.confirms) {
+                // Nothing happens: the dialog stays for a name, and Escape then closes it.
+                EXPECT_TRUE(dialog && dialog->isVisible());
+                EXPECT_EQ(d.names(), before);
+                QTest::keyClick(field, Qt::Key_Escape);
+                settle();
+            }
+            EXPECT_TRUE(!dialog || !dialog->isVisible());
+            if (k.confirms)
+                EXPECT_TRUE(d.names().contains(typed) && !before.contains(typed))
+                    << d.names().join(u',').toStdString();
+            else
+                EXPECT_EQ(d.names(), before);
+        }
+    }
 }
 
 }  // namespace
