@@ -28,6 +28,11 @@ void PresentedDialog::reject() {
         m_coordinator.requestClose(m_field);
 }
 
+void PresentedDialog::setVisible(bool visible) {
+    if (visible && !isVisible() && !testAttribute(Qt::WA_Moved)) viewParts::placeSheet(this);
+    QDialog::setVisible(visible);
+}
+
 void PresentedDialog::closeEvent(QCloseEvent* event) {
     event->ignore();
     m_coordinator.requestClose(m_field);

@@ -29,6 +29,8 @@ public:
 
     const QString& field() const { return m_field; }
     void reject() override;
+    // Shows the sheet where `viewParts::placeSheet` puts it, clear of the window's header.
+    void setVisible(bool visible) override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

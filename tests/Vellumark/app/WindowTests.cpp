@@ -18,6 +18,8 @@
 #include "Vellumark/ai/KeychainStore.h"
 #include "Vellumark/app/VellumarkApp.h"
 #include "Vellumark/app/WorkspaceWindow.h"
+#include "Vellumark/calendar/views/HeaderBibleVerseView.h"
+#include "Vellumark/common/views/ViewParts.h"
 #include "Vellumark/common/views/WorkspaceStatusBar.h"
 #include "Vellumark/doctrine/views/PagesDoctrineDisciplineView.h"
 #include "Vellumark/pages/PagesBridge.h"
@@ -187,6 +189,38 @@ TEST_F(WindowTest, StatusBarFollowsTheSession) {
     EXPECT_EQ(bar.permissionButton()->text(), QStringLiteral("접근성 허용됨"));
     bar.settingsButton()->click();
     EXPECT_TRUE(session.shell.showAppSettings());
+}
+
+// The header stays whole beside a sheet: the first start's sheet, and an alert, stand below the
+// header's foot and cover none of it, so the verse in its reading slot keeps its full height in
+// view. (Qt alone would place a sheet 40 points above the window's middle, over the verse.)
+TEST_F(WindowTest, SheetsStandBelowTheHeaderAndItsVerse) {
+    t.preferences().setBool(ShellState::hideOnboardingWhenAccessibleKey, false);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    MainSession& session = window.contentView()->session();
+    auto* header = window.findChild<QWidget*>(viewParts::kWindowHeaderName);
+    auto* verse = window.findChild<HeaderBibleVerseView*>();
+    ASSERT_TRUE(header && verse);
+    ASSERT_TRUE(header->isAncestorOf(verse));
+    const QRect headerArea(header->mapToGlobal(QPoint(0, 0)), header->size());
+    const QRect verseArea(verse->mapToGlobal(QPoint(0, 0)), verse->size());
+    const auto sheetStandsClear = [&](const QString& name) {
+        SCOPED_TRACE(name.toStdString());
+        auto* sheet = window.findChild<QDialog*>(name);
+        ASSERT_NE(sheet, nullptr);
+        ASSERT_TRUE(sheet->isVisible());
+        const QRect frame = sheet->frameGeometry();
+        EXPECT_FALSE(frame.intersects(verseArea));
+        EXPECT_GE(frame.top(), headerArea.bottom() + 1);
+        EXPECT_EQ(QRect(verse->mapToGlobal(QPoint(0, 0)), verse->size()), verseArea);
+    };
+    ASSERT_TRUE(session.shell.showOnboarding());
+    sheetStandsClear(QStringLiteral("showOnboardingDialog"));
+    session.shell.setShowOnboarding(false);
+    session.templateLibraryController.beginNewFolder();
+    QCoreApplication::processEvents();
+    sheetStandsClear(QStringLiteral("showNewFolderDialog"));
 }
 
 // A first start: the onboarding sheet opens over the window and only "시작하기" (Return) closes it;
