@@ -316,12 +316,29 @@ void paintDocTextFill(QPainter& p, const QRectF& r, const QColor& c, qreal strok
     }
 }
 
+// Two links of a chain, slanted, each a stroked capsule through the other: a link to a page.
+void paintLink(QPainter& p, const QRectF& r, const QColor& c, qreal stroke) {
+    const qreal side = std::min(r.width(), r.height());
+    p.save();
+    p.translate(r.center());
+    p.rotate(-45);
+    p.setPen(QPen(c, stroke, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    const qreal length = side * 0.62, thickness = side * 0.34;
+    const qreal shift = side * 0.2;
+    for (const qreal x : {-shift, shift}) {
+        const QRectF capsule(x - length / 2, -thickness / 2, length, thickness);
+        p.drawRoundedRect(capsule, thickness / 2, thickness / 2);
+    }
+    p.restore();
+}
+
 struct SymbolRow {
     QStringView name;
     Painter paint;
 };
 
-constexpr std::array<SymbolRow, 13> kDrawnSymbols{{
+constexpr std::array<SymbolRow, 14> kDrawnSymbols{{
     {u"checkmark.circle.fill", paintCheckDisc},
     {u"1.circle", paintOneCircle},
     {u"briefcase", paintBriefcase},
@@ -335,6 +352,7 @@ constexpr std::array<SymbolRow, 13> kDrawnSymbols{{
     {u"exclamationmark.triangle.fill", paintTriangleFill},
     {u"book.closed", paintBookClosed},
     {u"doc.text.fill", paintDocTextFill},
+    {u"link", paintLink},
 }};
 
 Painter drawnSymbol(const QString& name) {

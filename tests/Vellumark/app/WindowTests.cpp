@@ -19,11 +19,14 @@
 #include "Vellumark/app/VellumarkApp.h"
 #include "Vellumark/app/WorkspaceWindow.h"
 #include "Vellumark/calendar/views/HeaderBibleVerseView.h"
+#include "Vellumark/common/views/VLComponents.h"
 #include "Vellumark/common/views/ViewParts.h"
 #include "Vellumark/common/views/WorkspaceStatusBar.h"
 #include "Vellumark/doctrine/views/PagesDoctrineDisciplineView.h"
 #include "Vellumark/pages/PagesBridge.h"
 #include "Vellumark/sermon/views/SermonMaterialsView.h"
+#include "Vellumark/settings/views/AppSettingsView.h"
+#include "Vellumark/settings/views/SettingsPresentations.h"
 #include "Vellumark/templates/TemplateLibraryCodec.h"
 #include "Vellumark/templates/views/TemplateLibraryView.h"
 #include "Vellumark/templates/views/TemplatePresentations.h"
@@ -33,6 +36,7 @@
 #include "platform/core/Files.h"
 #include "platform/desktop/SystemEvents.h"
 #include "platform/simulated/SimulatedPagesWindow.h"
+#include "suitekit/views/SymbolTable.h"
 #include "tests/support/DiagnosticsLogCapture.h"
 #include "tests/support/TestServices.h"
 
@@ -647,6 +651,56 @@ TEST(NameDialogWindowTest, ReturnConfirmsATypedNameAndEscapeCancels) {
                 EXPECT_EQ(d.names(), before);
         }
     }
+}
+
+// Every symbol a screen asks for is a name of the symbol table, whose rows each draw a symbol of
+// their own or an icon of the theme (its own test): a walk through the four modes (the rule-book
+// mode without a pack, with its link to the official page, among them), the settings sheet with
+// every card built, and the first start's sheet.
+TEST(SymbolWalkTest, EveryScreenAsksOnlyForSymbolsTheTableDraws) {
+    PreparedWindow w;
+    MainSession& s = w.session();
+    QWidget& window = *w.window;
+    const auto settle = [&w] {
+        w.t.queue().runUntilIdle();
+        QCoreApplication::processEvents();
+    };
+    for (MainMode mode : mainMode::allCases) {
+        s.shell.setMode(mode);
+        settle();
+        window.grab();
+    }
+    auto* link = window.findChild<QPushButton*>(QStringLiteral("doctrine.officialPage"));
+    ASSERT_NE(link, nullptr);
+    EXPECT_FALSE(link->icon().isNull());
+
+    s.shell.setShowAppSettings(true);
+    settle();
+    auto* settings =
+        window.findChild<QDialog*>(SettingsPresentations::kAppSettings + QStringLiteral("Dialog"));
+    ASSERT_NE(settings, nullptr);
+    auto* view = settings->findChild<AppSettingsView*>();
+    ASSERT_NE(view, nullptr);
+    for (QWidget* card : view->cards()) {
+        view->cardArea()->ensureWidgetVisible(card);
+        settle();
+        EXPECT_TRUE(!qobject_cast<VLDeferredSettingsCard*>(card) ||
+                    qobject_cast<VLDeferredSettingsCard*>(card)->isBuilt());
+    }
+    settings->grab();
+    s.shell.setShowAppSettings(false);
+    s.shell.setShowOnboarding(true);
+    settle();
+    auto* onboarding =
+        window.findChild<QDialog*>(SettingsPresentations::kOnboarding + QStringLiteral("Dialog"));
+    ASSERT_NE(onboarding, nullptr);
+    onboarding->grab();
+
+    EXPECT_TRUE(symbols::unknownNamesAsked().isEmpty())
+        << symbols::unknownNamesAsked().join(u", ").toStdString();
+    for (const QWidget* top : QApplication::topLevelWidgets())
+        for (const SymbolView* symbol : top->findChildren<SymbolView*>())
+            EXPECT_TRUE(symbols::entry(symbol->systemName())) << symbol->systemName().toStdString();
 }
 
 }  // namespace
