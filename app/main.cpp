@@ -7,6 +7,7 @@
 #include "Vellumark/app/VellumarkApp.h"
 #include "Vellumark/app/WorkspaceWindow.h"
 #include "Vellumark/common/NotificationCenter.h"
+#include "Vellumark/common/views/ControlStyle.h"
 #include "Vellumark/doctrine/PagesDoctrineDisciplineIntegration.h"
 #include "Vellumark/doctrine/views/DoctrineExampleWindow.h"
 #include "Vellumark/ai/KeychainStore.h"
@@ -50,7 +51,10 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    vm::VellumarkApp::useKoreanLocale();
     QApplication app(argc, argv);
+    // The desktop's style and palette, with outlines that show on a dark window too.
+    QApplication::setStyle(new vm::ProgramStyle);
     QApplication::setApplicationName(QStringLiteral("Vellumark"));
     QApplication::setOrganizationName(QStringLiteral("Vellumark"));
     // Qt's dialogs and menus in Korean too; without the catalogue they stay English.

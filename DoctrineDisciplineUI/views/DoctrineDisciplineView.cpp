@@ -284,6 +284,7 @@ void DoctrineDisciplineView::presentSheet() {
     const bool presented = m_model->citation().isPresented();
     if (presented && !m_sheet) {
         m_sheet = new DoctrineCitationSheet(m_model->citation(), window());
+        viewParts::placeSheet(m_sheet);
         m_sheet->show();
     } else if (!presented && m_sheet) {
         DoctrineCitationSheet* sheet = m_sheet.data();

@@ -64,6 +64,8 @@ void ContentView::build() {
         new UpcomingSundayBadge(m_session->calendarHeader, m_session->churchCalendar()), m_navigation,
         new HeaderBibleVerseView(m_session->headerReading, *m_session->services().preferences));
     auto* headerHost = new QWidget;
+    // Sheets leave it uncovered, so the verse stays legible beside them.
+    headerHost->setObjectName(viewParts::kWindowHeaderName);
     auto* headerMargins = new QVBoxLayout(headerHost);
     headerMargins->setContentsMargins(16, 12, 16, 6);
     headerMargins->addWidget(m_header);

@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QHash>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QStyle>
 #include <QTimer>
 #include <QTranslator>
@@ -68,6 +69,12 @@ public:
 };
 
 }  // namespace
+
+void useKoreanLocale() {
+    // First: the first locale made reads the system's from the environment, once.
+    qputenv("LC_TIME", "ko_KR.UTF-8");
+    QLocale::setDefault(QLocale(QLocale::Korean, QLocale::SouthKorea));
+}
 
 QTranslator* installQtTranslations(QCoreApplication& application, const QString& folder) {
     // Every text of the program is Korean, whatever the desktop's language.

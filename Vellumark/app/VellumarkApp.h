@@ -31,6 +31,13 @@ void migrateLegacyName(AppServices& services, Keychain& keychain, const LegacyNa
 // The application palette for an appearance.
 QPalette palette(Appearance appearance);
 
+// The program's locale is Korean (South Korea) whatever the session's language says: Qt's
+// widgets take it as their default, and the dates Qt's own dialogs show (the file chooser's
+// "수정한 날짜"), which follow the system locale's time category, are Korean too. Called before the
+// application object and any locale are made, as Qt reads the system locale from the
+// environment once.
+void useKoreanLocale();
+
 // Qt's own texts (file dialogs, standard buttons, the text fields' menus) in Korean: installs
 // "qtbase_ko.qm" from `folder` (Qt's translations folder when empty) and gives the translator,
 // owned by `application`. Null, with Qt's English left in place, when the catalogue is not there.

@@ -240,22 +240,28 @@ Font FontIndex::fontFromNames(const QStringList& names, double pointSize) const 
     return Font{names.value(0), names.value(1, names.value(0)), names.value(2, names.value(0)), pointSize, 0};
 }
 
-Font FontIndex::systemFont(double pointSize) const {
-    static const QString systemName = [] {
-        QString name;
+const FontIndex::SystemFace& FontIndex::koreanSystemFace() {
+    static const SystemFace face = [] {
+        SystemFace found;
         if (!FcInit())
-            return name;
-        FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif"));
+            return found;
+        FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif:lang=ko"));
         FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
         FcDefaultSubstitute(pattern);
         FcResult result = FcResultNoMatch;
         if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
-            name = fcString(match, FC_POSTSCRIPT_NAME);
+            found.familyName = fcString(match, FC_FAMILY);
+            found.postScriptName = fcString(match, FC_POSTSCRIPT_NAME);
             FcPatternDestroy(match);
         }
         FcPatternDestroy(pattern);
-        return name;
+        return found;
     }();
+    return face;
+}
+
+Font FontIndex::systemFont(double pointSize) const {
+    const QString& systemName = koreanSystemFace().postScriptName;
     if (auto found = font(systemName, pointSize))
         return *found;
     {

@@ -48,8 +48,16 @@ public:
     // A font from a list of names tried in order (PostScript, family, display); when none is
     // installed the names themselves are kept.
     Font fontFromNames(const QStringList& names, double pointSize) const;
-    // The system's user-interface font at a size.
+    // The font this program falls back to for its text, which is Korean: the face fontconfig
+    // matches best for `sans-serif:lang=ko` (plain "sans-serif" may be a face without Hangul).
     Font systemFont(double pointSize) const;
+    // That face's family and PostScript name, asked of fontconfig once per process; empty
+    // names without fontconfig.
+    struct SystemFace {
+        QString familyName;
+        QString postScriptName;
+    };
+    static const SystemFace& koreanSystemFace();
 
     // A font a person chose by name, as text set in it is drawn: the family of that name,
     // else the face of exactly that PostScript or full name, else the system font. Says which

@@ -2,6 +2,8 @@
 
 #include "suitekit/views/SymbolTable.h"
 
+#include "platform/styledtext/FontIndex.h"
+
 #include <QApplication>
 #include <QFontDatabase>
 #include <QIcon>
@@ -55,10 +57,14 @@ QFont textStyleFont(TextStyle style, std::optional<QFont::Weight> weight) {
 
 QFont systemFont(qreal pointSize, QFont::Weight weight) {
     QFont font = QApplication::font();
-    // Korean and Latin text of one style draw from one face, so a line keeps the CJK face's
-    // ascent and descent whatever its script, and a title never changes height with its words.
-    static const bool hasKoreanFace = QFontDatabase::hasFamily(kKoreanUIFamily);
-    if (hasKoreanFace) font.setFamilies({kKoreanUIFamily, font.family()});
+    // Korean and Latin text of one style draw from one face, the one the machine has for Korean,
+    // so a line keeps that face's ascent and descent whatever its script, and a title never
+    // changes height with its words.
+    static const QString koreanFamily = [] {
+        const QString family = FontIndex::koreanSystemFace().familyName;
+        return QFontDatabase::hasFamily(family) ? family : QString();
+    }();
+    if (!koreanFamily.isEmpty()) font.setFamilies({koreanFamily, font.family()});
     const qreal size =
         pointSize > 0 && std::isfinite(pointSize) ? pointSize : textStyleMetrics(TextStyle::body).pointSize;
     font.setPixelSize(std::max(1, qRound(size)));
@@ -310,12 +316,29 @@ void paintDocTextFill(QPainter& p, const QRectF& r, const QColor& c, qreal strok
     }
 }
 
+// Two links of a chain, slanted, each a stroked capsule through the other: a link to a page.
+void paintLink(QPainter& p, const QRectF& r, const QColor& c, qreal stroke) {
+    const qreal side = std::min(r.width(), r.height());
+    p.save();
+    p.translate(r.center());
+    p.rotate(-45);
+    p.setPen(QPen(c, stroke, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    const qreal length = side * 0.62, thickness = side * 0.34;
+    const qreal shift = side * 0.2;
+    for (const qreal x : {-shift, shift}) {
+        const QRectF capsule(x - length / 2, -thickness / 2, length, thickness);
+        p.drawRoundedRect(capsule, thickness / 2, thickness / 2);
+    }
+    p.restore();
+}
+
 struct SymbolRow {
     QStringView name;
     Painter paint;
 };
 
-constexpr std::array<SymbolRow, 13> kDrawnSymbols{{
+constexpr std::array<SymbolRow, 14> kDrawnSymbols{{
     {u"checkmark.circle.fill", paintCheckDisc},
     {u"1.circle", paintOneCircle},
     {u"briefcase", paintBriefcase},
@@ -329,6 +352,7 @@ constexpr std::array<SymbolRow, 13> kDrawnSymbols{{
     {u"exclamationmark.triangle.fill", paintTriangleFill},
     {u"book.closed", paintBookClosed},
     {u"doc.text.fill", paintDocTextFill},
+    {u"link", paintLink},
 }};
 
 Painter drawnSymbol(const QString& name) {

@@ -39,9 +39,6 @@ TextStyleMetrics textStyleMetrics(TextStyle style);
 
 // The application font in a text style; `weight` overrides the style's own weight.
 QFont textStyleFont(TextStyle style, std::optional<QFont::Weight> weight = std::nullopt);
-// The face every text style draws in when it is installed: it holds Hangul and Latin alike.
-inline const QString kKoreanUIFamily = QStringLiteral("Noto Sans CJK KR");
-
 // The application font at a size in points. A size that is not a positive number gives the
 // body size rather than an unreadable font.
 QFont systemFont(qreal pointSize, QFont::Weight weight = QFont::Normal);

@@ -77,7 +77,8 @@ const QList<Entry>& table() {
         {QStringLiteral("increase.indent"), QStringLiteral("format-indent-more")},
         {QStringLiteral("info.circle"), {}},
         {QStringLiteral("line.3.horizontal"), QStringLiteral("handle-sort")},
-        {QStringLiteral("link"), QStringLiteral("link")},
+        // The theme's link is two boxes side by side, read as missing glyphs ("□□").
+        {QStringLiteral("link"), {}},
         {QStringLiteral("list.bullet"), QStringLiteral("format-list-unordered")},
         {QStringLiteral("list.number"), QStringLiteral("format-list-ordered")},
         {QStringLiteral("magnifyingglass"), {}},
@@ -132,6 +133,15 @@ const QList<Entry>& table() {
     return rows;
 }
 
+namespace {
+
+QStringList& unknownNames() {
+    static QStringList names;
+    return names;
+}
+
+}  // namespace
+
 std::optional<Entry> entry(const QString& systemName) {
     static const QHash<QString, int> byName = [] {
         QHash<QString, int> index;
@@ -139,8 +149,15 @@ std::optional<Entry> entry(const QString& systemName) {
         return index;
     }();
     const auto it = byName.constFind(systemName);
-    if (it == byName.constEnd()) return std::nullopt;
+    if (it == byName.constEnd()) {
+        if (!unknownNames().contains(systemName)) unknownNames().append(systemName);
+        return std::nullopt;
+    }
     return table()[it.value()];
+}
+
+const QStringList& unknownNamesAsked() {
+    return unknownNames();
 }
 
 void ensureIconTheme() {
@@ -155,6 +172,8 @@ void ensureIconTheme() {
                 if (!paths.contains(folder)) paths << folder;
             QIcon::setThemeSearchPaths(paths);
             QIcon::setThemeName(kIconTheme);
+        } else {
+            QIcon::setFallbackThemeName(kIconTheme);
         }
         return true;
     }();

@@ -3,6 +3,7 @@
 #include <QIcon>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace vm::symbols {
@@ -18,8 +19,14 @@ const QList<Entry>& table();
 // The entry of a symbol name, nothing for a name the screens never use.
 std::optional<Entry> entry(const QString& systemName);
 
+// The names a screen asked for that no row knows, each once, in the order first asked. Such a
+// name has no drawing of its own: it shows as a plain mark. A walk through the screens expects
+// none.
+const QStringList& unknownNamesAsked();
+
 // The icon theme the table was made for. When the desktop names no theme of its own (or only
-// the bare fallback theme), this one is set for the whole program on first use.
+// the bare fallback theme), this one is set for the whole program on first use; otherwise it is
+// where an icon the desktop's theme lacks is looked for.
 inline const QString kIconTheme = QStringLiteral("breeze");
 void ensureIconTheme();
 

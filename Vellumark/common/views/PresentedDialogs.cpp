@@ -3,9 +3,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QVBoxLayout>
 
 #include "Vellumark/common/views/ViewParts.h"
 
@@ -22,6 +26,11 @@ void PresentedDialog::reject() {
         m_escape();
     else
         m_coordinator.requestClose(m_field);
+}
+
+void PresentedDialog::setVisible(bool visible) {
+    if (visible && !isVisible() && !testAttribute(Qt::WA_Moved)) viewParts::placeSheet(this);
+    QDialog::setVisible(visible);
 }
 
 void PresentedDialog::closeEvent(QCloseEvent* event) {
@@ -76,6 +85,59 @@ PresentedDialog* PresentedDialogs::makeDialog(const QString& field, const QStrin
     auto* dialog = new PresentedDialog(m_coordinator, field, m_host ? m_host->window() : nullptr, std::move(escape));
     dialog->setObjectName(field + QStringLiteral("Dialog"));
     dialog->setWindowTitle(title);
+    return dialog;
+}
+
+PresentedDialog* PresentedDialogs::makeAlert(AlertSpec spec, std::optional<AlertNameField> name) const {
+    PresentedDialog* dialog = makeDialog(spec.field, spec.title);
+    auto* column = new QVBoxLayout(dialog);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(12);
+    QLabel* heading = viewParts::label(spec.title, textStyleFont(TextStyle::headline));
+    heading->setObjectName(QStringLiteral("alertTitle"));
+    column->addWidget(heading);
+    if (!spec.message.isEmpty()) {
+        QLabel* message = viewParts::label(spec.message, textStyleFont(TextStyle::callout), {}, true);
+        message->setObjectName(QStringLiteral("alertMessage"));
+        column->addWidget(message);
+    }
+    QLineEdit* field = nullptr;
+    if (name) {
+        field = new QLineEdit(name->read());
+        field->setObjectName(QStringLiteral("alertNameField"));
+        field->setPlaceholderText(name->placeholder);
+        field->setAccessibleName(name->placeholder);
+        field->setMinimumWidth(260);
+        column->addWidget(field);
+        connect(field, &QLineEdit::textChanged, dialog,
+                [write = name->write](const QString& text) { write(text); });
+        connect(name->slice, &StateSlice::changed, field, [field, read = name->read](const QString&) {
+            if (field->text() != read()) field->setText(read());
+        });
+    }
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    QPushButton* cancel = viewParts::plainButton(QStringLiteral("취소"), QStringLiteral("cancelButton"));
+    buttons->addWidget(cancel);
+    QPushButton* confirm = viewParts::plainButton(spec.confirm, QStringLiteral("confirmButton"));
+    if (spec.destructive) {
+        QPalette palette = confirm->palette();
+        palette.setColor(QPalette::ButtonText, standardColors::red(palette));
+        confirm->setPalette(palette);
+    }
+    buttons->addWidget(confirm);
+    column->addLayout(buttons);
+    PresentationCoordinator* coordinator = &m_coordinator;
+    connect(cancel, &QPushButton::clicked, dialog,
+            [coordinator, field = spec.field] { coordinator->runAction(field, {}); });
+    connect(confirm, &QPushButton::clicked, dialog,
+            [coordinator, field = spec.field, action = std::move(spec.action)] {
+                coordinator->runAction(field, action);
+            });
+    if (field)
+        connect(field, &QLineEdit::returnPressed, confirm, [field, confirm] {
+            if (!field->text().trimmed().isEmpty()) confirm->click();
+        });
     return dialog;
 }
 

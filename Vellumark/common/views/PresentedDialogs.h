@@ -29,6 +29,8 @@ public:
 
     const QString& field() const { return m_field; }
     void reject() override;
+    // Shows the sheet where `viewParts::placeSheet` puts it, clear of the window's header.
+    void setVisible(bool visible) override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -40,6 +42,33 @@ private:
     PresentationCoordinator& m_coordinator;
     QString m_field;
     std::function<void()> m_escape;
+};
+
+// An alert: a title, a message when there is one, "취소" and the confirming button, whose action
+// runs through the coordinator while the presenting field still holds its value.
+struct AlertSpec {
+    QString field;
+    QString title;
+    QString message;  // empty: no message line
+    QString confirm;
+    bool destructive = false;  // the confirming button reads red
+    std::function<void()> action;
+};
+
+// The name an alert asks for: a text field bound to a text of a state slice, shown again when
+// the slice changes it.
+struct AlertNameField {
+    QString placeholder;
+    StateSlice* slice = nullptr;
+    std::function<QString()> read;
+    std::function<void(const QString&)> write;
+
+    template <typename Slice>
+    static AlertNameField of(QString placeholder, Slice& slice, const QString& (Slice::*read)() const,
+                             void (Slice::*write)(const QString&)) {
+        return {std::move(placeholder), &slice, [&slice, read] { return (slice.*read)(); },
+                [&slice, write](const QString& text) { (slice.*write)(text); }};
+    }
 };
 
 // The dialogs of a group of state fields, each bound through the coordinator: shown while its
@@ -60,6 +89,11 @@ public:
     QDialog* dialog(const QString& field) const;
     // A dialog of the host's window for a field, titled; `escape` as for `PresentedDialog`.
     PresentedDialog* makeDialog(const QString& field, const QString& title, std::function<void()> escape = {}) const;
+    // The alert of a spec, asking for a name when `name` is given. Escape is "취소". Return in
+    // the name field is the confirming button while the name is more than white space, and
+    // does nothing otherwise (the button itself stays there, and tells what is wrong when
+    // pressed); an alert without a name field answers no key with its confirming button.
+    PresentedDialog* makeAlert(AlertSpec spec, std::optional<AlertNameField> name = std::nullopt) const;
 
     PresentationCoordinator& coordinator() const { return m_coordinator; }
 

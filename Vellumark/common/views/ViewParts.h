@@ -103,6 +103,15 @@ bool focusNextTabStop(QWidget* root, bool next);
 // Gives `widget` the focus and scrolls every scroll area around it so that it shows.
 void focusAndReveal(QWidget* widget, Qt::FocusReason reason);
 
+// The name of the part at the top of a window that its sheets leave uncovered: the window's
+// header, which stays legible while a sheet is open.
+inline const QString kWindowHeaderName = QStringLiteral("windowHeader");
+// Places a sheet (a window-modal dialog of a window) before it shows: centred across its
+// window, its top edge no higher than the foot of the window's header, and on the screen; and
+// keeps it there while the window or its header moves or changes size, until the person moves
+// the sheet. A window without a header has its sheets centred.
+void placeSheet(QWidget* sheet);
+
 // Paints a rounded rectangle filled and stroked; the continuous corners of the design.
 void paintRoundedRect(QWidget* widget, const QRectF& rect, qreal radius, const QColor& fill,
                       const QColor& stroke, qreal lineWidth = 1.0, Qt::PenStyle style = Qt::SolidLine);

@@ -206,12 +206,18 @@ SermonChoiceButton* choiceButton(const QString& label, const QString& help, std:
     return button;
 }
 
-// A strip's content: a row of buttons, spacing 6, inset 2 above and below.
-QWidget* buttonRow(int spacing, int inset) {
+// A row of buttons, `spacing` apart.
+QWidget* buttonRow(int spacing) {
     auto* host = new QWidget;
-    QHBoxLayout* layout = rowLayout(host, spacing);
-    layout->setContentsMargins(0, inset, 0, inset);
+    rowLayout(host, spacing);
     return host;
+}
+
+// The content of a strip, which cuts off whatever lies outside it: room for a focus ring on
+// every side of its buttons.
+void keepRingRoom(QWidget* content) {
+    const int reach = viewParts::kFocusRingReach;
+    content->layout()->setContentsMargins(reach, reach, reach, reach);
 }
 
 void finish(QWidget* host) {
@@ -308,7 +314,7 @@ void BibleQuickPicker::rebuildTestaments() {
     const QList<BibleTestament> testaments = quickPickerTestaments(m_context.state().bibleTranslation());
     if (m_testaments && testaments == m_shownTestaments) return;
     m_shownTestaments = testaments;
-    QWidget* buttons = buttonRow(8, 0);
+    QWidget* buttons = buttonRow(8);
     SermonMaterialsController& controller = m_context.controller;
     for (BibleTestament testament : testaments) {
         const QString name = rawValue(testament);
@@ -331,11 +337,12 @@ void BibleQuickPicker::rebuildBooks() {
     m_shownBooks = std::pair(visible, s.selectedBibleQuickTestament());
     m_shownLatin = latin;
     auto* rows = new QWidget;
-    QVBoxLayout* stack = columnLayout(rows, 7);
-    stack->setContentsMargins(0, 3, 0, 3);
+    // Three rows of books within the area's 128 points, with a ring's room around them.
+    QVBoxLayout* stack = columnLayout(rows, 6);
+    keepRingRoom(rows);
     SermonMaterialsController& controller = m_context.controller;
     for (const QList<BibleQuickBook>& line : SermonQuickPickers::bibleQuickBookRows(visible)) {
-        QWidget* buttons = buttonRow(7, 0);
+        QWidget* buttons = buttonRow(7);
         buttons->setObjectName(QStringLiteral("bibleBookRow"));
         for (const BibleQuickBook& book : line) {
             SermonChoiceButton* button = choiceButton(latin ? book.short_ : book.name, book.name, 120, true,
@@ -357,7 +364,8 @@ void BibleQuickPicker::rebuildChapters() {
     showWhen(m_chapterRow, book.has_value());
     if (m_chapters && book == m_shownChaptersOf) return;
     m_shownChaptersOf = book;
-    QWidget* buttons = buttonRow(6, 2);
+    QWidget* buttons = buttonRow(6);
+    keepRingRoom(buttons);
     SermonMaterialsController& controller = m_context.controller;
     if (book) {
         for (auto chapter = book->versesByChapter.constBegin(); chapter != book->versesByChapter.constEnd(); ++chapter) {
@@ -385,7 +393,8 @@ void BibleQuickPicker::rebuildVerses() {
     if (shown) key = std::pair(book->name, book->versesByChapter.value(chapter));
     if (m_verses && key == m_shownVersesOf) return;
     m_shownVersesOf = key;
-    QWidget* buttons = buttonRow(6, 2);
+    QWidget* buttons = buttonRow(6);
+    keepRingRoom(buttons);
     SermonMaterialsController& controller = m_context.controller;
     if (key) {
         for (qint64 v : key->second) {

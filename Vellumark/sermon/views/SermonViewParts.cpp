@@ -290,6 +290,7 @@ SermonChoiceButton::SermonChoiceButton(const QString& text, Style style, QWidget
     setFont(m_style.font);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
+    showsFocusRing(this, m_style.radius);
     if (m_style.fixedWidth) {
         setFixedWidth(std::max(*m_style.fixedWidth, m_style.minimumWidth));
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -368,6 +369,9 @@ void SermonChoiceButton::paintEvent(QPaintEvent*) {
 // --- HorizontalStrip ---------------------------------------------------------------------------
 
 HorizontalStrip::HorizontalStrip(QWidget* content, QWidget* parent) : QScrollArea(parent) {
+    // Its buttons take the focus; the strip around them is no stop of its own, where the focus
+    // would show on nothing.
+    setFocusPolicy(Qt::NoFocus);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

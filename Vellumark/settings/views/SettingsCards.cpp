@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "Vellumark/calendar/PagesChurchCalendar.h"
+#include "Vellumark/common/views/ControlStyle.h"
 #include "Vellumark/settings/SettingsController.h"
 #include "Vellumark/settings/views/SettingsNumberEditor.h"
 #include "Vellumark/settings/views/SettingsViewParts.h"
@@ -290,7 +291,8 @@ VLDeferredSettingsCard* churchCalendarCard(SettingsController& controller) {
         QStringLiteral("교회력"),
         QStringLiteral("상단에 이번 주일의 절기와 기념일을 표시합니다. 성경 본문 자료와 기존 입력 설정은 바꾸지 않습니다."),
         [&controller, &header] {
-            QCheckBox* shown = checkbox(QStringLiteral("표시"), QStringLiteral("calendarEnabledToggle"));
+            auto* shown = new SwitchToggle(QStringLiteral("표시"));
+            shown->setObjectName(QStringLiteral("calendarEnabledToggle"));
             const auto show = [&header, shown] {
                 const QSignalBlocker quiet(shown);
                 shown->setChecked(header.churchCalendarSettings().isEnabled);
@@ -300,7 +302,7 @@ VLDeferredSettingsCard* churchCalendarCard(SettingsController& controller) {
             });
             whenChanged(header, {QStringLiteral("churchCalendarSettings")}, shown, show);
             show();
-            return shown;
+            return leading(shown);
         },
         [&controller, &header] {
             const SettingsContext& context = controller.context();

@@ -1,8 +1,5 @@
 #include "Vellumark/templates/views/TemplatePresentations.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -64,11 +61,14 @@ TemplatePresentations::TemplatePresentations(PresentationCoordinator& coordinato
         [this] { return buildImportPreview(); }, [c] { c->cancelPendingTemplateImport(); });
     m_dialogs->bind(
         state, kNewFolder, shownWhile([](const TemplateLibraryState& st) { return st.showNewFolder(); }),
-        [this, c] {
-            return buildAlert({kNewFolder, QStringLiteral("새 폴더 만들기"), QStringLiteral("폴더 이름"), {},
-                               QStringLiteral("만들기")},
-                              &TemplateLibraryState::newFolderName, &TemplateLibraryState::setNewFolderName,
-                              [c] { c->createFolder(); });
+        [this, s, c] {
+            return m_dialogs->makeAlert(
+                {.field = kNewFolder,
+                 .title = QStringLiteral("새 폴더 만들기"),
+                 .confirm = QStringLiteral("만들기"),
+                 .action = [c] { c->createFolder(); }},
+                AlertNameField::of(QStringLiteral("폴더 이름"), *s, &TemplateLibraryState::newFolderName,
+                                   &TemplateLibraryState::setNewFolderName));
         },
         [s] { s->setShowNewFolder(false); });
     m_dialogs->bind(
@@ -80,11 +80,14 @@ TemplatePresentations::TemplatePresentations(PresentationCoordinator& coordinato
             if (!s->editingFolder()) return std::nullopt;
             return uuidString(s->editingFolder()->id);
         },
-        [this, c] {
-            return buildAlert({kRenameFolder, QStringLiteral("폴더 이름 변경"), QStringLiteral("폴더 이름"), {},
-                               QStringLiteral("변경")},
-                              &TemplateLibraryState::editingFolderName, &TemplateLibraryState::setEditingFolderName,
-                              [c] { c->renameFolder(); });
+        [this, s, c] {
+            return m_dialogs->makeAlert(
+                {.field = kRenameFolder,
+                 .title = QStringLiteral("폴더 이름 변경"),
+                 .confirm = QStringLiteral("변경"),
+                 .action = [c] { c->renameFolder(); }},
+                AlertNameField::of(QStringLiteral("폴더 이름"), *s, &TemplateLibraryState::editingFolderName,
+                                   &TemplateLibraryState::setEditingFolderName));
         },
         [s] { s->setEditingFolder(std::nullopt); });
     m_dialogs->bind(
@@ -94,9 +97,12 @@ TemplatePresentations::TemplatePresentations(PresentationCoordinator& coordinato
             return uuidString(s->deletingFolder()->id);
         },
         [this, c] {
-            return buildAlert({kDeleteFolder, QStringLiteral("폴더 삭제"), {},
-                               QStringLiteral("폴더 안의 템플릿도 함께 삭제됩니다."), QStringLiteral("삭제"), true},
-                              nullptr, nullptr, [c] { c->deleteFolder(); });
+            return m_dialogs->makeAlert({.field = kDeleteFolder,
+                                         .title = QStringLiteral("폴더 삭제"),
+                                         .message = QStringLiteral("폴더 안의 템플릿도 함께 삭제됩니다."),
+                                         .confirm = QStringLiteral("삭제"),
+                                         .destructive = true,
+                                         .action = [c] { c->deleteFolder(); }});
         },
         [s] { s->setDeletingFolder(std::nullopt); });
     m_dialogs->bind(
@@ -105,11 +111,14 @@ TemplatePresentations::TemplatePresentations(PresentationCoordinator& coordinato
             if (!s->editingTemplate()) return std::nullopt;
             return uuidString(s->editingTemplate()->id);
         },
-        [this, c] {
-            return buildAlert({kRenameTemplate, QStringLiteral("템플릿 이름 변경"), QStringLiteral("템플릿 이름"), {},
-                               QStringLiteral("변경")},
-                              &TemplateLibraryState::editingTemplateName,
-                              &TemplateLibraryState::setEditingTemplateName, [c] { c->renameTemplate(); });
+        [this, s, c] {
+            return m_dialogs->makeAlert({.field = kRenameTemplate,
+                                         .title = QStringLiteral("템플릿 이름 변경"),
+                                         .confirm = QStringLiteral("변경"),
+                                         .action = [c] { c->renameTemplate(); }},
+                                        AlertNameField::of(QStringLiteral("템플릿 이름"), *s,
+                                                           &TemplateLibraryState::editingTemplateName,
+                                                           &TemplateLibraryState::setEditingTemplateName));
         },
         [s] { s->setEditingTemplate(std::nullopt); });
     m_dialogs->bind(
@@ -119,8 +128,11 @@ TemplatePresentations::TemplatePresentations(PresentationCoordinator& coordinato
             return uuidString(s->deletingTemplate()->id);
         },
         [this, c] {
-            return buildAlert({kDeleteTemplate, QStringLiteral("템플릿 삭제"), {}, {}, QStringLiteral("삭제"), true},
-                              nullptr, nullptr, [c] { c->deleteTemplate(); });
+            return m_dialogs->makeAlert({.field = kDeleteTemplate,
+                                         .title = QStringLiteral("템플릿 삭제"),
+                                         .confirm = QStringLiteral("삭제"),
+                                         .destructive = true,
+                                         .action = [c] { c->deleteTemplate(); }});
         },
         [s] { s->setDeletingTemplate(std::nullopt); });
 }
@@ -155,55 +167,6 @@ QDialog* TemplatePresentations::buildSaveSheet() {
     sheet->setFixedWidth(510);
     bareColumn(dialog)->addWidget(sheet);
     sheet->saveButton()->setDefault(true);
-    return dialog;
-}
-
-QDialog* TemplatePresentations::buildAlert(const AlertSpec& spec, const QString& (TemplateLibraryState::*read)() const,
-                                           void (TemplateLibraryState::*write)(const QString&),
-                                           std::function<void()> action) {
-    PresentedDialog* dialog = m_dialogs->makeDialog(spec.field, spec.title);
-    auto* column = new QVBoxLayout(dialog);
-    column->setContentsMargins(20, 20, 20, 20);
-    column->setSpacing(12);
-    QLabel* heading = label(spec.title, textStyleFont(TextStyle::headline));
-    heading->setObjectName(QStringLiteral("alertTitle"));
-    column->addWidget(heading);
-    if (!spec.message.isEmpty()) {
-        QLabel* message = label(spec.message, textStyleFont(TextStyle::callout), {}, true);
-        message->setObjectName(QStringLiteral("alertMessage"));
-        column->addWidget(message);
-    }
-    if (read && write) {
-        auto* name = new QLineEdit((m_state.*read)());
-        name->setObjectName(QStringLiteral("alertNameField"));
-        name->setPlaceholderText(spec.nameField);
-        name->setAccessibleName(spec.nameField);
-        name->setMinimumWidth(260);
-        column->addWidget(name);
-        TemplateLibraryState* s = &m_state;
-        connect(name, &QLineEdit::textChanged, dialog, [s, write](const QString& text) { (s->*write)(text); });
-        connect(s, &StateSlice::changed, name, [s, name, read](const QString&) {
-            if (name->text() != (s->*read)()) name->setText((s->*read)());
-        });
-    }
-    // The alert's buttons answer no key: Escape closes it as "취소" does.
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    QPushButton* cancel = plainButton(QStringLiteral("취소"), QStringLiteral("cancelButton"));
-    buttons->addWidget(cancel);
-    QPushButton* confirm = plainButton(spec.confirm, QStringLiteral("confirmButton"));
-    if (spec.destructive) {
-        QPalette palette = confirm->palette();
-        palette.setColor(QPalette::ButtonText, standardColors::red(palette));
-        confirm->setPalette(palette);
-    }
-    buttons->addWidget(confirm);
-    column->addLayout(buttons);
-    PresentationCoordinator* coordinator = &m_coordinator;
-    connect(cancel, &QPushButton::clicked, dialog, [coordinator, field = spec.field] { coordinator->runAction(field, {}); });
-    connect(confirm, &QPushButton::clicked, dialog, [coordinator, field = spec.field, action = std::move(action)] {
-        coordinator->runAction(field, action);
-    });
     return dialog;
 }
 

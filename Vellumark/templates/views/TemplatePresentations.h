@@ -35,16 +35,6 @@ public:
     QDialog* dialog(const QString& field) const;
 
 private:
-    struct AlertSpec {
-        QString field;
-        QString title;
-        QString nameField;  // the placeholder of the name field; none without one
-        QString message;
-        QString confirm;
-        bool destructive = false;
-    };
-    QDialog* buildAlert(const AlertSpec& spec, const QString& (TemplateLibraryState::*read)() const,
-                        void (TemplateLibraryState::*write)(const QString&), std::function<void()> action);
     QDialog* buildImportPreview();
     QDialog* buildSaveSheet();
 

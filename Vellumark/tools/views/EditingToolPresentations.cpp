@@ -1,9 +1,5 @@
 #include "Vellumark/tools/views/EditingToolPresentations.h"
 
-#include <QDialogButtonBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "Vellumark/ai/AIEditingState.h"
@@ -14,7 +10,6 @@
 #include "Vellumark/common/views/PresentedDialogs.h"
 #include "Vellumark/tools/views/AIToolSheets.h"
 #include "Vellumark/tools/views/LocalToolSheets.h"
-#include "suitekit/views/PlatformStyle.h"
 
 namespace vm {
 
@@ -78,10 +73,13 @@ EditingToolPresentations::EditingToolPresentations(PresentationCoordinator& coor
             return QStringLiteral("shown");
         },
         [this] {
-            return buildFolderAlert(kNewFolder, QStringLiteral("새 도구 폴더"), QStringLiteral("만들기"),
-                                    &EditingToolsState::newToolFolderName,
-                                    &EditingToolsState::setNewToolFolderName,
-                                    m_actions.createEditingToolFolder);
+            return m_dialogs->makeAlert({.field = kNewFolder,
+                                         .title = QStringLiteral("새 도구 폴더"),
+                                         .confirm = QStringLiteral("만들기"),
+                                         .action = m_actions.createEditingToolFolder},
+                                        AlertNameField::of(QStringLiteral("폴더 이름"), m_state,
+                                                           &EditingToolsState::newToolFolderName,
+                                                           &EditingToolsState::setNewToolFolderName));
         },
         [this] { m_state.setShowNewToolFolder(false); });
     bindSheet(
@@ -91,10 +89,13 @@ EditingToolPresentations::EditingToolPresentations(PresentationCoordinator& coor
             return m_state.editingToolFolderID()->toString(QUuid::WithoutBraces);
         },
         [this] {
-            return buildFolderAlert(kRenameFolder, QStringLiteral("도구 폴더 이름 변경"),
-                                    QStringLiteral("변경"), &EditingToolsState::editingToolFolderName,
-                                    &EditingToolsState::setEditingToolFolderName,
-                                    m_actions.renameEditingToolFolder);
+            return m_dialogs->makeAlert({.field = kRenameFolder,
+                                         .title = QStringLiteral("도구 폴더 이름 변경"),
+                                         .confirm = QStringLiteral("변경"),
+                                         .action = m_actions.renameEditingToolFolder},
+                                        AlertNameField::of(QStringLiteral("폴더 이름"), m_state,
+                                                           &EditingToolsState::editingToolFolderName,
+                                                           &EditingToolsState::setEditingToolFolderName));
         },
         [this] { m_state.setEditingToolFolderID(std::nullopt); });
 }
@@ -223,42 +224,6 @@ QDialog* EditingToolPresentations::buildEditor() {
         },
         [this] { m_coordinator.runAction(kEditor, {}); }));
     dialog->setFixedWidth(520);
-    return dialog;
-}
-
-QDialog* EditingToolPresentations::buildFolderAlert(const QString& field, const QString& title,
-                                                    const QString& confirm,
-                                                    const QString& (EditingToolsState::*read)() const,
-                                                    void (EditingToolsState::*write)(const QString&),
-                                                    std::function<void()> action) {
-    QDialog* dialog = makeDialog(field, title);
-    QVBoxLayout* column = padded(dialog, 12, 20);
-    auto* heading = new QLabel(title);
-    heading->setFont(textStyleFont(TextStyle::headline));
-    column->addWidget(heading);
-    auto* name = new QLineEdit((m_state.*read)());
-    name->setObjectName(QStringLiteral("folderNameField"));
-    name->setPlaceholderText(QStringLiteral("폴더 이름"));
-    name->setMinimumWidth(260);
-    column->addWidget(name);
-    connect(name, &QLineEdit::textChanged, dialog,
-            [this, write](const QString& text) { (m_state.*write)(text); });
-    connect(&m_state, &StateSlice::changed, name, [this, name, read](const QString&) {
-        if (name->text() != (m_state.*read)()) name->setText((m_state.*read)());
-    });
-
-    auto* buttons = new QDialogButtonBox;
-    QPushButton* cancel = buttons->addButton(QStringLiteral("취소"), QDialogButtonBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    cancel->setAutoDefault(false);
-    QPushButton* ok = buttons->addButton(confirm, QDialogButtonBox::AcceptRole);
-    ok->setObjectName(QStringLiteral("confirmButton"));
-    column->addWidget(buttons);
-    // Only a button inside the dialog can become its default: Return confirms, Escape cancels.
-    ok->setDefault(true);
-    connect(cancel, &QPushButton::clicked, dialog, [this, field] { m_coordinator.runAction(field, {}); });
-    connect(ok, &QPushButton::clicked, dialog,
-            [this, field, action = std::move(action)] { m_coordinator.runAction(field, action); });
     return dialog;
 }
 

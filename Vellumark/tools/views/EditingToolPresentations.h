@@ -61,9 +61,6 @@ private:
     QDialog* buildPromptEditor(const AIControllers& ai);
     QDialog* buildReport();
     QDialog* buildEditor();
-    QDialog* buildFolderAlert(const QString& field, const QString& title, const QString& confirm,
-                              const QString& (EditingToolsState::*read)() const,
-                              void (EditingToolsState::*write)(const QString&), std::function<void()> action);
 
     PresentationCoordinator& m_coordinator;
     EditingToolsState& m_state;

@@ -11,12 +11,14 @@
 #include <QFileDialog>
 #include <QLibraryInfo>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTranslator>
 #include <memory>
+#include <optional>
 
 #include "DividaRazaderoRav/CCCalendarError.h"
 #include "Vellumark/app/VellumarkApp.h"
@@ -162,6 +164,30 @@ TEST(KoreanDescriptions, EveryLayerNamesTheProblemInKoreanAndLogsTheDetail) {
         EXPECT_EQ(c.describe(), c.korean);
         EXPECT_TRUE(log.text().contains(c.detail)) << log.text().toStdString();
     }
+}
+
+// Qt's widgets take Korean (South Korea) as their locale whatever the session's language, and
+// the time category, which Qt's file chooser reads for its "수정한 날짜" column when the program
+// starts, names Korean too.
+TEST(KoreanLocale, QtsWidgetsAndDialogDatesAreKoreanWhateverTheSessionSays) {
+    const QLocale saved;
+    const std::optional<QByteArray> savedTime =
+        qEnvironmentVariableIsSet("LC_TIME") ? std::optional(qgetenv("LC_TIME")) : std::nullopt;
+    QLocale::setDefault(QLocale::c());
+    qputenv("LC_TIME", "en_US.UTF-8");
+
+    VellumarkApp::useKoreanLocale();
+    EXPECT_EQ(QLocale().name(), QStringLiteral("ko_KR"));
+    EXPECT_EQ(QLocale().toString(QDate(2025, 12, 16), QStringLiteral("MMMM d일 dddd")),
+              QStringLiteral("12월 16일 화요일"));
+    const QLocale dates(QString::fromLatin1(qgetenv("LC_TIME")));
+    EXPECT_EQ(dates.name(), QStringLiteral("ko_KR"));
+
+    QLocale::setDefault(saved);
+    if (savedTime)
+        qputenv("LC_TIME", *savedTime);
+    else
+        qunsetenv("LC_TIME");
 }
 
 }  // namespace

@@ -8,28 +8,39 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 
-#include "tests/support/FileFaults.h"
-#include "tests/support/DiagnosticsLogCapture.h"
 #include "Vellumark/ai/KeychainStore.h"
 #include "Vellumark/app/TerminationSignals.h"
 #include "Vellumark/app/VellumarkApp.h"
 #include "Vellumark/app/WorkspaceWindow.h"
+#include "Vellumark/calendar/views/HeaderBibleVerseView.h"
+#include "Vellumark/common/views/VLComponents.h"
+#include "Vellumark/common/views/ViewParts.h"
 #include "Vellumark/common/views/WorkspaceStatusBar.h"
 #include "Vellumark/doctrine/views/PagesDoctrineDisciplineView.h"
 #include "Vellumark/pages/PagesBridge.h"
 #include "Vellumark/sermon/views/SermonMaterialsView.h"
+#include "Vellumark/settings/views/AppSettingsView.h"
+#include "Vellumark/settings/views/SettingsPresentations.h"
 #include "Vellumark/templates/TemplateLibraryCodec.h"
 #include "Vellumark/templates/views/TemplateLibraryView.h"
+#include "Vellumark/templates/views/TemplatePresentations.h"
 #include "Vellumark/templates/views/TemplateSearchViews.h"
+#include "Vellumark/tools/views/EditingToolPresentations.h"
 #include "Vellumark/tools/views/ToolPaletteView.h"
 #include "platform/core/Files.h"
 #include "platform/desktop/SystemEvents.h"
 #include "platform/simulated/SimulatedPagesWindow.h"
+#include "suitekit/views/SymbolTable.h"
+#include "tests/support/DiagnosticsLogCapture.h"
+#include "tests/support/FileFaults.h"
 #include "tests/support/TestServices.h"
 
 namespace vm {
@@ -185,6 +196,38 @@ TEST_F(WindowTest, StatusBarFollowsTheSession) {
     EXPECT_EQ(bar.permissionButton()->text(), QStringLiteral("접근성 허용됨"));
     bar.settingsButton()->click();
     EXPECT_TRUE(session.shell.showAppSettings());
+}
+
+// The header stays whole beside a sheet: the first start's sheet, and an alert, stand below the
+// header's foot and cover none of it, so the verse in its reading slot keeps its full height in
+// view. (Qt alone would place a sheet 40 points above the window's middle, over the verse.)
+TEST_F(WindowTest, SheetsStandBelowTheHeaderAndItsVerse) {
+    t.preferences().setBool(ShellState::hideOnboardingWhenAccessibleKey, false);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    MainSession& session = window.contentView()->session();
+    auto* header = window.findChild<QWidget*>(viewParts::kWindowHeaderName);
+    auto* verse = window.findChild<HeaderBibleVerseView*>();
+    ASSERT_TRUE(header && verse);
+    ASSERT_TRUE(header->isAncestorOf(verse));
+    const QRect headerArea(header->mapToGlobal(QPoint(0, 0)), header->size());
+    const QRect verseArea(verse->mapToGlobal(QPoint(0, 0)), verse->size());
+    const auto sheetStandsClear = [&](const QString& name) {
+        SCOPED_TRACE(name.toStdString());
+        auto* sheet = window.findChild<QDialog*>(name);
+        ASSERT_NE(sheet, nullptr);
+        ASSERT_TRUE(sheet->isVisible());
+        const QRect frame = sheet->frameGeometry();
+        EXPECT_FALSE(frame.intersects(verseArea));
+        EXPECT_GE(frame.top(), headerArea.bottom() + 1);
+        EXPECT_EQ(QRect(verse->mapToGlobal(QPoint(0, 0)), verse->size()), verseArea);
+    };
+    ASSERT_TRUE(session.shell.showOnboarding());
+    sheetStandsClear(QStringLiteral("showOnboardingDialog"));
+    session.shell.setShowOnboarding(false);
+    session.templateLibraryController.beginNewFolder();
+    QCoreApplication::processEvents();
+    sheetStandsClear(QStringLiteral("showNewFolderDialog"));
 }
 
 // A first start: the onboarding sheet opens over the window and only "시작하기" (Return) closes it;
@@ -397,6 +440,15 @@ struct PreparedWindow {
     }
     MainSession& session() { return window->contentView()->session(); }
     QString statusText() { return window->contentView()->statusBar()->statusText()->text(); }
+    // What to do before the start: a file of the person's data folder, written with these bytes.
+    static std::function<void(const QString& root)> withDataFile(const QString& name,
+                                                                 const QByteArray& bytes) {
+        return [name, bytes](const QString& root) {
+            QDir(root).mkpath(QStringLiteral("data/Vellumark"));
+            QFile file(QDir(root).filePath(QStringLiteral("data/Vellumark/") + name));
+            if (file.open(QIODevice::WriteOnly)) file.write(bytes);
+        };
+    }
     static QByteArray contents(const QString& path) {
         return Files::readRegularFile(path, 1 << 20).value_or(QByteArray("missing"));
     }
@@ -469,11 +521,7 @@ TEST(FullDiskWindowTest, AMissingLibraryBesideItsBackupStartsWithTheRestoreOffer
     for (int i = 1; i <= 6; ++i)
         six.append(TemplateFolder{QUuid::createUuid(), QStringLiteral("폴더 %1").arg(i), {}});
     const QByteArray backup = TemplateLibraryCodec::encode(six).value();
-    PreparedWindow w([&](const QString& root) {
-        QDir(root).mkpath(QStringLiteral("data/Vellumark"));
-        QFile file(QDir(root).filePath(QStringLiteral("data/Vellumark/TemplateLibrary.backup.json")));
-        if (file.open(QIODevice::WriteOnly)) file.write(backup);
-    });
+    PreparedWindow w(PreparedWindow::withDataFile(QStringLiteral("TemplateLibrary.backup.json"), backup));
     MainSession& session = w.session();
     const QString backupPath = session.templateLibrary.libraryStore->backupURL();
     const QString issue =
@@ -505,6 +553,157 @@ TEST(FullDiskWindowTest, AMissingLibraryBesideItsBackupStartsWithTheRestoreOffer
     EXPECT_EQ(session.templateLibrary.libraryIssue(), std::nullopt);
     EXPECT_EQ(PreparedWindow::contents(session.templateLibrary.libraryStore->url()), backup);
     EXPECT_EQ(PreparedWindow::contents(backupPath), backup);
+}
+
+// Every dialog that asks for a name takes Return as its confirming button once a name is typed,
+// does nothing on Return while the name is blank, and takes Escape as "취소". The names the
+// dialog changes show whether its action ran.
+TEST(NameDialogWindowTest, ReturnConfirmsATypedNameAndEscapeCancels) {
+    const StoredPasteboardItem text{{{QStringLiteral("public.utf8-plain-text"), QByteArray("인사")}}};
+    const QList<TemplateFolder> library{TemplateFolder{
+        QUuid::createUuid(),
+        QStringLiteral("주일"),
+        {SavedTemplate{
+            QUuid::createUuid(), QStringLiteral("인사"), {}, {text}, QDateTime::currentDateTimeUtc()}}}};
+    PreparedWindow w(PreparedWindow::withDataFile(QStringLiteral("TemplateLibrary.json"),
+                                                  TemplateLibraryCodec::encode(library).value()));
+    MainSession& s = w.session();
+    ASSERT_EQ(s.templateLibrary.folders().size(), 1);
+    const auto templateFolders = [&s] {
+        QStringList names;
+        for (const TemplateFolder& folder : s.templateLibrary.folders()) names << folder.name;
+        return names;
+    };
+    const auto templates = [&s] {
+        QStringList names;
+        for (const SavedTemplate& t : s.templateLibrary.folders()[0].templates) names << t.name;
+        return names;
+    };
+    const auto toolFolders = [&s] {
+        QStringList names;
+        for (const EditingToolFolder& folder : s.editingTools.editingToolLayout().folders)
+            names << folder.name;
+        return names;
+    };
+    const struct {
+        const char* name;
+        QString field;  // the state field that presents it, which names the dialog
+        std::function<void()> open;
+        std::function<QStringList()> names;
+    } dialogs[] = {
+        {"새 폴더 만들기", TemplatePresentations::kNewFolder,
+         [&s] { s.templateLibraryController.beginNewFolder(); }, templateFolders},
+        {"폴더 이름 변경", TemplatePresentations::kRenameFolder,
+         [&s] { s.templateLibraryController.beginRenameFolder(s.templateLibrary.folders()[0]); },
+         templateFolders},
+        {"템플릿 이름 변경", TemplatePresentations::kRenameTemplate,
+         [&s] {
+             s.templateLibraryController.beginRenameTemplate(s.templateLibrary.folders()[0].templates[0]);
+         },
+         templates},
+        {"새 도구 폴더", EditingToolPresentations::kNewFolder, [&s] { s.toolLayout.beginNewToolFolder(); },
+         toolFolders},
+        {"도구 폴더 이름 변경", EditingToolPresentations::kRenameFolder,
+         [&s] { s.toolLayout.beginRenamingToolFolder(s.editingTools.editingToolLayout().folders[0].id); },
+         toolFolders},
+    };
+    const auto settle = [&w] {
+        QThreadPool::globalInstance()->waitForDone();
+        w.t.queue().runUntilIdle();
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    // Each dialog types its own title as the name, which no folder or template has yet.
+    const struct {
+        const char* name;
+        bool blank;
+        Qt::Key key;
+        bool confirms;
+    } keys[] = {
+        {"Return on a blank name", true, Qt::Key_Return, false},
+        {"Escape", false, Qt::Key_Escape, false},
+        {"Return on a name", false, Qt::Key_Return, true},
+    };
+    for (const auto& d : dialogs) {
+        for (const auto& k : keys) {
+            SCOPED_TRACE(std::string(d.name) + ", " + k.name);
+            d.open();
+            settle();
+            QPointer<QDialog> dialog = w.window->findChild<QDialog*>(d.field + QStringLiteral("Dialog"));
+            ASSERT_NE(dialog, nullptr);
+            ASSERT_TRUE(dialog->isVisible());
+            auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("alertNameField"));
+            ASSERT_NE(field, nullptr);
+            const QStringList before = d.names();
+            const QString typed = QString::fromUtf8(d.name);
+            field->setText(k.blank ? QStringLiteral("  ") : typed);
+            QTest::keyClick(field, k.key);
+            settle();
+            if (k.key == Qt::Key_Return && !k.confirms) {
+                // Nothing happens: the dialog stays for a name, and Escape then closes it.
+                EXPECT_TRUE(dialog && dialog->isVisible());
+                EXPECT_EQ(d.names(), before);
+                QTest::keyClick(field, Qt::Key_Escape);
+                settle();
+            }
+            EXPECT_TRUE(!dialog || !dialog->isVisible());
+            if (k.confirms)
+                EXPECT_TRUE(d.names().contains(typed) && !before.contains(typed))
+                    << d.names().join(u',').toStdString();
+            else
+                EXPECT_EQ(d.names(), before);
+        }
+    }
+}
+
+// Every symbol a screen asks for is a name of the symbol table, whose rows each draw a symbol of
+// their own or an icon of the theme (its own test): a walk through the four modes (the rule-book
+// mode without a pack, with its link to the official page, among them), the settings sheet with
+// every card built, and the first start's sheet.
+TEST(SymbolWalkTest, EveryScreenAsksOnlyForSymbolsTheTableDraws) {
+    PreparedWindow w;
+    MainSession& s = w.session();
+    QWidget& window = *w.window;
+    const auto settle = [&w] {
+        w.t.queue().runUntilIdle();
+        QCoreApplication::processEvents();
+    };
+    for (MainMode mode : mainMode::allCases) {
+        s.shell.setMode(mode);
+        settle();
+        window.grab();
+    }
+    auto* link = window.findChild<QPushButton*>(QStringLiteral("doctrine.officialPage"));
+    ASSERT_NE(link, nullptr);
+    EXPECT_FALSE(link->icon().isNull());
+
+    s.shell.setShowAppSettings(true);
+    settle();
+    auto* settings =
+        window.findChild<QDialog*>(SettingsPresentations::kAppSettings + QStringLiteral("Dialog"));
+    ASSERT_NE(settings, nullptr);
+    auto* view = settings->findChild<AppSettingsView*>();
+    ASSERT_NE(view, nullptr);
+    for (QWidget* card : view->cards()) {
+        view->cardArea()->ensureWidgetVisible(card);
+        settle();
+        EXPECT_TRUE(!qobject_cast<VLDeferredSettingsCard*>(card) ||
+                    qobject_cast<VLDeferredSettingsCard*>(card)->isBuilt());
+    }
+    settings->grab();
+    s.shell.setShowAppSettings(false);
+    s.shell.setShowOnboarding(true);
+    settle();
+    auto* onboarding =
+        window.findChild<QDialog*>(SettingsPresentations::kOnboarding + QStringLiteral("Dialog"));
+    ASSERT_NE(onboarding, nullptr);
+    onboarding->grab();
+
+    EXPECT_TRUE(symbols::unknownNamesAsked().isEmpty())
+        << symbols::unknownNamesAsked().join(u", ").toStdString();
+    for (const QWidget* top : QApplication::topLevelWidgets())
+        for (const SymbolView* symbol : top->findChildren<SymbolView*>())
+            EXPECT_TRUE(symbols::entry(symbol->systemName())) << symbol->systemName().toStdString();
 }
 
 }  // namespace

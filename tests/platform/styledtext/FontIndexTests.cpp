@@ -1,9 +1,32 @@
 #include <gtest/gtest.h>
 
+#include <fontconfig/fontconfig.h>
+
 #include "platform/styledtext/FontIndex.h"
 
 namespace vm {
 namespace {
+
+// Whether fontconfig's character set of the faces that match a pattern holds a character: of
+// the face with a PostScript name, or of any installed face for an empty name.
+bool fontconfigHasCharacter(const QString& postScriptName, FcChar32 character) {
+    FcPattern* pattern = FcPatternCreate();
+    const QByteArray name = postScriptName.toUtf8();
+    if (!name.isEmpty())
+        FcPatternAddString(pattern, FC_POSTSCRIPT_NAME, reinterpret_cast<const FcChar8*>(name.constData()));
+    FcObjectSet* objects = FcObjectSetBuild(FC_CHARSET, nullptr);
+    FcFontSet* set = FcFontList(nullptr, pattern, objects);
+    bool found = false;
+    for (int i = 0; set && i < set->nfont && !found; ++i) {
+        FcCharSet* characters = nullptr;
+        if (FcPatternGetCharSet(set->fonts[i], FC_CHARSET, 0, &characters) == FcResultMatch)
+            found = FcCharSetHasChar(characters, character);
+    }
+    if (set) FcFontSetDestroy(set);
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+    return found;
+}
 
 TEST(FontIndex, AvailabilityIsAnExactNameMatch) {
     const FontIndex& fonts = FontIndex::shared();
@@ -56,6 +79,24 @@ TEST(FontIndex, ResolvesAChosenNameAsFamilyThenExactFaceThenSystemFont) {
         else
             EXPECT_EQ(resolved.font, fonts.systemFont(17)) << c.name;
     }
+}
+
+// A chosen family that is not installed falls back, for the Korean text this program sets, to the
+// face fontconfig matches best for Korean: one that holds Hangul, never plain "sans-serif"
+// (DejaVu Sans on Debian, which has none).
+TEST(FontIndex, AMissingFamilyFallsBackToTheBestFaceForKorean) {
+    constexpr FcChar32 ga = 0xAC00;  // 가
+    if (!fontconfigHasCharacter(QString(), ga))
+        GTEST_SKIP() << "no installed face holds Hangul (fonts-noto-cjk)";
+    const FontIndex& fonts = FontIndex::shared();
+    const auto resolved = fonts.resolvedFont(QStringLiteral("Apple SD 산돌고딕 Neo"), 11);
+    EXPECT_TRUE(resolved.isFallback());
+    EXPECT_EQ(resolved.font.postScriptName, FontIndex::koreanSystemFace().postScriptName);
+    EXPECT_EQ(resolved.font.familyName, FontIndex::koreanSystemFace().familyName);
+    EXPECT_EQ(resolved.font.pointSize, 11.0);
+    EXPECT_TRUE(fontconfigHasCharacter(resolved.font.postScriptName, ga))
+        << resolved.font.postScriptName.toStdString();
+    EXPECT_EQ(fonts.systemFont(13), FontIndex::convertedToSize(resolved.font, 13));
 }
 
 TEST(FontIndex, TraitsAndSizeConversion) {

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QFocusFrame>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 
 #include "Vellumark/sermon/views/SermonInputCards.h"
 #include "Vellumark/sermon/views/SermonQuickPickerViews.h"
@@ -407,6 +409,53 @@ TEST_F(SermonInputCardTest, BooksStandInThreeRowsAndTestamentsFollowTheTranslati
     testaments.clear();
     for (SermonChoiceButton* button : picker->testamentButtons()) testaments << button->text();
     EXPECT_EQ(testaments, (QStringList{u"구약"_s, u"신약"_s, u"외경"_s}));
+}
+
+// The keyboard in the book area: each tile Tab reaches shows the ring the other controls show,
+// whole (not cut by the scrolling row), and the row scrolls it into view, so Space picks the
+// book the person sees.
+TEST_F(SermonInputCardTest, ABookTileReachedByTabShowsTheWholeFocusRing) {
+    prepareInitialResources();
+    state.setBibleQuickBooks(newTestament(27));
+    auto view = card(MaterialKind::bible);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    auto* picker = view->findChild<BibleQuickPicker*>();
+    picker->testamentButtons()[1]->click();
+    settle();
+    auto* strip = named<QScrollArea>(view.get(), u"bible-book-scroll"_s);
+    const auto ringAround = [](const QWidget* control) -> const QFocusFrame* {
+        for (const QWidget* widget : QApplication::allWidgets()) {
+            const auto* ring = qobject_cast<const QFocusFrame*>(widget);
+            if (ring && ring->objectName() == u"focusRing"_s && ring->isVisible() &&
+                ring->widget() == control)
+                return ring;
+        }
+        return nullptr;
+    };
+    const QList<QList<SermonChoiceButton*>> rows = picker->bookRows();
+    QList<SermonChoiceButton*> reached;
+    rows[0][0]->setFocus(Qt::TabFocusReason);
+    for (int press = 0; press <= 14; ++press) {
+        QCoreApplication::processEvents();
+        auto* book = qobject_cast<SermonChoiceButton*>(QApplication::focusWidget());
+        ASSERT_NE(book, nullptr) << press;
+        reached << book;
+        SCOPED_TRACE(book->objectName().toStdString());
+        const QFocusFrame* ring = ringAround(book);
+        ASSERT_NE(ring, nullptr);
+        const QRect tile(book->mapTo(ring->parentWidget(), QPoint(0, 0)), book->size());
+        EXPECT_TRUE(ring->geometry().contains(tile.adjusted(-3, -3, 3, 3)));
+        // The ring lies inside what the row shows.
+        EXPECT_TRUE(ring->parentWidget()->rect().contains(ring->geometry()));
+        EXPECT_TRUE(strip->viewport()->isAncestorOf(book));
+        QTest::keyClick(book, Qt::Key_Tab);
+    }
+    // Tab went from tile to tile along the rows.
+    EXPECT_EQ(reached.first(), rows[0][0]);
+    EXPECT_EQ(reached.last(), rows[1][5]);
+    QTest::keyClick(reached.last(), Qt::Key_Space);
+    settle();
+    EXPECT_EQ(state.selectedBibleQuickBookID(), reached.last()->property("bookName").toString());
 }
 
 }  // namespace

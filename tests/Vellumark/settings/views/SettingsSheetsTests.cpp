@@ -3,9 +3,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollBar>
+#include <QStyleOptionButton>
 #include <QTest>
 
+#include "Vellumark/common/views/ControlStyle.h"
 #include "Vellumark/settings/views/AppSettingsView.h"
 #include "Vellumark/settings/views/OnboardingView.h"
 #include "Vellumark/settings/views/PagesBaseResourceSettingsView.h"
@@ -295,6 +298,87 @@ TEST(SettingsCardsTest, HeaderSizeButtonsAndPackCardInTestMode) {
     EXPECT_FALSE(pack.importButton()->isEnabled());
     EXPECT_EQ(pack.importButton()->text(), QStringLiteral("오르벨 팩 가져오기…"));
     EXPECT_TRUE(pack.progress()->isHidden());
+}
+
+// --- Dark appearance --------------------------------------------------------------------------------
+
+// How far apart two colours are in lightness, 0 to 255.
+int lightnessGap(const QColor& a, const QColor& b) {
+    return std::abs(a.lightness() - b.lightness());
+}
+
+// The settings cards under the program's style and a dark desktop palette: the check boxes and
+// the number fields show their outline against the card and their own ground, not only while
+// focused, and "표시" is a switch whose track shows while it is off.
+TEST(SettingsCardsTest, ControlsShowTheirOutlineInADarkAppearance) {
+    const QPalette saved = QApplication::palette();
+    QPalette dark = saved;
+    const QColor ground(0x31, 0x36, 0x3B), base(0x23, 0x26, 0x29), text(0xEF, 0xF0, 0xF1);
+    for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+        dark.setColor(group, QPalette::Window, ground);
+        dark.setColor(group, QPalette::WindowText, text);
+        dark.setColor(group, QPalette::Base, base);
+        dark.setColor(group, QPalette::Text, text);
+        dark.setColor(group, QPalette::Button, QColor(0x3B, 0x40, 0x45));
+        dark.setColor(group, QPalette::ButtonText, text);
+    }
+    QApplication::setStyle(new ProgramStyle);
+    QApplication::setPalette(dark);
+    {
+        SettingsScene scene;
+        QWidget host;
+        host.setAutoFillBackground(true);
+        auto* column = new QVBoxLayout(&host);
+        VLDeferredSettingsCard* calendar = settingsCards::churchCalendarCard(scene.controller);
+        VLDeferredSettingsCard* reference = settingsCards::bibleReferenceCard(scene.controller);
+        VLDeferredSettingsCard* style = settingsCards::sermonDefaultStyleCard(scene.controller);
+        for (QWidget* card : {static_cast<QWidget*>(calendar), static_cast<QWidget*>(reference),
+                              static_cast<QWidget*>(style)})
+            column->addWidget(card);
+        host.resize(900, 700);
+        host.show();
+        QCoreApplication::processEvents();
+        const QImage picture = host.grab().toImage();
+        const qreal ratio = picture.devicePixelRatio();
+        const auto pixel = [&](const QWidget* widget, QPoint at) {
+            const QPoint point = widget->mapTo(&host, at);
+            return picture.pixelColor(qRound(point.x() * ratio), qRound(point.y() * ratio));
+        };
+
+        auto* box = child<QCheckBox>(reference, QStringLiteral("referenceTranslationCheckbox"));
+        ASSERT_NE(box, nullptr);
+        ASSERT_FALSE(box->hasFocus());
+        QStyleOptionButton option;
+        option.initFrom(box);
+        const QRect indicator = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+        const QColor boxEdge = pixel(box, QPoint(indicator.left(), indicator.center().y()));
+        const QColor boxGround = pixel(box, indicator.center());
+        EXPECT_GE(lightnessGap(boxEdge, ground), 40) << boxEdge.name().toStdString();
+        EXPECT_GE(lightnessGap(boxEdge, boxGround), 40) << boxEdge.name().toStdString();
+
+        QLineEdit* field = child<SettingsNumberEditor>(style, QStringLiteral("sermonFontSize"))->field();
+        const QColor fieldEdge = pixel(field, QPoint(0, field->height() / 2));
+        const QColor fieldGround = pixel(field, QPoint(3, 3));
+        EXPECT_GE(lightnessGap(fieldEdge, ground), 40) << fieldEdge.name().toStdString();
+        EXPECT_GE(lightnessGap(fieldEdge, fieldGround), 40) << fieldEdge.name().toStdString();
+
+        auto* shown =
+            qobject_cast<SwitchToggle*>(child<QCheckBox>(calendar, QStringLiteral("calendarEnabledToggle")));
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->text(), QStringLiteral("표시"));
+        const bool wasOn = shown->isChecked();
+        if (wasOn) shown->click();
+        QCoreApplication::processEvents();
+        const QImage off = shown->grab().toImage();
+        const QRect track = shown->trackRect();
+        const QColor trackEdge =
+            off.pixelColor(qRound(track.left() * ratio), qRound(track.center().y() * ratio));
+        EXPECT_GE(lightnessGap(trackEdge, ground), 40) << trackEdge.name().toStdString();
+        shown->click();
+        EXPECT_TRUE(scene.calendarHeader.churchCalendarSettings().isEnabled);
+    }
+    QApplication::setPalette(saved);
+    QApplication::setStyle(QStringLiteral("fusion"));
 }
 
 }  // namespace

@@ -64,7 +64,7 @@ TEST(TemplateDialogsTest, EachAlertHasItsTitleFieldMessageAndButtons) {
         EXPECT_EQ(message ? message->text() : QString(), c.message);
         EXPECT_EQ(button(dialog, QStringLiteral("confirmButton"))->text(), c.confirm);
         EXPECT_EQ(button(dialog, QStringLiteral("cancelButton"))->text(), QStringLiteral("취소"));
-        // No button answers Return.
+        // No button is the default: Return is the confirming button only in the name field.
         for (QPushButton* b : dialog->findChildren<QPushButton*>()) EXPECT_FALSE(b->isDefault() || b->autoDefault());
         // "취소" closes and changes nothing.
         button(dialog, QStringLiteral("cancelButton"))->click();

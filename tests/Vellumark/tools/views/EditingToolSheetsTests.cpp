@@ -94,7 +94,7 @@ TEST(EditingToolPresentationsTest, FolderAlertsRunTheirActionThenClose) {
     QDialog* alert = f.presentations->dialog(EditingToolPresentations::kNewFolder);
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->windowTitle(), QStringLiteral("새 도구 폴더"));
-    auto* field = alert->findChild<QLineEdit*>(QStringLiteral("folderNameField"));
+    auto* field = alert->findChild<QLineEdit*>(QStringLiteral("alertNameField"));
     EXPECT_EQ(field->placeholderText(), QStringLiteral("폴더 이름"));
     field->setText(QStringLiteral("주일 설교"));
     EXPECT_EQ(f.state.newToolFolderName(), QStringLiteral("주일 설교"));
@@ -111,7 +111,7 @@ TEST(EditingToolPresentationsTest, FolderAlertsRunTheirActionThenClose) {
     QDialog* rename = f.presentations->dialog(EditingToolPresentations::kRenameFolder);
     ASSERT_NE(rename, nullptr);
     EXPECT_EQ(rename->windowTitle(), QStringLiteral("도구 폴더 이름 변경"));
-    EXPECT_EQ(rename->findChild<QLineEdit*>(QStringLiteral("folderNameField"))->text(),
+    EXPECT_EQ(rename->findChild<QLineEdit*>(QStringLiteral("alertNameField"))->text(),
               QStringLiteral("옛 이름"));
     button(rename, QStringLiteral("cancelButton"))->click();
     EXPECT_EQ(f.state.editingToolFolderID(), std::nullopt);

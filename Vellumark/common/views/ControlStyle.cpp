@@ -1,0 +1,168 @@
+#include "Vellumark/common/views/ControlStyle.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyleOption>
+
+#include "Vellumark/common/views/ViewParts.h"
+
+namespace vm {
+
+namespace {
+
+QColor mixed(const QColor& a, const QColor& b, qreal share) {
+    return QColor::fromRgbF(float(a.redF() * share + b.redF() * (1 - share)),
+                            float(a.greenF() * share + b.greenF() * (1 - share)),
+                            float(a.blueF() * share + b.blueF() * (1 - share)));
+}
+
+bool keyboardFocused(const QStyleOption* option) {
+    return (option->state & QStyle::State_HasFocus) && (option->state & QStyle::State_KeyboardFocusChange);
+}
+
+}  // namespace
+
+QColor controlOutline(const QPalette& palette) {
+    const QColor window = palette.color(QPalette::Window);
+    const QColor text = palette.color(QPalette::WindowText);
+    return mixed(text, window, standardColors::isDark(palette) ? 0.42 : 0.36);
+}
+
+// ---- ProgramStyle -----------------------------------------------------------------------------
+
+ProgramStyle::ProgramStyle() {
+    setObjectName(QStringLiteral("programStyle"));
+}
+
+void ProgramStyle::polish(QPalette& palette) {
+    QProxyStyle::polish(palette);
+    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        const QColor window = palette.color(group, QPalette::Window);
+        const QColor placeholder = palette.color(group, QPalette::PlaceholderText);
+        const QColor shown = mixed(placeholder, window, placeholder.alphaF());
+        if (std::abs(shown.lightness() - window.lightness()) >= 60) continue;
+        QColor text = palette.color(group, QPalette::WindowText);
+        text.setAlphaF(0.55f);
+        palette.setColor(group, QPalette::PlaceholderText, text);
+    }
+}
+
+bool ProgramStyle::redrawsOutline(const QStyleOption* option) const {
+    return standardColors::isDark(option->palette) &&
+           baseStyle()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0;
+}
+
+void ProgramStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                                 const QWidget* widget) const {
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
+    if (!redrawsOutline(option)) return;
+    // The same lines as the built-in style's, in a colour that shows; a focused control keeps
+    // the style's focus colour.
+    const QRectF rect = QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5);
+    switch (element) {
+        case PE_IndicatorCheckBox:
+            if (keyboardFocused(option)) return;
+            painter->save();
+            painter->setRenderHint(QPainter::Antialiasing, false);
+            painter->setPen(controlOutline(option->palette));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRect(rect);
+            painter->restore();
+            return;
+        case PE_IndicatorRadioButton: {
+            if (keyboardFocused(option)) return;
+            const QRect box = option->rect;
+            const QPointF centre = QPointF(box.center()) + QPointF(1, 1);
+            const qreal radius = (box.width() + (box.width() + 1) % 2) / 2.0 - 1;
+            painter->save();
+            painter->setRenderHint(QPainter::Antialiasing, true);
+            painter->setPen(controlOutline(option->palette));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawEllipse(centre, radius, radius);
+            painter->restore();
+            return;
+        }
+        case PE_FrameLineEdit:
+            if (option->state & State_HasFocus) return;
+            painter->save();
+            painter->setRenderHint(QPainter::Antialiasing, true);
+            painter->setPen(controlOutline(option->palette));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRoundedRect(rect, 2.0, 2.0);
+            painter->restore();
+            return;
+        default:
+            return;
+    }
+}
+
+void ProgramStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                                      QPainter* painter, const QWidget* widget) const {
+    QProxyStyle::drawComplexControl(control, option, painter, widget);
+    // The built-in spin box draws its frame from a picture of its own.
+    const auto* spinBox = qstyleoption_cast<const QStyleOptionSpinBox*>(option);
+    if (control != CC_SpinBox || !spinBox || !spinBox->frame || !redrawsOutline(option) ||
+        (option->state & State_HasFocus))
+        return;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    painter->setPen(controlOutline(option->palette));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRoundedRect(QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5), 2.0, 2.0);
+    painter->restore();
+}
+
+// ---- SwitchToggle -------------------------------------------------------------------------------
+
+SwitchToggle::SwitchToggle(const QString& title, QWidget* parent) : QCheckBox(title, parent) {
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setCursor(Qt::PointingHandCursor);
+    viewParts::showsFocusRing(this, kTrackHeight / 2.0);
+}
+
+int SwitchToggle::titleWidth() const {
+    return text().isEmpty() ? 0 : QFontMetrics(font()).horizontalAdvance(text()) + kTitleGap;
+}
+
+QSize SwitchToggle::sizeHint() const {
+    return {titleWidth() + kTrackWidth, std::max(kTrackHeight, QFontMetrics(font()).height())};
+}
+
+QRect SwitchToggle::trackRect() const {
+    return QRect(titleWidth(), (height() - kTrackHeight) / 2, kTrackWidth, kTrackHeight);
+}
+
+bool SwitchToggle::hitButton(const QPoint& position) const {
+    // The title and the track; a wider place the layout gives beside them is not the toggle.
+    return QRect(0, 0, titleWidth() + kTrackWidth, height()).contains(position);
+}
+
+void SwitchToggle::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QPalette& colours = palette();
+    if (!isEnabled()) p.setOpacity(0.5);
+    if (!text().isEmpty()) {
+        p.setPen(colours.color(QPalette::WindowText));
+        p.drawText(QRect(0, 0, titleWidth() - kTitleGap, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
+    }
+    const QRectF track = QRectF(trackRect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const qreal radius = track.height() / 2;
+    if (isChecked()) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(viewParts::accent(colours));
+    } else {
+        p.setPen(controlOutline(colours));
+        p.setBrush(viewParts::secondary(colours, 0.18));
+    }
+    p.drawRoundedRect(track, radius, radius);
+    // The knob: white, a little inside the track, at the end the toggle points to.
+    const qreal inset = 2;
+    const qreal side = track.height() - 2 * inset;
+    const qreal x = isChecked() ? track.right() - inset - side : track.left() + inset;
+    p.setPen(QPen(QColor(0, 0, 0, 40), 0.5));
+    p.setBrush(Qt::white);
+    p.drawEllipse(QRectF(x, track.top() + inset, side, side));
+}
+
+}  // namespace vm
