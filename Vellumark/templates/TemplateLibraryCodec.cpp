@@ -4,6 +4,7 @@
 #include <QJsonObject>
 #include <QSet>
 #include <cmath>
+#include <functional>
 #include <cstring>
 
 #include "platform/core/Encoding.h"
@@ -605,6 +606,65 @@ TemplateLibraryResult<void> validate(const QList<TemplateFolder>& folders) {
     return {};
 }
 
+namespace {
+
+// The folder's own rules of `validate` and its figures, without the rules that span folders.
+TemplateLibraryEncoder::FolderFacts factsOf(const TemplateFolder& folder) {
+    TemplateLibraryEncoder::FolderFacts facts;
+    facts.rulesHold = false;
+    if (!validateName(folder.name)) return facts;
+    facts.contentBytes = utf8Length(folder.name);
+    facts.templateIDs.reserve(folder.templates.size());
+    for (const SavedTemplate& t : folder.templates) {
+        const qint64 previewBytes = utf8Length(t.preview);
+        if (!validateName(t.name) || previewBytes > L::kMaxPreviewBytes || t.pasteboardItems.size() > L::kMaxItems ||
+            !isWritableDate(t.createdAt))
+            return facts;
+        facts.contentBytes += utf8Length(t.name) + previewBytes;
+        facts.templateIDs.append(t.id);
+        for (const StoredPasteboardItem& item : t.pasteboardItems) {
+            if (item.dataByType.size() > L::kMaxTypesPerItem) return facts;
+            for (auto it = item.dataByType.cbegin(); it != item.dataByType.cend(); ++it) {
+                const qint64 typeBytes = utf8Length(it.key());
+                if (typeBytes < 1 || typeBytes > L::kMaxTypeIdentifierBytes || !it.key().isValidUtf16() ||
+                    it.value().size() > L::kMaxTypeDataBytes)
+                    return facts;
+                facts.contentBytes += it.value().size();
+                facts.base64Bytes += (it.value().size() + 2) / 3 * 4;
+            }
+        }
+    }
+    facts.rulesHold = true;
+    return facts;
+}
+
+// Whether `validate` passes, from each folder's figures: its own rules, then those that span
+// folders. Every increment of the running totals is positive, so no limit is passed on the way
+// when the sums stay within it. False sends the caller to `validate` for its first fault.
+bool holdsEveryRule(const QList<TemplateFolder>& folders,
+                    const std::function<const TemplateLibraryEncoder::FolderFacts&(qsizetype)>& factsAt) {
+    if (folders.isEmpty() || folders.size() > L::kMaxFolders) return false;
+    qint64 total = 0;
+    qsizetype templates = 0;
+    QSet<QUuid> ids;
+    QSet<QString> names;
+    ids.reserve(folders.size() * 101);
+    for (qsizetype i = 0; i < folders.size(); ++i) {
+        const auto& facts = factsAt(i);
+        if (!facts.rulesHold) return false;
+        total += facts.contentBytes;
+        templates += facts.templateIDs.size();
+        const qsizetype before = ids.size();
+        ids.insert(folders[i].id);
+        for (const QUuid& id : facts.templateIDs) ids.insert(id);
+        names.insert(unicode::nfc(folders[i].name));
+        if (ids.size() != before + 1 + facts.templateIDs.size() || names.size() != i + 1) return false;
+    }
+    return total <= L::kMaxLibraryBytes && templates <= L::kMaxTemplates;
+}
+
+}  // namespace
+
 TemplateLibraryResult<QByteArray> encode(const QList<TemplateFolder>& folders, const QDateTime& now) {
     if (auto r = validate(folders); !r)
         return std::unexpected(r.error());
@@ -709,27 +769,39 @@ Result<void> readBack(const QByteArray& text, const TemplateFolder& meant, qsize
 
 Result<ReadBackLibrary> TemplateLibraryEncoder::encode(const QList<TemplateFolder>& folders, const QDateTime& now) {
     namespace C = TemplateLibraryCodec;
-    if (auto r = C::validate(folders); !r)
-        return std::unexpected(r.error());
+    // Kept folders bring their figures; only the folders an edit touched are looked at again.
+    QList<const FolderText*> kept(folders.size(), nullptr);
+    QList<FolderFacts> fresh(folders.size());
+    for (qsizetype i = 0; i < folders.size(); ++i) {
+        const auto found = m_texts.constFind(folders[i].id);
+        if (found != m_texts.cend() && found->folder == folders[i]) kept[i] = &*found;
+        else fresh[i] = C::factsOf(folders[i]);
+    }
+    const auto factsAt = [&](qsizetype i) -> const FolderFacts& { return kept[i] ? kept[i]->facts : fresh[i]; };
+    if (!C::holdsEveryRule(folders, factsAt)) {
+        if (auto r = C::validate(folders); !r) return std::unexpected(r.error());
+    }
     if (!C::parseDate(C::formatDate(now))) {
         return std::unexpected(jsonReaderError(
             json::JsonError{json::JsonError::Kind::Invalid, QStringLiteral("root.exportedAt"), QStringLiteral("invalid date")}));
     }
-    const C::SizeEstimate estimate = C::estimateSize(folders);
-    if (estimate.base64Bytes > C::L::kMaxLibraryBytes)
+    // The base64 text alone can tell that the file would be too large, before anything is written.
+    qint64 base64Bytes = 0;
+    for (qsizetype i = 0; i < folders.size(); ++i) base64Bytes += factsAt(i).base64Bytes;
+    if (base64Bytes > C::L::kMaxLibraryBytes)
         return std::unexpected(C::tooLarge());
     FolderTexts texts;
     texts.reserve(folders.size());
     qint64 textBytes = 0;
     for (qsizetype i = 0; i < folders.size(); ++i) {
         const TemplateFolder& folder = folders[i];
-        if (const auto kept = m_texts.constFind(folder.id); kept != m_texts.cend() && kept->folder == folder) {
-            texts.insert(folder.id, *kept);
+        if (kept[i]) {
+            texts.insert(folder.id, *kept[i]);
         } else {
             QByteArray text = C::folderText(folder);
             if (auto r = C::readBack(text, folder, i, now); !r)
                 return std::unexpected(r.error());
-            texts.insert(folder.id, FolderText{folder, std::move(text)});
+            texts.insert(folder.id, FolderText{folder, std::move(text), fresh[i]});
         }
         textBytes += texts.value(folder.id).text.size();
         if (textBytes > C::L::kMaxLibraryBytes)  // the folders alone
@@ -761,7 +833,7 @@ TemplateLibraryEncoder::FolderTexts TemplateLibraryEncoder::writeAhead(const QLi
     for (qsizetype i = 0; i < folders.size(); ++i) {
         QByteArray text = TemplateLibraryCodec::folderText(folders[i]);
         if (TemplateLibraryCodec::readBack(text, folders[i], i, now))
-            texts.insert(folders[i].id, FolderText{folders[i], std::move(text)});
+            texts.insert(folders[i].id, FolderText{folders[i], std::move(text), TemplateLibraryCodec::factsOf(folders[i])});
     }
     return texts;
 }

@@ -55,9 +55,18 @@ private:
 // rule is still checked on the whole library. Not thread-safe; `writeAhead` runs anywhere.
 class TemplateLibraryEncoder {
 public:
+    // What the library rules need of one folder, kept with its text: an edit checks again only
+    // the folders it touched, and the rest of the library by these figures.
+    struct FolderFacts {
+        bool rulesHold = false;  // its own names, previews, items and dates
+        qint64 contentBytes = 0;  // names, previews and captured bytes, as the library limit counts them
+        qint64 base64Bytes = 0;
+        QList<QUuid> templateIDs;
+    };
     struct FolderText {
         TemplateFolder folder;
         QByteArray text;
+        FolderFacts facts;
     };
     using FolderTexts = QHash<QUuid, FolderText>;
 

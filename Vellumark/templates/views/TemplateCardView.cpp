@@ -239,17 +239,14 @@ TemplateCard::TemplateCard(const SavedTemplate& t, const QUuid& folderID, Templa
     duplicate->setEnabled(!blocked);
     connect(duplicate, &QAction::triggered, this,
             [actions, shown, folderID] { actions->duplicateTemplate(shown, folderID); });
-    QMenu* move = m_menu->addMenu(QStringLiteral("다른 폴더로 이동"));
-    move->setObjectName(QStringLiteral("moveTemplateMenu"));
-    move->menuAction()->setObjectName(QStringLiteral("moveTemplateItem"));
-    move->menuAction()->setEnabled(!blocked && folders.size() >= 2);
-    for (const TemplateFolder& target : TemplateLibraryRules::moveTargets(folders, folderID)) {
-        QAction* item = move->addAction(target.name);
-        item->setData(target.id);
-        connect(item, &QAction::triggered, this, [actions, id = t.id, folderID, to = target.id] {
-            actions->moveTemplate(id, folderID, to);
-        });
-    }
+    m_move = m_menu->addMenu(QStringLiteral("다른 폴더로 이동"));
+    m_move->setObjectName(QStringLiteral("moveTemplateMenu"));
+    m_move->menuAction()->setObjectName(QStringLiteral("moveTemplateItem"));
+    fillMoveMenu(state);
+    // The card may outlive an edit of other folders (one added or renamed): its targets follow.
+    connect(&state, &StateSlice::changed, this, [this, &state](const QString& field) {
+        if (field == QLatin1String("folders")) fillMoveMenu(state);
+    });
     m_menu->addSeparator();
     QAction* remove = m_menu->addAction(symbolIcon(QStringLiteral("trash"), standardColors::red(pal)),
                                         QStringLiteral("삭제"));
@@ -258,6 +255,20 @@ TemplateCard::TemplateCard(const SavedTemplate& t, const QUuid& folderID, Templa
     TemplateLibraryState* marks = &state;
     connect(remove, &QAction::triggered, this, [marks, shown] { marks->setDeletingTemplate(shown); });
     cardRow->addWidget(m_manage, 0, Qt::AlignTop);
+}
+
+void TemplateCard::fillMoveMenu(const TemplateLibraryState& state) {
+    const QList<TemplateFolder>& folders = state.folders();
+    m_move->clear();
+    m_move->menuAction()->setEnabled(!state.libraryIssue() && folders.size() >= 2);
+    TemplateLibraryController* actions = &m_controller;
+    for (const TemplateFolder& target : TemplateLibraryRules::moveTargets(folders, m_folderID)) {
+        QAction* item = m_move->addAction(target.name);
+        item->setData(target.id);
+        connect(item, &QAction::triggered, this, [actions, id = m_template.id, from = m_folderID, to = target.id] {
+            actions->moveTemplate(id, from, to);
+        });
+    }
 }
 
 bool TemplateCard::dropText(const std::optional<QString>& text) {

@@ -70,6 +70,9 @@ public:
     bool dropText(const std::optional<QString>& text);
 
 private:
+    // "다른 폴더로 이동": every other folder of the library as it is now.
+    void fillMoveMenu(const TemplateLibraryState& state);
+
     SavedTemplate m_template;
     QUuid m_folderID;
     TemplateLibraryController& m_controller;
@@ -79,6 +82,7 @@ private:
     QMenu* m_menu = nullptr;
     DragHandle* m_handle = nullptr;
     TemplatePreviewText* m_preview = nullptr;
+    QMenu* m_move = nullptr;
 };
 
 }  // namespace vm

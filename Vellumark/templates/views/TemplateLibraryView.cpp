@@ -1,5 +1,6 @@
 #include "Vellumark/templates/views/TemplateLibraryView.h"
 
+#include <algorithm>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -153,16 +154,17 @@ TemplateLibraryView::TemplateLibraryView(TemplateLibraryState& state, TemplateLi
     connect(&state, &StateSlice::changed, this, [this](const QString& field) {
         static const QStringList headerFields{QStringLiteral("folders"), QStringLiteral("selectedFolderID"),
                                               QStringLiteral("templateLibraryScope"), QStringLiteral("libraryIssue")};
-        static const QStringList listFields{QStringLiteral("folders"),
-                                            QStringLiteral("selectedFolderID"),
+        // What is listed; the cards themselves show none of it.
+        static const QStringList listFields{QStringLiteral("folders"), QStringLiteral("selectedFolderID"),
                                             QStringLiteral("templateLibraryScope"),
-                                            QStringLiteral("templateSearchText"),
-                                            QStringLiteral("templateProductivity"),
-                                            QStringLiteral("libraryIssue")};
+                                            QStringLiteral("templateSearchText")};
+        // What the cards show besides their template.
+        static const QStringList cardFields{QStringLiteral("templateProductivity"), QStringLiteral("libraryIssue")};
         if (headerFields.contains(field)) refreshHeader();
         if (field == QLatin1String("libraryIssue") || field == QLatin1String("libraryHasUnsavedChanges"))
             refreshBanner();
-        if (listFields.contains(field)) refreshList();
+        if (listFields.contains(field)) refreshList(true);
+        if (cardFields.contains(field)) refreshList();
     });
     refreshHeader();
     refreshBanner();
@@ -201,10 +203,10 @@ void TemplateLibraryView::refreshBanner() {
     m_bannerPlace->layout()->addWidget(m_banner);
 }
 
-void TemplateLibraryView::refreshList() {
-    m_entries = m_controller.visibleTemplateEntries();
+void TemplateLibraryView::refreshList(bool keepSameCards) {
+    QList<TemplateSearchEntry> entries = m_controller.visibleTemplateEntries();
     const QString& search = m_state.templateSearchText();
-    m_count->setText(QString::number(m_entries.size()) + TemplateLibraryRules::kCountSuffix);
+    m_count->setText(QString::number(entries.size()) + TemplateLibraryRules::kCountSuffix);
     m_searchMark->setVisible(!search.isEmpty());
     m_clearRecents->setVisible(TemplateLibraryRules::offersClearingRecents(m_state));
 
@@ -214,6 +216,15 @@ void TemplateLibraryView::refreshList() {
                           (folder ? uuidString(*folder) : QString());
     const bool samePlace = place == m_shownPlace;
     m_shownPlace = place;
+
+    // The same templates listed (a folder added or selected elsewhere): the cards stay as they are.
+    const auto same = [](const TemplateSearchEntry& a, const TemplateSearchEntry& b) {
+        return a.folderID == b.folderID && a.folderName == b.folderName && a.template_ == b.template_;
+    };
+    const bool sameCards = keepSameCards && !entries.isEmpty() &&
+                           std::equal(entries.cbegin(), entries.cend(), m_entries.cbegin(), m_entries.cend(), same);
+    m_entries = std::move(entries);
+    if (sameCards) return;
 
     retire(m_empty);
     if (m_entries.isEmpty()) {

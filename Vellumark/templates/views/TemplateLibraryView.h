@@ -44,7 +44,8 @@ public:
 private:
     void refreshHeader();
     void refreshBanner();
-    void refreshList();
+    // With `keepSameCards`, cards that would show the same templates stay as they are.
+    void refreshList(bool keepSameCards = false);
 
     TemplateLibraryState& m_state;
     TemplateLibraryController& m_controller;

@@ -209,7 +209,10 @@ TemplateSidebar::TemplateSidebar(TemplateLibraryState& state, TemplateLibraryCon
     });
     connect(&controller, &TemplateLibraryController::libraryFileWritten, this, [this] { refreshActions(); });
     connect(&state, &StateSlice::changed, this, [this](const QString& field) {
-        if (field == QLatin1String("folders") || field == QLatin1String("libraryIssue")) {
+        if (field == QLatin1String("folders")) {
+            followFolders();
+            refreshActions();
+        } else if (field == QLatin1String("libraryIssue")) {
             rebuildList();
             refreshActions();
         } else if (field == QLatin1String("templateProductivity")) {
@@ -257,15 +260,56 @@ void TemplateSidebar::rebuildList() {
     auto* section = new QListWidgetItem(QStringLiteral("폴더"), m_list);
     section->setFlags(Qt::NoItemFlags);
     section->setFont(textStyleFont(TextStyle::caption, QFont::DemiBold));
-    for (const TemplateFolder& folder : m_state.folders()) {
-        auto* item = new QListWidgetItem(m_list);
-        item->setData(kTagRole, uuidString(folder.id));
-        item->setData(Qt::AccessibleTextRole, folder.name);
-        auto* row = new TemplateFolderRow(folder, m_state, m_controller);
-        item->setSizeHint(QSize(kWidth - 8, std::max(28, row->sizeHint().height())));
-        m_list->setItemWidget(item, row);
-    }
+    m_shownFolders = m_state.folders();
+    for (qsizetype i = 0; i < m_shownFolders.size(); ++i) insertFolderRow(i, m_shownFolders[i]);
     m_showingSelection = false;
+    showSelection();
+}
+
+void TemplateSidebar::insertFolderRow(qsizetype at, const TemplateFolder& folder) {
+    auto* item = new QListWidgetItem;
+    m_list->insertItem(int(kFirstFolderRow + at), item);
+    setFolderRow(item, folder);
+}
+
+void TemplateSidebar::setFolderRow(QListWidgetItem* item, const TemplateFolder& folder) {
+    item->setData(kTagRole, uuidString(folder.id));
+    item->setData(Qt::AccessibleTextRole, folder.name);
+    auto* row = new TemplateFolderRow(folder, m_state, m_controller);
+    item->setSizeHint(QSize(kWidth - 8, std::max(28, row->sizeHint().height())));
+    m_list->setItemWidget(item, row);  // the row it replaces goes
+}
+
+void TemplateSidebar::followFolders() {
+    // Only the rows of folders that came, went or changed are made again, as long as the folders
+    // kept their order; a row's delete item depends on whether a second folder exists.
+    const QList<TemplateFolder>& folders = m_state.folders();
+    QHash<QUuid, qsizetype> shown, now;
+    for (qsizetype i = 0; i < m_shownFolders.size(); ++i) shown.insert(m_shownFolders[i].id, i);
+    for (qsizetype i = 0; i < folders.size(); ++i) now.insert(folders[i].id, i);
+    QList<QUuid> keptBefore, keptNow;
+    for (const TemplateFolder& folder : m_shownFolders)
+        if (now.contains(folder.id)) keptBefore.append(folder.id);
+    for (const TemplateFolder& folder : folders)
+        if (shown.contains(folder.id)) keptNow.append(folder.id);
+    if (keptBefore != keptNow || (m_shownFolders.size() >= 2) != (folders.size() >= 2) ||
+        shown.size() != m_shownFolders.size() || now.size() != folders.size())
+        return rebuildList();
+
+    m_showingSelection = true;
+    for (qsizetype i = m_shownFolders.size() - 1; i >= 0; --i)
+        if (!now.contains(m_shownFolders[i].id)) delete m_list->takeItem(int(kFirstFolderRow + i));
+    for (qsizetype i = 0; i < folders.size(); ++i) {
+        const auto before = shown.constFind(folders[i].id);
+        if (before == shown.cend()) {
+            insertFolderRow(i, folders[i]);
+        } else if (!(m_shownFolders[*before] == folders[i])) {
+            setFolderRow(m_list->item(int(kFirstFolderRow + i)), folders[i]);
+        }
+    }
+    m_shownFolders = folders;
+    m_showingSelection = false;
+    refreshBadges();
     showSelection();
 }
 

@@ -74,7 +74,14 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The scope rows and the section title come before the folders' rows.
+    static constexpr qsizetype kFirstFolderRow = 4;
+
     void rebuildList();
+    // The folders changed: their rows follow, made again only where something changed.
+    void followFolders();
+    void insertFolderRow(qsizetype at, const TemplateFolder& folder);
+    void setFolderRow(QListWidgetItem* item, const TemplateFolder& folder);
     void refreshBadges();
     void refreshActions();
     void showSelection();
@@ -83,6 +90,7 @@ private:
     TemplateLibraryController& m_controller;
     QListWidget* m_list = nullptr;
     QHash<QString, QLabel*> m_badges;  // by scope tag, of the current rows
+    QList<TemplateFolder> m_shownFolders;  // what the folders' rows show, in order
     QToolButton* m_newFolderIcon = nullptr;
     QPushButton* m_newFolder = nullptr;
     QPushButton* m_import = nullptr;

@@ -666,3 +666,52 @@ TEST(TemplateLibraryEncoder, EveryTextReadsBackExactlyOrIsNotWritten) {
     ASSERT_TRUE(read.has_value()) << read.error().description().toStdString();
     EXPECT_EQ(*read, twins);
 }
+
+// An edit is checked by the folders it touched and the figures kept for the others, with the
+// verdict and the first fault of a check of the whole library, faults between kept and touched
+// folders included.
+TEST(TemplateLibraryEncoder, AnEditIsCheckedAsTheWholeLibraryWouldBe) {
+    using Edit = std::function<void(QList<TemplateFolder>&)>;
+    const QList<TemplateFolder> base = {
+        makeFolder(1, "주일", {makeTemplate(2, "인사"), makeTemplate(3, "광고", {item("public.rtf", "r")})}),
+        makeFolder(4, "수요", {makeTemplate(5, "기도")}),
+        makeFolder(6, "빈 폴더"),
+    };
+    const QString bigPreview(2'000'000, u'a');
+    const std::pair<const char*, Edit> edits[] = {
+        {"a new folder", [](auto& f) { f.append(makeFolder(40, "새 폴더")); }},
+        {"a new folder named as a kept one", [](auto& f) { f.append(makeFolder(40, "수요")); }},
+        {"a new folder named as a kept one in another form",
+         [](auto& f) { f.append(makeFolder(41, QStringLiteral("\u1109\u116e\u110b\u116d"))); }},
+        {"a new folder with a kept folder's id", [](auto& f) { f.append(makeFolder(6, "다른 이름")); }},
+        {"a new folder with a kept template's id", [](auto& f) { f.append(makeFolder(5, "다른 이름")); }},
+        {"a new template with a kept template's id", [](auto& f) { f[2].templates.append(makeTemplate(2, "복사")); }},
+        {"a blank template name", [](auto& f) { f[1].templates[0].name = QStringLiteral(" "); }},
+        {"every folder removed", [](auto& f) { f.clear(); }},
+        {"one template too many",
+         [](auto& f) {
+             for (int i = 0; i < 9998; ++i) f[2].templates.append(makeTemplate(100 + i, QStringLiteral("t%1").arg(i)));
+         }},
+        {"previews past the content limit",
+         [&](auto& f) {
+             for (int i = 0; i < 34; ++i)
+                 f[2].templates.append(makeTemplate(100 + i, QStringLiteral("큰 %1").arg(i), {}, bigPreview));
+         }},
+        {"a template moved", [](auto& f) { f[2].templates.append(f[0].templates.takeLast()); }},
+    };
+    for (const auto& [label, edit] : edits) {
+        SCOPED_TRACE(label);
+        TemplateLibraryEncoder encoder;
+        ASSERT_TRUE(encoder.encode(base, fixedDate()));  // every folder kept
+        QList<TemplateFolder> edited = base;
+        edit(edited);
+        const auto whole = TemplateLibraryCodec::validate(edited);
+        const auto checked = encoder.encode(edited, fixedDate());
+        ASSERT_EQ(checked.has_value(), whole.has_value());
+        if (!whole) {
+            EXPECT_EQ(checked.error().description(), whole.error().description());
+        } else {
+            EXPECT_EQ(checked->bytes(), TemplateLibraryCodec::encode(edited, fixedDate()).value());
+        }
+    }
+}

@@ -581,3 +581,56 @@ TEST(TemplateLibraryViewTest, OnlyTheCardsInViewAndAMarginExist) {
 
 }  // namespace
 }  // namespace vm
+
+namespace vm::test {
+namespace {
+
+// An edit changes on screen only what it changed: a new folder adds its row and keeps the others
+// and every card, with the counts and the cards' move menus up to date; a renamed folder's row
+// alone is made again; a change of what the list shows rebuilds the list.
+TEST(TemplateLibraryViewTest, AnEditChangesOnScreenOnlyWhatItChanged) {
+    TemplateScreen s;
+    TemplateSidebar* sidebar = s.view->sidebar();
+    QList<QPointer<TemplateFolderRow>> rows;
+    for (TemplateFolderRow* row : sidebar->folderRows()) rows.append(row);
+    QList<QPointer<TemplateCard>> cards;
+    for (TemplateCard* card : s.view->cards()) cards.append(card);
+    ASSERT_EQ(rows.size(), 2);
+    ASSERT_FALSE(cards.isEmpty());
+
+    s.state.setNewFolderName(QStringLiteral("성탄"));
+    s.controller.createFolder();
+    TemplateScreen::settle();
+    const auto rowsNow = sidebar->folderRows();
+    ASSERT_EQ(rowsNow.size(), 3);
+    EXPECT_EQ(rowsNow[0], rows[0].data());
+    EXPECT_EQ(rowsNow[1], rows[1].data());
+    EXPECT_EQ(rowsNow[2]->findChild<QLabel*>(QStringLiteral("folderName"))->text(), QStringLiteral("성탄"));
+    for (const auto& card : cards) EXPECT_FALSE(card.isNull());
+    QStringList targets;
+    for (QAction* target : menuItem(cards.first()->manageMenu(), QStringLiteral("moveTemplateItem"))->menu()->actions())
+        targets.append(target->text());
+    EXPECT_TRUE(targets.contains(QStringLiteral("성탄"))) << targets.join(u',').toStdString();
+
+    // A renamed folder: its row alone, and the cards that name it.
+    s.state.setEditingFolder(s.state.folders()[1]);
+    s.state.setEditingFolderName(QStringLiteral("수요 예배"));
+    s.controller.renameFolder();
+    TemplateScreen::settle();
+    EXPECT_EQ(sidebar->folderRows()[0], rows[0].data());
+    EXPECT_TRUE(rows[1].isNull());
+    EXPECT_EQ(sidebar->folderRows()[1]->findChild<QLabel*>(QStringLiteral("folderName"))->text(),
+              QStringLiteral("수요 예배"));
+    EXPECT_EQ(s.cardNames().size(), cards.size());
+
+    // A folder moved to another place: the rows follow the new order.
+    s.controller.reorderFolder(s.state.folders()[2].id, s.state.folders()[0].id);
+    TemplateScreen::settle();
+    QStringList order;
+    for (TemplateFolderRow* row : sidebar->folderRows())
+        order.append(row->findChild<QLabel*>(QStringLiteral("folderName"))->text());
+    EXPECT_EQ(order, (QStringList{"성탄", "주일", "수요 예배"}));
+}
+
+}  // namespace
+}  // namespace vm::test
