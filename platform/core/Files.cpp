@@ -122,6 +122,18 @@ std::expected<OpenRegularFile, FileError> openRegularFile(const QString& path, q
 
 constexpr size_t kReadPiece = 65536;
 
+// Hands the file's pieces to `take` until it answers false or the file ends; whether it ended.
+std::expected<bool, FileError> readPieces(const OpenRegularFile& file, const QString& path,
+                                          const std::function<bool(QByteArrayView)>& take) {
+    char buffer[kReadPiece];
+    for (;;) {
+        const ssize_t n = file.read(buffer, sizeof buffer);
+        if (n < 0) return std::unexpected(FileError::fromErrno(path, errno));
+        if (n == 0) return true;
+        if (!take(QByteArrayView(buffer, n))) return false;
+    }
+}
+
 }  // namespace
 
 std::expected<QByteArray, FileError> readRegularFile(const QString& path, qint64 maxBytes, bool followLinks) {
@@ -129,33 +141,47 @@ std::expected<QByteArray, FileError> readRegularFile(const QString& path, qint64
     if (!file) return std::unexpected(file.error());
     QByteArray out;
     out.reserve(static_cast<qsizetype>(std::min<qint64>(file->size, maxBytes)) + 1);
-    char buffer[kReadPiece];
-    for (;;) {
-        const ssize_t n = file->read(buffer, sizeof buffer);
-        if (n < 0) return std::unexpected(FileError::fromErrno(path, errno));
-        if (n == 0) break;
-        out.append(buffer, n);
-        if (out.size() > maxBytes)  // the file grew while we read it
-            return std::unexpected(FileError{FileError::Kind::TooLarge, path, {}});
-    }
+    auto ended = readPieces(*file, path, [&](QByteArrayView piece) {
+        out.append(piece);
+        return out.size() <= maxBytes;
+    });
+    if (!ended) return std::unexpected(ended.error());
+    if (!*ended)  // the file grew while we read it
+        return std::unexpected(FileError{FileError::Kind::TooLarge, path, {}});
     return out;
+}
+
+std::expected<void, FileError> readRegularFilePieces(const QString& path, qint64 maxBytes, bool followLinks,
+                                                     const std::function<void(QByteArrayView piece)>& take) {
+    auto file = openRegularFile(path, maxBytes, followLinks);
+    if (!file) return std::unexpected(file.error());
+    qint64 read = 0;
+    auto ended = readPieces(*file, path, [&](QByteArrayView piece) {
+        read += piece.size();
+        if (read > maxBytes) return false;
+        take(piece);
+        return true;
+    });
+    if (!ended) return std::unexpected(ended.error());
+    if (!*ended) return std::unexpected(FileError{FileError::Kind::TooLarge, path, {}});
+    return {};
 }
 
 std::expected<bool, FileError> regularFileEquals(const QString& path, const QByteArray& bytes, qint64 maxBytes) {
     auto file = openRegularFile(path, maxBytes, true);
     if (!file) return std::unexpected(file.error());
     if (file->size != bytes.size()) return false;
-    char buffer[kReadPiece];
     qsizetype compared = 0;
-    for (;;) {
-        const ssize_t n = file->read(buffer, sizeof buffer);
-        if (n < 0) return std::unexpected(FileError::fromErrno(path, errno));
-        if (n == 0) return compared == bytes.size();
-        // A file that grew while it was read is not these bytes.
-        if (n > bytes.size() - compared || std::memcmp(buffer, bytes.constData() + compared, size_t(n)) != 0)
+    // A file that grew while it was read is not these bytes.
+    auto ended = readPieces(*file, path, [&](QByteArrayView piece) {
+        if (piece.size() > bytes.size() - compared ||
+            std::memcmp(piece.data(), bytes.constData() + compared, size_t(piece.size())) != 0)
             return false;
-        compared += n;
-    }
+        compared += piece.size();
+        return true;
+    });
+    if (!ended) return std::unexpected(ended.error());
+    return *ended && compared == bytes.size();
 }
 
 namespace {
@@ -168,38 +194,37 @@ std::optional<ScopedWriteFault::Fault> currentFault() {
     return g_fault;
 }
 
-// Gives the new file `fd` exactly `mode` (whatever the umask), writes every byte of `bytes`,
-// flushes them to disk and closes `fd`, checking each step: a write may move fewer bytes than
-// asked or be interrupted, and a full disk may only show at the flush or the close. The error
-// number of the first failure, else 0; `fd` is closed either way.
-int writeSyncAndClose(int fd, const QByteArray& bytes, int mode) {
-    using Step = ScopedWriteFault::Step;
-    const auto fault = currentFault();
-    const auto failsAt = [&](Step step) { return fault && fault->failAt == step; };
-    const qint64 size = bytes.size();
-    const qint64 landing = failsAt(Step::write) ? std::clamp<qint64>(fault->atByte, 0, size) : size;
-    int err = ::fchmod(fd, static_cast<mode_t>(mode & 07777)) == 0 ? 0 : errno;
+// Writes every byte of `bytes` to `fd`, which already holds `offset` bytes: a write may move
+// fewer bytes than asked or be interrupted. The error number of the failure, else 0.
+int writeAll(int fd, QByteArrayView bytes, qint64 offset, const std::optional<ScopedWriteFault::Fault>& fault) {
+    const qint64 end = offset + bytes.size();
+    const qint64 landing = fault && fault->failAt == ScopedWriteFault::Step::write
+                               ? std::clamp<qint64>(fault->atByte, offset, end)
+                               : end;
     bool interrupted = false;
-    qint64 written = 0;
-    while (err == 0 && written < size) {
-        if (written == landing) {
-            err = fault->error;
-            break;
-        }
+    qint64 written = offset;
+    while (written < end) {
+        if (written == landing) return fault->error;
         size_t chunk = static_cast<size_t>(landing - written);
         if (fault && fault->choppy) {
             interrupted = !interrupted;
             if (interrupted) continue;  // as a write(2) that returned EINTR
             chunk = std::min<size_t>(chunk, 7);
         }
-        const ssize_t n = ::write(fd, bytes.constData() + written, chunk);
+        const ssize_t n = ::write(fd, bytes.data() + (written - offset), chunk);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            err = n < 0 ? errno : EIO;
-            break;
-        }
+        if (n <= 0) return n < 0 ? errno : EIO;
         written += n;
     }
+    return 0;
+}
+
+// Flushes `fd` to disk and closes it unless `err`, the failure so far, says not to flush: a full
+// disk may only show at the flush or the close. The error number of the first failure, else 0;
+// `fd` is closed either way.
+int syncAndClose(int fd, int err, const std::optional<ScopedWriteFault::Fault>& fault) {
+    using Step = ScopedWriteFault::Step;
+    const auto failsAt = [&](Step step) { return fault && fault->failAt == step; };
     if (err == 0) {
         while (::fsync(fd) != 0) {
             if (errno == EINTR) continue;
@@ -212,6 +237,16 @@ int writeSyncAndClose(int fd, const QByteArray& bytes, int mode) {
     if (::close(fd) != 0 && err == 0) err = errno;
     if (err == 0 && failsAt(Step::close)) err = fault->error;
     return err;
+}
+
+// Gives the new file `fd` exactly `mode` (whatever the umask), writes every byte of `bytes`,
+// flushes them to disk and closes `fd`, checking each step. The error number of the first
+// failure, else 0; `fd` is closed either way.
+int writeSyncAndClose(int fd, const QByteArray& bytes, int mode) {
+    const auto fault = currentFault();
+    int err = ::fchmod(fd, static_cast<mode_t>(mode & 07777)) == 0 ? 0 : errno;
+    if (err == 0) err = writeAll(fd, bytes, 0, fault);
+    return syncAndClose(fd, err, fault);
 }
 
 // Flushes a folder's entries to disk; the error number, else 0.
@@ -316,6 +351,35 @@ std::expected<void, FileError> writeNewFile(const QString& path, const QByteArra
     if (const int err = writeSyncAndClose(fd, bytes, mode); err != 0) {
         ::unlink(native.constData());  // made by this call (O_EXCL), so it is ours to remove
         return std::unexpected(FileError::fromErrno(path, err));
+    }
+    return {};
+}
+
+std::expected<void, FileError> copyToNewFile(const QString& from, const QString& to, qint64 maxBytes,
+                                             bool followLinks, int mode) {
+    auto source = openRegularFile(from, maxBytes, followLinks);
+    if (!source) return std::unexpected(source.error());
+    const QByteArray native = QFile::encodeName(to);
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return std::unexpected(FileError::fromErrno(to, errno));
+    const auto fault = currentFault();
+    int err = ::fchmod(fd, static_cast<mode_t>(mode & 07777)) == 0 ? 0 : errno;
+    std::optional<FileError> readFailure;
+    if (err == 0) {
+        qint64 copied = 0;
+        auto ended = readPieces(*source, from, [&](QByteArrayView piece) {
+            if (copied + piece.size() > maxBytes) return false;  // the file grew while we read it
+            err = writeAll(fd, piece, copied, fault);
+            copied += piece.size();
+            return err == 0;
+        });
+        if (!ended) readFailure = ended.error();
+        else if (!*ended && err == 0) readFailure = FileError{FileError::Kind::TooLarge, from, {}};
+    }
+    err = syncAndClose(fd, readFailure ? EIO : err, fault);
+    if (readFailure || err != 0) {
+        ::unlink(native.constData());  // made by this call (O_EXCL), so it is ours to remove
+        return std::unexpected(readFailure ? *readFailure : FileError::fromErrno(to, err));
     }
     return {};
 }
