@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <QCryptographicHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringView>
@@ -9,7 +10,6 @@
 #include <cstring>
 
 #include "doctrinecore/DataPackFiles.h"
-#include "platform/core/Encoding.h"
 #include "platform/core/Files.h"
 
 namespace vm {
@@ -192,10 +192,11 @@ bool isContained(const QString& directory, const QString& relativePath) {
     return file.startsWith(root);
 }
 
-// Reads a declared file whose path already passed the path rule: contained, a regular file
+// Checks a declared file whose path already passed the path rule: contained, a regular file
 // (no link, FIFO or device, looked at without following links), of the declared size before
-// a byte is read, and with the declared digest.
-Result<QByteArray> readDeclaredFile(const QString& directory, const DataPackFileEntry& entry) {
+// a byte is read, and with the declared digest. With `keep` the checked bytes are answered;
+// otherwise the file is hashed piece by piece as it is read and never held whole.
+Result<QByteArray> checkDeclaredFile(const QString& directory, const DataPackFileEntry& entry, bool keep) {
     using C = DataPackError::Case;
     if (!isContained(directory, entry.relativePath))
         return std::unexpected(packError(C::unsafePath, entry.relativePath));
@@ -210,17 +211,33 @@ Result<QByteArray> readDeclaredFile(const QString& directory, const DataPackFile
     }
     if (Files::sizeOf(path) != entry.byteCount || entry.byteCount < 0)
         return std::unexpected(packError(C::byteCountMismatch, entry.relativePath));
-    auto bytes = Files::readRegularFile(path, entry.byteCount, /*followLinks=*/false);
-    if (!bytes) {
-        if (bytes.error().kind == FileError::Kind::TooLarge)  // grew since it was measured
+    QByteArray bytes;
+    QCryptographicHash digest(QCryptographicHash::Sha256);
+    qint64 read = 0;
+    const auto take = [&](QByteArrayView piece) {
+        if (keep) bytes.append(piece);
+        digest.addData(piece);
+        read += piece.size();
+    };
+    if (keep) bytes.reserve(entry.byteCount);
+    if (auto done = Files::readRegularFilePieces(path, entry.byteCount, /*followLinks=*/false, take); !done) {
+        if (done.error().kind == FileError::Kind::TooLarge)  // grew since it was measured
             return std::unexpected(packError(C::byteCountMismatch, entry.relativePath));
-        return std::unexpected(platformError(bytes.error()));
+        return std::unexpected(platformError(done.error()));
     }
-    if (bytes->size() != entry.byteCount)
+    if (read != entry.byteCount)
         return std::unexpected(packError(C::byteCountMismatch, entry.relativePath));
-    if (sha256Hex(*bytes) != entry.sha256.toLower())
+    if (QString::fromLatin1(digest.result().toHex()) != entry.sha256.toLower())
         return std::unexpected(packError(C::checksumMismatch, entry.relativePath));
-    return *bytes;
+    return bytes;
+}
+
+// The first file entry with the role corpus.
+const DataPackFileEntry* corpusEntry(const DataPackManifest& manifest) {
+    for (const DataPackFileEntry& entry : manifest.files) {
+        if (entry.role == DataPackFileRole::corpus) return &entry;
+    }
+    return nullptr;
 }
 
 std::optional<QString> manifestCorpusMismatch(const DataPackManifest& manifest,
@@ -262,7 +279,7 @@ std::optional<QString> manifestCorpusMismatch(const DataPackManifest& manifest,
 
 // ---- Validation --------------------------------------------------------------------------
 
-Result<ValidatedDataPack> DataPackValidator::validate(const QString& directory) const {
+Result<ValidatedDataPack> DataPackValidator::validate(const QString& directory, const ValidatedDataPack* known) const {
     using C = DataPackError::Case;
     auto fail = [](C c, const QString& text = {}) -> Result<ValidatedDataPack> {
         return std::unexpected(packError(c, text));
@@ -311,16 +328,25 @@ Result<ValidatedDataPack> DataPackValidator::validate(const QString& directory) 
         seenEditions.insert(entry.editionID);
     }
 
-    // 10. Every declared file, in order. The corpus keeps the bytes that were checked.
+    // 10. Every declared file, in order. The first corpus file keeps the bytes that were
+    // checked, unless they are those of the corpus decoded before.
+    const auto sameCorpus = [&](const DataPackFileEntry& entry) {
+        return known && known->corpus && corpusEntry(known->manifest) &&
+               corpusEntry(known->manifest)->sha256.toLower() == entry.sha256.toLower();
+    };
     QSet<QString> declared;
-    QList<QByteArray> corpusBytes;
+    qsizetype corpusFiles = 0;
+    QByteArray corpusBytes;
+    bool reuseCorpus = false;
     for (const DataPackFileEntry& entry : manifest.files) {
         if (!isSafeRelativePath(entry.relativePath)) return fail(C::unsafePath, entry.relativePath);
         if (declared.contains(entry.relativePath)) return fail(C::duplicatePath, entry.relativePath);
         declared.insert(entry.relativePath);
-        auto bytes = readDeclaredFile(directory, entry);
+        const bool firstCorpus = entry.role == DataPackFileRole::corpus && corpusFiles++ == 0;
+        if (firstCorpus) reuseCorpus = sameCorpus(entry);
+        auto bytes = checkDeclaredFile(directory, entry, firstCorpus && !reuseCorpus);
         if (!bytes) return std::unexpected(bytes.error());
-        if (entry.role == DataPackFileRole::corpus) corpusBytes.append(std::move(*bytes));
+        if (firstCorpus) corpusBytes = std::move(*bytes);
     }
 
     // 11. Nothing undeclared, and nothing but regular files and folders.
@@ -330,17 +356,24 @@ Result<ValidatedDataPack> DataPackValidator::validate(const QString& directory) 
         if (path != kManifestName && !declared.contains(path)) return fail(C::undeclaredFile, path);
     }
 
-    // 12–15. The corpus, decoded from the bytes whose digest was checked.
-    if (corpusBytes.isEmpty()) return fail(C::missingCorpusFile);
-    if (corpusBytes.size() > 1) return fail(C::multipleCorpusFiles);
-    const auto corpus = DoctrineCorpus::decode(corpusBytes.first());
-    if (!corpus) return fail(C::malformedCorpus, corpus.error().description());
-    if (auto issues = CorpusValidator::issues(*corpus); !issues.isEmpty())
-        return std::unexpected(DataPackError::invalidCorpus(std::move(issues)));
+    // 12–15. The corpus, decoded from the bytes whose digest was checked; bytes with the digest
+    // of a corpus that passed before decode and check as that one did.
+    if (corpusFiles == 0) return fail(C::missingCorpusFile);
+    if (corpusFiles > 1) return fail(C::multipleCorpusFiles);
+    std::shared_ptr<const DoctrineCorpus> corpus;
+    if (reuseCorpus) {
+        corpus = known->corpus;
+    } else {
+        auto decoded = DoctrineCorpus::decode(std::move(corpusBytes));
+        if (!decoded) return fail(C::malformedCorpus, decoded.error().description());
+        if (auto issues = CorpusValidator::issues(*decoded); !issues.isEmpty())
+            return std::unexpected(DataPackError::invalidCorpus(std::move(issues)));
+        corpus = std::make_shared<const DoctrineCorpus>(std::move(*decoded));
+    }
     if (const auto mismatch = manifestCorpusMismatch(manifest, *corpus))
         return fail(C::manifestCorpusMismatch, *mismatch);
 
-    return ValidatedDataPack{directory, manifest, corpusBytes.first()};
+    return ValidatedDataPack{directory, manifest, std::move(corpus)};
 }
 
 Result<std::optional<QByteArray>> DataPackValidator::validatedData(const QString& relativePath,
@@ -350,7 +383,7 @@ Result<std::optional<QByteArray>> DataPackValidator::validatedData(const QString
         if (entry.relativePath != relativePath || entry.role != requiredRole) continue;
         if (!isSafeRelativePath(entry.relativePath))
             return std::unexpected(packError(DataPackError::Case::unsafePath, entry.relativePath));
-        auto bytes = readDeclaredFile(pack.directory, entry);
+        auto bytes = checkDeclaredFile(pack.directory, entry, /*keep=*/true);
         if (!bytes) return std::unexpected(bytes.error());
         return std::optional<QByteArray>(std::move(*bytes));
     }

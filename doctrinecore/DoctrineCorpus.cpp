@@ -62,7 +62,7 @@ QJsonObject DoctrineCorpus::toJson() const {
     };
 }
 
-json::JsonResult<DoctrineCorpus> DoctrineCorpus::fromJson(const QJsonValue& value, const QString& path) {
+json::JsonResult<DoctrineCorpus> DoctrineCorpus::fromJson(const QJsonValue& value, const json::Path& path) {
     return readObject<DoctrineCorpus>(
         value, path, [](const json::ObjectReader& r) -> json::JsonResult<DoctrineCorpus> {
             VM_DOCTRINE_TRY(editions, requiredRecords<Edition>(r, QStringLiteral("editions")));
@@ -78,8 +78,51 @@ QByteArray DoctrineCorpus::encode() const {
     return json::compactSorted(toJson());
 }
 
-json::JsonResult<DoctrineCorpus> DoctrineCorpus::decode(const QByteArray& bytes) {
+namespace {
+
+// The records of one list of the corpus, each element parsed on its own; false at the first
+// element that does not read.
+template <class T>
+bool readElementwise(const QHash<QString, QList<QByteArrayView>>& members, const QString& key, QList<T>& out) {
+    const auto elements = members.constFind(key);
+    if (elements == members.constEnd()) return false;
+    const json::Path root;
+    const json::Path path = root.member(key);
+    out.reserve(elements->size());
+    for (qsizetype i = 0; i < elements->size(); ++i) {
+        const QByteArrayView element = elements->at(i);
+        const auto object = json::parseObject(QByteArray::fromRawData(element.data(), element.size()));
+        if (!object) return false;
+        auto record = T::fromJson(*object, path.element(i));
+        if (!record) return false;
+        out.append(std::move(*record));
+    }
+    return true;
+}
+
+// The corpus read one record at a time, so that the whole document never stands as JSON values
+// beside the records read from it. Nothing when anything does not read that way: the five lists
+// and nothing else, each element an object that reads as its record.
+std::optional<DoctrineCorpus> decodeElementwise(QByteArrayView bytes) {
+    const auto members = json::rootArrayElements(bytes);
+    if (!members || members->size() != 5) return std::nullopt;
+    DoctrineCorpus corpus;
+    if (readElementwise(*members, QStringLiteral("editions"), corpus.editions) &&
+        readElementwise(*members, QStringLiteral("regulations"), corpus.regulations) &&
+        readElementwise(*members, QStringLiteral("units"), corpus.units) &&
+        readElementwise(*members, QStringLiteral("tableOfContents"), corpus.tableOfContents) &&
+        readElementwise(*members, QStringLiteral("crosswalks"), corpus.crosswalks))
+        return corpus;
+    return std::nullopt;
+}
+
+}  // namespace
+
+json::JsonResult<DoctrineCorpus> DoctrineCorpus::decode(QByteArray bytes) {
+    if (auto corpus = decodeElementwise(bytes)) return std::move(*corpus);
+    // Read whole, which also tells exactly what is wrong where the reading above stopped.
     auto value = json::parse(bytes);
+    bytes = QByteArray();
     if (!value)
         return std::unexpected(value.error());
     return fromJson(*value);
@@ -94,7 +137,7 @@ QJsonObject CorpusValidationIssue::toJson() const {
 }
 
 json::JsonResult<CorpusValidationIssue> CorpusValidationIssue::fromJson(const QJsonValue& value,
-                                                                        const QString& path) {
+                                                                        const json::Path& path) {
     return readObject<CorpusValidationIssue>(
         value, path, [](const json::ObjectReader& r) -> json::JsonResult<CorpusValidationIssue> {
             VM_DOCTRINE_TRY(code, requiredEnum<Code>(r, QStringLiteral("code")));

@@ -39,10 +39,12 @@ struct DoctrineCorpus {
 
     QJsonObject toJson() const;
     static json::JsonResult<DoctrineCorpus> fromJson(const QJsonValue& value,
-                                                     const QString& path = QStringLiteral("root"));
+                                                     const json::Path& path = QStringLiteral("root"));
     // The corpus file: one JSON object.
     QByteArray encode() const;
-    static json::JsonResult<DoctrineCorpus> decode(const QByteArray& bytes);
+    // The bytes are let go as soon as they are parsed, so a caller that moves them in does not
+    // hold them beside the records.
+    static json::JsonResult<DoctrineCorpus> decode(QByteArray bytes);
 };
 
 namespace doctrine_detail {
@@ -90,7 +92,7 @@ struct CorpusValidationIssue final : ErrorBase {
 
     QJsonObject toJson() const;
     static json::JsonResult<CorpusValidationIssue> fromJson(const QJsonValue& value,
-                                                            const QString& path = QStringLiteral("root"));
+                                                            const json::Path& path = QStringLiteral("root"));
 };
 
 template <>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArrayView>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -26,30 +28,65 @@ struct JsonError {
 template <class T>
 using JsonResult = std::expected<T, JsonError>;
 
+// Where a value sits in a document, as a failure names it. A member's or an element's path
+// only refers to the path it was made from, and is spelled out when a failure asks for its
+// text: reading a large document builds no text for the values that read well. A path must
+// not outlive the path it was made from, so none is made from a temporary one.
+class Path {
+public:
+    // A path given whole, such as "root". Every place that takes a path also takes its text.
+    Path(QString text = QStringLiteral("root")) : m_text(std::move(text)) {}  // NOLINT(google-explicit-constructor)
+
+    Path member(const QString& key) const& { return Path(this, key, -1); }
+    Path element(qsizetype index) const& { return Path(this, {}, index); }
+    Path member(const QString& key) && = delete;
+    Path element(qsizetype index) && = delete;
+    // "root.items[2].name".
+    QString text() const;
+
+private:
+    Path(const Path* parent, QString key, qsizetype index)
+        : m_parent(parent), m_index(index), m_text(std::move(key)) {}
+
+    const Path* m_parent = nullptr;
+    qsizetype m_index = -1;  // an element's index
+    QString m_text;          // a member's key, or the whole text of a path without a parent
+};
+
 // Parses a whole document; trailing garbage and syntax errors fail.
 JsonResult<QJsonValue> parse(const QByteArray& bytes);
 JsonResult<QJsonObject> parseObject(const QByteArray& bytes);
 JsonResult<QJsonArray> parseArray(const QByteArray& bytes);
 
+// The members of a document's root object, each an array whose elements are found as the bytes
+// they span, without building the document: a large document can then be parsed one element at
+// a time instead of whole. The scan checks the syntax between the elements and finds where each
+// element ends; the elements themselves are left to the parser. Nothing unless the document is an
+// object whose members are arrays of objects, under plain names (ASCII letters, no escapes), each
+// at most once; whatever else a document holds is for a whole parse to read or to reject.
+std::optional<QHash<QString, QList<QByteArrayView>>> rootArrayElements(QByteArrayView document);
+
 // Converters for single values, each naming `path` in its error.
-JsonResult<QString> toString(const QJsonValue& v, const QString& path);
-JsonResult<bool> toBool(const QJsonValue& v, const QString& path);
-JsonResult<double> toDouble(const QJsonValue& v, const QString& path);
+JsonResult<QString> toString(const QJsonValue& v, const Path& path);
+JsonResult<bool> toBool(const QJsonValue& v, const Path& path);
+JsonResult<double> toDouble(const QJsonValue& v, const Path& path);
 // Integral numbers only: 3.0 reads as 3, 3.5 fails, and so does anything outside [min, max].
-JsonResult<qint64> toInteger(const QJsonValue& v, const QString& path, qint64 min = -(1LL << 53),
+JsonResult<qint64> toInteger(const QJsonValue& v, const Path& path, qint64 min = -(1LL << 53),
                              qint64 max = (1LL << 53));
-JsonResult<QJsonObject> toObject(const QJsonValue& v, const QString& path);
-JsonResult<QJsonArray> toArray(const QJsonValue& v, const QString& path);
+JsonResult<QJsonObject> toObject(const QJsonValue& v, const Path& path);
+JsonResult<QJsonArray> toArray(const QJsonValue& v, const Path& path);
 
 // Reads the members of one object. Unknown keys are ignored. `required*` fail when the key is
 // missing or null; `optional*` give nothing for a missing or null key but fail on a wrong type.
 class ObjectReader {
 public:
-    explicit ObjectReader(QJsonObject object, QString path = QStringLiteral("root"));
+    explicit ObjectReader(QJsonObject object, Path path = Path());
 
     const QJsonObject& object() const { return m_object; }
-    const QString& path() const { return m_path; }
-    QString pathOf(const QString& key) const;
+    QString path() const { return m_path.text(); }
+    QString pathOf(const QString& key) const { return m_path.member(key).text(); }
+    // The path of a member, for reading its value further; valid while this reader lives.
+    Path memberPath(const QString& key) const { return m_path.member(key); }
     bool has(const QString& key) const;  // present and not null
 
     JsonResult<QJsonValue> required(const QString& key) const;
@@ -89,8 +126,11 @@ public:
     JsonError unknownValue(const QString& key, const QString& value) const;
 
 private:
+    // The member's value when it is present and not null.
+    std::optional<QJsonValue> present(const QString& key) const;
+
     QJsonObject m_object;
-    QString m_path;
+    Path m_path;
 };
 
 QString indexPath(const QString& path, qsizetype index);

@@ -48,3 +48,63 @@ TEST(Json, CompactSortedKeepsSlashesAndSortsKeys) {
     QJsonObject o{{QStringLiteral("b"), QStringLiteral("a/b")}, {QStringLiteral("a"), 1}};
     EXPECT_EQ(compactSorted(o), QByteArray(R"({"a":1,"b":"a/b"})"));
 }
+
+// A path made member by member spells out what the texts of old spelled: the parent's text, then
+// ".key" or "[index]", only when it is asked for.
+TEST(Json, PathsSpellOutOnlyWhenAsked) {
+    const Path root;
+    const Path units = root.member(QStringLiteral("units"));
+    const Path unit = units.element(1);
+    const Path blocks = unit.member(QStringLiteral("blocks"));
+    const Path block = blocks.element(0);
+    EXPECT_EQ(block.member(QStringLiteral("kind")).text(), QStringLiteral("root.units[1].blocks[0].kind"));
+    const Path file(QStringLiteral("file"));
+    EXPECT_EQ(file.element(2).text(), indexPath(QStringLiteral("file"), 2));
+
+    const auto object = parseObject(R"({"list": [{"n": "x"}]})").value();
+    ObjectReader outer(object);
+    const auto list = outer.requiredArray(QStringLiteral("list")).value();
+    const Path listPath = outer.memberPath(QStringLiteral("list"));
+    ObjectReader inner(list.at(0).toObject(), listPath.element(0));
+    EXPECT_EQ(inner.requiredInteger(QStringLiteral("n")).error().path, QStringLiteral("root.list[0].n"));
+    EXPECT_EQ(inner.path(), QStringLiteral("root.list[0]"));
+}
+
+// The scan finds each element of the root's arrays as the bytes it spans, whatever its strings
+// hold, and leaves every other shape of document to a whole parse.
+TEST(Json, RootArrayElementsAreFoundOnlyInDocumentsOfThatShape) {
+    const QByteArray good = " {\"a\" : [ {\"s\": \"}]\\\\\", \"t\": \"\\\"{\"} ,{\"n\":[1,{}]}] ,\n\"b\":[]\r\n}\t";
+    const auto found = rootArrayElements(good);
+    ASSERT_TRUE(found.has_value());
+    ASSERT_EQ(found->size(), 2);
+    const QList<QByteArrayView> a = found->value(QStringLiteral("a"));
+    ASSERT_EQ(a.size(), 2);
+    EXPECT_EQ(a[0], QByteArrayView("{\"s\": \"}]\\\\\", \"t\": \"\\\"{\"}"));
+    EXPECT_EQ(a[1], QByteArrayView("{\"n\":[1,{}]}"));
+    EXPECT_TRUE(found->value(QStringLiteral("b")).isEmpty());
+    for (const QByteArrayView element : a) EXPECT_TRUE(parseObject(element.toByteArray()));
+
+    const char* others[] = {
+        "{}",                              // no member
+        "[]",                              // not an object
+        "{\"a\": [{}], \"a\": [{}]}",      // a name twice
+        "{\"a\": [{}], \"b\": 1}",         // a member that is no array
+        "{\"a\": [1]}",                    // an element that is no object
+        "{\"a\": [{}],}",                  // a comma too many
+        "{\"a\": [{},]}",                  //
+        "{\"a\": [{}]} x",                 // something after the document
+        "{\"a\\u0062\": [{}]}",            // an escape in a name
+        "{\"ä\": [{}]}",                   // a name that is not plain ASCII letters
+        "\xEF\xBB\xBF{\"a\": [{}]}",       // a byte-order mark
+        "{\"a\": [{\"s\": \"unclosed}]}",  // a string that never ends
+        "{\"a\": [{\"s\": 1}",             // an element that never ends
+    };
+    for (const char* document : others) {
+        SCOPED_TRACE(document);
+        EXPECT_FALSE(rootArrayElements(QByteArrayView(document)).has_value());
+    }
+    // Nested far deeper than any record, but within what a whole parse takes.
+    const QByteArray deep = "{\"a\": [{\"x\": " + QByteArray(600, '[') + QByteArray(600, ']') + "}]}";
+    EXPECT_TRUE(parse(deep));
+    EXPECT_FALSE(rootArrayElements(deep).has_value());
+}
