@@ -194,9 +194,10 @@ bool isContained(const QString& directory, const QString& relativePath) {
 
 // Checks a declared file whose path already passed the path rule: contained, a regular file
 // (no link, FIFO or device, looked at without following links), of the declared size before
-// a byte is read, and with the declared digest. With `keep` the checked bytes are answered;
-// otherwise the file is hashed piece by piece as it is read and never held whole.
-Result<QByteArray> checkDeclaredFile(const QString& directory, const DataPackFileEntry& entry, bool keep) {
+// a byte is read, and with the declared digest. The file is hashed piece by piece as it is read
+// and never held whole; `take` sees each piece too.
+VoidResult checkDeclaredFile(const QString& directory, const DataPackFileEntry& entry,
+                             const std::function<void(QByteArrayView)>& take = {}) {
     using C = DataPackError::Case;
     if (!isContained(directory, entry.relativePath))
         return std::unexpected(packError(C::unsafePath, entry.relativePath));
@@ -211,16 +212,14 @@ Result<QByteArray> checkDeclaredFile(const QString& directory, const DataPackFil
     }
     if (Files::sizeOf(path) != entry.byteCount || entry.byteCount < 0)
         return std::unexpected(packError(C::byteCountMismatch, entry.relativePath));
-    QByteArray bytes;
     QCryptographicHash digest(QCryptographicHash::Sha256);
     qint64 read = 0;
-    const auto take = [&](QByteArrayView piece) {
-        if (keep) bytes.append(piece);
+    const auto hash = [&](QByteArrayView piece) {
         digest.addData(piece);
         read += piece.size();
+        if (take) take(piece);
     };
-    if (keep) bytes.reserve(entry.byteCount);
-    if (auto done = Files::readRegularFilePieces(path, entry.byteCount, /*followLinks=*/false, take); !done) {
+    if (auto done = Files::readRegularFilePieces(path, entry.byteCount, /*followLinks=*/false, hash); !done) {
         if (done.error().kind == FileError::Kind::TooLarge)  // grew since it was measured
             return std::unexpected(packError(C::byteCountMismatch, entry.relativePath));
         return std::unexpected(platformError(done.error()));
@@ -229,6 +228,16 @@ Result<QByteArray> checkDeclaredFile(const QString& directory, const DataPackFil
         return std::unexpected(packError(C::byteCountMismatch, entry.relativePath));
     if (QString::fromLatin1(digest.result().toHex()) != entry.sha256.toLower())
         return std::unexpected(packError(C::checksumMismatch, entry.relativePath));
+    return {};
+}
+
+// The bytes of a declared file, checked as checkDeclaredFile checks them.
+Result<QByteArray> readDeclaredFile(const QString& directory, const DataPackFileEntry& entry) {
+    QByteArray bytes;
+    bytes.reserve(qsizetype(std::max<qint64>(entry.byteCount, 0)));
+    if (auto checked = checkDeclaredFile(directory, entry, [&](QByteArrayView piece) { bytes.append(piece); });
+        !checked)
+        return std::unexpected(checked.error());
     return bytes;
 }
 
@@ -328,25 +337,27 @@ Result<ValidatedDataPack> DataPackValidator::validate(const QString& directory, 
         seenEditions.insert(entry.editionID);
     }
 
-    // 10. Every declared file, in order. The first corpus file keeps the bytes that were
-    // checked, unless they are those of the corpus decoded before.
-    const auto sameCorpus = [&](const DataPackFileEntry& entry) {
-        return known && known->corpus && corpusEntry(known->manifest) &&
-               corpusEntry(known->manifest)->sha256.toLower() == entry.sha256.toLower();
-    };
+    // 10. Every declared file, in order. The first corpus file is read into records as it is
+    // checked, unless it has the digest of the corpus validated before.
     QSet<QString> declared;
     qsizetype corpusFiles = 0;
-    QByteArray corpusBytes;
+    const DataPackFileEntry* corpusFile = nullptr;
     bool reuseCorpus = false;
+    DoctrineCorpus::Reader reader;
     for (const DataPackFileEntry& entry : manifest.files) {
         if (!isSafeRelativePath(entry.relativePath)) return fail(C::unsafePath, entry.relativePath);
         if (declared.contains(entry.relativePath)) return fail(C::duplicatePath, entry.relativePath);
         declared.insert(entry.relativePath);
         const bool firstCorpus = entry.role == DataPackFileRole::corpus && corpusFiles++ == 0;
-        if (firstCorpus) reuseCorpus = sameCorpus(entry);
-        auto bytes = checkDeclaredFile(directory, entry, firstCorpus && !reuseCorpus);
-        if (!bytes) return std::unexpected(bytes.error());
-        if (firstCorpus) corpusBytes = std::move(*bytes);
+        if (firstCorpus) {
+            corpusFile = &entry;
+            reuseCorpus = known && known->corpus && corpusEntry(known->manifest) &&
+                          corpusEntry(known->manifest)->sha256.toLower() == entry.sha256.toLower();
+        }
+        std::function<void(QByteArrayView)> decode;
+        if (firstCorpus && !reuseCorpus) decode = [&reader](QByteArrayView piece) { reader.feed(piece); };
+        if (auto checked = checkDeclaredFile(directory, entry, decode); !checked)
+            return std::unexpected(checked.error());
     }
 
     // 11. Nothing undeclared, and nothing but regular files and folders.
@@ -356,19 +367,26 @@ Result<ValidatedDataPack> DataPackValidator::validate(const QString& directory, 
         if (path != kManifestName && !declared.contains(path)) return fail(C::undeclaredFile, path);
     }
 
-    // 12–15. The corpus, decoded from the bytes whose digest was checked; bytes with the digest
-    // of a corpus that passed before decode and check as that one did.
+    // 12–15. The corpus, read from the bytes whose digest was checked; bytes with the digest of
+    // a corpus that passed before read and check as that one did.
     if (corpusFiles == 0) return fail(C::missingCorpusFile);
     if (corpusFiles > 1) return fail(C::multipleCorpusFiles);
     std::shared_ptr<const DoctrineCorpus> corpus;
     if (reuseCorpus) {
         corpus = known->corpus;
     } else {
-        auto decoded = DoctrineCorpus::decode(std::move(corpusBytes));
-        if (!decoded) return fail(C::malformedCorpus, decoded.error().description());
-        if (auto issues = CorpusValidator::issues(*decoded); !issues.isEmpty())
+        auto read = reader.finish();
+        if (!read) {
+            // Read whole, as checked again, which also tells exactly what is wrong.
+            auto bytes = readDeclaredFile(directory, *corpusFile);
+            if (!bytes) return std::unexpected(bytes.error());
+            auto decoded = DoctrineCorpus::decode(std::move(*bytes));
+            if (!decoded) return fail(C::malformedCorpus, decoded.error().description());
+            read = std::move(*decoded);
+        }
+        if (auto issues = CorpusValidator::issues(*read); !issues.isEmpty())
             return std::unexpected(DataPackError::invalidCorpus(std::move(issues)));
-        corpus = std::make_shared<const DoctrineCorpus>(std::move(*decoded));
+        corpus = std::make_shared<const DoctrineCorpus>(std::move(*read));
     }
     if (const auto mismatch = manifestCorpusMismatch(manifest, *corpus))
         return fail(C::manifestCorpusMismatch, *mismatch);
@@ -383,7 +401,7 @@ Result<std::optional<QByteArray>> DataPackValidator::validatedData(const QString
         if (entry.relativePath != relativePath || entry.role != requiredRole) continue;
         if (!isSafeRelativePath(entry.relativePath))
             return std::unexpected(packError(DataPackError::Case::unsafePath, entry.relativePath));
-        auto bytes = checkDeclaredFile(pack.directory, entry, /*keep=*/true);
+        auto bytes = readDeclaredFile(pack.directory, entry);
         if (!bytes) return std::unexpected(bytes.error());
         return std::optional<QByteArray>(std::move(*bytes));
     }

@@ -80,46 +80,46 @@ QByteArray DoctrineCorpus::encode() const {
 
 namespace {
 
-// The records of one list of the corpus, each element parsed on its own; false at the first
-// element that does not read.
+// One list of the corpus, read element by element.
 template <class T>
-bool readElementwise(const QHash<QString, QList<QByteArrayView>>& members, const QString& key, QList<T>& out) {
-    const auto elements = members.constFind(key);
-    if (elements == members.constEnd()) return false;
+bool readElement(QByteArrayView element, const QString& key, QList<T>& out) {
+    const auto object = json::parseObject(QByteArray::fromRawData(element.data(), element.size()));
+    if (!object) return false;
     const json::Path root;
-    const json::Path path = root.member(key);
-    out.reserve(elements->size());
-    for (qsizetype i = 0; i < elements->size(); ++i) {
-        const QByteArrayView element = elements->at(i);
-        const auto object = json::parseObject(QByteArray::fromRawData(element.data(), element.size()));
-        if (!object) return false;
-        auto record = T::fromJson(*object, path.element(i));
-        if (!record) return false;
-        out.append(std::move(*record));
-    }
+    const json::Path list = root.member(key);
+    auto record = T::fromJson(*object, list.element(out.size()));
+    if (!record) return false;
+    out.append(std::move(*record));
     return true;
-}
-
-// The corpus read one record at a time, so that the whole document never stands as JSON values
-// beside the records read from it. Nothing when anything does not read that way: the five lists
-// and nothing else, each element an object that reads as its record.
-std::optional<DoctrineCorpus> decodeElementwise(QByteArrayView bytes) {
-    const auto members = json::rootArrayElements(bytes);
-    if (!members || members->size() != 5) return std::nullopt;
-    DoctrineCorpus corpus;
-    if (readElementwise(*members, QStringLiteral("editions"), corpus.editions) &&
-        readElementwise(*members, QStringLiteral("regulations"), corpus.regulations) &&
-        readElementwise(*members, QStringLiteral("units"), corpus.units) &&
-        readElementwise(*members, QStringLiteral("tableOfContents"), corpus.tableOfContents) &&
-        readElementwise(*members, QStringLiteral("crosswalks"), corpus.crosswalks))
-        return corpus;
-    return std::nullopt;
 }
 
 }  // namespace
 
+DoctrineCorpus::Reader::Reader()
+    : m_elements([this](const QString& name, QByteArrayView element) {
+          DoctrineCorpus& c = m_corpus;
+          if (name == QLatin1String("editions")) return readElement(element, name, c.editions);
+          if (name == QLatin1String("regulations")) return readElement(element, name, c.regulations);
+          if (name == QLatin1String("units")) return readElement(element, name, c.units);
+          if (name == QLatin1String("tableOfContents")) return readElement(element, name, c.tableOfContents);
+          if (name == QLatin1String("crosswalks")) return readElement(element, name, c.crosswalks);
+          return false;
+      }) {}
+
+void DoctrineCorpus::Reader::feed(QByteArrayView piece) {
+    m_elements.feed(piece);
+}
+
+std::optional<DoctrineCorpus> DoctrineCorpus::Reader::finish() {
+    // All five lists and nothing else; a list may be empty.
+    if (!m_elements.finish() || m_elements.names().size() != 5) return std::nullopt;
+    return std::move(m_corpus);
+}
+
 json::JsonResult<DoctrineCorpus> DoctrineCorpus::decode(QByteArray bytes) {
-    if (auto corpus = decodeElementwise(bytes)) return std::move(*corpus);
+    Reader reader;
+    reader.feed(bytes);
+    if (auto corpus = reader.finish()) return std::move(*corpus);
     // Read whole, which also tells exactly what is wrong where the reading above stopped.
     auto value = json::parse(bytes);
     bytes = QByteArray();

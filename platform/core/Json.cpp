@@ -82,96 +82,121 @@ JsonResult<QJsonArray> parseArray(const QByteArray& bytes) {
 
 namespace {
 
-// Walks a document byte by byte, as far as the scan of rootArrayElements reads it.
-class Scanner {
-public:
-    explicit Scanner(QByteArrayView bytes) : m_at(bytes.data()), m_end(bytes.data() + bytes.size()) {}
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
-    bool atEnd() const { return m_at == m_end; }
-    // Skips the white space the JSON grammar allows between tokens.
-    void skipSpace() {
-        while (m_at != m_end && (*m_at == ' ' || *m_at == '\t' || *m_at == '\n' || *m_at == '\r')) ++m_at;
-    }
-    // Takes `token` after white space.
-    bool take(char token) {
-        skipSpace();
-        if (m_at == m_end || *m_at != token) return false;
-        ++m_at;
-        return true;
-    }
-    bool next(char token) {
-        skipSpace();
-        return m_at != m_end && *m_at == token;
-    }
-    // A member name of ASCII letters in quotes.
-    std::optional<QString> name() {
-        if (!take('"')) return std::nullopt;
-        const char* start = m_at;
-        while (m_at != m_end && ((*m_at >= 'a' && *m_at <= 'z') || (*m_at >= 'A' && *m_at <= 'Z'))) ++m_at;
-        if (m_at == start || m_at == m_end || *m_at != '"') return std::nullopt;
-        return QString::fromLatin1(start, m_at++ - start);
-    }
-    // The bytes of an object, from its brace to the brace that closes it, strings skipped whole.
-    // Far inside the document's limit on nesting, so that the element nests as deep on its own.
-    std::optional<QByteArrayView> object() {
-        constexpr int kMaximumDepth = 512;
-        if (!next('{')) return std::nullopt;
-        const char* start = m_at;
-        int depth = 0;
-        while (m_at != m_end) {
-            const char c = *m_at++;
-            if (c == '"') {
-                if (!skipString()) return std::nullopt;
-            } else if (c == '{' || c == '[') {
-                if (++depth > kMaximumDepth) return std::nullopt;
-            } else if ((c == '}' || c == ']') && --depth == 0) {
-                return QByteArrayView(start, m_at - start);
-            }
-        }
-        return std::nullopt;
-    }
-
-private:
-    // Past the quote that ends the string begun just before: the first quote after an even
-    // run of backslashes.
-    bool skipString() {
-        for (;;) {
-            const auto* quote = static_cast<const char*>(std::memchr(m_at, '"', size_t(m_end - m_at)));
-            if (!quote) return false;
-            const char* escape = quote;
-            while (escape != m_at && escape[-1] == '\\') --escape;
-            m_at = quote + 1;
-            if ((quote - escape) % 2 == 0) return true;
-        }
-    }
-
-    const char* m_at;
-    const char* m_end;
-};
+bool isNameLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
 }  // namespace
 
-std::optional<QHash<QString, QList<QByteArrayView>>> rootArrayElements(QByteArrayView document) {
-    Scanner scan(document);
-    QHash<QString, QList<QByteArrayView>> members;
-    if (!scan.take('{') || scan.next('}')) return std::nullopt;
-    do {
-        const auto name = scan.name();
-        if (!name || members.contains(*name) || !scan.take(':') || !scan.take('[')) return std::nullopt;
-        QList<QByteArrayView>& elements = members[*name];
-        if (!scan.take(']')) {
-            do {
-                const auto element = scan.object();
-                if (!element) return std::nullopt;
-                elements.append(*element);
-            } while (scan.take(','));
-            if (!scan.take(']')) return std::nullopt;
+RootArrayElements::RootArrayElements(Element element) : m_element(std::move(element)) {}
+
+bool RootArrayElements::feed(QByteArrayView piece) {
+    const char* at = piece.data();
+    const char* const end = at + piece.size();
+    while (at != end && m_state != State::refused) {
+        if (m_state == State::inElement) {
+            at = scanElement(at, end);
+            continue;
         }
-    } while (scan.take(','));
-    if (!scan.take('}')) return std::nullopt;
-    scan.skipSpace();
-    if (!scan.atEnd()) return std::nullopt;
-    return members;
+        const char c = *at++;
+        if (m_state == State::inName) {
+            if (isNameLetter(c)) {
+                m_name += QLatin1Char(c);
+            } else if (c == '"' && !m_name.isEmpty() && !m_names.contains(m_name)) {
+                m_names.insert(m_name);
+                m_state = State::colon;
+            } else {
+                m_state = State::refused;
+            }
+            continue;
+        }
+        if (isSpace(c)) continue;
+        m_state = next(c);
+        if (m_state == State::inElement) {
+            m_depth = 1;
+            m_pending.resize(0);  // keeps its room for the next element
+            m_pending.append('{');
+        }
+    }
+    return m_state != State::refused;
+}
+
+bool RootArrayElements::finish() {
+    return m_state == State::end;
+}
+
+// The state after the token `c` outside names and elements.
+RootArrayElements::State RootArrayElements::next(char c) {
+    switch (m_state) {
+        case State::root: return c == '{' ? State::firstName : State::refused;
+        case State::firstName:
+        case State::name:
+            if (c != '"') return State::refused;
+            m_name.clear();
+            return State::inName;
+        case State::colon: return c == ':' ? State::array : State::refused;
+        case State::array: return c == '[' ? State::firstElement : State::refused;
+        case State::firstElement:
+            if (c == ']') return State::afterArray;
+            return c == '{' ? State::inElement : State::refused;
+        case State::element: return c == '{' ? State::inElement : State::refused;
+        case State::afterElement:
+            if (c == ',') return State::element;
+            return c == ']' ? State::afterArray : State::refused;
+        case State::afterArray:
+            if (c == ',') return State::name;
+            return c == '}' ? State::end : State::refused;
+        default: return State::refused;
+    }
+}
+
+// Scans an element on from `at`, strings skipped whole, and hands it on once its last brace
+// comes; answers where the scan stopped.
+const char* RootArrayElements::scanElement(const char* at, const char* end) {
+    // Far inside the document's limit on nesting, so that an element nests as deep on its own.
+    constexpr int kMaximumDepth = 512;
+    const char* const start = at;
+    while (at != end) {
+        if (m_inString) {
+            if (m_escaped) {
+                m_escaped = false;
+                ++at;
+                continue;
+            }
+            const auto* quote = static_cast<const char*>(std::memchr(at, '"', size_t(end - at)));
+            const char* stop = quote ? quote : end;
+            const auto* escape = static_cast<const char*>(std::memchr(at, '\\', size_t(stop - at)));
+            if (escape) {
+                m_escaped = true;
+                at = escape + 1;
+            } else if (quote) {
+                m_inString = false;
+                at = quote + 1;
+            } else {
+                at = end;
+            }
+            continue;
+        }
+        const char c = *at++;
+        if (c == '"') {
+            m_inString = true;
+        } else if (c == '{' || c == '[') {
+            if (++m_depth > kMaximumDepth) {
+                m_state = State::refused;
+                return end;
+            }
+        } else if ((c == '}' || c == ']') && --m_depth == 0) {
+            m_pending.append(start, at - start);
+            m_state = m_element(m_name, m_pending) ? State::afterElement : State::refused;
+            return at;
+        }
+    }
+    m_pending.append(start, at - start);
+    return at;
 }
 
 JsonResult<QString> toString(const QJsonValue& v, const Path& path) {

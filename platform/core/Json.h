@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QByteArrayView>
-#include <QHash>
+#include <QSet>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -58,13 +58,43 @@ JsonResult<QJsonValue> parse(const QByteArray& bytes);
 JsonResult<QJsonObject> parseObject(const QByteArray& bytes);
 JsonResult<QJsonArray> parseArray(const QByteArray& bytes);
 
-// The members of a document's root object, each an array whose elements are found as the bytes
-// they span, without building the document: a large document can then be parsed one element at
-// a time instead of whole. The scan checks the syntax between the elements and finds where each
-// element ends; the elements themselves are left to the parser. Nothing unless the document is an
-// object whose members are arrays of objects, under plain names (ASCII letters, no escapes), each
-// at most once; whatever else a document holds is for a whole parse to read or to reject.
-std::optional<QHash<QString, QList<QByteArrayView>>> rootArrayElements(QByteArrayView document);
+// Reads a document whose root object's members are arrays of objects one element at a time, as
+// its bytes come piece by piece, without building the document: a large document can then be
+// parsed an element at a time instead of whole, and never held whole. The scan checks the
+// syntax between the elements and finds where each element ends; the elements themselves are
+// left to the parser. It refuses, and reads no further, a document of any other shape: a root
+// that is no object or has no member, a member that is no array of objects, a name that is not
+// plain ASCII letters (no escapes) or comes twice, anything after the root. Such a document is
+// for a whole parse to read or to reject.
+class RootArrayElements {
+public:
+    // Takes the next element of the member `name`, as the bytes from its opening brace to its
+    // closing one, valid during the call; false refuses the document.
+    using Element = std::function<bool(const QString& name, QByteArrayView element)>;
+
+    explicit RootArrayElements(Element element);
+    // Reads the next piece; false once the document is refused.
+    bool feed(QByteArrayView piece);
+    // After the last piece: whether the document ended, whole and of that shape.
+    bool finish();
+    // The names of the members read so far.
+    const QSet<QString>& names() const { return m_names; }
+
+private:
+    enum class State { root, firstName, name, inName, colon, array, firstElement, element, inElement,
+                       afterElement, afterArray, end, refused };
+    State next(char c);
+    const char* scanElement(const char* at, const char* end);
+
+    Element m_element;
+    State m_state = State::root;
+    QString m_name;
+    QSet<QString> m_names;
+    QByteArray m_pending;  // the part of an element read so far
+    int m_depth = 0;
+    bool m_inString = false;
+    bool m_escaped = false;
+};
 
 // Converters for single values, each naming `path` in its error.
 JsonResult<QString> toString(const QJsonValue& v, const Path& path);

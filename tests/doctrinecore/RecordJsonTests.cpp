@@ -271,6 +271,9 @@ TEST(DoctrineRecordJson, ACorpusReadRecordByRecordIsTheCorpusReadWhole) {
         }
     }
     EXPECT_EQ(DoctrineCorpus::decode(compact).value(), DoctrineSyntheticExampleData::corpus());
+    DoctrineCorpus::Reader byteByByte;
+    for (const char byte : indented) byteByByte.feed(QByteArrayView(&byte, 1));
+    EXPECT_EQ(byteByByte.finish(), DoctrineSyntheticExampleData::corpus());
     EXPECT_EQ(DoctrineCorpus::decode(badKind).error().path, QStringLiteral("root.units[2].blocks[1].kind"));
 }
 

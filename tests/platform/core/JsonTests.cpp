@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QMap>
+
 #include "platform/core/Json.h"
 
 using namespace vm;
@@ -70,19 +72,39 @@ TEST(Json, PathsSpellOutOnlyWhenAsked) {
     EXPECT_EQ(inner.path(), QStringLiteral("root.list[0]"));
 }
 
+namespace {
+
+// The elements found in `document` fed in pieces of `pieceSize` bytes, by member; nothing when
+// the document is refused.
+std::optional<QMap<QString, QList<QByteArray>>> elementsOf(QByteArrayView document, qsizetype pieceSize) {
+    QMap<QString, QList<QByteArray>> found;
+    RootArrayElements elements([&](const QString& name, QByteArrayView element) {
+        found[name].append(element.toByteArray());
+        return true;
+    });
+    for (qsizetype at = 0; at < document.size(); at += pieceSize) {
+        if (!elements.feed(document.sliced(at, std::min(pieceSize, document.size() - at)))) return std::nullopt;
+    }
+    if (!elements.finish()) return std::nullopt;
+    for (const QString& name : elements.names()) found[name];  // members without elements too
+    return found;
+}
+
+}  // namespace
+
 // The scan finds each element of the root's arrays as the bytes it spans, whatever its strings
-// hold, and leaves every other shape of document to a whole parse.
+// hold and wherever the pieces break, and refuses every other shape of document.
 TEST(Json, RootArrayElementsAreFoundOnlyInDocumentsOfThatShape) {
     const QByteArray good = " {\"a\" : [ {\"s\": \"}]\\\\\", \"t\": \"\\\"{\"} ,{\"n\":[1,{}]}] ,\n\"b\":[]\r\n}\t";
-    const auto found = rootArrayElements(good);
-    ASSERT_TRUE(found.has_value());
-    ASSERT_EQ(found->size(), 2);
-    const QList<QByteArrayView> a = found->value(QStringLiteral("a"));
-    ASSERT_EQ(a.size(), 2);
-    EXPECT_EQ(a[0], QByteArrayView("{\"s\": \"}]\\\\\", \"t\": \"\\\"{\"}"));
-    EXPECT_EQ(a[1], QByteArrayView("{\"n\":[1,{}]}"));
-    EXPECT_TRUE(found->value(QStringLiteral("b")).isEmpty());
-    for (const QByteArrayView element : a) EXPECT_TRUE(parseObject(element.toByteArray()));
+    const QMap<QString, QList<QByteArray>> expected{
+        {QStringLiteral("a"), {"{\"s\": \"}]\\\\\", \"t\": \"\\\"{\"}", "{\"n\":[1,{}]}"}},
+        {QStringLiteral("b"), {}},
+    };
+    for (const qsizetype pieceSize : {good.size(), qsizetype(1), qsizetype(3)}) {
+        SCOPED_TRACE(pieceSize);
+        EXPECT_EQ(elementsOf(good, pieceSize), expected);
+    }
+    for (const QByteArray& element : expected[QStringLiteral("a")]) EXPECT_TRUE(parseObject(element));
 
     const char* others[] = {
         "{}",                              // no member
@@ -98,13 +120,20 @@ TEST(Json, RootArrayElementsAreFoundOnlyInDocumentsOfThatShape) {
         "\xEF\xBB\xBF{\"a\": [{}]}",       // a byte-order mark
         "{\"a\": [{\"s\": \"unclosed}]}",  // a string that never ends
         "{\"a\": [{\"s\": 1}",             // an element that never ends
+        "{\"a\": [{}]",                    // a root that never ends
     };
     for (const char* document : others) {
         SCOPED_TRACE(document);
-        EXPECT_FALSE(rootArrayElements(QByteArrayView(document)).has_value());
+        EXPECT_FALSE(elementsOf(QByteArrayView(document), 1).has_value());
+        EXPECT_FALSE(elementsOf(QByteArrayView(document), 1000).has_value());
     }
     // Nested far deeper than any record, but within what a whole parse takes.
     const QByteArray deep = "{\"a\": [{\"x\": " + QByteArray(600, '[') + QByteArray(600, ']') + "}]}";
     EXPECT_TRUE(parse(deep));
-    EXPECT_FALSE(rootArrayElements(deep).has_value());
+    EXPECT_FALSE(elementsOf(deep, 1000).has_value());
+
+    // An element the reader does not take refuses the document.
+    RootArrayElements refusing([](const QString&, QByteArrayView) { return false; });
+    EXPECT_FALSE(refusing.feed("{\"a\": [{}]}"));
+    EXPECT_FALSE(refusing.finish());
 }
