@@ -6,6 +6,7 @@
 #include "tests/support/QtPrinters.h"
 
 #include "doctrinecore/DataPackValidation.h"
+#include "platform/core/Encoding.h"
 #include "tests/doctrinecore/DoctrineFixtures.h"
 #include "tests/doctrinecore/fixtures/DataPackBuilder.h"
 
@@ -226,6 +227,32 @@ TEST(DataPackValidation, TakesOverTheCorpusOfAPackValidatedBeforeOnlyForTheSameB
     corpus.write(bytes);
     corpus.close();
     EXPECT_EQ(packError(validator().validate(changed, &*known)), DataPackError(C::checksumMismatch, "corpus.json"));
+}
+
+// A corpus file that is not read record by record (here a member of its own beside the five
+// lists) is read whole instead, and validates as ever.
+TEST(DataPackValidation, ACorpusFileOfAnotherShapeIsReadWhole) {
+    QTemporaryDir dir;
+    const DataPackBuilder builder;
+    const QString folder = builder.write(dir.path());
+    QByteArray corpus = builder.corpus().encode();
+    corpus.insert(1, R"("notes":[1],)");
+    QFile corpusFile(folder + "/corpus.json");
+    ASSERT_TRUE(corpusFile.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    corpusFile.write(corpus);
+    corpusFile.close();
+    QFile manifestFile(folder + "/manifest.json");
+    ASSERT_TRUE(manifestFile.open(QIODevice::ReadWrite));
+    DataPackManifest manifest = DataPackManifest::decode(manifestFile.readAll()).value();
+    manifest.files[0].byteCount = corpus.size();
+    manifest.files[0].sha256 = sha256Hex(corpus);
+    manifestFile.resize(0);
+    manifestFile.write(manifest.encode());
+    manifestFile.close();
+
+    const auto pack = validator().validate(folder);
+    ASSERT_TRUE(pack) << pack.error().description().toStdString();
+    EXPECT_EQ(*pack->corpus, builder.corpus());
 }
 
 TEST(DataPackValidation, ReVerifiedReadChecksEveryTime) {
