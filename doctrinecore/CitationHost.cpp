@@ -16,7 +16,7 @@ QJsonObject CitationTargetDescription::toJson() const {
 }
 
 json::JsonResult<CitationTargetDescription> CitationTargetDescription::fromJson(const QJsonValue& value,
-                                                                                const QString& path) {
+                                                                                const json::Path& path) {
     return readObject<CitationTargetDescription>(
         value, path, [](const json::ObjectReader& r) -> json::JsonResult<CitationTargetDescription> {
             VM_DOCTRINE_TRY(kind, requiredEnum<CitationTargetKind>(r, QStringLiteral("kind")));
@@ -33,7 +33,7 @@ QJsonObject CitationHostFailure::toJson() const {
 }
 
 json::JsonResult<CitationHostFailure> CitationHostFailure::fromJson(const QJsonValue& value,
-                                                                    const QString& path) {
+                                                                    const json::Path& path) {
     return readObject<CitationHostFailure>(
         value, path, [](const json::ObjectReader& r) -> json::JsonResult<CitationHostFailure> {
             VM_DOCTRINE_TRY(code, requiredEnum<CitationHostFailure::Code>(r, QStringLiteral("code")));

@@ -46,7 +46,7 @@ struct CitationTargetDescription {
 
     QJsonObject toJson() const;
     static json::JsonResult<CitationTargetDescription> fromJson(const QJsonValue& value,
-                                                                const QString& path = QStringLiteral("root"));
+                                                                const json::Path& path = QStringLiteral("root"));
 };
 
 // A host's answer to a successful preparation; its fingerprint is always its own payload's.
@@ -109,7 +109,7 @@ struct CitationHostFailure final : ErrorBase {
 
     QJsonObject toJson() const;
     static json::JsonResult<CitationHostFailure> fromJson(const QJsonValue& value,
-                                                          const QString& path = QStringLiteral("root"));
+                                                          const json::Path& path = QStringLiteral("root"));
 };
 
 template <>

@@ -17,7 +17,7 @@ QJsonObject ExcludedCitationBlock::toJson() const {
 }
 
 json::JsonResult<ExcludedCitationBlock> ExcludedCitationBlock::fromJson(const QJsonValue& value,
-                                                                        const QString& path) {
+                                                                        const json::Path& path) {
     return readObject<ExcludedCitationBlock>(
         value, path, [](const json::ObjectReader& r) -> json::JsonResult<ExcludedCitationBlock> {
             VM_DOCTRINE_TRY(id, requiredRecord<ContentBlockID>(r, QStringLiteral("id")));
@@ -82,7 +82,7 @@ QJsonObject CitationPayload::toJson() const {
     };
 }
 
-json::JsonResult<CitationPayload> CitationPayload::fromJson(const QJsonValue& value, const QString& path) {
+json::JsonResult<CitationPayload> CitationPayload::fromJson(const QJsonValue& value, const json::Path& path) {
     return readObject<CitationPayload>(
         value, path, [](const json::ObjectReader& r) -> json::JsonResult<CitationPayload> {
             VM_DOCTRINE_TRY(schemaVersion, requiredInt64(r, QStringLiteral("schemaVersion")));

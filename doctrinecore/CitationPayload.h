@@ -23,7 +23,7 @@ struct ExcludedCitationBlock {
 
     QJsonObject toJson() const;
     static json::JsonResult<ExcludedCitationBlock> fromJson(const QJsonValue& value,
-                                                            const QString& path = QStringLiteral("root"));
+                                                            const json::Path& path = QStringLiteral("root"));
 };
 
 // The SHA-256 digest of a payload's JSON form. It offers equality and hashing only.
@@ -70,7 +70,7 @@ struct CitationPayload {
 
     QJsonObject toJson() const;
     static json::JsonResult<CitationPayload> fromJson(const QJsonValue& value,
-                                                      const QString& path = QStringLiteral("root"));
+                                                      const json::Path& path = QStringLiteral("root"));
 };
 
 }  // namespace vm

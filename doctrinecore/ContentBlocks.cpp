@@ -13,7 +13,7 @@ QJsonObject TableCell::toJson() const {
     };
 }
 
-json::JsonResult<TableCell> TableCell::fromJson(const QJsonValue& value, const QString& path) {
+json::JsonResult<TableCell> TableCell::fromJson(const QJsonValue& value, const json::Path& path) {
     return readObject<TableCell>(value, path, [](const json::ObjectReader& r) -> json::JsonResult<TableCell> {
         VM_DOCTRINE_TRY(rawText, r.requiredString(QStringLiteral("rawText")));
         VM_DOCTRINE_TRY(rowSpan, requiredInt64(r, QStringLiteral("rowSpan")));
@@ -28,15 +28,15 @@ QJsonObject TableContent::toJson() const {
                         writeArray(rows, [](const QList<TableCell>& row) { return writeRecords(row); })}};
 }
 
-json::JsonResult<TableContent> TableContent::fromJson(const QJsonValue& value, const QString& path) {
+json::JsonResult<TableContent> TableContent::fromJson(const QJsonValue& value, const json::Path& path) {
     return readObject<TableContent>(
         value, path, [](const json::ObjectReader& r) -> json::JsonResult<TableContent> {
             const auto readRow = [](const QJsonValue& row,
-                                    const QString& rowPath) -> json::JsonResult<QList<TableCell>> {
+                                    const json::Path& rowPath) -> json::JsonResult<QList<TableCell>> {
                 auto cells = json::toArray(row, rowPath);
                 if (!cells)
                     return std::unexpected(cells.error());
-                return readArray<TableCell>(*cells, rowPath, [](const QJsonValue& v, const QString& p) {
+                return readArray<TableCell>(*cells, rowPath, [](const QJsonValue& v, const json::Path& p) {
                     return TableCell::fromJson(v, p);
                 });
             };
@@ -54,7 +54,7 @@ QJsonObject ImageContent::toJson() const {
     return out;
 }
 
-json::JsonResult<ImageContent> ImageContent::fromJson(const QJsonValue& value, const QString& path) {
+json::JsonResult<ImageContent> ImageContent::fromJson(const QJsonValue& value, const json::Path& path) {
     return readObject<ImageContent>(
         value, path, [](const json::ObjectReader& r) -> json::JsonResult<ImageContent> {
             VM_DOCTRINE_TRY(resourcePath, r.requiredString(QStringLiteral("resourcePath")));
@@ -78,7 +78,7 @@ QJsonObject ContentBlock::toJson() const {
     return out;
 }
 
-json::JsonResult<ContentBlock> ContentBlock::fromJson(const QJsonValue& value, const QString& path) {
+json::JsonResult<ContentBlock> ContentBlock::fromJson(const QJsonValue& value, const json::Path& path) {
     return readObject<ContentBlock>(
         value, path, [](const json::ObjectReader& r) -> json::JsonResult<ContentBlock> {
             VM_DOCTRINE_TRY(id, requiredRecord<ContentBlockID>(r, QStringLiteral("id")));

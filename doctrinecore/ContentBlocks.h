@@ -42,7 +42,7 @@ struct TableCell {
 
     QJsonObject toJson() const;
     static json::JsonResult<TableCell> fromJson(const QJsonValue& value,
-                                                const QString& path = QStringLiteral("root"));
+                                                const json::Path& path = QStringLiteral("root"));
 };
 
 // Rows top to bottom, each its cells left to right; rows may differ in length.
@@ -54,7 +54,7 @@ struct TableContent {
 
     QJsonObject toJson() const;
     static json::JsonResult<TableContent> fromJson(const QJsonValue& value,
-                                                   const QString& path = QStringLiteral("root"));
+                                                   const json::Path& path = QStringLiteral("root"));
 };
 
 // An image file of the data pack, by its path relative to the pack's root.
@@ -68,7 +68,7 @@ struct ImageContent {
 
     QJsonObject toJson() const;
     static json::JsonResult<ImageContent> fromJson(const QJsonValue& value,
-                                                   const QString& path = QStringLiteral("root"));
+                                                   const json::Path& path = QStringLiteral("root"));
 };
 
 // One block of a unit's body. Reading does not tie the payloads to the kind; the corpus
@@ -86,7 +86,7 @@ struct ContentBlock {
 
     QJsonObject toJson() const;
     static json::JsonResult<ContentBlock> fromJson(const QJsonValue& value,
-                                                   const QString& path = QStringLiteral("root"));
+                                                   const json::Path& path = QStringLiteral("root"));
 };
 
 }  // namespace vm

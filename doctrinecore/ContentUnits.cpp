@@ -28,7 +28,7 @@ QJsonObject ContentUnit::toJson() const {
     };
 }
 
-json::JsonResult<ContentUnit> ContentUnit::fromJson(const QJsonValue& value, const QString& path) {
+json::JsonResult<ContentUnit> ContentUnit::fromJson(const QJsonValue& value, const json::Path& path) {
     return readObject<ContentUnit>(
         value, path, [](const json::ObjectReader& r) -> json::JsonResult<ContentUnit> {
             VM_DOCTRINE_TRY(id, requiredRecord<ContentUnitID>(r, QStringLiteral("id")));
@@ -53,7 +53,7 @@ QJsonObject TableOfContentsEntry::toJson() const {
 }
 
 json::JsonResult<TableOfContentsEntry> TableOfContentsEntry::fromJson(const QJsonValue& value,
-                                                                      const QString& path) {
+                                                                      const json::Path& path) {
     return readObject<TableOfContentsEntry>(
         value, path, [](const json::ObjectReader& r) -> json::JsonResult<TableOfContentsEntry> {
             VM_DOCTRINE_TRY(id, r.requiredString(QStringLiteral("id")));

@@ -31,7 +31,7 @@ struct ContentUnit {
 
     QJsonObject toJson() const;
     static json::JsonResult<ContentUnit> fromJson(const QJsonValue& value,
-                                                  const QString& path = QStringLiteral("root"));
+                                                  const json::Path& path = QStringLiteral("root"));
 };
 
 // One row of the flat table of contents; it belongs to the edition of the unit it names.
@@ -47,7 +47,7 @@ struct TableOfContentsEntry {
 
     QJsonObject toJson() const;
     static json::JsonResult<TableOfContentsEntry> fromJson(const QJsonValue& value,
-                                                           const QString& path = QStringLiteral("root"));
+                                                           const json::Path& path = QStringLiteral("root"));
 };
 
 }  // namespace vm

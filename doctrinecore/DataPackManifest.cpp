@@ -14,7 +14,7 @@ QJsonObject CoreVersionCompatibility::toJson() const {
 }
 
 json::JsonResult<CoreVersionCompatibility> CoreVersionCompatibility::fromJson(const QJsonValue& value,
-                                                                              const QString& path) {
+                                                                              const json::Path& path) {
     return readObject<CoreVersionCompatibility>(
         value, path, [](const json::ObjectReader& r) -> json::JsonResult<CoreVersionCompatibility> {
             VM_DOCTRINE_TRY(minimum, r.requiredString(QStringLiteral("minimumInclusive")));
@@ -36,7 +36,7 @@ QJsonObject DataPackEditionEntry::toJson() const {
 }
 
 json::JsonResult<DataPackEditionEntry> DataPackEditionEntry::fromJson(const QJsonValue& value,
-                                                                      const QString& path) {
+                                                                      const json::Path& path) {
     return readObject<DataPackEditionEntry>(
         value, path, [](const json::ObjectReader& r) -> json::JsonResult<DataPackEditionEntry> {
             VM_DOCTRINE_TRY(editionID, requiredRecord<EditionID>(r, QStringLiteral("editionID")));
@@ -62,7 +62,7 @@ QJsonObject DataPackFileEntry::toJson() const {
 }
 
 json::JsonResult<DataPackFileEntry> DataPackFileEntry::fromJson(const QJsonValue& value,
-                                                                const QString& path) {
+                                                                const json::Path& path) {
     return readObject<DataPackFileEntry>(
         value, path, [](const json::ObjectReader& r) -> json::JsonResult<DataPackFileEntry> {
             VM_DOCTRINE_TRY(relativePath, r.requiredString(QStringLiteral("relativePath")));
@@ -87,7 +87,7 @@ QJsonObject DataPackManifest::toJson() const {
     };
 }
 
-json::JsonResult<DataPackManifest> DataPackManifest::fromJson(const QJsonValue& value, const QString& path) {
+json::JsonResult<DataPackManifest> DataPackManifest::fromJson(const QJsonValue& value, const json::Path& path) {
     return readObject<DataPackManifest>(
         value, path, [](const json::ObjectReader& r) -> json::JsonResult<DataPackManifest> {
             VM_DOCTRINE_TRY(schemaVersion, requiredInt64(r, QStringLiteral("schemaVersion")));

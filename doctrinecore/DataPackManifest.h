@@ -40,7 +40,7 @@ struct CoreVersionCompatibility {
 
     QJsonObject toJson() const;
     static json::JsonResult<CoreVersionCompatibility> fromJson(const QJsonValue& value,
-                                                               const QString& path = QStringLiteral("root"));
+                                                               const json::Path& path = QStringLiteral("root"));
 };
 
 // One edition a pack carries, as the publishing step recorded it.
@@ -61,7 +61,7 @@ struct DataPackEditionEntry {
 
     QJsonObject toJson() const;
     static json::JsonResult<DataPackEditionEntry> fromJson(const QJsonValue& value,
-                                                           const QString& path = QStringLiteral("root"));
+                                                           const json::Path& path = QStringLiteral("root"));
 };
 
 // One declared file of a pack folder.
@@ -77,7 +77,7 @@ struct DataPackFileEntry {
 
     QJsonObject toJson() const;
     static json::JsonResult<DataPackFileEntry> fromJson(const QJsonValue& value,
-                                                        const QString& path = QStringLiteral("root"));
+                                                        const json::Path& path = QStringLiteral("root"));
 };
 
 // The content of a pack's "manifest.json". Reading checks form only; the validator checks
@@ -102,7 +102,7 @@ struct DataPackManifest {
 
     QJsonObject toJson() const;
     static json::JsonResult<DataPackManifest> fromJson(const QJsonValue& value,
-                                                       const QString& path = QStringLiteral("root"));
+                                                       const json::Path& path = QStringLiteral("root"));
     QByteArray encode() const;
     static json::JsonResult<DataPackManifest> decode(const QByteArray& bytes);
 };

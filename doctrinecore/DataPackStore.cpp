@@ -84,10 +84,8 @@ VoidResult copyFolder(const QString& source, const QString& destination, const D
             for (const DataPackFileEntry& entry : manifest.files) {
                 if (entry.relativePath == relative) limit = std::max<qint64>(entry.byteCount, 0);
             }
-            const auto bytes = Files::readRegularFile(absolute, limit, /*followLinks=*/false);
-            if (!bytes) return std::unexpected(fileSystem(bytes.error().description()));
-            if (auto written = Files::writeNewFile(target, *bytes); !written)
-                return std::unexpected(fileSystem(written.error().description()));
+            if (auto copied = Files::copyToNewFile(absolute, target, limit, /*followLinks=*/false); !copied)
+                return std::unexpected(fileSystem(copied.error().description()));
             return {};
         });
 }
@@ -165,7 +163,7 @@ Result<ValidatedDataPack> DataPackStore::install(const QString& sourceDirectory)
     if (auto copied = copyFolder(sourceDirectory, staging, source->manifest); !copied)
         return rollBack(copied.error());
     if (m_afterStagingCopy) m_afterStagingCopy(staging);
-    auto staged = m_validator.validate(staging);
+    auto staged = m_validator.validate(staging, &*source);
     if (!staged) return rollBack(staged.error());
     if (auto moved = renameWithoutReplacing(staging, finalDirectory, version); !moved)
         return rollBack(moved.error());
@@ -181,7 +179,8 @@ Result<ValidatedDataPack> DataPackStore::install(const QString& sourceDirectory)
         return rollBack(written.error());
 
     // 10.
-    return ValidatedDataPack{finalDirectory, staged->manifest, staged->corpusData};
+    m_lastValidated = ValidatedDataPack{finalDirectory, staged->manifest, staged->corpus};
+    return *m_lastValidated;
 }
 
 Result<ValidatedDataPack> DataPackStore::loadActiveValidatedPack() {
@@ -195,9 +194,14 @@ Result<ValidatedDataPack> DataPackStore::loadActiveValidatedPack() {
     if (pointer->previous) candidates.append(*pointer->previous);
     for (const QString& candidate : candidates) {
         if (!isSafeVersion(candidate)) continue;
-        auto pack = m_validator.validate(packsDirectory() + QLatin1Char('/') + folderName(candidate));
-        if (pack && unicode::nfc(pack->manifest.packVersion) == folderName(candidate)) return pack;
+        auto pack = m_validator.validate(packsDirectory() + QLatin1Char('/') + folderName(candidate),
+                                         m_lastValidated ? &*m_lastValidated : nullptr);
+        if (pack && unicode::nfc(pack->manifest.packVersion) == folderName(candidate)) {
+            m_lastValidated = *pack;
+            return pack;
+        }
     }
+    m_lastValidated.reset();
     return std::unexpected(DataPackError(C::noValidActiveOrPreviousPack));
 }
 

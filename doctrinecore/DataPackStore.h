@@ -44,6 +44,10 @@ private:
     DataPackValidator m_validator;
     PointerWriter m_writePointer;
     std::function<void(const QString&)> m_afterStagingCopy;
+    // The pack of the last install or load, whose decoded corpus the next validation takes
+    // over when the corpus file there has the same digest: an install followed by the load that
+    // shows it decodes the corpus once.
+    std::optional<ValidatedDataPack> m_lastValidated;
 };
 
 }  // namespace vm

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <QCryptographicHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringView>
@@ -9,7 +10,6 @@
 #include <cstring>
 
 #include "doctrinecore/DataPackFiles.h"
-#include "platform/core/Encoding.h"
 #include "platform/core/Files.h"
 
 namespace vm {
@@ -192,10 +192,12 @@ bool isContained(const QString& directory, const QString& relativePath) {
     return file.startsWith(root);
 }
 
-// Reads a declared file whose path already passed the path rule: contained, a regular file
+// Checks a declared file whose path already passed the path rule: contained, a regular file
 // (no link, FIFO or device, looked at without following links), of the declared size before
-// a byte is read, and with the declared digest.
-Result<QByteArray> readDeclaredFile(const QString& directory, const DataPackFileEntry& entry) {
+// a byte is read, and with the declared digest. The file is hashed piece by piece as it is read
+// and never held whole; `take` sees each piece too.
+VoidResult checkDeclaredFile(const QString& directory, const DataPackFileEntry& entry,
+                             const std::function<void(QByteArrayView)>& take = {}) {
     using C = DataPackError::Case;
     if (!isContained(directory, entry.relativePath))
         return std::unexpected(packError(C::unsafePath, entry.relativePath));
@@ -210,17 +212,41 @@ Result<QByteArray> readDeclaredFile(const QString& directory, const DataPackFile
     }
     if (Files::sizeOf(path) != entry.byteCount || entry.byteCount < 0)
         return std::unexpected(packError(C::byteCountMismatch, entry.relativePath));
-    auto bytes = Files::readRegularFile(path, entry.byteCount, /*followLinks=*/false);
-    if (!bytes) {
-        if (bytes.error().kind == FileError::Kind::TooLarge)  // grew since it was measured
+    QCryptographicHash digest(QCryptographicHash::Sha256);
+    qint64 read = 0;
+    const auto hash = [&](QByteArrayView piece) {
+        digest.addData(piece);
+        read += piece.size();
+        if (take) take(piece);
+    };
+    if (auto done = Files::readRegularFilePieces(path, entry.byteCount, /*followLinks=*/false, hash); !done) {
+        if (done.error().kind == FileError::Kind::TooLarge)  // grew since it was measured
             return std::unexpected(packError(C::byteCountMismatch, entry.relativePath));
-        return std::unexpected(platformError(bytes.error()));
+        return std::unexpected(platformError(done.error()));
     }
-    if (bytes->size() != entry.byteCount)
+    if (read != entry.byteCount)
         return std::unexpected(packError(C::byteCountMismatch, entry.relativePath));
-    if (sha256Hex(*bytes) != entry.sha256.toLower())
+    if (QString::fromLatin1(digest.result().toHex()) != entry.sha256.toLower())
         return std::unexpected(packError(C::checksumMismatch, entry.relativePath));
-    return *bytes;
+    return {};
+}
+
+// The bytes of a declared file, checked as checkDeclaredFile checks them.
+Result<QByteArray> readDeclaredFile(const QString& directory, const DataPackFileEntry& entry) {
+    QByteArray bytes;
+    bytes.reserve(qsizetype(std::max<qint64>(entry.byteCount, 0)));
+    if (auto checked = checkDeclaredFile(directory, entry, [&](QByteArrayView piece) { bytes.append(piece); });
+        !checked)
+        return std::unexpected(checked.error());
+    return bytes;
+}
+
+// The first file entry with the role corpus.
+const DataPackFileEntry* corpusEntry(const DataPackManifest& manifest) {
+    for (const DataPackFileEntry& entry : manifest.files) {
+        if (entry.role == DataPackFileRole::corpus) return &entry;
+    }
+    return nullptr;
 }
 
 std::optional<QString> manifestCorpusMismatch(const DataPackManifest& manifest,
@@ -262,7 +288,7 @@ std::optional<QString> manifestCorpusMismatch(const DataPackManifest& manifest,
 
 // ---- Validation --------------------------------------------------------------------------
 
-Result<ValidatedDataPack> DataPackValidator::validate(const QString& directory) const {
+Result<ValidatedDataPack> DataPackValidator::validate(const QString& directory, const ValidatedDataPack* known) const {
     using C = DataPackError::Case;
     auto fail = [](C c, const QString& text = {}) -> Result<ValidatedDataPack> {
         return std::unexpected(packError(c, text));
@@ -311,16 +337,27 @@ Result<ValidatedDataPack> DataPackValidator::validate(const QString& directory) 
         seenEditions.insert(entry.editionID);
     }
 
-    // 10. Every declared file, in order. The corpus keeps the bytes that were checked.
+    // 10. Every declared file, in order. The first corpus file is read into records as it is
+    // checked, unless it has the digest of the corpus validated before.
     QSet<QString> declared;
-    QList<QByteArray> corpusBytes;
+    qsizetype corpusFiles = 0;
+    const DataPackFileEntry* corpusFile = nullptr;
+    bool reuseCorpus = false;
+    DoctrineCorpus::Reader reader;
     for (const DataPackFileEntry& entry : manifest.files) {
         if (!isSafeRelativePath(entry.relativePath)) return fail(C::unsafePath, entry.relativePath);
         if (declared.contains(entry.relativePath)) return fail(C::duplicatePath, entry.relativePath);
         declared.insert(entry.relativePath);
-        auto bytes = readDeclaredFile(directory, entry);
-        if (!bytes) return std::unexpected(bytes.error());
-        if (entry.role == DataPackFileRole::corpus) corpusBytes.append(std::move(*bytes));
+        const bool firstCorpus = entry.role == DataPackFileRole::corpus && corpusFiles++ == 0;
+        if (firstCorpus) {
+            corpusFile = &entry;
+            reuseCorpus = known && known->corpus && corpusEntry(known->manifest) &&
+                          corpusEntry(known->manifest)->sha256.toLower() == entry.sha256.toLower();
+        }
+        std::function<void(QByteArrayView)> decode;
+        if (firstCorpus && !reuseCorpus) decode = [&reader](QByteArrayView piece) { reader.feed(piece); };
+        if (auto checked = checkDeclaredFile(directory, entry, decode); !checked)
+            return std::unexpected(checked.error());
     }
 
     // 11. Nothing undeclared, and nothing but regular files and folders.
@@ -330,17 +367,31 @@ Result<ValidatedDataPack> DataPackValidator::validate(const QString& directory) 
         if (path != kManifestName && !declared.contains(path)) return fail(C::undeclaredFile, path);
     }
 
-    // 12–15. The corpus, decoded from the bytes whose digest was checked.
-    if (corpusBytes.isEmpty()) return fail(C::missingCorpusFile);
-    if (corpusBytes.size() > 1) return fail(C::multipleCorpusFiles);
-    const auto corpus = DoctrineCorpus::decode(corpusBytes.first());
-    if (!corpus) return fail(C::malformedCorpus, corpus.error().description());
-    if (auto issues = CorpusValidator::issues(*corpus); !issues.isEmpty())
-        return std::unexpected(DataPackError::invalidCorpus(std::move(issues)));
+    // 12–15. The corpus, read from the bytes whose digest was checked; bytes with the digest of
+    // a corpus that passed before read and check as that one did.
+    if (corpusFiles == 0) return fail(C::missingCorpusFile);
+    if (corpusFiles > 1) return fail(C::multipleCorpusFiles);
+    std::shared_ptr<const DoctrineCorpus> corpus;
+    if (reuseCorpus) {
+        corpus = known->corpus;
+    } else {
+        auto read = reader.finish();
+        if (!read) {
+            // Read whole, as checked again, which also tells exactly what is wrong.
+            auto bytes = readDeclaredFile(directory, *corpusFile);
+            if (!bytes) return std::unexpected(bytes.error());
+            auto decoded = DoctrineCorpus::decode(std::move(*bytes));
+            if (!decoded) return fail(C::malformedCorpus, decoded.error().description());
+            read = std::move(*decoded);
+        }
+        if (auto issues = CorpusValidator::issues(*read); !issues.isEmpty())
+            return std::unexpected(DataPackError::invalidCorpus(std::move(issues)));
+        corpus = std::make_shared<const DoctrineCorpus>(std::move(*read));
+    }
     if (const auto mismatch = manifestCorpusMismatch(manifest, *corpus))
         return fail(C::manifestCorpusMismatch, *mismatch);
 
-    return ValidatedDataPack{directory, manifest, corpusBytes.first()};
+    return ValidatedDataPack{directory, manifest, std::move(corpus)};
 }
 
 Result<std::optional<QByteArray>> DataPackValidator::validatedData(const QString& relativePath,

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <memory>
 #include <optional>
 
 #include "doctrinecore/DataPackManifest.h"
@@ -62,13 +63,13 @@ struct DataPackError final : ErrorBase {
     }
 };
 
-// A folder that passed validation, with its manifest. `corpusData` holds the very bytes of
-// the corpus file whose size and digest were checked, so that nothing reads the file again
-// in between; it takes no part in equality.
+// A folder that passed validation, with its manifest. `corpus` is the corpus decoded from the
+// very bytes whose size and digest were checked, so that nothing reads the file again in
+// between; it takes no part in equality.
 struct ValidatedDataPack {
     QString directory;  // as handed to the validation, not resolved
     DataPackManifest manifest;
-    QByteArray corpusData;
+    std::shared_ptr<const DoctrineCorpus> corpus;
 
     bool operator==(const ValidatedDataPack& other) const {
         return directory == other.directory && manifest == other.manifest;
@@ -98,7 +99,10 @@ public:
     const QString& currentCoreVersion() const { return m_currentCoreVersion; }
 
     // The first fault as a DataPackError, or a PlatformError when a file that exists cannot be read.
-    Result<ValidatedDataPack> validate(const QString& directory) const;
+    // When the corpus file has the digest of the corpus of `known`, a pack that passed before, it
+    // is hashed as it is read and that corpus is taken over instead of decoding and checking the
+    // same bytes again.
+    Result<ValidatedDataPack> validate(const QString& directory, const ValidatedDataPack* known = nullptr) const;
     // The bytes of the declared file with this path and role, checked again against its
     // entry; nothing when no such file is declared.
     Result<std::optional<QByteArray>> validatedData(const QString& relativePath,

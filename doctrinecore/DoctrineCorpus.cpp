@@ -62,7 +62,7 @@ QJsonObject DoctrineCorpus::toJson() const {
     };
 }
 
-json::JsonResult<DoctrineCorpus> DoctrineCorpus::fromJson(const QJsonValue& value, const QString& path) {
+json::JsonResult<DoctrineCorpus> DoctrineCorpus::fromJson(const QJsonValue& value, const json::Path& path) {
     return readObject<DoctrineCorpus>(
         value, path, [](const json::ObjectReader& r) -> json::JsonResult<DoctrineCorpus> {
             VM_DOCTRINE_TRY(editions, requiredRecords<Edition>(r, QStringLiteral("editions")));
@@ -78,8 +78,51 @@ QByteArray DoctrineCorpus::encode() const {
     return json::compactSorted(toJson());
 }
 
-json::JsonResult<DoctrineCorpus> DoctrineCorpus::decode(const QByteArray& bytes) {
+namespace {
+
+// One list of the corpus, read element by element.
+template <class T>
+bool readElement(QByteArrayView element, const QString& key, QList<T>& out) {
+    const auto object = json::parseObject(QByteArray::fromRawData(element.data(), element.size()));
+    if (!object) return false;
+    const json::Path root;
+    const json::Path list = root.member(key);
+    auto record = T::fromJson(*object, list.element(out.size()));
+    if (!record) return false;
+    out.append(std::move(*record));
+    return true;
+}
+
+}  // namespace
+
+DoctrineCorpus::Reader::Reader()
+    : m_elements([this](const QString& name, QByteArrayView element) {
+          DoctrineCorpus& c = m_corpus;
+          if (name == QLatin1String("editions")) return readElement(element, name, c.editions);
+          if (name == QLatin1String("regulations")) return readElement(element, name, c.regulations);
+          if (name == QLatin1String("units")) return readElement(element, name, c.units);
+          if (name == QLatin1String("tableOfContents")) return readElement(element, name, c.tableOfContents);
+          if (name == QLatin1String("crosswalks")) return readElement(element, name, c.crosswalks);
+          return false;
+      }) {}
+
+void DoctrineCorpus::Reader::feed(QByteArrayView piece) {
+    m_elements.feed(piece);
+}
+
+std::optional<DoctrineCorpus> DoctrineCorpus::Reader::finish() {
+    // All five lists and nothing else; a list may be empty.
+    if (!m_elements.finish() || m_elements.names().size() != 5) return std::nullopt;
+    return std::move(m_corpus);
+}
+
+json::JsonResult<DoctrineCorpus> DoctrineCorpus::decode(QByteArray bytes) {
+    Reader reader;
+    reader.feed(bytes);
+    if (auto corpus = reader.finish()) return std::move(*corpus);
+    // Read whole, which also tells exactly what is wrong where the reading above stopped.
     auto value = json::parse(bytes);
+    bytes = QByteArray();
     if (!value)
         return std::unexpected(value.error());
     return fromJson(*value);
@@ -94,7 +137,7 @@ QJsonObject CorpusValidationIssue::toJson() const {
 }
 
 json::JsonResult<CorpusValidationIssue> CorpusValidationIssue::fromJson(const QJsonValue& value,
-                                                                        const QString& path) {
+                                                                        const json::Path& path) {
     return readObject<CorpusValidationIssue>(
         value, path, [](const json::ObjectReader& r) -> json::JsonResult<CorpusValidationIssue> {
             VM_DOCTRINE_TRY(code, requiredEnum<Code>(r, QStringLiteral("code")));

@@ -39,10 +39,32 @@ struct DoctrineCorpus {
 
     QJsonObject toJson() const;
     static json::JsonResult<DoctrineCorpus> fromJson(const QJsonValue& value,
-                                                     const QString& path = QStringLiteral("root"));
+                                                     const json::Path& path = QStringLiteral("root"));
     // The corpus file: one JSON object.
     QByteArray encode() const;
-    static json::JsonResult<DoctrineCorpus> decode(const QByteArray& bytes);
+    // The bytes are let go as soon as they are parsed, so a caller that moves them in does not
+    // hold them beside the records.
+    static json::JsonResult<DoctrineCorpus> decode(QByteArray bytes);
+
+    class Reader;
+};
+
+// Reads the corpus file one record at a time as its bytes come, so that neither the file nor
+// the whole document of JSON values is ever held beside the records. A file it cannot read that
+// way (one that fails, or is of another shape) is for `decode` to read whole: that gives the
+// same corpus, or tells exactly what is wrong.
+class DoctrineCorpus::Reader {
+public:
+    Reader();
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
+    void feed(QByteArrayView piece);
+    // After the last piece: the corpus, or nothing.
+    std::optional<DoctrineCorpus> finish();
+
+private:
+    DoctrineCorpus m_corpus;
+    json::RootArrayElements m_elements;
 };
 
 namespace doctrine_detail {
@@ -90,7 +112,7 @@ struct CorpusValidationIssue final : ErrorBase {
 
     QJsonObject toJson() const;
     static json::JsonResult<CorpusValidationIssue> fromJson(const QJsonValue& value,
-                                                            const QString& path = QStringLiteral("root"));
+                                                            const json::Path& path = QStringLiteral("root"));
 };
 
 template <>

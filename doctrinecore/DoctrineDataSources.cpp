@@ -21,7 +21,7 @@ QJsonObject DoctrineDataPackSummary::toJson() const {
 }
 
 json::JsonResult<DoctrineDataPackSummary> DoctrineDataPackSummary::fromJson(const QJsonValue& value,
-                                                                            const QString& path) {
+                                                                            const json::Path& path) {
     return readObject<DoctrineDataPackSummary>(
         value, path, [](const json::ObjectReader& r) -> json::JsonResult<DoctrineDataPackSummary> {
             VM_DOCTRINE_TRY(packVersion, r.requiredString(QStringLiteral("packVersion")));
@@ -253,14 +253,11 @@ DoctrineDataLoadState ValidatedPackDoctrineDataSource::loadNow() {
         corpusFiles += entry.role == DataPackFileRole::corpus ? 1 : 0;
     if (corpusFiles != 1) return fail(DoctrineDataSourceError(SourceCase::missingCorpusFile));
 
-    // The validation kept the very bytes whose digest it checked; the file is not read again.
-    auto corpus = DoctrineCorpus::decode(pack->corpusData);
-    if (!corpus) return fail(DoctrineDataSourceError::malformedCorpus(corpus.error().description()));
-
+    // The validation decoded the very bytes whose digest it checked; the file is not read again.
     DoctrineDataPackSummary summary{pack->manifest.packVersion, pack->manifest.schemaVersion, {}};
     for (const DataPackEditionEntry& entry : pack->manifest.editions)
         summary.editionIDs.append(entry.editionID);
-    auto backing = std::make_shared<InMemoryDoctrineDataSource>(std::move(*corpus), std::move(summary));
+    auto backing = std::make_shared<InMemoryDoctrineDataSource>(*pack->corpus, std::move(summary));
     const DoctrineDataLoadState state = backing->loadNow();
     if (state.kind == DoctrineDataLoadState::Kind::ready)
         return finish(state, std::move(backing), std::move(*pack));

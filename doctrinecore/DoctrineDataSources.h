@@ -27,7 +27,7 @@ struct DoctrineDataPackSummary {
 
     QJsonObject toJson() const;
     static json::JsonResult<DoctrineDataPackSummary> fromJson(const QJsonValue& value,
-                                                              const QString& path = QStringLiteral("root"));
+                                                              const json::Path& path = QStringLiteral("root"));
 };
 
 // The one error of the data sources; it carries no text for the user (its description is a

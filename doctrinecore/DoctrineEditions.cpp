@@ -23,7 +23,7 @@ QJsonObject Edition::toJson() const {
     };
 }
 
-json::JsonResult<Edition> Edition::fromJson(const QJsonValue& value, const QString& path) {
+json::JsonResult<Edition> Edition::fromJson(const QJsonValue& value, const json::Path& path) {
     return readObject<Edition>(value, path, [](const json::ObjectReader& r) -> json::JsonResult<Edition> {
         VM_DOCTRINE_TRY(id, requiredRecord<EditionID>(r, QStringLiteral("id")));
         VM_DOCTRINE_TRY(displayName, r.requiredString(QStringLiteral("displayName")));
@@ -44,7 +44,7 @@ QJsonObject Regulation::toJson() const {
     };
 }
 
-json::JsonResult<Regulation> Regulation::fromJson(const QJsonValue& value, const QString& path) {
+json::JsonResult<Regulation> Regulation::fromJson(const QJsonValue& value, const json::Path& path) {
     return readObject<Regulation>(
         value, path, [](const json::ObjectReader& r) -> json::JsonResult<Regulation> {
             VM_DOCTRINE_TRY(id, requiredRecord<RegulationID>(r, QStringLiteral("id")));
@@ -65,7 +65,7 @@ QJsonObject HierarchyComponent::toJson() const {
 }
 
 json::JsonResult<HierarchyComponent> HierarchyComponent::fromJson(const QJsonValue& value,
-                                                                  const QString& path) {
+                                                                  const json::Path& path) {
     return readObject<HierarchyComponent>(
         value, path, [](const json::ObjectReader& r) -> json::JsonResult<HierarchyComponent> {
             VM_DOCTRINE_TRY(id, r.requiredString(QStringLiteral("id")));
@@ -82,17 +82,23 @@ QJsonObject OfficialSource::toJson() const {
     };
 }
 
-json::JsonResult<OfficialSource> OfficialSource::fromJson(const QJsonValue& value, const QString& path) {
+json::JsonResult<OfficialSource> OfficialSource::fromJson(const QJsonValue& value, const json::Path& path) {
     return readObject<OfficialSource>(
         value, path, [](const json::ObjectReader& r) -> json::JsonResult<OfficialSource> {
             VM_DOCTRINE_TRY(title, r.requiredString(QStringLiteral("title")));
             VM_DOCTRINE_TRY(text, r.requiredString(QStringLiteral("url")));
+            // A corpus names one of a few sources on every block: a source like the one read
+            // just before is that one, already checked, and shares its texts, so a large corpus
+            // holds each source once.
+            thread_local OfficialSource last;
+            if (title == last.title && text == last.url && !text.isEmpty()) return last;
             if (text.isEmpty() || !QUrl(text, QUrl::StrictMode).isValid()) {
                 return std::unexpected(json::JsonError{json::JsonError::Kind::Invalid,
                                                        r.pathOf(QStringLiteral("url")),
                                                        QStringLiteral("invalid URL string")});
             }
-            return OfficialSource{title, text};
+            last = OfficialSource{title, text};
+            return last;
         });
 }
 
@@ -104,7 +110,7 @@ QJsonObject SourcePosition::toJson() const {
     };
 }
 
-json::JsonResult<SourcePosition> SourcePosition::fromJson(const QJsonValue& value, const QString& path) {
+json::JsonResult<SourcePosition> SourcePosition::fromJson(const QJsonValue& value, const json::Path& path) {
     return readObject<SourcePosition>(
         value, path, [](const json::ObjectReader& r) -> json::JsonResult<SourcePosition> {
             VM_DOCTRINE_TRY(source, requiredRecord<OfficialSource>(r, QStringLiteral("source")));

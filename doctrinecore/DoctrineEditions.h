@@ -26,7 +26,7 @@ struct Edition {
 
     QJsonObject toJson() const;
     static json::JsonResult<Edition> fromJson(const QJsonValue& value,
-                                              const QString& path = QStringLiteral("root"));
+                                              const json::Path& path = QStringLiteral("root"));
 };
 
 // One regulation within one edition.
@@ -41,7 +41,7 @@ struct Regulation {
 
     QJsonObject toJson() const;
     static json::JsonResult<Regulation> fromJson(const QJsonValue& value,
-                                                 const QString& path = QStringLiteral("root"));
+                                                 const json::Path& path = QStringLiteral("root"));
 };
 
 enum class HierarchyKind {
@@ -74,7 +74,7 @@ struct HierarchyComponent {
 
     QJsonObject toJson() const;
     static json::JsonResult<HierarchyComponent> fromJson(const QJsonValue& value,
-                                                         const QString& path = QStringLiteral("root"));
+                                                         const json::Path& path = QStringLiteral("root"));
 };
 
 // An officially published source of the book's text.
@@ -91,7 +91,7 @@ struct OfficialSource {
     // A "url" the strict URL parser rejects (the empty string included) fails the reading;
     // an accepted one is kept as given.
     static json::JsonResult<OfficialSource> fromJson(const QJsonValue& value,
-                                                     const QString& path = QStringLiteral("root"));
+                                                     const json::Path& path = QStringLiteral("root"));
 };
 
 // Where an item lies in an official source.
@@ -105,7 +105,7 @@ struct SourcePosition {
 
     QJsonObject toJson() const;
     static json::JsonResult<SourcePosition> fromJson(const QJsonValue& value,
-                                                     const QString& path = QStringLiteral("root"));
+                                                     const json::Path& path = QStringLiteral("root"));
 };
 
 }  // namespace vm

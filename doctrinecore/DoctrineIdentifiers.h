@@ -33,7 +33,7 @@ public:
     // A bare JSON string.
     QJsonValue toJson() const { return m_rawValue; }
     // Any JSON string, unchanged; every other value (null included) fails.
-    static json::JsonResult<StableDoctrineIdentifier> fromJson(const QJsonValue& value, const QString& path) {
+    static json::JsonResult<StableDoctrineIdentifier> fromJson(const QJsonValue& value, const json::Path& path) {
         auto text = json::toString(value, path);
         if (!text)
             return std::unexpected(text.error());
@@ -68,22 +68,22 @@ QJsonArray identifierMapToJson(const Map& map, WriteValue writeValue) {
 // Reads the alternating array back; `readValue(value, path)` reads one value. An array of
 // odd length or a key that is not a string fails; a repeated key keeps its last value.
 template <class Map, class ReadValue>
-json::JsonResult<Map> identifierMapFromJson(const QJsonValue& json, const QString& path,
+json::JsonResult<Map> identifierMapFromJson(const QJsonValue& json, const json::Path& path,
                                             ReadValue readValue) {
     using Key = typename Map::key_type;
     auto array = json::toArray(json, path);
     if (!array)
         return std::unexpected(array.error());
     if (array->size() % 2 != 0) {
-        return std::unexpected(json::JsonError{json::JsonError::Kind::Invalid, path,
+        return std::unexpected(json::JsonError{json::JsonError::Kind::Invalid, path.text(),
                                                QStringLiteral("expected a value after the last key")});
     }
     Map map;
     for (qsizetype i = 0; i < array->size(); i += 2) {
-        auto key = Key::fromJson(array->at(i), json::indexPath(path, i));
+        auto key = Key::fromJson(array->at(i), path.element(i));
         if (!key)
             return std::unexpected(key.error());
-        auto value = readValue(array->at(i + 1), json::indexPath(path, i + 1));
+        auto value = readValue(array->at(i + 1), path.element(i + 1));
         if (!value)
             return std::unexpected(value.error());
         map.insert_or_assign(std::move(*key), std::move(*value));

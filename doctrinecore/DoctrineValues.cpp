@@ -13,7 +13,7 @@ size_t fieldHash(const QString& value, size_t seed) {
     return unicode::canonicalHash(value, seed);
 }
 
-json::JsonResult<qint64> toInt64(const QJsonValue& value, const QString& path) {
+json::JsonResult<qint64> toInt64(const QJsonValue& value, const json::Path& path) {
     if (!value.isDouble())
         return json::toInteger(value, path);  // reports the wrong type
     // The JSON reader keeps whole numbers that fit in 64 bits as integers, so large values
@@ -28,17 +28,17 @@ json::JsonResult<qint64> toInt64(const QJsonValue& value, const QString& path) {
     if (d >= -kLimit && d < kLimit)
         return static_cast<qint64>(d);
     return std::unexpected(
-        json::JsonError{json::JsonError::Kind::OutOfRange, path, QStringLiteral("integer out of range")});
+        json::JsonError{json::JsonError::Kind::OutOfRange, path.text(), QStringLiteral("integer out of range")});
 }
 
 json::JsonResult<qint64> requiredInt64(const json::ObjectReader& reader, const QString& key) {
     auto value = reader.required(key);
     if (!value)
         return std::unexpected(value.error());
-    return toInt64(*value, reader.pathOf(key));
+    return toInt64(*value, reader.memberPath(key));
 }
 
-json::JsonResult<QString> readString(const QJsonValue& value, const QString& path) {
+json::JsonResult<QString> readString(const QJsonValue& value, const json::Path& path) {
     return json::toString(value, path);
 }
 

@@ -141,16 +141,16 @@ size_t fieldsHash(const Tuple& fields, size_t seed) {
 // ---- Strict JSON -------------------------------------------------------------------------
 
 // A signed 64-bit integer, exactly: a fraction or a value outside the range fails.
-json::JsonResult<qint64> toInt64(const QJsonValue& value, const QString& path);
+json::JsonResult<qint64> toInt64(const QJsonValue& value, const json::Path& path);
 json::JsonResult<qint64> requiredInt64(const json::ObjectReader& reader, const QString& key);
 
 // Reads an array element by element with `readElement(value, path)`.
 template <class T, class ReadElement>
-json::JsonResult<QList<T>> readArray(const QJsonArray& array, const QString& path, ReadElement readElement) {
+json::JsonResult<QList<T>> readArray(const QJsonArray& array, const json::Path& path, ReadElement readElement) {
     QList<T> out;
     out.reserve(array.size());
     for (qsizetype i = 0; i < array.size(); ++i) {
-        auto element = readElement(array.at(i), json::indexPath(path, i));
+        auto element = readElement(array.at(i), path.element(i));
         if (!element)
             return std::unexpected(element.error());
         out.append(std::move(*element));
@@ -164,14 +164,14 @@ json::JsonResult<QList<T>> requiredArrayOf(const json::ObjectReader& reader, con
     auto array = reader.requiredArray(key);
     if (!array)
         return std::unexpected(array.error());
-    return readArray<T>(*array, reader.pathOf(key), readElement);
+    return readArray<T>(*array, reader.memberPath(key), readElement);
 }
 
 // A required array of records that read themselves with `T::fromJson(value, path)`.
 template <class T>
 json::JsonResult<QList<T>> requiredRecords(const json::ObjectReader& reader, const QString& key) {
     return requiredArrayOf<T>(reader, key,
-                              [](const QJsonValue& v, const QString& p) { return T::fromJson(v, p); });
+                              [](const QJsonValue& v, const json::Path& p) { return T::fromJson(v, p); });
 }
 
 // A required record that reads itself; missing or null fails.
@@ -180,7 +180,7 @@ json::JsonResult<T> requiredRecord(const json::ObjectReader& reader, const QStri
     auto value = reader.required(key);
     if (!value)
         return std::unexpected(value.error());
-    return T::fromJson(*value, reader.pathOf(key));
+    return T::fromJson(*value, reader.memberPath(key));
 }
 
 // An optional record: a missing key or null reads as absent.
@@ -188,7 +188,7 @@ template <class T>
 json::JsonResult<std::optional<T>> optionalRecord(const json::ObjectReader& reader, const QString& key) {
     if (!reader.has(key))
         return std::optional<T>{};
-    auto record = T::fromJson(reader.object().value(key), reader.pathOf(key));
+    auto record = T::fromJson(reader.object().value(key), reader.memberPath(key));
     if (!record)
         return std::unexpected(record.error());
     return std::optional<T>(std::move(*record));
@@ -199,7 +199,7 @@ json::JsonResult<E> requiredEnum(const json::ObjectReader& reader, const QString
     return reader.requiredEnum<E>(key, &fromRawValue<E>);
 }
 
-json::JsonResult<QString> readString(const QJsonValue& value, const QString& path);
+json::JsonResult<QString> readString(const QJsonValue& value, const json::Path& path);
 
 // Writes each element with `write(element)`.
 template <class T, class Write>
@@ -222,7 +222,7 @@ void writeOptional(QJsonObject& object, const QString& key, const std::optional<
 
 // Reads a record from a JSON value that must be an object.
 template <class T, class Build>
-json::JsonResult<T> readObject(const QJsonValue& value, const QString& path, Build build) {
+json::JsonResult<T> readObject(const QJsonValue& value, const json::Path& path, Build build) {
     auto object = json::toObject(value, path);
     if (!object)
         return std::unexpected(object.error());

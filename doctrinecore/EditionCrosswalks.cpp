@@ -14,13 +14,13 @@ QJsonArray writeChanges(const ComparisonChangeSet& changes) {
 }
 
 json::JsonResult<ComparisonChangeSet> readChanges(const json::ObjectReader& r) {
-    const auto readChange = [](const QJsonValue& v, const QString& p) -> json::JsonResult<ComparisonChange> {
+    const auto readChange = [](const QJsonValue& v, const json::Path& p) -> json::JsonResult<ComparisonChange> {
         auto text = json::toString(v, p);
         if (!text)
             return std::unexpected(text.error());
         if (auto change = fromRawValue<ComparisonChange>(*text))
             return *change;
-        return std::unexpected(json::JsonError{json::JsonError::Kind::UnknownValue, p,
+        return std::unexpected(json::JsonError{json::JsonError::Kind::UnknownValue, p.text(),
                                                QStringLiteral("unknown value \"%1\"").arg(*text)});
     };
     VM_DOCTRINE_TRY(list, requiredArrayOf<ComparisonChange>(r, QStringLiteral("changes"), readChange));
@@ -59,7 +59,7 @@ QJsonObject CrosswalkEvidence::toJson() const {
 }
 
 json::JsonResult<CrosswalkEvidence> CrosswalkEvidence::fromJson(const QJsonValue& value,
-                                                                const QString& path) {
+                                                                const json::Path& path) {
     return readObject<CrosswalkEvidence>(
         value, path, [](const json::ObjectReader& r) -> json::JsonResult<CrosswalkEvidence> {
             VM_DOCTRINE_TRY(sourcePosition,
@@ -82,7 +82,7 @@ QJsonObject EditionCrosswalk::toJson() const {
     };
 }
 
-json::JsonResult<EditionCrosswalk> EditionCrosswalk::fromJson(const QJsonValue& value, const QString& path) {
+json::JsonResult<EditionCrosswalk> EditionCrosswalk::fromJson(const QJsonValue& value, const json::Path& path) {
     return readObject<EditionCrosswalk>(
         value, path, [](const json::ObjectReader& r) -> json::JsonResult<EditionCrosswalk> {
             VM_DOCTRINE_TRY(id, requiredRecord<CrosswalkID>(r, QStringLiteral("id")));
@@ -157,7 +157,7 @@ QJsonObject DoctrineComparisonResult::toJson() const {
 }
 
 json::JsonResult<DoctrineComparisonResult> DoctrineComparisonResult::fromJson(const QJsonValue& value,
-                                                                              const QString& path) {
+                                                                              const json::Path& path) {
     return readObject<DoctrineComparisonResult>(
         value, path, [](const json::ObjectReader& r) -> json::JsonResult<DoctrineComparisonResult> {
             VM_DOCTRINE_TRY(id, requiredRecord<CrosswalkID>(r, QStringLiteral("id")));

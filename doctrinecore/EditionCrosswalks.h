@@ -38,7 +38,7 @@ struct CrosswalkEvidence {
 
     QJsonObject toJson() const;
     static json::JsonResult<CrosswalkEvidence> fromJson(const QJsonValue& value,
-                                                        const QString& path = QStringLiteral("root"));
+                                                        const json::Path& path = QStringLiteral("root"));
 };
 
 // A prepared mapping from units of one edition to units of another, with its classification.
@@ -60,7 +60,7 @@ struct EditionCrosswalk {
 
     QJsonObject toJson() const;
     static json::JsonResult<EditionCrosswalk> fromJson(const QJsonValue& value,
-                                                       const QString& path = QStringLiteral("root"));
+                                                       const json::Path& path = QStringLiteral("root"));
 };
 
 // One row of an edition comparison, keyed by its crosswalk's identifier.
@@ -87,7 +87,7 @@ struct DoctrineComparisonResult {
 
     QJsonObject toJson() const;
     static json::JsonResult<DoctrineComparisonResult> fromJson(const QJsonValue& value,
-                                                               const QString& path = QStringLiteral("root"));
+                                                               const json::Path& path = QStringLiteral("root"));
 
 private:
     // The text of the units' blocks as the comparison sees it: every block's text by payload,

@@ -14,7 +14,7 @@ QJsonObject DoctrineBookmark::toJson() const {
     };
 }
 
-json::JsonResult<DoctrineBookmark> DoctrineBookmark::fromJson(const QJsonValue& value, const QString& path) {
+json::JsonResult<DoctrineBookmark> DoctrineBookmark::fromJson(const QJsonValue& value, const json::Path& path) {
     return readObject<DoctrineBookmark>(
         value, path, [](const json::ObjectReader& r) -> json::JsonResult<DoctrineBookmark> {
             VM_DOCTRINE_TRY(id, requiredRecord<BookmarkID>(r, QStringLiteral("id")));
@@ -36,7 +36,7 @@ QJsonObject DoctrineRecentItem::toJson() const {
 }
 
 json::JsonResult<DoctrineRecentItem> DoctrineRecentItem::fromJson(const QJsonValue& value,
-                                                                  const QString& path) {
+                                                                  const json::Path& path) {
     return readObject<DoctrineRecentItem>(
         value, path, [](const json::ObjectReader& r) -> json::JsonResult<DoctrineRecentItem> {
             VM_DOCTRINE_TRY(id, requiredRecord<ContentUnitID>(r, QStringLiteral("id")));
@@ -61,7 +61,7 @@ QJsonObject DoctrineLastReadPosition::toJson() const {
 }
 
 json::JsonResult<DoctrineLastReadPosition> DoctrineLastReadPosition::fromJson(const QJsonValue& value,
-                                                                              const QString& path) {
+                                                                              const json::Path& path) {
     return readObject<DoctrineLastReadPosition>(
         value, path, [](const json::ObjectReader& r) -> json::JsonResult<DoctrineLastReadPosition> {
             VM_DOCTRINE_TRY(editionID, requiredRecord<EditionID>(r, QStringLiteral("editionID")));
@@ -88,7 +88,7 @@ QJsonObject DoctrineUserLibraryState::toJson() const {
 }
 
 json::JsonResult<DoctrineUserLibraryState> DoctrineUserLibraryState::fromJson(const QJsonValue& value,
-                                                                              const QString& path) {
+                                                                              const json::Path& path) {
     using Map = std::unordered_map<EditionID, DoctrineLastReadPosition>;
     return readObject<DoctrineUserLibraryState>(
         value, path, [](const json::ObjectReader& r) -> json::JsonResult<DoctrineUserLibraryState> {
@@ -96,8 +96,8 @@ json::JsonResult<DoctrineUserLibraryState> DoctrineUserLibraryState::fromJson(co
             VM_DOCTRINE_TRY(recent, requiredRecords<DoctrineRecentItem>(r, QStringLiteral("recent")));
             VM_DOCTRINE_TRY(positions, r.required(QStringLiteral("lastReadByEdition")));
             VM_DOCTRINE_TRY(
-                map, identifierMapFromJson<Map>(positions, r.pathOf(QStringLiteral("lastReadByEdition")),
-                                                [](const QJsonValue& v, const QString& p) {
+                map, identifierMapFromJson<Map>(positions, r.memberPath(QStringLiteral("lastReadByEdition")),
+                                                [](const QJsonValue& v, const json::Path& p) {
                                                     return DoctrineLastReadPosition::fromJson(v, p);
                                                 }));
             return DoctrineUserLibraryState{bookmarks, recent, map};

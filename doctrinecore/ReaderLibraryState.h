@@ -27,7 +27,7 @@ struct DoctrineBookmark {
 
     QJsonObject toJson() const;
     static json::JsonResult<DoctrineBookmark> fromJson(const QJsonValue& value,
-                                                       const QString& path = QStringLiteral("root"));
+                                                       const json::Path& path = QStringLiteral("root"));
 };
 
 // A recently opened unit; the unit's identifier is the item's.
@@ -42,7 +42,7 @@ struct DoctrineRecentItem {
 
     QJsonObject toJson() const;
     static json::JsonResult<DoctrineRecentItem> fromJson(const QJsonValue& value,
-                                                         const QString& path = QStringLiteral("root"));
+                                                         const json::Path& path = QStringLiteral("root"));
 };
 
 // Where reading stopped in one edition; the offset counts UTF-16 code units of the block's text.
@@ -58,7 +58,7 @@ struct DoctrineLastReadPosition {
 
     QJsonObject toJson() const;
     static json::JsonResult<DoctrineLastReadPosition> fromJson(const QJsonValue& value,
-                                                               const QString& path = QStringLiteral("root"));
+                                                               const json::Path& path = QStringLiteral("root"));
 };
 
 // The reader's whole personal library, saved and loaded as one value.
@@ -75,7 +75,7 @@ struct DoctrineUserLibraryState {
 
     QJsonObject toJson() const;
     static json::JsonResult<DoctrineUserLibraryState> fromJson(const QJsonValue& value,
-                                                               const QString& path = QStringLiteral("root"));
+                                                               const json::Path& path = QStringLiteral("root"));
 };
 
 // Where the library is kept.

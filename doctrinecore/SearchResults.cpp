@@ -12,7 +12,7 @@ QJsonObject TextOffsetRange::toJson() const {
     };
 }
 
-json::JsonResult<TextOffsetRange> TextOffsetRange::fromJson(const QJsonValue& value, const QString& path) {
+json::JsonResult<TextOffsetRange> TextOffsetRange::fromJson(const QJsonValue& value, const json::Path& path) {
     return readObject<TextOffsetRange>(
         value, path, [](const json::ObjectReader& r) -> json::JsonResult<TextOffsetRange> {
             VM_DOCTRINE_TRY(location, requiredInt64(r, QStringLiteral("location")));
@@ -37,12 +37,12 @@ QJsonObject SearchMatchLocation::toJson() const {
 }
 
 json::JsonResult<SearchMatchLocation> SearchMatchLocation::fromJson(const QJsonValue& value,
-                                                                    const QString& path) {
+                                                                    const json::Path& path) {
     const auto optionalInt64 = [](const json::ObjectReader& r,
                                   const QString& key) -> json::JsonResult<std::optional<qint64>> {
         if (!r.has(key))
             return std::optional<qint64>{};
-        VM_DOCTRINE_TRY(number, toInt64(r.object().value(key), r.pathOf(key)));
+        VM_DOCTRINE_TRY(number, toInt64(r.object().value(key), r.memberPath(key)));
         return std::optional<qint64>(number);
     };
     return readObject<SearchMatchLocation>(
@@ -69,7 +69,7 @@ QJsonObject SearchResult::toJson() const {
     };
 }
 
-json::JsonResult<SearchResult> SearchResult::fromJson(const QJsonValue& value, const QString& path) {
+json::JsonResult<SearchResult> SearchResult::fromJson(const QJsonValue& value, const json::Path& path) {
     return readObject<SearchResult>(
         value, path, [](const json::ObjectReader& r) -> json::JsonResult<SearchResult> {
             VM_DOCTRINE_TRY(id, r.requiredString(QStringLiteral("id")));

@@ -28,7 +28,7 @@ struct TextOffsetRange {
 
     QJsonObject toJson() const;
     static json::JsonResult<TextOffsetRange> fromJson(const QJsonValue& value,
-                                                      const QString& path = QStringLiteral("root"));
+                                                      const json::Path& path = QStringLiteral("root"));
 };
 
 enum class SearchMatchKind { bodyText, hierarchyTitle, regulationTitle, tableCellText };
@@ -54,7 +54,7 @@ struct SearchMatchLocation {
 
     QJsonObject toJson() const;
     static json::JsonResult<SearchMatchLocation> fromJson(const QJsonValue& value,
-                                                          const QString& path = QStringLiteral("root"));
+                                                          const json::Path& path = QStringLiteral("root"));
 };
 
 // One hit of the full-text search.
@@ -74,7 +74,7 @@ struct SearchResult {
 
     QJsonObject toJson() const;
     static json::JsonResult<SearchResult> fromJson(const QJsonValue& value,
-                                                   const QString& path = QStringLiteral("root"));
+                                                   const json::Path& path = QStringLiteral("root"));
 };
 
 }  // namespace vm

@@ -84,7 +84,8 @@ void BM_SearchKeystroke(benchmark::State& run) {
 BENCHMARK(BM_SearchKeystroke)->Unit(benchmark::kMillisecond);
 
 // The first keystroke after the library was read: typed at once, while the texts may still be
-// folded ahead on worker threads (target: under 2× the reference workload), or once they are.
+// folded ahead on worker threads, or once they are. The screen alone; the target is measured
+// with the whole window at start, in BM_FirstSearchKeystrokeAfterStart.
 void firstKeystroke(benchmark::State& run, bool idleFirst) {
     for (auto _ : run) {
         run.PauseTiming();

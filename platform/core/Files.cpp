@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <optional>
 #include <utility>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -140,6 +142,18 @@ std::expected<OpenRegularFile, FileError> openRegularFile(const QString& path, q
 
 constexpr size_t kReadPiece = 65536;
 
+// Hands the file's pieces to `take` until it answers false or the file ends; whether it ended.
+std::expected<bool, FileError> readPieces(const OpenRegularFile& file, const QString& path,
+                                          const std::function<bool(QByteArrayView)>& take) {
+    char buffer[kReadPiece];
+    for (;;) {
+        const ssize_t n = file.read(buffer, sizeof buffer);
+        if (n < 0) return std::unexpected(FileError::fromErrno(path, errno));
+        if (n == 0) return true;
+        if (!take(QByteArrayView(buffer, n))) return false;
+    }
+}
+
 }  // namespace
 
 std::expected<QByteArray, FileError> readRegularFile(const QString& path, qint64 maxBytes, bool followLinks) {
@@ -147,16 +161,30 @@ std::expected<QByteArray, FileError> readRegularFile(const QString& path, qint64
     if (!file) return std::unexpected(file.error());
     QByteArray out;
     out.reserve(static_cast<qsizetype>(std::min<qint64>(file->size, maxBytes)) + 1);
-    char buffer[kReadPiece];
-    for (;;) {
-        const ssize_t n = file->read(buffer, sizeof buffer);
-        if (n < 0) return std::unexpected(FileError::fromErrno(path, errno));
-        if (n == 0) break;
-        out.append(buffer, n);
-        if (out.size() > maxBytes)  // the file grew while we read it
-            return std::unexpected(FileError{FileError::Kind::TooLarge, path, {}});
-    }
+    auto ended = readPieces(*file, path, [&](QByteArrayView piece) {
+        out.append(piece);
+        return out.size() <= maxBytes;
+    });
+    if (!ended) return std::unexpected(ended.error());
+    if (!*ended)  // the file grew while we read it
+        return std::unexpected(FileError{FileError::Kind::TooLarge, path, {}});
     return out;
+}
+
+std::expected<void, FileError> readRegularFilePieces(const QString& path, qint64 maxBytes, bool followLinks,
+                                                     const std::function<void(QByteArrayView piece)>& take) {
+    auto file = openRegularFile(path, maxBytes, followLinks);
+    if (!file) return std::unexpected(file.error());
+    qint64 read = 0;
+    auto ended = readPieces(*file, path, [&](QByteArrayView piece) {
+        read += piece.size();
+        if (read > maxBytes) return false;
+        take(piece);
+        return true;
+    });
+    if (!ended) return std::unexpected(ended.error());
+    if (!*ended) return std::unexpected(FileError{FileError::Kind::TooLarge, path, {}});
+    return {};
 }
 
 std::expected<bool, FileError> regularFileEquals(const QString& path, const QByteArray& bytes, qint64 maxBytes,
@@ -165,17 +193,17 @@ std::expected<bool, FileError> regularFileEquals(const QString& path, const QByt
     if (!file) return std::unexpected(file.error());
     if (stamp) *stamp = file->stamp;
     if (file->size != bytes.size()) return false;
-    char buffer[kReadPiece];
     qsizetype compared = 0;
-    for (;;) {
-        const ssize_t n = file->read(buffer, sizeof buffer);
-        if (n < 0) return std::unexpected(FileError::fromErrno(path, errno));
-        if (n == 0) return compared == bytes.size();
-        // A file that grew while it was read is not these bytes.
-        if (n > bytes.size() - compared || std::memcmp(buffer, bytes.constData() + compared, size_t(n)) != 0)
+    // A file that grew while it was read is not these bytes.
+    auto ended = readPieces(*file, path, [&](QByteArrayView piece) {
+        if (piece.size() > bytes.size() - compared ||
+            std::memcmp(piece.data(), bytes.constData() + compared, size_t(piece.size())) != 0)
             return false;
-        compared += n;
-    }
+        compared += piece.size();
+        return true;
+    });
+    if (!ended) return std::unexpected(ended.error());
+    return *ended && compared == bytes.size();
 }
 
 namespace {
@@ -186,24 +214,25 @@ FileSystemCalls& calls() { return FileSystemCalls::current(); }
 
 QByteArray native(const QString& path) { return QFile::encodeName(path); }
 
-// Gives the new file `fd` exactly `mode` (whatever the umask), writes every byte of `bytes`,
-// flushes them to disk and closes `fd`, checking each step: a write may move fewer bytes than
-// asked or be interrupted, and a full disk may only show at the flush or the close. The error
-// number of the first failure, else 0; `fd` is closed either way.
-int writeSyncAndClose(int fd, const QByteArray& bytes, int mode) {
+// Writes every byte of `bytes` to `fd`: a write may move fewer bytes than asked or be
+// interrupted. The error number of the failure, else 0.
+int writeAll(int fd, QByteArrayView bytes) {
     FileSystemCalls& sys = calls();
-    int err = sys.changeMode(fd, static_cast<unsigned>(mode & 07777)) == 0 ? 0 : errno;
-    const qint64 size = bytes.size();
-    qint64 written = 0;
-    while (err == 0 && written < size) {
-        const long n = sys.write(fd, bytes.constData() + written, static_cast<unsigned long>(size - written));
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+        const long n = sys.write(fd, bytes.data() + written, static_cast<unsigned long>(bytes.size() - written));
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            err = n < 0 ? errno : EIO;
-            break;
-        }
+        if (n <= 0) return n < 0 ? errno : EIO;
         written += n;
     }
+    return 0;
+}
+
+// Flushes `fd` to disk unless `err`, the failure so far, and closes it: a full disk may only show
+// at the flush or the close. The error number of the first failure, else 0; `fd` is closed
+// either way.
+int syncAndClose(int fd, int err) {
+    FileSystemCalls& sys = calls();
     while (err == 0 && sys.sync(fd) != 0) {
         if (errno != EINTR) err = errno;
     }
@@ -211,6 +240,15 @@ int writeSyncAndClose(int fd, const QByteArray& bytes, int mode) {
     // descriptor all the same on Linux, and the bytes were already flushed: it is no failure.
     if (sys.close(fd) != 0 && err == 0 && errno != EINTR) err = errno;
     return err;
+}
+
+// Gives the new file `fd` exactly `mode` (whatever the umask), writes every byte of `bytes`,
+// flushes them to disk and closes `fd`, checking each step. The error number of the first
+// failure, else 0; `fd` is closed either way.
+int writeSyncAndClose(int fd, QByteArrayView bytes, int mode) {
+    int err = calls().changeMode(fd, static_cast<unsigned>(mode & 07777)) == 0 ? 0 : errno;
+    if (err == 0) err = writeAll(fd, bytes);
+    return syncAndClose(fd, err);
 }
 
 // Flushes a folder's entries to disk; the error number, else 0. A file system that cannot sync
@@ -457,15 +495,52 @@ std::expected<void, FileError> replaceWithoutFollowingLinks(const QString& path,
     return commit(*staged, path);
 }
 
-std::expected<void, FileError> writeNewFile(const QString& path, const QByteArray& bytes, int mode) {
+namespace {
+
+// Creates `path`, which must not exist yet, and has `fill` give the new file its mode and bytes,
+// flush them and close it; on a failure the new file is removed.
+std::expected<void, FileError> createNew(const QString& path, const std::function<std::expected<void, FileError>(int fd)>& fill) {
     const QByteArray name = native(path);
     const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return std::unexpected(FileError::fromErrno(path, errno));
-    if (const int err = writeSyncAndClose(fd, bytes, mode); err != 0) {
-        calls().unlink(name.constData());  // made by this call (O_EXCL), so it is ours to remove
-        return std::unexpected(FileError::fromErrno(path, err));
-    }
-    return {};
+    auto filled = fill(fd);
+    if (!filled) calls().unlink(name.constData());  // made by this call (O_EXCL), so it is ours to remove
+    return filled;
+}
+
+}  // namespace
+
+std::expected<void, FileError> writeNewFile(const QString& path, const QByteArray& bytes, int mode) {
+    return createNew(path, [&](int fd) -> std::expected<void, FileError> {
+        if (const int err = writeSyncAndClose(fd, bytes, mode); err != 0)
+            return std::unexpected(FileError::fromErrno(path, err));
+        return {};
+    });
+}
+
+std::expected<void, FileError> copyToNewFile(const QString& from, const QString& to, qint64 maxBytes,
+                                             bool followLinks, int mode) {
+    auto source = openRegularFile(from, maxBytes, followLinks);
+    if (!source) return std::unexpected(source.error());
+    return createNew(to, [&](int fd) -> std::expected<void, FileError> {
+        int err = calls().changeMode(fd, static_cast<unsigned>(mode & 07777)) == 0 ? 0 : errno;
+        std::optional<FileError> readFailure;
+        if (err == 0) {
+            qint64 copied = 0;
+            auto ended = readPieces(*source, from, [&](QByteArrayView piece) {
+                copied += piece.size();
+                if (copied > maxBytes) return false;  // the file grew while we read it
+                err = writeAll(fd, piece);
+                return err == 0;
+            });
+            if (!ended) readFailure = ended.error();
+            else if (!*ended && err == 0) readFailure = FileError{FileError::Kind::TooLarge, from, {}};
+        }
+        err = syncAndClose(fd, readFailure ? EIO : err);
+        if (readFailure) return std::unexpected(*readFailure);
+        if (err != 0) return std::unexpected(FileError::fromErrno(to, err));
+        return {};
+    });
 }
 
 std::expected<void, FileError> renameWithoutReplacing(const QString& from, const QString& to) {

@@ -4,6 +4,7 @@
 #include <QString>
 #include <cerrno>
 #include <expected>
+#include <functional>
 #include <optional>
 
 namespace vm {
@@ -53,6 +54,11 @@ inline constexpr int kPrivateDirectoryMode = 0700;
 // file of more than `maxBytes`, without reading past `maxBytes` + 1. With
 // `followLinks` false a symbolic link at the path is refused too.
 std::expected<QByteArray, FileError> readRegularFile(const QString& path, qint64 maxBytes, bool followLinks = true);
+// Reads a regular file piece by piece, refused as `readRegularFile` refuses, handing each piece to
+// `take` as it is read, so a large file never sits in memory whole. Fails with TooLarge when the
+// file grows past `maxBytes` while it is read.
+std::expected<void, FileError> readRegularFilePieces(const QString& path, qint64 maxBytes, bool followLinks,
+                                                     const std::function<void(QByteArrayView piece)>& take);
 // Whether the regular file at `path` holds exactly `bytes`, refused as `readRegularFile` refuses.
 // A file of another size is not read at all; otherwise it is compared piece by piece as it is
 // read, so a large file is never held in memory a second time. `stamp`, when given, receives the
@@ -112,6 +118,12 @@ std::expected<void, FileError> replaceWithoutFollowingLinks(const QString& path,
 // written, flushed to disk and closed with each step checked. On failure no file is left.
 std::expected<void, FileError> writeNewFile(const QString& path, const QByteArray& bytes,
                                             int mode = kPrivateFileMode);
+
+// Creates `to` as writeNewFile does, holding the bytes of the regular file `from` (refused as
+// `readRegularFile` refuses), copied piece by piece so that a large file is never held in
+// memory. A failure to read `from` is answered as such; on any failure no file is left at `to`.
+std::expected<void, FileError> copyToNewFile(const QString& from, const QString& to, qint64 maxBytes,
+                                             bool followLinks = true, int mode = kPrivateFileMode);
 
 // The system calls the writers above make, in one place. Tests put their own in for a scope to
 // make any step fail as a device does, or to stop the program between two steps; the writers

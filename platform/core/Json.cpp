@@ -2,6 +2,7 @@
 
 #include <QJsonDocument>
 #include <cmath>
+#include <cstring>
 
 #include "platform/core/Error.h"
 
@@ -48,8 +49,8 @@ QString typeName(const QJsonValue& v) {
     return QStringLiteral("unknown");
 }
 
-JsonError wrongType(const QString& path, const char* expected, const QJsonValue& v) {
-    return error(JsonError::Kind::WrongType, path,
+JsonError wrongType(const Path& path, const char* expected, const QJsonValue& v) {
+    return error(JsonError::Kind::WrongType, path.text(),
                  QStringLiteral("expected %1, found %2").arg(QLatin1String(expected), typeName(v)));
 }
 }  // namespace
@@ -79,62 +80,186 @@ JsonResult<QJsonArray> parseArray(const QByteArray& bytes) {
     return toArray(*v, QStringLiteral("root"));
 }
 
-JsonResult<QString> toString(const QJsonValue& v, const QString& path) {
+namespace {
+
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+bool isNameLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+}  // namespace
+
+RootArrayElements::RootArrayElements(Element element) : m_element(std::move(element)) {}
+
+bool RootArrayElements::feed(QByteArrayView piece) {
+    const char* at = piece.data();
+    const char* const end = at + piece.size();
+    while (at != end && m_state != State::refused) {
+        if (m_state == State::inElement) {
+            at = scanElement(at, end);
+            continue;
+        }
+        const char c = *at++;
+        if (m_state == State::inName) {
+            if (isNameLetter(c)) {
+                m_name += QLatin1Char(c);
+            } else if (c == '"' && !m_name.isEmpty() && !m_names.contains(m_name)) {
+                m_names.insert(m_name);
+                m_state = State::colon;
+            } else {
+                m_state = State::refused;
+            }
+            continue;
+        }
+        if (isSpace(c)) continue;
+        m_state = next(c);
+        if (m_state == State::inElement) {
+            m_depth = 1;
+            m_pending.resize(0);  // keeps its room for the next element
+            m_pending.append('{');
+        }
+    }
+    return m_state != State::refused;
+}
+
+bool RootArrayElements::finish() {
+    return m_state == State::end;
+}
+
+// The state after the token `c` outside names and elements.
+RootArrayElements::State RootArrayElements::next(char c) {
+    switch (m_state) {
+        case State::root: return c == '{' ? State::firstName : State::refused;
+        case State::firstName:
+        case State::name:
+            if (c != '"') return State::refused;
+            m_name.clear();
+            return State::inName;
+        case State::colon: return c == ':' ? State::array : State::refused;
+        case State::array: return c == '[' ? State::firstElement : State::refused;
+        case State::firstElement:
+            if (c == ']') return State::afterArray;
+            return c == '{' ? State::inElement : State::refused;
+        case State::element: return c == '{' ? State::inElement : State::refused;
+        case State::afterElement:
+            if (c == ',') return State::element;
+            return c == ']' ? State::afterArray : State::refused;
+        case State::afterArray:
+            if (c == ',') return State::name;
+            return c == '}' ? State::end : State::refused;
+        default: return State::refused;
+    }
+}
+
+// Scans an element on from `at`, strings skipped whole, and hands it on once its last brace
+// comes; answers where the scan stopped.
+const char* RootArrayElements::scanElement(const char* at, const char* end) {
+    // Far inside the document's limit on nesting, so that an element nests as deep on its own.
+    constexpr int kMaximumDepth = 512;
+    const char* const start = at;
+    while (at != end) {
+        if (m_inString) {
+            if (m_escaped) {
+                m_escaped = false;
+                ++at;
+                continue;
+            }
+            const auto* quote = static_cast<const char*>(std::memchr(at, '"', size_t(end - at)));
+            const char* stop = quote ? quote : end;
+            const auto* escape = static_cast<const char*>(std::memchr(at, '\\', size_t(stop - at)));
+            if (escape) {
+                m_escaped = true;
+                at = escape + 1;
+            } else if (quote) {
+                m_inString = false;
+                at = quote + 1;
+            } else {
+                at = end;
+            }
+            continue;
+        }
+        const char c = *at++;
+        if (c == '"') {
+            m_inString = true;
+        } else if (c == '{' || c == '[') {
+            if (++m_depth > kMaximumDepth) {
+                m_state = State::refused;
+                return end;
+            }
+        } else if ((c == '}' || c == ']') && --m_depth == 0) {
+            m_pending.append(start, at - start);
+            m_state = m_element(m_name, m_pending) ? State::afterElement : State::refused;
+            return at;
+        }
+    }
+    m_pending.append(start, at - start);
+    return at;
+}
+
+JsonResult<QString> toString(const QJsonValue& v, const Path& path) {
     if (!v.isString()) return std::unexpected(wrongType(path, "a string", v));
     return v.toString();
 }
-JsonResult<bool> toBool(const QJsonValue& v, const QString& path) {
+JsonResult<bool> toBool(const QJsonValue& v, const Path& path) {
     if (!v.isBool()) return std::unexpected(wrongType(path, "a Boolean", v));
     return v.toBool();
 }
-JsonResult<double> toDouble(const QJsonValue& v, const QString& path) {
+JsonResult<double> toDouble(const QJsonValue& v, const Path& path) {
     if (!v.isDouble()) return std::unexpected(wrongType(path, "a number", v));
     return v.toDouble();
 }
-JsonResult<qint64> toInteger(const QJsonValue& v, const QString& path, qint64 min, qint64 max) {
+JsonResult<qint64> toInteger(const QJsonValue& v, const Path& path, qint64 min, qint64 max) {
     if (!v.isDouble()) return std::unexpected(wrongType(path, "an integer", v));
     const double d = v.toDouble();
     if (!std::isfinite(d) || std::floor(d) != d) {
-        return std::unexpected(error(JsonError::Kind::NotIntegral, path, QStringLiteral("expected an integer")));
+        return std::unexpected(error(JsonError::Kind::NotIntegral, path.text(), QStringLiteral("expected an integer")));
     }
     if (d < static_cast<double>(min) || d > static_cast<double>(max)) {
-        return std::unexpected(error(JsonError::Kind::OutOfRange, path, QStringLiteral("integer out of range")));
+        return std::unexpected(error(JsonError::Kind::OutOfRange, path.text(), QStringLiteral("integer out of range")));
     }
     return static_cast<qint64>(d);
 }
-JsonResult<QJsonObject> toObject(const QJsonValue& v, const QString& path) {
+JsonResult<QJsonObject> toObject(const QJsonValue& v, const Path& path) {
     if (!v.isObject()) return std::unexpected(wrongType(path, "an object", v));
     return v.toObject();
 }
-JsonResult<QJsonArray> toArray(const QJsonValue& v, const QString& path) {
+JsonResult<QJsonArray> toArray(const QJsonValue& v, const Path& path) {
     if (!v.isArray()) return std::unexpected(wrongType(path, "an array", v));
     return v.toArray();
 }
 
 QString indexPath(const QString& path, qsizetype index) { return QStringLiteral("%1[%2]").arg(path).arg(index); }
 
-ObjectReader::ObjectReader(QJsonObject object, QString path) : m_object(std::move(object)), m_path(std::move(path)) {}
-
-QString ObjectReader::pathOf(const QString& key) const { return m_path + QLatin1Char('.') + key; }
-
-bool ObjectReader::has(const QString& key) const {
-    auto it = m_object.constFind(key);
-    return it != m_object.constEnd() && !it->isNull();
+QString Path::text() const {
+    if (!m_parent) return m_text;
+    if (m_index >= 0) return indexPath(m_parent->text(), m_index);
+    return m_parent->text() + QLatin1Char('.') + m_text;
 }
 
-JsonResult<QJsonValue> ObjectReader::required(const QString& key) const {
+ObjectReader::ObjectReader(QJsonObject object, Path path) : m_object(std::move(object)), m_path(std::move(path)) {}
+
+std::optional<QJsonValue> ObjectReader::present(const QString& key) const {
     auto it = m_object.constFind(key);
-    if (it == m_object.constEnd() || it->isNull()) {
-        return std::unexpected(error(JsonError::Kind::MissingKey, pathOf(key), QStringLiteral("missing key")));
-    }
+    if (it == m_object.constEnd() || it->isNull()) return std::nullopt;
     return *it;
+}
+
+bool ObjectReader::has(const QString& key) const { return present(key).has_value(); }
+
+JsonResult<QJsonValue> ObjectReader::required(const QString& key) const {
+    auto value = present(key);
+    if (!value) return std::unexpected(error(JsonError::Kind::MissingKey, pathOf(key), QStringLiteral("missing key")));
+    return *value;
 }
 
 #define VM_REQUIRED(Name, Type, Conv)                                   \
     JsonResult<Type> ObjectReader::Name(const QString& key) const {     \
         auto v = required(key);                                         \
         if (!v) return std::unexpected(v.error());                      \
-        return Conv(*v, pathOf(key));                                   \
+        return Conv(*v, memberPath(key));                               \
     }
 VM_REQUIRED(requiredString, QString, toString)
 VM_REQUIRED(requiredBool, bool, toBool)
@@ -146,13 +271,14 @@ VM_REQUIRED(requiredArray, QJsonArray, toArray)
 JsonResult<qint64> ObjectReader::requiredInteger(const QString& key, qint64 min, qint64 max) const {
     auto v = required(key);
     if (!v) return std::unexpected(v.error());
-    return toInteger(*v, pathOf(key), min, max);
+    return toInteger(*v, memberPath(key), min, max);
 }
 
 #define VM_OPTIONAL(Name, Type, Conv)                                              \
     JsonResult<std::optional<Type>> ObjectReader::Name(const QString& key) const { \
-        if (!has(key)) return std::optional<Type>{};                               \
-        auto r = Conv(m_object.value(key), pathOf(key));                           \
+        const auto value = present(key);                                           \
+        if (!value) return std::optional<Type>{};                                  \
+        auto r = Conv(*value, memberPath(key));                                    \
         if (!r) return std::unexpected(r.error());                                 \
         return std::optional<Type>(std::move(*r));                                 \
     }
@@ -164,8 +290,9 @@ VM_OPTIONAL(optionalArray, QJsonArray, toArray)
 #undef VM_OPTIONAL
 
 JsonResult<std::optional<qint64>> ObjectReader::optionalInteger(const QString& key, qint64 min, qint64 max) const {
-    if (!has(key)) return std::optional<qint64>{};
-    auto r = toInteger(m_object.value(key), pathOf(key), min, max);
+    const auto value = present(key);
+    if (!value) return std::optional<qint64>{};
+    auto r = toInteger(*value, memberPath(key), min, max);
     if (!r) return std::unexpected(r.error());
     return std::optional<qint64>(*r);
 }

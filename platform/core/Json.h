@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArrayView>
+#include <QSet>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -26,30 +28,95 @@ struct JsonError {
 template <class T>
 using JsonResult = std::expected<T, JsonError>;
 
+// Where a value sits in a document, as a failure names it. A member's or an element's path
+// only refers to the path it was made from, and is spelled out when a failure asks for its
+// text: reading a large document builds no text for the values that read well. A path must
+// not outlive the path it was made from, so none is made from a temporary one.
+class Path {
+public:
+    // A path given whole, such as "root". Every place that takes a path also takes its text.
+    Path(QString text = QStringLiteral("root")) : m_text(std::move(text)) {}  // NOLINT(google-explicit-constructor)
+
+    Path member(const QString& key) const& { return Path(this, key, -1); }
+    Path element(qsizetype index) const& { return Path(this, {}, index); }
+    Path member(const QString& key) && = delete;
+    Path element(qsizetype index) && = delete;
+    // "root.items[2].name".
+    QString text() const;
+
+private:
+    Path(const Path* parent, QString key, qsizetype index)
+        : m_parent(parent), m_index(index), m_text(std::move(key)) {}
+
+    const Path* m_parent = nullptr;
+    qsizetype m_index = -1;  // an element's index
+    QString m_text;          // a member's key, or the whole text of a path without a parent
+};
+
 // Parses a whole document; trailing garbage and syntax errors fail.
 JsonResult<QJsonValue> parse(const QByteArray& bytes);
 JsonResult<QJsonObject> parseObject(const QByteArray& bytes);
 JsonResult<QJsonArray> parseArray(const QByteArray& bytes);
 
+// Reads a document whose root object's members are arrays of objects one element at a time, as
+// its bytes come piece by piece, without building the document: a large document can then be
+// parsed an element at a time instead of whole, and never held whole. The scan checks the
+// syntax between the elements and finds where each element ends; the elements themselves are
+// left to the parser. It refuses, and reads no further, a document of any other shape: a root
+// that is no object or has no member, a member that is no array of objects, a name that is not
+// plain ASCII letters (no escapes) or comes twice, anything after the root. Such a document is
+// for a whole parse to read or to reject.
+class RootArrayElements {
+public:
+    // Takes the next element of the member `name`, as the bytes from its opening brace to its
+    // closing one, valid during the call; false refuses the document.
+    using Element = std::function<bool(const QString& name, QByteArrayView element)>;
+
+    explicit RootArrayElements(Element element);
+    // Reads the next piece; false once the document is refused.
+    bool feed(QByteArrayView piece);
+    // After the last piece: whether the document ended, whole and of that shape.
+    bool finish();
+    // The names of the members read so far.
+    const QSet<QString>& names() const { return m_names; }
+
+private:
+    enum class State { root, firstName, name, inName, colon, array, firstElement, element, inElement,
+                       afterElement, afterArray, end, refused };
+    State next(char c);
+    const char* scanElement(const char* at, const char* end);
+
+    Element m_element;
+    State m_state = State::root;
+    QString m_name;
+    QSet<QString> m_names;
+    QByteArray m_pending;  // the part of an element read so far
+    int m_depth = 0;
+    bool m_inString = false;
+    bool m_escaped = false;
+};
+
 // Converters for single values, each naming `path` in its error.
-JsonResult<QString> toString(const QJsonValue& v, const QString& path);
-JsonResult<bool> toBool(const QJsonValue& v, const QString& path);
-JsonResult<double> toDouble(const QJsonValue& v, const QString& path);
+JsonResult<QString> toString(const QJsonValue& v, const Path& path);
+JsonResult<bool> toBool(const QJsonValue& v, const Path& path);
+JsonResult<double> toDouble(const QJsonValue& v, const Path& path);
 // Integral numbers only: 3.0 reads as 3, 3.5 fails, and so does anything outside [min, max].
-JsonResult<qint64> toInteger(const QJsonValue& v, const QString& path, qint64 min = -(1LL << 53),
+JsonResult<qint64> toInteger(const QJsonValue& v, const Path& path, qint64 min = -(1LL << 53),
                              qint64 max = (1LL << 53));
-JsonResult<QJsonObject> toObject(const QJsonValue& v, const QString& path);
-JsonResult<QJsonArray> toArray(const QJsonValue& v, const QString& path);
+JsonResult<QJsonObject> toObject(const QJsonValue& v, const Path& path);
+JsonResult<QJsonArray> toArray(const QJsonValue& v, const Path& path);
 
 // Reads the members of one object. Unknown keys are ignored. `required*` fail when the key is
 // missing or null; `optional*` give nothing for a missing or null key but fail on a wrong type.
 class ObjectReader {
 public:
-    explicit ObjectReader(QJsonObject object, QString path = QStringLiteral("root"));
+    explicit ObjectReader(QJsonObject object, Path path = Path());
 
     const QJsonObject& object() const { return m_object; }
-    const QString& path() const { return m_path; }
-    QString pathOf(const QString& key) const;
+    QString path() const { return m_path.text(); }
+    QString pathOf(const QString& key) const { return m_path.member(key).text(); }
+    // The path of a member, for reading its value further; valid while this reader lives.
+    Path memberPath(const QString& key) const { return m_path.member(key); }
     bool has(const QString& key) const;  // present and not null
 
     JsonResult<QJsonValue> required(const QString& key) const;
@@ -89,8 +156,11 @@ public:
     JsonError unknownValue(const QString& key, const QString& value) const;
 
 private:
+    // The member's value when it is present and not null.
+    std::optional<QJsonValue> present(const QString& key) const;
+
     QJsonObject m_object;
-    QString m_path;
+    Path m_path;
 };
 
 QString indexPath(const QString& path, qsizetype index);

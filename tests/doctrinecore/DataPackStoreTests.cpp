@@ -91,18 +91,44 @@ TEST_F(DataPackStoreTest, SourceFaultTouchesNothing) {
     EXPECT_FALSE(QFile::exists(root()));
 }
 
+// A file changed in the staged copy, the corpus too (whose bytes the source's validation already
+// decoded), fails the install as that file's fault.
 TEST_F(DataPackStoreTest, StagedCopyFaultRollsBack) {
     ASSERT_TRUE(store.installValidatedPack(source("1.0.0")));
     const QByteArray before = readAll(pointer());
-    store.setAfterStagingCopyForTesting([](const QString& staging) {
-        EXPECT_TRUE(QFileInfo(staging).fileName().startsWith(".staging-"));
-        EXPECT_EQ(QFileInfo(staging).fileName().size(), 9 + 36);
-        writeAll(staging + "/meta/notes.txt", "Synthetic notes\n");
-    });
-    EXPECT_EQ(packError(store.installValidatedPack(source("2.0.0"))),
-              DataPackError(C::checksumMismatch, "meta/notes.txt"));
-    EXPECT_EQ(packFolders(), QStringList{"1.0.0"});
-    EXPECT_EQ(readAll(pointer()), before);
+    for (const QString file : {"meta/notes.txt", "corpus.json"}) {
+        SCOPED_TRACE(file.toStdString());
+        store.setAfterStagingCopyForTesting([file](const QString& staging) {
+            EXPECT_TRUE(QFileInfo(staging).fileName().startsWith(".staging-"));
+            EXPECT_EQ(QFileInfo(staging).fileName().size(), 9 + 36);
+            QByteArray bytes = readAll(staging + "/" + file);
+            bytes[2] = bytes[2] == 'x' ? 'y' : 'x';
+            writeAll(staging + "/" + file, bytes);
+        });
+        EXPECT_EQ(packError(store.installValidatedPack(source("2.0.0"))), DataPackError(C::checksumMismatch, file));
+        EXPECT_EQ(packFolders(), QStringList{"1.0.0"});
+        EXPECT_EQ(readAll(pointer()), before);
+    }
+}
+
+// The load after an install takes over the corpus the install decoded, while its file keeps the
+// bytes that were checked; a corpus changed on disk since is never served.
+TEST_F(DataPackStoreTest, LoadTakesOverTheInstalledCorpusOnlyWhileItsFileIsUnchanged) {
+    ASSERT_TRUE(store.installValidatedPack(source("1.0.0")));
+    const auto installed = store.installValidatedPack(source("2.0.0"));
+    ASSERT_TRUE(installed);
+    const auto loaded = store.loadActiveValidatedPack();
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->corpus, installed->corpus);
+    EXPECT_EQ(*loaded->corpus, DataPackBuilder("2.0.0").corpus());
+
+    QByteArray corpus = readAll(root() + "/packs/2.0.0/corpus.json");
+    corpus[2] = corpus[2] == 'x' ? 'y' : 'x';
+    writeAll(root() + "/packs/2.0.0/corpus.json", corpus);
+    const auto fallback = store.loadActiveValidatedPack();
+    ASSERT_TRUE(fallback);
+    EXPECT_EQ(fallback->manifest.packVersion, "1.0.0");
+    EXPECT_EQ(*fallback->corpus, DataPackBuilder("1.0.0").corpus());
 }
 
 TEST_F(DataPackStoreTest, FinalMoveNeverReplacesAFolderThatAppearedMeanwhile) {

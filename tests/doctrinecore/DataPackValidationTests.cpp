@@ -6,6 +6,7 @@
 #include "tests/support/QtPrinters.h"
 
 #include "doctrinecore/DataPackValidation.h"
+#include "platform/core/Encoding.h"
 #include "tests/doctrinecore/DoctrineFixtures.h"
 #include "tests/doctrinecore/fixtures/DataPackBuilder.h"
 
@@ -197,7 +198,61 @@ TEST(DataPackValidation, SoundPackKeepsItsLocationAndCheckedCorpusBytes) {
     const auto pack = validator().validate(builder.write(path));
     ASSERT_TRUE(pack) << pack.error().description().toStdString();
     EXPECT_EQ(pack->directory, path);
-    EXPECT_EQ(DoctrineCorpus::decode(pack->corpusData), builder.corpus());
+    EXPECT_EQ(*pack->corpus, builder.corpus());
+}
+
+// A pack whose corpus file has the digest of a corpus validated before takes that corpus over
+// instead of decoding the same bytes again; a corpus file of other bytes is decoded, and one
+// changed since its digest was declared fails as ever.
+TEST(DataPackValidation, TakesOverTheCorpusOfAPackValidatedBeforeOnlyForTheSameBytes) {
+    QTemporaryDir dir;
+    const auto known = validator().validate(DataPackBuilder("1.0.0").write(dir.path() + "/known"));
+    ASSERT_TRUE(known);
+    const auto same = validator().validate(DataPackBuilder("1.0.0").write(dir.path() + "/same"), &*known);
+    ASSERT_TRUE(same);
+    EXPECT_EQ(same->corpus, known->corpus);
+
+    const DataPackBuilder other("2.0.0");  // its editions carry another pack version
+    const auto decoded = validator().validate(other.write(dir.path() + "/other"), &*known);
+    ASSERT_TRUE(decoded);
+    EXPECT_NE(decoded->corpus, known->corpus);
+    EXPECT_EQ(*decoded->corpus, other.corpus());
+
+    const QString changed = DataPackBuilder("1.0.0").write(dir.path() + "/changed");
+    QFile corpus(changed + "/corpus.json");
+    ASSERT_TRUE(corpus.open(QIODevice::ReadWrite));
+    QByteArray bytes = corpus.readAll();
+    bytes[2] = bytes[2] == 'x' ? 'y' : 'x';
+    corpus.seek(0);
+    corpus.write(bytes);
+    corpus.close();
+    EXPECT_EQ(packError(validator().validate(changed, &*known)), DataPackError(C::checksumMismatch, "corpus.json"));
+}
+
+// A corpus file that is not read record by record (here a member of its own beside the five
+// lists) is read whole instead, and validates as ever.
+TEST(DataPackValidation, ACorpusFileOfAnotherShapeIsReadWhole) {
+    QTemporaryDir dir;
+    const DataPackBuilder builder;
+    const QString folder = builder.write(dir.path());
+    QByteArray corpus = builder.corpus().encode();
+    corpus.insert(1, R"("notes":[1],)");
+    QFile corpusFile(folder + "/corpus.json");
+    ASSERT_TRUE(corpusFile.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    corpusFile.write(corpus);
+    corpusFile.close();
+    QFile manifestFile(folder + "/manifest.json");
+    ASSERT_TRUE(manifestFile.open(QIODevice::ReadWrite));
+    DataPackManifest manifest = DataPackManifest::decode(manifestFile.readAll()).value();
+    manifest.files[0].byteCount = corpus.size();
+    manifest.files[0].sha256 = sha256Hex(corpus);
+    manifestFile.resize(0);
+    manifestFile.write(manifest.encode());
+    manifestFile.close();
+
+    const auto pack = validator().validate(folder);
+    ASSERT_TRUE(pack) << pack.error().description().toStdString();
+    EXPECT_EQ(*pack->corpus, builder.corpus());
 }
 
 TEST(DataPackValidation, ReVerifiedReadChecksEveryTime) {

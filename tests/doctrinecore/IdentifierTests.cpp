@@ -68,7 +68,7 @@ TEST(DoctrineIdentifiers, MapsAreAlternatingArrays) {
     const QJsonArray written = identifierMapToJson(ordered, [](qint64 v) { return QJsonValue(v); });
     EXPECT_EQ(written, (QJsonArray{QStringLiteral("e1"), 10, QStringLiteral("e2"), 20}));
 
-    const auto readValue = [](const QJsonValue& v, const QString& p) { return json::toInteger(v, p); };
+    const auto readValue = [](const QJsonValue& v, const json::Path& p) { return json::toInteger(v, p); };
     const auto back = identifierMapFromJson<std::unordered_map<EditionID, qint64>>(
         written, QStringLiteral("root"), readValue);
     ASSERT_TRUE(back.has_value());

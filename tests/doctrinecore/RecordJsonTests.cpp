@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "DoctrineFixtures.h"
+#include "DoctrineDisciplineUI/DoctrineSyntheticExampleData.h"
 
 using namespace vm;
 using namespace vm::fixtures;
@@ -230,6 +231,50 @@ TEST(DoctrineRecordJson, StrictReadingRejectsWhatIsNotThere) {
 
     EXPECT_FALSE(DoctrineCorpus::decode("{\"editions\":[]").has_value());
     EXPECT_FALSE(DoctrineCorpus::decode("[]").has_value());
+}
+
+// The corpus file is read record by record where it can be; whatever it holds, the outcome is
+// that of reading the document whole: the same corpus, or the same failure at the same place.
+TEST(DoctrineRecordJson, ACorpusReadRecordByRecordIsTheCorpusReadWhole) {
+    const QByteArray compact = DoctrineSyntheticExampleData::corpus().encode();
+    const QByteArray indented = QJsonDocument(DoctrineSyntheticExampleData::corpus().toJson()).toJson();
+    QByteArray badKind = compact;
+    const qsizetype paragraph = badKind.indexOf(R"("kind":"paragraph")", badKind.indexOf(R"("units")"));
+    ASSERT_GT(paragraph, 0);
+    badKind.replace(paragraph, 18, R"("kind":"Paragraph")");
+    struct Case {
+        const char* label;
+        QByteArray document;
+    } cases[] = {
+        {"compact", compact},
+        {"indented", indented},
+        {"a block of an unknown kind", badKind},
+        {"an unknown member", QByteArray(compact).insert(1, R"("notes":[{}],)")},
+        {"a list twice", QByteArray(compact).insert(1, R"("crosswalks":[],)")},
+        {"a list missing", R"({"editions":[],"regulations":[],"units":[],"tableOfContents":[]})"},
+        {"an element that is no object", R"({"editions":[1],"regulations":[],"units":[],"tableOfContents":[],"crosswalks":[]})"},
+        {"an element broken inside", R"({"editions":[{"id":}],"regulations":[],"units":[],"tableOfContents":[],"crosswalks":[]})"},
+        {"something after the document", compact + " {}"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto decoded = DoctrineCorpus::decode(c.document);
+        const auto value = json::parse(c.document);
+        const auto whole = value ? DoctrineCorpus::fromJson(*value)
+                                 : json::JsonResult<DoctrineCorpus>(std::unexpected(value.error()));
+        ASSERT_EQ(decoded.has_value(), whole.has_value());
+        if (whole) {
+            EXPECT_EQ(*decoded, *whole);
+        } else {
+            EXPECT_EQ(decoded.error().kind, whole.error().kind);
+            EXPECT_EQ(decoded.error().technicalDetail(), whole.error().technicalDetail());
+        }
+    }
+    EXPECT_EQ(DoctrineCorpus::decode(compact).value(), DoctrineSyntheticExampleData::corpus());
+    DoctrineCorpus::Reader byteByByte;
+    for (const char byte : indented) byteByByte.feed(QByteArrayView(&byte, 1));
+    EXPECT_EQ(byteByByte.finish(), DoctrineSyntheticExampleData::corpus());
+    EXPECT_EQ(DoctrineCorpus::decode(badKind).error().path, QStringLiteral("root.units[2].blocks[1].kind"));
 }
 
 TEST(DoctrineRecordJson, CrosswalkChangesReadAsASet) {

@@ -189,6 +189,73 @@ TEST_F(FilesTest, ANewFileThatFailsIsRemovedAndAnExistingOneIsNeverReplaced) {
     EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
+// A copy is read and written a piece at a time: every byte lands, through short writes too, with
+// the mode asked for; a source refused as a read refuses it, or a write that fails past the first
+// piece, leaves no file; an existing file is never replaced.
+TEST_F(FilesTest, ACopyLandsEveryByteOrLeavesNoFile) {
+    const QByteArray bytes = numbered(200'000);  // several pieces
+    write(QStringLiteral("source"), bytes);
+    {
+        test::ScopedWriteFault choppy({std::nullopt, 0, 0, /*choppy=*/true});
+        ASSERT_TRUE(Files::copyToNewFile(path(QStringLiteral("source")), path(QStringLiteral("copy")), 200'000,
+                                         /*followLinks=*/false, 0640));
+    }
+    EXPECT_EQ(Files::readRegularFile(path(QStringLiteral("copy")), 1'000'000).value(), bytes);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(path(QStringLiteral("copy"))).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(Files::copyToNewFile(path(QStringLiteral("source")), path(QStringLiteral("copy")), 200'000).error().kind,
+              FileError::Kind::AlreadyExists);
+
+    ASSERT_TRUE(QFile::link(path(QStringLiteral("source")), path(QStringLiteral("link"))));
+    struct Case {
+        const char* label;
+        QString from;
+        qint64 maxBytes;
+        std::optional<test::ScopedWriteFault::Fault> fault;
+        FileError::Kind kind;
+    };
+    const Case cases[] = {
+        {"larger than allowed", path(QStringLiteral("source")), 199'999, std::nullopt, FileError::Kind::TooLarge},
+        {"a link", path(QStringLiteral("link")), 200'000, std::nullopt, FileError::Kind::IsLink},
+        {"missing", path(QStringLiteral("missing")), 200'000, std::nullopt, FileError::Kind::NotFound},
+        {"a full disk past the first piece", path(QStringLiteral("source")), 200'000,
+         test::ScopedWriteFault::Fault{Step::write, 150'000, ENOSPC}, FileError::Kind::NoSpace},
+        {"a full disk at the flush", path(QStringLiteral("source")), 200'000,
+         test::ScopedWriteFault::Fault{Step::sync, 0, ENOSPC}, FileError::Kind::NoSpace},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::optional<test::ScopedWriteFault> fault;
+        if (c.fault) fault.emplace(*c.fault);
+        const auto copied = Files::copyToNewFile(c.from, path(QStringLiteral("failed")), c.maxBytes,
+                                                 /*followLinks=*/false);
+        ASSERT_FALSE(copied.has_value());
+        EXPECT_EQ(copied.error().kind, c.kind);
+        EXPECT_EQ(Files::kindOf(path(QStringLiteral("failed"))), FileKind::None);
+    }
+}
+
+// Pieces read one after another make up the file; a file over the bound is refused before a
+// piece is handed on.
+TEST_F(FilesTest, ReadsAFilePieceByPiece) {
+    const QByteArray bytes = numbered(200'000);
+    write(QStringLiteral("file"), bytes);
+    QByteArray joined;
+    qsizetype pieces = 0;
+    const auto take = [&](QByteArrayView piece) {
+        joined.append(piece);
+        ++pieces;
+    };
+    ASSERT_TRUE(Files::readRegularFilePieces(path(QStringLiteral("file")), 200'000, false, take));
+    EXPECT_EQ(joined, bytes);
+    EXPECT_GT(pieces, 1);
+    pieces = 0;
+    EXPECT_EQ(Files::readRegularFilePieces(path(QStringLiteral("file")), 199'999, false, take).error().kind,
+              FileError::Kind::TooLarge);
+    EXPECT_EQ(pieces, 0);
+}
+
 // Writes that are interrupted or move only a few bytes at a time still land every byte, with
 // exactly the mode asked for whatever the umask.
 TEST_F(FilesTest, InterruptedAndShortWritesLandEveryByteWithTheModeAskedFor) {

@@ -1,0 +1,167 @@
+// A rule-book pack with a corpus file of about 45 MB: installed into a new store, loaded by
+// the reader's data source, and both one after the other as an import does. All of it runs on
+// the benchmark's thread, so the CPU time counts it where a busy machine makes the wall clock
+// unsteady. Besides the time,
+// each benchmark reports the peak of the process's resident memory above what it held before
+// (`peakMB`) and that peak over the corpus file's size (`peakPerCorpus`).
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "bench/doctrinecore/BenchPack.h"
+#include "doctrinecore/DataPackStore.h"
+#include "doctrinecore/DoctrineDataSources.h"
+
+namespace {
+
+using namespace vm;
+
+const QString kVersion = QStringLiteral("2024.1");
+
+struct Pack {
+    QTemporaryDir dir;
+    QString folder = dir.path() + QStringLiteral("/pack");
+    qint64 corpusBytes = bench::writePack(folder, bench::ruleBook(6650, kVersion), kVersion);
+};
+
+const Pack& pack() {
+    static const Pack instance;
+    return instance;
+}
+
+// Resident memory from /proc/self/status, in bytes.
+qint64 statusBytes(const char* field) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field)) return line.mid(qstrlen(field)).trimmed().split(' ').first().toLongLong() * 1024;
+    }
+    return 0;
+}
+
+// The peak of resident memory while `work` runs, above what the process held before it.
+// Freed memory goes back to the system first, and the kernel's high-water mark starts afresh.
+template <class Work>
+qint64 peakDuring(Work&& work) {
+    malloc_trim(0);
+    const qint64 before = statusBytes("VmRSS:");
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly)) clear.write("5");
+    clear.close();
+    work();
+    return statusBytes("VmHWM:") - before;
+}
+
+struct Memory {
+    qint64 peak = 0;
+    void report(benchmark::State& run) const {
+        run.counters["peakMB"] = double(peak) / 1e6;
+        run.counters["peakPerCorpus"] = double(peak) / double(pack().corpusBytes);
+        run.counters["corpusMB"] = double(pack().corpusBytes) / 1e6;
+    }
+};
+
+std::shared_ptr<DataPackStore> storeAt(const QString& root) {
+    return std::make_shared<DataPackStore>(root, DataPackValidator(DataPackValidator::coreVersion));
+}
+
+// The reader's source over the store, loaded on this thread so that the CPU time counts it. It
+// is kept so that its content is dropped outside the timing.
+std::shared_ptr<ValidatedPackDoctrineDataSource> load(std::shared_ptr<DataPackStore> store, benchmark::State& run) {
+    auto source = std::make_shared<ValidatedPackDoctrineDataSource>(std::move(store));
+    if (source->loadNow().kind != DoctrineDataLoadState::Kind::ready) run.SkipWithError("load failed");
+    return source;
+}
+
+void BM_InstallLargePack(benchmark::State& run) {
+    pack();
+    Memory memory;
+    for (auto _ : run) {
+        QTemporaryDir root;
+        memory.peak = std::max(memory.peak, peakDuring([&] {
+            if (!storeAt(root.path())->installValidatedPack(pack().folder)) run.SkipWithError("install failed");
+        }));
+        run.PauseTiming();
+        root.remove();
+        run.ResumeTiming();
+    }
+    memory.report(run);
+}
+BENCHMARK(BM_InstallLargePack)->Unit(benchmark::kMillisecond);
+
+// The load at start-up: a new store over the installed pack.
+void BM_LoadLargePack(benchmark::State& run) {
+    QTemporaryDir root;
+    if (!storeAt(root.path())->installValidatedPack(pack().folder)) return run.SkipWithError("install failed");
+    Memory memory;
+    for (auto _ : run) {
+        std::shared_ptr<ValidatedPackDoctrineDataSource> loaded;
+        memory.peak = std::max(memory.peak, peakDuring([&] { loaded = load(storeAt(root.path()), run); }));
+        run.PauseTiming();
+        loaded.reset();
+        run.ResumeTiming();
+    }
+    memory.report(run);
+}
+BENCHMARK(BM_LoadLargePack)->Unit(benchmark::kMillisecond);
+
+// An import as the reader makes it: the install, then the load that shows the new pack, over
+// one store.
+void BM_InstallAndLoadLargePack(benchmark::State& run) {
+    pack();
+    Memory memory;
+    for (auto _ : run) {
+        QTemporaryDir root;
+        std::shared_ptr<ValidatedPackDoctrineDataSource> loaded;
+        memory.peak = std::max(memory.peak, peakDuring([&] {
+            const auto store = storeAt(root.path());
+            if (!store->installValidatedPack(pack().folder)) return run.SkipWithError("install failed");
+            loaded = load(store, run);
+        }));
+        run.PauseTiming();
+        loaded.reset();
+        root.remove();
+        run.ResumeTiming();
+    }
+    memory.report(run);
+}
+BENCHMARK(BM_InstallAndLoadLargePack)->Unit(benchmark::kMillisecond);
+
+// The pieces of one decode of the corpus file: the JSON document alone, then the records.
+const QByteArray& corpusFile() {
+    static const QByteArray bytes = [] {
+        QFile file(pack().folder + QStringLiteral("/corpus.json"));
+        if (!file.open(QIODevice::ReadOnly)) qFatal("cannot read the corpus file");
+        return file.readAll();
+    }();
+    return bytes;
+}
+
+void BM_ParseLargeCorpusJson(benchmark::State& run) {
+    Memory memory;
+    for (auto _ : run) {
+        memory.peak =
+            std::max(memory.peak, peakDuring([&] { benchmark::DoNotOptimize(json::parse(corpusFile())); }));
+    }
+    memory.report(run);
+}
+BENCHMARK(BM_ParseLargeCorpusJson)->Unit(benchmark::kMillisecond);
+
+void BM_DecodeLargeCorpus(benchmark::State& run) {
+    Memory memory;
+    for (auto _ : run) {
+        std::optional<json::JsonResult<DoctrineCorpus>> decoded;
+        memory.peak = std::max(memory.peak, peakDuring([&] { decoded = DoctrineCorpus::decode(corpusFile()); }));
+        if (!decoded->has_value()) run.SkipWithError("decode failed");
+        run.PauseTiming();
+        decoded.reset();
+        run.ResumeTiming();
+    }
+    memory.report(run);
+}
+BENCHMARK(BM_DecodeLargeCorpus)->Unit(benchmark::kMillisecond);
+
+}  // namespace
