@@ -137,12 +137,15 @@ void BM_FirstSearchKeystrokeAfterStart(benchmark::State& state) {
         field->setFocus();
         state.ResumeTiming();
 
-        // Queued as the window system's key is, behind whatever the start-up left to do.
-        QCoreApplication::postEvent(field, new QKeyEvent(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("감")));
+        // Queued as the window system's key is, behind whatever the start-up left to do. "성" is
+        // in about one preview in ten, so every text is searched and the list is built anew (a
+        // key that lists the same templates leaves the cards as they are).
+        QCoreApplication::postEvent(field, new QKeyEvent(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("성")));
         untilPainted(list->viewport());
 
         state.PauseTiming();
         listed = list->count();
+        if (listed == 0 || listed == 10'000) return state.SkipWithError("the key did not narrow the list");
         workspace.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         state.ResumeTiming();
