@@ -375,6 +375,11 @@ private:
     bool m_pendingValue = false;
 };
 
+// The length of `bytes` bytes written as base64.
+qint64 base64Length(qint64 bytes) {
+    return (bytes + 2) / 3 * 4;
+}
+
 struct SizeEstimate {
     qint64 base64Bytes = 0;  // a lower bound of the written size
     qint64 expected = 0;     // room for the whole file, so the output is not copied while it grows
@@ -390,7 +395,7 @@ SizeEstimate estimateSize(const QList<TemplateFolder>& folders) {
             for (const auto& item : t.pasteboardItems) {
                 size += 128;
                 for (auto it = item.dataByType.cbegin(); it != item.dataByType.cend(); ++it) {
-                    base64 += (it.value().size() + 2) / 3 * 4;
+                    base64 += base64Length(it.value().size());
                     size += 64 + it.key().size() * 3;
                 }
             }
@@ -541,6 +546,19 @@ TemplateLibraryResult<void> validateName(const QString& name) {
     return {};
 }
 
+// A template's preview, item count and date, each within what the file keeps.
+bool templateFieldsHold(const SavedTemplate& t, qint64 previewBytes) {
+    return previewBytes <= L::kMaxPreviewBytes && t.pasteboardItems.size() <= L::kMaxItems &&
+           isWritableDate(t.createdAt);
+}
+
+// One type of a captured item: a type identifier the file can name and data within the limit.
+bool typeEntryHolds(const QString& type, const QByteArray& data) {
+    const qint64 typeBytes = utf8Length(type);
+    return typeBytes >= 1 && typeBytes <= L::kMaxTypeIdentifierBytes && type.isValidUtf16() &&
+           data.size() <= L::kMaxTypeDataBytes;
+}
+
 TemplateLibraryResult<void> validate(const QList<TemplateFolder>& folders) {
     if (folders.isEmpty() || folders.size() > L::kMaxFolders) {
         return std::unexpected(invalid(QStringLiteral("라이브러리는 1~1,000개의 폴더를 포함해야 합니다.")));
@@ -578,8 +596,7 @@ TemplateLibraryResult<void> validate(const QList<TemplateFolder>& folders) {
                     invalid(QStringLiteral("템플릿 ID가 중복됩니다. 원본 백업을 확인해 주세요.")));
             }
             ids.insert(t.id);
-            if (previewBytes > L::kMaxPreviewBytes || t.pasteboardItems.size() > L::kMaxItems ||
-                !isWritableDate(t.createdAt)) {
+            if (!templateFieldsHold(t, previewBytes)) {
                 return std::unexpected(
                     invalid(QStringLiteral("템플릿의 미리보기, 항목 수 또는 날짜가 올바르지 않습니다.")));
             }
@@ -588,9 +605,7 @@ TemplateLibraryResult<void> validate(const QList<TemplateFolder>& folders) {
                     return std::unexpected(invalid(QStringLiteral("템플릿의 서식 종류가 너무 많습니다.")));
                 }
                 for (auto it = item.dataByType.cbegin(); it != item.dataByType.cend(); ++it) {
-                    const qint64 typeBytes = utf8Length(it.key());
-                    if (typeBytes < 1 || typeBytes > L::kMaxTypeIdentifierBytes || !it.key().isValidUtf16() ||
-                        it.value().size() > L::kMaxTypeDataBytes) {
+                    if (!typeEntryHolds(it.key(), it.value())) {
                         return std::unexpected(invalid(
                             QStringLiteral("템플릿의 서식 데이터가 올바르지 않거나 16 MB를 초과합니다.")));
                     }
@@ -617,20 +632,15 @@ TemplateLibraryEncoder::FolderFacts factsOf(const TemplateFolder& folder) {
     facts.templateIDs.reserve(folder.templates.size());
     for (const SavedTemplate& t : folder.templates) {
         const qint64 previewBytes = utf8Length(t.preview);
-        if (!validateName(t.name) || previewBytes > L::kMaxPreviewBytes || t.pasteboardItems.size() > L::kMaxItems ||
-            !isWritableDate(t.createdAt))
-            return facts;
+        if (!validateName(t.name) || !templateFieldsHold(t, previewBytes)) return facts;
         facts.contentBytes += utf8Length(t.name) + previewBytes;
         facts.templateIDs.append(t.id);
         for (const StoredPasteboardItem& item : t.pasteboardItems) {
             if (item.dataByType.size() > L::kMaxTypesPerItem) return facts;
             for (auto it = item.dataByType.cbegin(); it != item.dataByType.cend(); ++it) {
-                const qint64 typeBytes = utf8Length(it.key());
-                if (typeBytes < 1 || typeBytes > L::kMaxTypeIdentifierBytes || !it.key().isValidUtf16() ||
-                    it.value().size() > L::kMaxTypeDataBytes)
-                    return facts;
+                if (!typeEntryHolds(it.key(), it.value())) return facts;
                 facts.contentBytes += it.value().size();
-                facts.base64Bytes += (it.value().size() + 2) / 3 * 4;
+                facts.base64Bytes += base64Length(it.value().size());
             }
         }
     }
