@@ -380,7 +380,7 @@ Result<ValidatedDataPack> DataPackValidator::validate(const QString& directory, 
             // Read whole, as checked again, which also tells exactly what is wrong.
             auto bytes = readDeclaredFile(directory, *corpusFile);
             if (!bytes) return std::unexpected(bytes.error());
-            auto decoded = DoctrineCorpus::decode(std::move(*bytes));
+            auto decoded = DoctrineCorpus::decodeWhole(std::move(*bytes));
             if (!decoded) return fail(C::malformedCorpus, decoded.error().description());
             read = std::move(*decoded);
         }

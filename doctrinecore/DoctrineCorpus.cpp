@@ -121,6 +121,10 @@ json::JsonResult<DoctrineCorpus> DoctrineCorpus::decode(QByteArray bytes) {
     reader.feed(bytes);
     if (auto corpus = reader.finish()) return std::move(*corpus);
     // Read whole, which also tells exactly what is wrong where the reading above stopped.
+    return decodeWhole(std::move(bytes));
+}
+
+json::JsonResult<DoctrineCorpus> DoctrineCorpus::decodeWhole(QByteArray bytes) {
     auto value = json::parse(bytes);
     bytes = QByteArray();
     if (!value)

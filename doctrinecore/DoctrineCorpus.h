@@ -45,6 +45,8 @@ struct DoctrineCorpus {
     // The bytes are let go as soon as they are parsed, so a caller that moves them in does not
     // hold them beside the records.
     static json::JsonResult<DoctrineCorpus> decode(QByteArray bytes);
+    // `decode` without the reading one record at a time: for bytes a `Reader` already gave up on.
+    static json::JsonResult<DoctrineCorpus> decodeWhole(QByteArray bytes);
 
     class Reader;
 };
