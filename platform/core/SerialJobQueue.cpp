@@ -23,7 +23,12 @@ SerialJobQueue::SerialJobQueue(Mode mode) : m_mode(mode), m_shared(std::make_sha
 }
 
 SerialJobQueue::~SerialJobQueue() {
-    if (m_shared->pool) m_shared->pool->waitForDone();
+    if (!m_shared->pool) return;
+    // The pool would wait for its stuck thread when destroyed; it is left to the process's end.
+    if (m_abandoned)
+        (void)m_shared->pool.release();
+    else
+        m_shared->pool->waitForDone();
 }
 
 void SerialJobQueue::enqueue(const QString& label, std::function<void()> job) {
@@ -86,8 +91,8 @@ void SerialJobQueue::whenIdle(std::function<void()> idle) {
 }
 
 void SerialJobQueue::abandon() {
-    // The pool would wait for its stuck thread when destroyed; it is left to the process's end.
-    (void)m_shared->pool.release();
+    // Jobs asked for later still run, behind the stuck one; only the end no longer waits.
+    m_abandoned = true;
 }
 
 bool SerialJobQueue::runNext() {

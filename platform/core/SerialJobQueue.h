@@ -48,6 +48,7 @@ private:
     static void runJob(Shared& shared, quint64 id, const std::function<void()>& job);
 
     Mode m_mode;
+    bool m_abandoned = false;
     std::shared_ptr<Shared> m_shared;
 };
 

@@ -64,10 +64,12 @@ TEST(SerialJobQueue, AnAbandonedJobIsNotWaitedForAtTheEnd) {
         EXPECT_FALSE(queue.waitUntilIdle(20));
         EXPECT_EQ(queue.unfinished(), (QStringList{"stuck", "after"}));
         queue.abandon();
+        // Work asked for while the window goes still finds the queue, behind the stuck job.
+        queue.enqueue(QStringLiteral("asked later"), [&] { ended.release(); });
     }
-    // The job itself still ends safely once the device answers.
+    // The jobs themselves still end safely once the device answers.
     release.release();
-    EXPECT_TRUE(ended.tryAcquire(1, 10'000));
+    EXPECT_TRUE(ended.tryAcquire(2, 10'000));
 }
 
 // Tests drive the queue by hand, or have every job run as it is asked for.
