@@ -67,7 +67,7 @@ TemplateLibraryResult<QList<TemplateFolder>> appendingCapturedTemplate(const Req
 
     QList<TemplateFolder> changed = folders;
     changed[*index].templates.append(SavedTemplate{QUuid::createUuid(), name, preview, items, now});
-    if (auto check = TemplateLibraryCodec::encode(changed, now); !check) return std::unexpected(check.error());
+    if (auto check = TemplateLibraryCodec::validate(changed); !check) return std::unexpected(check.error());
     return changed;
 }
 

@@ -65,8 +65,9 @@ struct Request {
 // the library check that follows the copy.
 std::optional<Request> prepare(const QString& rawName, const std::optional<QUuid>& selectedFolderID);
 
-// The folders with the new template appended to the request's folder; checked as a whole
-// library before it is returned. Changes nothing it is given.
+// The folders with the new template appended to the request's folder; checked against every
+// library rule before it is returned (the size of the written file is the encoder's to check,
+// as the edit that saves it does). Changes nothing it is given.
 TemplateLibraryResult<QList<TemplateFolder>> appendingCapturedTemplate(
     const Request& request, const QString& text, const QList<StoredPasteboardItem>& items,
     const QList<TemplateFolder>& folders, const QDateTime& now = QDateTime::currentDateTimeUtc());

@@ -502,14 +502,14 @@ void TemplateLibraryController::saveTemplate(const QString& name,
 void TemplateLibraryController::captureCompleted(const TemplateCaptureSaveFlow::Request& request,
                                                  Result<PagesBridge::CopyResult> copied) {
     if (!copied) return fail(copied.error().description());
-    // The library may have become read-only while the copy ran; the selection is then dropped.
-    if (!canEditLibrary()) return;
-    auto changed = TemplateCaptureSaveFlow::appendingCapturedTemplate(request, copied->text, copied->items,
-                                                                      m_state.folders(), m_services.clock->now());
-    if (!changed) return fail(changed.error().description());
-    m_state.setFolders(*changed);
-    m_state.setNewTemplateName(QString());
-    saveLibrary([this] { m_status.setStatus(kCaptured); });
+    // The library may have become read-only while the copy ran; the edit then drops the selection.
+    const QDateTime now = m_services.clock->now();
+    edit(
+        [&](const QList<TemplateFolder>& folders) {
+            return TemplateCaptureSaveFlow::appendingCapturedTemplate(request, copied->text, copied->items, folders,
+                                                                      now);
+        },
+        kCaptured, [this] { m_state.setNewTemplateName(QString()); });
 }
 
 void TemplateLibraryController::insertTemplate(const SavedTemplate& t) {

@@ -223,6 +223,15 @@ TEST(TemplateCapture, RefusalsBeforeAndAfterTheCopyLeaveTheLibrary) {
              c.succeed(0, QStringLiteral("본문"));
          },
          QStringLiteral("❌ ") + TemplateLibraryError::writesBlocked().description()},
+        // 52 MB of captured data is within the content limit, but its base64 text is not.
+        {"the written file would pass the size limit", {}, QStringLiteral("새 광고"),
+         [](auto&, auto& c) {
+             StoredPasteboardItem large;
+             for (const char* type : {"public.rtf", "public.html", "public.tiff", "public.png"})
+                 large.dataByType.insert(QString::fromLatin1(type), QByteArray(13'000'000, 'x'));
+             c.succeed(0, QStringLiteral("본문"), {large});
+         },
+         QStringLiteral("❌ 라이브러리가 64 MB를 초과합니다. 폴더를 별도로 내보내 보관해 주세요.")},
         {"the window went away meanwhile", {}, QStringLiteral("새 광고"),
          [](auto& s, auto& c) {
              s.state.templateCaptureRequests.cancel();
