@@ -32,29 +32,22 @@ public:
 
     explicit ServingThread(Make make) : m_make(std::move(make)) {}
 
-    // Starts the thread; returns once its server has tried to listen.
-    SingleInstanceServer* startServing() {
+    // Starts the thread; returns once its server has been made and has tried to listen.
+    void startServing() {
         start();
         m_made.acquire();
-        return m_server;
     }
-    bool listening = false;
-    QString error;
 
 private:
     void run() override {
         QtMainQueue timers;
         const auto server = m_make(timers);
-        m_server = server.get();
-        listening = server->isListening();
-        error = server->errorString();
         m_made.release();
         exec();
     }
 
     Make m_make;
     QSemaphore m_made;
-    SingleInstanceServer* m_server = nullptr;
 };
 
 // One request of a later start, alive until it is answered or its waits end.
@@ -194,23 +187,23 @@ SingleInstance::Claim SingleInstance::claim() {
 }
 
 void SingleInstance::serve() {
+    // Called on the server's thread while this one waits for it; the request is passed on on
+    // this object's.
     const auto make = [this](MainQueue& timers) {
-        // Called on the server's thread; the request is passed on on this object's.
-        return std::make_unique<SingleInstanceServer>(m_locations, m_options.peerUser, timers, [this] {
+        auto server = std::make_unique<SingleInstanceServer>(m_locations, m_options.peerUser, timers, [this] {
             QMetaObject::invokeMethod(this, [this] { passOnRequest(); });
         });
+        m_server = server.get();
+        m_listening = server->isListening();
+        if (!m_listening) m_error = server->errorString();
+        return server;
     };
     if (m_options.serverQueue) {
         m_ownServer = make(*m_options.serverQueue);
-        m_server = m_ownServer.get();
-        m_listening = m_server->isListening();
-        if (!m_listening) m_error = m_server->errorString();
         return;
     }
     auto thread = std::make_unique<ServingThread>(make);
-    m_server = thread->startServing();
-    m_listening = thread->listening;
-    if (!m_listening) m_error = thread->error;
+    thread->startServing();
     m_thread = std::move(thread);
 }
 

@@ -19,12 +19,6 @@ namespace {
 // cannot take the socket.
 const QString kShortFolderTemplate = QStringLiteral("/tmp/vellumark-XXXXXX");
 
-std::optional<std::pair<quint64, quint64>> socketIdentity(const QString& path) {
-    struct stat status {};
-    if (::lstat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISSOCK(status.st_mode)) return std::nullopt;
-    return std::pair<quint64, quint64>(status.st_dev, status.st_ino);
-}
-
 }  // namespace
 
 std::optional<uint> peerUserOf(qintptr socketDescriptor) {
@@ -39,7 +33,8 @@ std::optional<uint> peerUserOf(qintptr socketDescriptor) {
 bool isPrivateFolderOf(const QString& path, uint uid) {
     struct stat status {};
     return QFileInfo(path).isAbsolute() && ::stat(QFile::encodeName(path).constData(), &status) == 0 &&
-           S_ISDIR(status.st_mode) && status.st_uid == uid && (status.st_mode & 07777) == 0700;
+           S_ISDIR(status.st_mode) && status.st_uid == uid &&
+           (status.st_mode & 07777) == Files::kPrivateDirectoryMode;
 }
 
 SingleInstanceServer::SingleInstanceServer(const SingleInstance::Locations& locations, PeerUserCheck peerUser,
@@ -60,7 +55,7 @@ bool SingleInstanceServer::isListening() const { return m_server && m_server->is
 
 bool SingleInstanceServer::listen() {
     m_server.reset();
-    m_socketIdentity.reset();
+    m_socket = {};
     // The usual place, in a folder of the user's alone. A socket left there by a copy that
     // ended goes: with the lock held nobody else listens on this name.
     if (isPrivateFolderOf(QFileInfo(m_locations.serverName).path(), m_locations.uid)) {
@@ -101,7 +96,7 @@ bool SingleInstanceServer::listenAt(const QString& serverName) {
     }
     connect(server.get(), &QLocalServer::newConnection, this, &SingleInstanceServer::acceptPending);
     m_server = std::move(server);
-    m_socketIdentity = socketIdentity(serverName);
+    m_socket = Files::stampOf(serverName);
     m_error.clear();
     return true;
 }
@@ -109,7 +104,7 @@ bool SingleInstanceServer::listenAt(const QString& serverName) {
 // Qt's server closes for good when it cannot accept (out of descriptors), and the socket's file
 // may be removed under it (a cleaner of temporary files).
 bool SingleInstanceServer::stillListening() const {
-    return isListening() && m_socketIdentity && socketIdentity(m_server->fullServerName()) == m_socketIdentity;
+    return isListening() && Files::stampOf(m_server->fullServerName()).isSameFile(m_socket);
 }
 
 void SingleInstanceServer::watch() {

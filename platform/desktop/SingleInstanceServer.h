@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/core/Files.h"
 #include "platform/desktop/SingleInstance.h"
 
 class QLocalServer;
@@ -61,7 +62,7 @@ private:
     // The short private folder, when the usual place cannot be listened on.
     std::optional<QTemporaryDir> m_shortFolder;
     std::unique_ptr<QLocalServer> m_server;
-    std::optional<std::pair<quint64, quint64>> m_socketIdentity;  // device and inode
+    FileStamp m_socket;  // the socket's file as it was made
     QList<QLocalSocket*> m_connections;
     QList<QLocalSocket*> m_waiting;  // sent the request, wait for the window
     bool m_ready = false;
