@@ -213,13 +213,6 @@ QWidget* buttonRow(int spacing) {
     return host;
 }
 
-// The content of a strip, which cuts off whatever lies outside it: room for a focus ring on
-// every side of its buttons.
-void keepRingRoom(QWidget* content) {
-    const int reach = viewParts::kFocusRingReach;
-    content->layout()->setContentsMargins(reach, reach, reach, reach);
-}
-
 void finish(QWidget* host) {
     static_cast<QBoxLayout*>(host->layout())->addStretch(1);
 }
@@ -337,9 +330,8 @@ void BibleQuickPicker::rebuildBooks() {
     m_shownBooks = std::pair(visible, s.selectedBibleQuickTestament());
     m_shownLatin = latin;
     auto* rows = new QWidget;
-    // Three rows of books within the area's 128 points, with a ring's room around them.
+    // Three rows of books within the area's 128 points, with the strip's ring room around them.
     QVBoxLayout* stack = columnLayout(rows, 6);
-    keepRingRoom(rows);
     SermonMaterialsController& controller = m_context.controller;
     for (const QList<BibleQuickBook>& line : SermonQuickPickers::bibleQuickBookRows(visible)) {
         QWidget* buttons = buttonRow(7);
@@ -365,7 +357,6 @@ void BibleQuickPicker::rebuildChapters() {
     if (m_chapters && book == m_shownChaptersOf) return;
     m_shownChaptersOf = book;
     QWidget* buttons = buttonRow(6);
-    keepRingRoom(buttons);
     SermonMaterialsController& controller = m_context.controller;
     if (book) {
         for (auto chapter = book->versesByChapter.constBegin(); chapter != book->versesByChapter.constEnd(); ++chapter) {
@@ -394,7 +385,6 @@ void BibleQuickPicker::rebuildVerses() {
     if (m_verses && key == m_shownVersesOf) return;
     m_shownVersesOf = key;
     QWidget* buttons = buttonRow(6);
-    keepRingRoom(buttons);
     SermonMaterialsController& controller = m_context.controller;
     if (key) {
         for (qint64 v : key->second) {

@@ -24,6 +24,7 @@ public:
         setToolTip(query + QStringLiteral(" 검색어 다시 사용"));
         setAccessibleName(query);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        showsFocusRing(this, sizeHint().height() / 2.0);
     }
     // The first line of the query, marked as cut when more follows.
     QString shownText() const {

@@ -394,9 +394,15 @@ void HorizontalStrip::replaceContent(QWidget* content) {
         old->hide();
         old->deleteLater();
     }
+    if (QLayout* layout = content->layout()) {
+        const int reach = kFocusRingReach;
+        layout->setContentsMargins(reach, reach, reach, reach);
+    }
     setWidget(content);
     // The scroll area gives its widget a background of its own; the strip lies on the card.
     content->setAutoFillBackground(false);
+    // As high as the new content: the layout around asks again.
+    updateGeometry();
 }
 
 void HorizontalStrip::wheelEvent(QWheelEvent* event) {

@@ -146,7 +146,9 @@ public:
     // Takes ownership of `content`.
     explicit HorizontalStrip(QWidget* content = nullptr, QWidget* parent = nullptr);
 
-    // Puts new content in; the old goes later, since it may hold the sender of the change.
+    // Puts new content in, with a focus ring's room on every side of what its layout holds (the
+    // strip cuts off whatever lies outside it); the old goes later, since it may hold the sender
+    // of the change.
     void replaceContent(QWidget* content);
 
     // As high as its content; as wide as the row gives it.

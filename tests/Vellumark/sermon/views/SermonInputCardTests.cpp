@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
-#include <QFocusFrame>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -423,15 +422,6 @@ TEST_F(SermonInputCardTest, ABookTileReachedByTabShowsTheWholeFocusRing) {
     picker->testamentButtons()[1]->click();
     settle();
     auto* strip = named<QScrollArea>(view.get(), u"bible-book-scroll"_s);
-    const auto ringAround = [](const QWidget* control) -> const QFocusFrame* {
-        for (const QWidget* widget : QApplication::allWidgets()) {
-            const auto* ring = qobject_cast<const QFocusFrame*>(widget);
-            if (ring && ring->objectName() == u"focusRing"_s && ring->isVisible() &&
-                ring->widget() == control)
-                return ring;
-        }
-        return nullptr;
-    };
     const QList<QList<SermonChoiceButton*>> rows = picker->bookRows();
     QList<SermonChoiceButton*> reached;
     rows[0][0]->setFocus(Qt::TabFocusReason);
@@ -441,7 +431,7 @@ TEST_F(SermonInputCardTest, ABookTileReachedByTabShowsTheWholeFocusRing) {
         ASSERT_NE(book, nullptr) << press;
         reached << book;
         SCOPED_TRACE(book->objectName().toStdString());
-        const QFocusFrame* ring = ringAround(book);
+        const QFocusFrame* ring = focusRingAround(book);
         ASSERT_NE(ring, nullptr);
         const QRect tile(book->mapTo(ring->parentWidget(), QPoint(0, 0)), book->size());
         EXPECT_TRUE(ring->geometry().contains(tile.adjusted(-3, -3, 3, 3)));

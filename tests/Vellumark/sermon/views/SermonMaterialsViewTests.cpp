@@ -397,6 +397,33 @@ TEST_F(SermonMaterialsViewTest, RecentQueriesRefillTheFieldAndClearPerKind) {
     EXPECT_EQ(recent.recentQueries(MaterialKind::bible).size(), 2);
 }
 
+// The keyboard on the recent queries: each chip Tab reaches shows the ring the other controls
+// show, whole, although the strip it scrolls in cuts off what lies outside it.
+TEST_F(SermonMaterialsViewTest, ARecentQueryChipReachedByTabShowsTheWholeFocusRing) {
+    auto view = screen();
+    view->show();
+    QApplication::setActiveWindow(view.get());
+    recent.setActive(true);
+    settle();
+    preview(MaterialKind::bible, u"창 1:1"_s);
+    preview(MaterialKind::bible, u"창 1:2"_s);
+    const QList<QAbstractButton*> chips = view->recentQueries()->chips();
+    ASSERT_EQ(chips.size(), 2);
+    chips[0]->setFocus(Qt::TabFocusReason);
+    for (QAbstractButton* chip : chips) {
+        QCoreApplication::processEvents();
+        SCOPED_TRACE(chip->text().toStdString());
+        ASSERT_EQ(QApplication::focusWidget(), chip);
+        const QFocusFrame* ring = focusRingAround(chip);
+        ASSERT_NE(ring, nullptr);
+        const QRect shape(chip->mapTo(ring->parentWidget(), QPoint(0, 0)), chip->size());
+        EXPECT_TRUE(ring->geometry().contains(shape.adjusted(-3, -3, 3, 3)));
+        // Inside what the strip shows, which is as high as the chip with its ring.
+        EXPECT_TRUE(ring->parentWidget()->rect().contains(ring->geometry()));
+        QTest::keyClick(chip, Qt::Key_Tab);
+    }
+}
+
 // --- A person at the screen ---------------------------------------------------------------------
 
 TEST_F(SermonMaterialsViewTest, TypingReturnAndInsertPutThePassageIntoPages) {

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFocusFrame>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QTest>
@@ -61,6 +62,16 @@ public:
     static bool accessiblySelected(QObject* object) {
         QAccessibleInterface* a = QAccessible::queryAccessibleInterface(object);
         return a && a->state().selected;
+    }
+    // The focus ring shown around a control, none when it shows no ring.
+    static const QFocusFrame* focusRingAround(const QWidget* control) {
+        for (const QWidget* widget : QApplication::allWidgets()) {
+            const auto* ring = qobject_cast<const QFocusFrame*>(widget);
+            if (ring && ring->objectName() == QLatin1String("focusRing") && ring->isVisible() &&
+                ring->widget() == control)
+                return ring;
+        }
+        return nullptr;
     }
 
     // Saves pictures of a view, built once in the light and once in the dark palette, when
