@@ -1,17 +1,17 @@
 #include "platform/simulated/SimulatedPagesWindow.h"
 
 #include <QCheckBox>
+#include <QColor>
 #include <QEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QSyntaxHighlighter>
 #include <QTextBlock>
+#include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QVBoxLayout>
 #include <QWindow>
-#include <QColor>
-#include <QTextCharFormat>
 #include <algorithm>
 #include <optional>
 #include <utility>

@@ -66,7 +66,7 @@ private:
     QString m_shown;             // the editor's text as the document last gave it
     QList<qint64> m_offsets;     // the document offset of every editor position, and of the end
     AttributedString m_content;  // the document as the editor last showed it
-    QSyntaxHighlighter* m_look;
+    QSyntaxHighlighter* m_look = nullptr;
 };
 
 // The system settings of the simulated desktop: the accessibility list is the stand-in window's
