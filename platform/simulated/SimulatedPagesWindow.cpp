@@ -1,18 +1,25 @@
 #include "platform/simulated/SimulatedPagesWindow.h"
 
 #include <QCheckBox>
+#include <QColor>
 #include <QEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QSyntaxHighlighter>
+#include <QTextBlock>
+#include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 #include "platform/desktop/SystemEvents.h"
 #include "platform/simulated/SimulatedDesktop.h"
 #include "platform/simulated/SimulatedPages.h"
+#include "platform/styledtext/StyledDocument.h"
 
 namespace vm {
 
@@ -64,7 +71,92 @@ std::pair<qsizetype, qsizetype> commonEnds(const QString& before, const QString&
     return {prefix, suffix};
 }
 
+std::optional<QColor> shownColor(const Attributes& attributes, const QString& key) {
+    const Color* color = attributeValue<Color>(attributes, key);
+    const auto rgba = color ? color->srgbComponents() : std::nullopt;
+    if (!rgba) return std::nullopt;
+    return QColor::fromRgbF(float((*rgba)[0]), float((*rgba)[1]), float((*rgba)[2]), float((*rgba)[3]));
+}
+
+bool isSet(const Attributes& attributes, const QString& key) {
+    const Number* style = attributeValue<Number>(attributes, key);
+    return style && style->toInteger() != 0;
+}
+
+// How a stretch of the document looks in the editor. Text without a font shows in the font
+// styled text assumes where it has none.
+QTextCharFormat shownFormat(const Attributes& attributes) {
+    const Font* given = attributeValue<Font>(attributes, attr::font);
+    const Font font = given ? *given : styled::defaultRTFFont();
+    QTextCharFormat format;
+    QStringList families;
+    for (const QString& name : {font.familyName, font.postScriptName})
+        if (!name.isEmpty() && !families.contains(name)) families << name;
+    format.setFontFamilies(families);
+    if (font.pointSize > 0) format.setFontPointSize(font.pointSize);
+    format.setFontWeight(font.isBold() ? QFont::Bold : QFont::Normal);
+    format.setFontItalic(font.isItalic());
+    if (const auto color = shownColor(attributes, attr::foregroundColor)) format.setForeground(*color);
+    if (const auto color = shownColor(attributes, attr::backgroundColor)) format.setBackground(*color);
+    if (isSet(attributes, attr::underlineStyle)) {
+        format.setUnderlineStyle(QTextCharFormat::SingleUnderline);
+        if (const auto color = shownColor(attributes, attr::underlineColor)) format.setUnderlineColor(*color);
+    }
+    format.setFontStrikeOut(isSet(attributes, attr::strikethroughStyle));
+    return format;
+}
+
+// The first code unit at which two styled texts differ in attributes, looking no further than
+// `limit` (where their characters already differ).
+qsizetype firstLookDifference(const AttributedString& a, const AttributedString& b, qsizetype limit) {
+    qsizetype at = 0;
+    while (at < limit) {
+        TextRange inA, inB;
+        if (!(a.attributesAt(at, &inA) == b.attributesAt(at, &inB))) return at;
+        at = std::min(inA.end(), inB.end());
+    }
+    return limit;
+}
+
+// The number of code units at the ends of two styled texts that agree in attributes, counting
+// no further than `limit`.
+qsizetype lastLookDifference(const AttributedString& a, const AttributedString& b, qsizetype limit) {
+    qsizetype back = 0;
+    while (back < limit) {
+        TextRange inA, inB;
+        if (!(a.attributesAt(a.length() - 1 - back, &inA) == b.attributesAt(b.length() - 1 - back, &inB)))
+            return back;
+        back = std::min(a.length() - inA.location, b.length() - inB.location);
+    }
+    return limit;
+}
+
 }  // namespace
+
+// Lays the document's look over each paragraph of the editor as the paragraph is laid out.
+class DocumentLook : public QSyntaxHighlighter {
+public:
+    explicit DocumentLook(SimulatedPagesWindow& window)
+        : QSyntaxHighlighter(window.m_editor->document()), m_window(window) {}
+
+protected:
+    void highlightBlock(const QString& text) override {
+        // While the person's edit has not reached the document yet, the map of positions is
+        // the old one; the paragraph is drawn again once the document has taken the edit.
+        if (m_window.m_editPending) return;
+        const int start = currentBlock().position();
+        if (start + text.size() >= m_window.m_offsets.size()) return;
+        // Inside a paragraph every editor position is one code unit of the document.
+        const qint64 from = m_window.documentOffset(start);
+        m_window.m_content.enumerateRuns(
+            {from, qint64(text.size())}, [&](const TextRange& run, const Attributes& attributes) {
+                setFormat(int(run.location - from), int(run.length), shownFormat(attributes));
+            });
+    }
+
+private:
+    SimulatedPagesWindow& m_window;
+};
 
 SimulatedPagesWindow::SimulatedPagesWindow(SimulatedPages& pages, SimulatedDesktop& desktop, QWidget* parent)
     : QWidget(parent), m_pages(pages), m_desktop(desktop), m_offsets{0} {
@@ -96,6 +188,8 @@ SimulatedPagesWindow::SimulatedPagesWindow(SimulatedPages& pages, SimulatedDeskt
     connect(m_editor->document(), &QTextDocument::contentsChange, this, [this] {
         if (!m_updating) m_editPending = true;
     });
+    // After the line above, so the look knows of a pending edit before it draws the paragraph.
+    m_look = new DocumentLook(*this);
     connect(m_editor, &QPlainTextEdit::textChanged, this, &SimulatedPagesWindow::takeEdits);
     connect(m_editor, &QPlainTextEdit::cursorPositionChanged, this, &SimulatedPagesWindow::takeSelection);
     connect(m_editor, &QPlainTextEdit::selectionChanged, this, &SimulatedPagesWindow::takeSelection);
@@ -105,6 +199,10 @@ SimulatedPagesWindow::SimulatedPagesWindow(SimulatedPages& pages, SimulatedDeskt
         activateWindow();
     });
     showModel();
+    // Drawn now, so the look's own first pass, due later, has nothing left to do.
+    m_updating = true;
+    m_look->rehighlight();
+    m_updating = false;
 }
 
 void SimulatedPagesWindow::showAccessibilitySettings() {
@@ -156,6 +254,9 @@ void SimulatedPagesWindow::showModel() {
 void SimulatedPagesWindow::showText() {
     ShownText shown = shownText(m_pages.text());
     const QString current = m_editor->document()->toRawText();
+    // The paragraphs the editor lays out anew below take their look from the new map.
+    const AttributedString before = std::exchange(m_content, m_pages.content());
+    m_offsets = std::move(shown.offsets);
     if (shown.text != current) {
         // Only what differs, so the person's place in a long text stays where it was. The
         // person's undo history ends here: it could not be undone into the document alike.
@@ -169,7 +270,22 @@ void SimulatedPagesWindow::showText() {
         document->setUndoRedoEnabled(true);
     }
     m_shown = std::move(shown.text);
-    m_offsets = std::move(shown.offsets);
+    showLookChanges(before);
+}
+
+void SimulatedPagesWindow::showLookChanges(const AttributedString& before) {
+    const AttributedString& now = m_content;
+    auto [prefix, suffix] = commonEnds(before.string(), now.string());
+    prefix = firstLookDifference(before, now, prefix);
+    suffix = lastLookDifference(before, now, suffix);
+    if (prefix + suffix == before.length() && prefix + suffix == now.length()) return;
+    const QTextDocument* document = m_editor->document();
+    QTextBlock block = document->findBlock(editorPosition(prefix));
+    const QTextBlock last = document->findBlock(editorPosition(now.length() - suffix));
+    for (; block.isValid(); block = block.next()) {
+        m_look->rehighlightBlock(block);
+        if (block == last) break;
+    }
 }
 
 void SimulatedPagesWindow::takeEdits() {

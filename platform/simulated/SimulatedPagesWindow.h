@@ -6,10 +6,12 @@
 #include <QWidget>
 
 #include "platform/desktop/SystemSettingsOpener.h"
+#include "platform/styledtext/AttributedString.h"
 
 class QCheckBox;
 class QPlainTextEdit;
 class QLabel;
+class QSyntaxHighlighter;
 
 namespace vm {
 
@@ -24,6 +26,10 @@ class SimulatedPages;
 // that a line break ("\n", "\r", "\r\n" or U+2029) is one paragraph break there. Positions
 // go through that map both ways, and the person's edits reach the document as the smallest
 // replacement, so untouched text keeps its formatting and its exact characters.
+//
+// The document's look (fonts, sizes, weight, italics, colours, underline, strike-through) is
+// drawn over the editor's plain text as display formats of its paragraphs, so it never enters
+// the editor's own text, undo history or positions.
 class SimulatedPagesWindow : public QWidget {
     Q_OBJECT
 public:
@@ -40,12 +46,15 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    friend class DocumentLook;
     void showModel();
     void showText();
     void takeEdits();
     void takeSelection();
     qint64 documentOffset(int editorPosition) const;
     int editorPosition(qint64 documentOffset) const;
+    // Draws the paragraphs again whose look differs between the document last shown and now.
+    void showLookChanges(const AttributedString& before);
 
     SimulatedPages& m_pages;
     SimulatedDesktop& m_desktop;
@@ -56,6 +65,8 @@ private:
     bool m_editPending = false;  // the editor changed and the document has not taken it yet
     QString m_shown;             // the editor's text as the document last gave it
     QList<qint64> m_offsets;     // the document offset of every editor position, and of the end
+    AttributedString m_content;  // the document as the editor last showed it
+    QSyntaxHighlighter* m_look = nullptr;
 };
 
 // The system settings of the simulated desktop: the accessibility list is the stand-in window's

@@ -11,13 +11,16 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSlider>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTextBlock>
+#include <QTextBoundaryFinder>
 #include <QTextCursor>
+#include <QTextLayout>
 #include <QTextEdit>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -217,6 +220,10 @@ TopReadingVerseArea::TopReadingVerseArea(QWidget* parent) : QWidget(parent) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     m_document.setDocumentMargin(0);
     m_document.setUndoRedoEnabled(false);
+    // A word wider than the area (a long joined reference) still breaks rather than being cut.
+    QTextOption option = m_document.defaultTextOption();
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    m_document.setDefaultTextOption(option);
 }
 
 void TopReadingVerseArea::setVerse(const QString& text, const QFont& font, double lineSpacing) {
@@ -226,29 +233,64 @@ void TopReadingVerseArea::setVerse(const QString& text, const QFont& font, doubl
     m_lineSpacing = lineSpacing;
     setAccessibleName(kAccessiblePrefix + text);
     m_document.setDefaultFont(font);
-    m_document.setPlainText(text);
+    m_document.setPlainText(withUnbreakableParentheses(text));
     QTextCursor cursor(&m_document);
     cursor.select(QTextCursor::Document);
     QTextBlockFormat format;
     format.setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
     format.setLineHeight(lineSpacing, QTextBlockFormat::LineDistanceHeight);
     cursor.mergeBlockFormat(format);
-    if (otherText) m_offset = 0;
+    if (otherText) m_firstLine = 0;
     layoutText();
 }
 
 void TopReadingVerseArea::layoutText() {
     m_document.setTextWidth(std::max(1, width()));
-    clampOffset();
+    m_document.documentLayout()->documentSize();  // lays out every line now
+    m_lines.clear();
+    for (QTextBlock block = m_document.begin(); block.isValid(); block = block.next()) {
+        const QTextLayout* layout = block.layout();
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            const qreal top = layout->position().y() + line.y();
+            m_lines.append({top, top + line.height()});
+        }
+    }
+    // As far as the last lines standing whole at the bottom, and no further.
+    qsizetype lastFirst = 0;
+    while (lastFirst + 1 < m_lines.size() && lastShownLine(lastFirst) + 1 < m_lines.size()) ++lastFirst;
+    m_firstLine = std::clamp<qsizetype>(m_firstLine, 0, lastFirst);
     update();
 }
 
 int TopReadingVerseArea::textHeight() const {
-    return int(std::ceil(m_document.documentLayout()->documentSize().height()));
+    // To the foot of the last line: the line spacing stands between lines, not under the last.
+    return m_lines.isEmpty() ? 0 : int(std::ceil(m_lines.last().bottom - m_lines.first().top));
 }
 
-void TopReadingVerseArea::clampOffset() {
-    m_offset = std::clamp(m_offset, 0, std::max(0, textHeight() - height()));
+int TopReadingVerseArea::scrollOffset() const {
+    return m_lines.isEmpty() ? 0 : int(std::lround(m_lines[m_firstLine].top - m_lines.first().top));
+}
+
+qsizetype TopReadingVerseArea::lastShownLine(qsizetype first) const {
+    qsizetype last = first;
+    while (last + 1 < m_lines.size() && m_lines[last + 1].bottom - m_lines[first].top <= height()) ++last;
+    return last;
+}
+
+qreal TopReadingVerseArea::documentTop() const {
+    // The lines on show stand at the bottom, as a short verse does.
+    if (m_lines.isEmpty()) return 0;
+    return height() - m_lines[lastShownLine(m_firstLine)].bottom;
+}
+
+QList<QRect> TopReadingVerseArea::shownLineRects() const {
+    QList<QRect> rects;
+    if (m_lines.isEmpty()) return rects;
+    const qreal top = documentTop();
+    for (qsizetype i = m_firstLine; i <= lastShownLine(m_firstLine); ++i)
+        rects.append(QRectF(0, top + m_lines[i].top, width(), m_lines[i].bottom - m_lines[i].top).toAlignedRect());
+    return rects;
 }
 
 void TopReadingVerseArea::resizeEvent(QResizeEvent* event) {
@@ -257,11 +299,13 @@ void TopReadingVerseArea::resizeEvent(QResizeEvent* event) {
 }
 
 void TopReadingVerseArea::paintEvent(QPaintEvent*) {
+    if (m_lines.isEmpty()) return;
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
-    p.setClipRect(rect());
-    // A short verse stands at the bottom; a long one starts at its top and scrolls.
-    const int top = std::max(0, height() - textHeight()) - m_offset;
+    // Only the lines on show are drawn; the one after them waits for the scroll whole.
+    const qreal top = documentTop();
+    const qreal shownTop = std::max<qreal>(0, top + m_lines[m_firstLine].top);
+    p.setClipRect(QRectF(0, shownTop, width(), height() - shownTop));
     p.translate(0, top);
     QAbstractTextDocumentLayout::PaintContext context;
     context.palette = palette();
@@ -270,17 +314,44 @@ void TopReadingVerseArea::paintEvent(QPaintEvent*) {
 }
 
 void TopReadingVerseArea::wheelEvent(QWheelEvent* event) {
-    const int before = m_offset;
-    const int step = event->pixelDelta().isNull() ? event->angleDelta().y() / 4 : event->pixelDelta().y();
-    m_offset -= step;
-    clampOffset();
-    if (m_offset != before) update();
-    event->setAccepted(m_offset != before);
+    // A line for each notch of the wheel, or for each line's height of a touchpad's travel.
+    constexpr int kNotch = 120;
+    const qreal lineHeight = m_lines.isEmpty() ? 1 : std::max<qreal>(1, m_lines.first().bottom - m_lines.first().top);
+    m_wheel += event->pixelDelta().isNull() ? event->angleDelta().y() : int(event->pixelDelta().y() * kNotch / lineHeight);
+    const int lines = m_wheel / kNotch;
+    m_wheel -= lines * kNotch;
+    const qsizetype before = m_firstLine;
+    m_firstLine -= lines;
+    layoutText();
+    event->setAccepted(m_firstLine != before);
 }
 
 void TopReadingVerseArea::mouseDoubleClickEvent(QMouseEvent* event) {
     event->accept();
     requestEdit();
+}
+
+QString withUnbreakableParentheses(const QString& text) {
+    // A part within one line: a line break inside the parentheses is the person's own.
+    static const QRegularExpression parenthesised(QStringLiteral("\\([^()\\n\\r\\x{2028}\\x{2029}]*\\)"));
+    QString joined;
+    qsizetype done = 0;
+    for (const QRegularExpressionMatch& match : parenthesised.globalMatch(text)) {
+        QString part = match.captured();
+        part.replace(QChar(u' '), QChar::Nbsp);
+        joined += QStringView(text).sliced(done, match.capturedStart() - done);
+        QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, part);
+        qsizetype from = 0;
+        for (qsizetype at = breaks.toNextBoundary(); at > 0 && at < part.size(); at = breaks.toNextBoundary()) {
+            joined += QStringView(part).sliced(from, at - from);
+            joined += QChar(0x2060);  // word joiner
+            from = at;
+        }
+        joined += QStringView(part).sliced(from);
+        done = match.capturedEnd();
+    }
+    joined += QStringView(text).sliced(done);
+    return joined;
 }
 
 // ---- VLTopReadingCompactView -------------------------------------------------------------------------

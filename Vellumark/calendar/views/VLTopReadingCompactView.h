@@ -86,8 +86,10 @@ private:
 };
 
 // The verse of the reading area: wrapped, trailing-aligned, standing at the bottom of the area
-// when short and scrolling (without indicators) when long. A double click, or the accessibility
-// action "줄바꿈 편집", asks for the editor.
+// when short and scrolling (without indicators) when long. A long verse scrolls a line at a time
+// and shows only the lines that fit whole, so no line is ever cut in half at the area's edge. A
+// parenthesised part (a reference) never breaks across lines. A double click, or the
+// accessibility action "줄바꿈 편집", asks for the editor.
 class TopReadingVerseArea : public QWidget {
     Q_OBJECT
 public:
@@ -103,7 +105,11 @@ public:
     double lineSpacing() const { return m_lineSpacing; }
     // The height the verse needs at the current width.
     int textHeight() const;
-    int scrollOffset() const { return m_offset; }
+    // How far the verse is scrolled: the top of the first line on show.
+    int scrollOffset() const;
+    // The verse as laid out to be drawn, and where its lines on show stand in the area.
+    const QTextDocument& shownDocument() const { return m_document; }
+    QList<QRect> shownLineRects() const;
     void requestEdit() { Q_EMIT editRequested(); }
 
 Q_SIGNALS:
@@ -116,14 +122,27 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
+    struct Line {
+        qreal top;
+        qreal bottom;
+    };
     void layoutText();
-    void clampOffset();
+    // The last line on show when the first one is `first`: as many as fit whole, one at least.
+    qsizetype lastShownLine(qsizetype first) const;
+    // Where the document's top stands in the area while the lines from `first` are on show.
+    qreal documentTop() const;
 
     QString m_text;
     double m_lineSpacing = 0;
     QTextDocument m_document;
-    int m_offset = 0;
+    QList<Line> m_lines;
+    qsizetype m_firstLine = 0;  // the first line on show
+    int m_wheel = 0;            // wheel turns not yet amounting to a line
 };
+
+// The text with every parenthesised part on one line joined so that no line breaks inside it:
+// its spaces become no-break spaces and a word joiner stands wherever a line could still break.
+QString withUnbreakableParentheses(const QString& text);
 
 class TopReadingEditor;
 

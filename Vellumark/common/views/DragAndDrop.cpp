@@ -26,14 +26,12 @@ protected:
             case QEvent::DragEnter:
             case QEvent::DragMove: {
                 auto* drag = static_cast<QDragMoveEvent*>(event);
-                if (drag->mimeData()->hasText()) drag->acceptProposedAction();
+                if (droppedPayload(drag->mimeData())) drag->acceptProposedAction();
                 return true;
             }
             case QEvent::Drop: {
                 auto* drop = static_cast<QDropEvent*>(event);
-                const QMimeData* data = drop->mimeData();
-                const std::optional<QString> text =
-                    data && data->hasText() ? std::optional<QString>(data->text()) : std::nullopt;
+                const std::optional<QString> text = droppedPayload(drop->mimeData());
                 drop->setAccepted(false);
                 // The drop may rebuild the view that holds the widget; nothing of it is used after.
                 if (m_take(text)) drop->acceptProposedAction();
@@ -49,6 +47,27 @@ private:
 };
 
 }  // namespace
+
+QMimeData* dragPayloadData(const QString& payload) {
+    auto* data = new QMimeData;
+    data->setData(kDragPayloadMimeType, payload.toUtf8());
+    return data;
+}
+
+std::optional<QString> droppedPayload(const QMimeData* data) {
+    if (!data) return std::nullopt;
+    if (data->hasFormat(kDragPayloadMimeType)) return QString::fromUtf8(data->data(kDragPayloadMimeType));
+    if (data->hasText()) return data->text();
+    return std::nullopt;
+}
+
+void startPayloadDrag(QWidget* source, const QString& payload, const QPixmap& picture) {
+    auto* drag = new QDrag(source->window());
+    drag->setMimeData(dragPayloadData(payload));
+    if (!picture.isNull()) drag->setPixmap(picture);
+    drag->exec(Qt::MoveAction | Qt::CopyAction);
+    drag->deleteLater();
+}
 
 void acceptTextDrops(QWidget* widget, std::function<bool(const std::optional<QString>&)> take) {
     widget->setAcceptDrops(true);
@@ -78,11 +97,7 @@ void DragHandle::mouseMoveEvent(QMouseEvent* event) {
     if (!(event->buttons() & Qt::LeftButton)) return;
     if ((event->position().toPoint() - m_pressed).manhattanLength() < QApplication::startDragDistance())
         return;
-    auto* drag = new QDrag(this);
-    auto* data = new QMimeData;
-    data->setText(m_payload);
-    drag->setMimeData(data);
-    drag->exec(Qt::MoveAction | Qt::CopyAction);
+    startPayloadDrag(this, m_payload);
 }
 
 }  // namespace vm

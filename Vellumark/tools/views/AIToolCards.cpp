@@ -2,12 +2,10 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDrag>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMimeData>
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
@@ -406,15 +404,7 @@ bool AIToolCard::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void AIToolCard::startDrag() {
-    // The drop may rebuild the palette and this card with it: the drag belongs to the window,
-    // and nothing of the card is used once it ends.
-    auto* drag = new QDrag(window());
-    auto* data = new QMimeData;
-    data->setText(dragPayload());
-    drag->setMimeData(data);
-    drag->setPixmap(grab().scaledToWidth(std::max(1, width() / 2), Qt::SmoothTransformation));
-    drag->exec(Qt::MoveAction | Qt::CopyAction);
-    drag->deleteLater();
+    startPayloadDrag(this, dragPayload(), grab().scaledToWidth(std::max(1, width() / 2), Qt::SmoothTransformation));
 }
 
 // --- Section -----------------------------------------------------------------------------------

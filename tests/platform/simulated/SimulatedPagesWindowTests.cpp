@@ -4,10 +4,13 @@
 #include <QDialog>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 
 #include "platform/desktop/SystemEvents.h"
 #include "platform/simulated/SimulatedPagesWindow.h"
+#include "tests/Vellumark/calendar/views/ViewPictures.h"
 #include "tests/support/TestServices.h"
 
 using namespace vm;
@@ -32,6 +35,50 @@ QList<TextRange> redRanges(const AttributedString& document) {
     return out;
 }
 
+// The look the editor draws at a position: the display format over its paragraph there.
+QTextCharFormat formatShownAt(const QPlainTextEdit* editor, int position) {
+    const QTextBlock block = editor->document()->findBlock(position);
+    const int inBlock = position - block.position();
+    for (const QTextLayout::FormatRange& range : block.layout()->formats())
+        if (inBlock >= range.start && inBlock < range.start + range.length) return range.format;
+    return {};
+}
+
+Font font(const QString& family, double size, quint32 traits = 0) {
+    return {family, family, family, size, traits};
+}
+
+// What a test expects to see of a stretch: unset fields are the plain look.
+struct Look {
+    QString family = QStringLiteral("Helvetica");
+    double size = 12;
+    bool bold = false;
+    bool italic = false;
+    QColor foreground;  // invalid: the editor's own text colour
+    QColor background;
+    bool underline = false;
+    bool strike = false;
+
+    static Look of(const QTextCharFormat& f) {
+        Look look;
+        look.family = f.fontFamilies().toStringList().value(0);
+        look.size = f.fontPointSize();
+        look.bold = f.fontWeight() == QFont::Bold;
+        look.italic = f.fontItalic();
+        look.foreground = f.hasProperty(QTextFormat::ForegroundBrush) ? f.foreground().color() : QColor();
+        look.background = f.hasProperty(QTextFormat::BackgroundBrush) ? f.background().color() : QColor();
+        look.underline = f.underlineStyle() != QTextCharFormat::NoUnderline;
+        look.strike = f.fontStrikeOut();
+        return look;
+    }
+    bool operator==(const Look&) const = default;
+    friend std::ostream& operator<<(std::ostream& out, const Look& l) {
+        return out << l.family.toStdString() << ' ' << l.size << (l.bold ? " bold" : "") << (l.italic ? " italic" : "")
+                   << " fg " << l.foreground.name().toStdString() << " bg " << l.background.name().toStdString()
+                   << (l.underline ? " underline" : "") << (l.strike ? " strike" : "");
+    }
+};
+
 }  // namespace
 
 // The window shows the document's own characters and hands the person's typing and
@@ -54,6 +101,11 @@ TEST(SimulatedPagesWindow, MirrorsTheDocumentExactly) {
          QStringLiteral("가\u00A0나다X"), QStringLiteral("가\u00A0나다X"), {}, {5, 0}},
         {"a selection after CRLF counts both of its units", withRed(QStringLiteral("ab\r\ncd"), {4, 2}), 3, 5,
          QString(), QStringLiteral("ab\u2029cd"), QStringLiteral("ab\r\ncd"), {{4, 2}}, {4, 2}},
+        {"typing after an emoji lands after both of its units and takes its colour",
+         withRed(QStringLiteral("가\U0001F600나"), {1, 2}), 3, 3, QStringLiteral("X"),
+         QStringLiteral("가\U0001F600X나"), QStringLiteral("가\U0001F600X나"), {{1, 3}}, {4, 0}},
+        {"typing at the start of a paragraph after CRLF", withRed(QStringLiteral("ab\r\ncd")), 3, 3,
+         QStringLiteral("X"), QStringLiteral("ab\u2029Xcd"), QStringLiteral("ab\r\nXcd"), {}, {5, 0}},
     };
     for (const auto& c : cases) {
         TestServices s;
@@ -143,4 +195,100 @@ TEST(SimulatedSystemSettings, OpensTheStandInSwitchOnlyWithItsWindow) {
 
     window.reset();
     EXPECT_FALSE(settings.open(pane));
+}
+
+// The editor shows each stretch of the document in its own font, size, weight, slant, colours,
+// underline and strike-through, at the editor positions of the stretch whatever breaks and
+// surrogate pairs come before it; the look follows typing and changes made in the document.
+TEST(SimulatedPagesWindow, ShowsTheDocumentsLook) {
+    const Color red = Color::calibrated(0.92, 0.06, 0.06);
+    const Color purple = Color::calibrated(0.56, 0.22, 0.82);
+    const Color blue = Color::calibrated(0.05, 0.34, 0.88);
+    const QColor shownRed = QColor::fromRgbF(0.92f, 0.06f, 0.06f);
+    const QColor shownPurple = QColor::fromRgbF(0.56f, 0.22f, 0.82f);
+    struct Stretch {
+        QString text;
+        Attributes attributes;
+        Look look;
+    };
+    const QList<Stretch> stretches = {
+        {QStringLiteral("굵게"), {{attr::font, font(QStringLiteral("DejaVu Serif"), 14, Font::boldTrait)}},
+         {QStringLiteral("DejaVu Serif"), 14, true}},
+        {QStringLiteral(" "), {}, {}},
+        {QStringLiteral("기울임"), {{attr::font, font(QStringLiteral("DejaVu Sans"), 12, Font::italicTrait)}},
+         {QStringLiteral("DejaVu Sans"), 12, false, true}},
+        {QStringLiteral("\r\n"), {}, {}},
+        {QStringLiteral("빨강"), {{attr::foregroundColor, red}}, {.foreground = shownRed}},
+        {QStringLiteral("\U0001F600"), {{attr::foregroundColor, purple}}, {.foreground = shownPurple}},
+        {QStringLiteral("밑줄"), {{attr::underlineStyle, Number(1)}, {attr::underlineColor, blue}}, {.underline = true}},
+        {QStringLiteral("\u2028"), {}, {}},
+        {QStringLiteral("지운 말"), {{attr::strikethroughStyle, Number(1)}, {attr::foregroundColor, red}},
+         {.foreground = shownRed, .strike = true}},
+        {QStringLiteral("\n"), {}, {}},
+        {QStringLiteral("큰 글씨"), {{attr::font, font(QStringLiteral("DejaVu Sans"), 24)}},
+         {QStringLiteral("DejaVu Sans"), 24}},
+        {QString(QChar(attachmentCharacter)), {{attr::attachment, TextAttachment{QStringLiteral("image.png"), "x"}}},
+         {}},
+        {QStringLiteral("\u2029"), {}, {}},
+        {QStringLiteral("형광"), {{attr::backgroundColor, Color::srgb(1, 1, 0)}}, {.background = QColor(Qt::yellow)}},
+    };
+    AttributedString document;
+    for (const Stretch& stretch : stretches) document.append(stretch.text, stretch.attributes);
+    TestServices s;
+    SimulatedPages::Window window;
+    window.content = document;
+    s.pages().addWindow(window);
+    SimulatedPagesWindow shown(s.pages(), s.desktop());
+    QPlainTextEdit* editor = shown.editor();
+
+    // Every stretch but the breaks, at its first and last editor position.
+    const auto expectLooks = [&](const char* when) {
+        int at = 0;  // editor position
+        for (const Stretch& stretch : stretches) {
+            const int width = stretch.text == QStringLiteral("\r\n") ? 1 : int(stretch.text.size());
+            const bool isBreak = stretch.text == QStringLiteral("\r\n") || stretch.text == QStringLiteral("\n") ||
+                                 stretch.text == QStringLiteral("\u2029");
+            if (!isBreak) {
+                EXPECT_EQ(Look::of(formatShownAt(editor, at)), stretch.look) << when << ": " << stretch.text.toStdString();
+                EXPECT_EQ(Look::of(formatShownAt(editor, at + width - 1)), stretch.look)
+                    << when << ": " << stretch.text.toStdString();
+            }
+            at += width;
+        }
+    };
+    expectLooks("as opened");
+    // The picture keeps its placeholder character.
+    EXPECT_EQ(editor->document()->toRawText().count(QChar(attachmentCharacter)), 1);
+    shown.resize(560, 420);
+    shown.show();
+    test::keepPicture(shown, QStringLiteral("stand-in-styled"));
+
+    // Typing after the red word: the new letter is red in the document and in the editor, the
+    // emoji after it keeps its purple, and the offsets count the CRLF as two units.
+    QTextCursor cursor = editor->textCursor();
+    cursor.setPosition(9);  // "굵게 기울임", the break and "빨강"
+    editor->setTextCursor(cursor);
+    QTest::keyClicks(editor, QStringLiteral("X"));
+    EXPECT_EQ(s.pages().text().mid(8, 5), QStringLiteral("빨강X\U0001F600"));
+    EXPECT_EQ(s.pages().selection(), (TextRange{11, 0}));
+    EXPECT_EQ(Look::of(formatShownAt(editor, 9)).foreground, shownRed);
+    EXPECT_EQ(Look::of(formatShownAt(editor, 10)).foreground, shownPurple);
+
+    // A change of look alone, made in the document, shows at once.
+    AttributedString bolder = s.pages().content();
+    bolder.addAttribute(attr::font, font(QStringLiteral("DejaVu Sans"), 12, Font::boldTrait), {0, 2});
+    const QString before = editor->document()->toRawText();
+    s.pages().setContent(bolder);
+    EXPECT_EQ(editor->document()->toRawText(), before);
+    EXPECT_EQ(Look::of(formatShownAt(editor, 1)), (Look{QStringLiteral("DejaVu Sans"), 12, true}));
+
+    // Undoing the typing takes the letter out of the document again.
+    s.pages().setContent(document);
+    cursor.setPosition(1);
+    editor->setTextCursor(cursor);
+    QTest::keyClicks(editor, QStringLiteral("Y"));
+    EXPECT_EQ(Look::of(formatShownAt(editor, 1)).size, 14);
+    QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(s.pages().text(), document.string());
+    expectLooks("after an undo");
 }

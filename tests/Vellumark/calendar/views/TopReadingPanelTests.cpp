@@ -10,7 +10,10 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextBoundaryFinder>
 #include <QTextEdit>
+#include <QTextLayout>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -162,6 +165,88 @@ TEST_F(TopReadingPanel, AReadyVerseStandsAtTheLowerRightWithItsMetadata) {
     QCoreApplication::sendEvent(text, &wheel);
     EXPECT_GT(text->scrollOffset(), 0);
     keepPicture(host, u"top-reading-long"_s);
+}
+
+// At every header text size the lines on show stand whole inside the verse area, above the
+// metadata line: a verse that does not fit scrolls a line at a time until its last line has been
+// on show, and a parenthesised reference never breaks across lines, however the verse wraps.
+TEST_F(TopReadingPanel, TheVerseStandsWholeOrScrollsByWholeLinesAtEverySize) {
+    const QString text = u"태초에 하나님이 천지를 창조하시니라 땅이 혼돈하고 공허하며 (합성 1:1)"_s;
+    TopReadingVerseArea* verseArea = panel->verseArea();
+    const auto lineCount = [verseArea] {
+        int lines = 0;
+        for (QTextBlock block = verseArea->shownDocument().begin(); block.isValid(); block = block.next())
+            lines += block.layout()->lineCount();
+        return lines;
+    };
+    // The line of the document a character of the shown text stands on, as (block, line).
+    const auto lineOf = [verseArea](const QChar c) {
+        const QTextDocument& document = verseArea->shownDocument();
+        const int at = int(document.toRawText().indexOf(c));
+        const QTextBlock block = document.findBlock(at);
+        return std::pair{block.blockNumber(), block.layout()->lineForTextPosition(at - block.position()).lineNumber()};
+    };
+    const auto scroll = [verseArea](int notches) {
+        QWheelEvent wheel(QPointF(10, 10), verseArea->mapToGlobal(QPointF(10, 10)), {}, QPoint(0, -120 * notches),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(verseArea, &wheel);
+    };
+    for (const double textSize : {13.0, 17.0, 24.0}) {
+        size = textSize;
+        for (int width = 300; width <= 640; width += 17) {
+            const std::string name = "size " + std::to_string(int(textSize)) + ", width " + std::to_string(width);
+            host.resize(width, 120);
+            show(todaysWord(verse(text, u"창세기 1:1"_s, u"합성"_s)));
+            QCoreApplication::sendPostedEvents();
+            const QRect metadata(panel->metadataLine()->mapTo(panel->readingArea(), QPoint(0, 0)),
+                                 panel->metadataLine()->size());
+            const QRect area(verseArea->mapTo(panel->readingArea(), QPoint(0, 0)), verseArea->size());
+            EXPECT_LE(area.bottom(), metadata.top()) << name;
+            EXPECT_EQ(lineOf(u'('), lineOf(u')')) << name;
+            scroll(-10);  // back to the first line, wherever the last size left it
+            EXPECT_EQ(verseArea->scrollOffset(), 0) << name;
+            int steps = 0;
+            for (;;) {
+                const QList<QRect> shown = verseArea->shownLineRects();
+                ASSERT_FALSE(shown.isEmpty()) << name;
+                for (const QRect& line : shown) EXPECT_TRUE(verseArea->rect().contains(line)) << name;
+                const int before = verseArea->scrollOffset();
+                scroll(1);
+                if (verseArea->scrollOffset() == before) {
+                    EXPECT_EQ(steps + shown.size(), lineCount()) << name;  // the last line has been on show
+                    break;
+                }
+                ++steps;
+            }
+            if (textSize == 13) {
+                EXPECT_EQ(steps, 0) << name << ": the verse stands whole";
+            }
+            if (width == 504) keepPicture(host, u"top-reading-size-"_s + QString::number(textSize));
+        }
+    }
+}
+
+// Inside parentheses no line can break; elsewhere the text is as it was.
+TEST(UnbreakableParentheses, JoinOnlyTheParenthesisedParts) {
+    const struct {
+        QString text;
+        QString joined;
+    } cases[] = {
+        {u"빛이 있으라 (합성 1:1)"_s, u"빛이 있으라 (합\u2060성\u00A01:1)"_s},
+        {u"(요 3:16) 그리고 (롬 5:8)"_s, u"(요\u00A03:16) 그리고 (롬\u00A05:8)"_s},
+        {u"괄호 없는 말씀"_s, u"괄호 없는 말씀"_s},
+        {u"(줄을\n넘는 괄호)"_s, u"(줄을\n넘는 괄호)"_s},
+    };
+    for (const auto& c : cases) {
+        const QString joined = withUnbreakableParentheses(c.text);
+        EXPECT_EQ(joined, c.joined) << c.text.toStdString();
+        QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, joined);
+        for (qsizetype at = breaks.toNextBoundary(); at > 0; at = breaks.toNextBoundary()) {
+            const QString before = joined.first(at);
+            EXPECT_FALSE(before.count(u'(') > before.count(u')') && !joined.contains(u'\n'))
+                << c.text.toStdString() << " breaks at " << at;
+        }
+    }
 }
 
 TEST_F(TopReadingPanel, TheContextMenuOffersOnlyTheActionsGiven) {

@@ -5,19 +5,25 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QAbstractScrollArea>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
 
 #include "Vellumark/common/StatusLine.h"
+#include "Vellumark/common/views/DragAndDrop.h"
 #include "Vellumark/common/views/PresentedDialogs.h"
 #include "Vellumark/common/views/VLComponents.h"
 #include "Vellumark/common/views/VLDeferredFontFamilyPicker.h"
 #include "Vellumark/common/views/VellumarkDesign.h"
 #include "Vellumark/common/views/ViewParts.h"
 #include "Vellumark/common/views/WorkspaceStatusBar.h"
+#include "platform/simulated/SimulatedPagesWindow.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/TestServices.h"
 
 namespace vm {
 namespace {
@@ -360,6 +366,66 @@ TEST(TestBuildBadgeTest, ShowsVersionOrOnePointZero) {
     QCoreApplication::setApplicationVersion(QStringLiteral("2.3"));
     EXPECT_EQ(TestBuildBadge().text(), QStringLiteral("v2.3"));
     QCoreApplication::setApplicationVersion(saved);
+}
+
+// A handle's payload is offered under the program's own type alone: the stand-in's text refuses
+// it, so a template never lands in the sermon as its identifiers, while the program's own drop
+// targets read it as they read dropped text.
+TEST(DragPayloadTest, OnlyTheProgramTakesItsOwnPayloads) {
+    const QString payload = QStringLiteral("template|2C6C1F43-3B53-4A7B-9B49-4A5F7A1F2E10|"
+                                           "8D1B5E58-0A0E-4E0C-8E07-3A3C7E2D9F21");
+    std::unique_ptr<QMimeData> offered(dragPayloadData(payload));
+    EXPECT_EQ(offered->formats(), QStringList{kDragPayloadMimeType});
+    EXPECT_FALSE(offered->hasText());
+
+    auto text = std::make_unique<QMimeData>();
+    text->setText(QStringLiteral("아무 글"));
+    auto picture = std::make_unique<QMimeData>();
+    picture->setData(QStringLiteral("image/png"), "png");
+    struct Case {
+        const char* name;
+        const QMimeData* data;
+        bool standInTakes;
+        std::optional<QString> programReads;  // none: the program's targets refuse it
+    } cases[] = {
+        {"a handle's payload", offered.get(), false, payload},
+        {"text from elsewhere", text.get(), true, QStringLiteral("아무 글")},
+        {"neither", picture.get(), false, std::nullopt},
+    };
+
+    test::TestServices s;
+    SimulatedPagesWindow standIn(s.pages(), s.desktop());
+    standIn.show();
+    QWidget* standInText = standIn.editor()->viewport();
+    QWidget target;
+    std::optional<QString> taken;
+    acceptTextDrops(&target, [&taken](const std::optional<QString>& dropped) {
+        taken = dropped;
+        return dropped.has_value();
+    });
+    const auto enters = [](QWidget* widget, const QMimeData* data) {
+        QDragEnterEvent enter(QPoint(4, 4), Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+        enter.setAccepted(false);
+        QCoreApplication::sendEvent(widget, &enter);
+        return enter.isAccepted();
+    };
+    const auto drops = [](QWidget* widget, const QMimeData* data) {
+        QDropEvent drop(QPointF(4, 4), Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+        drop.setAccepted(false);
+        QCoreApplication::sendEvent(widget, &drop);
+        return drop.isAccepted();
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(enters(standInText, c.data), c.standInTakes) << c.name;
+        EXPECT_EQ(droppedPayload(c.data), c.programReads) << c.name;
+        EXPECT_EQ(enters(&target, c.data), c.programReads.has_value()) << c.name;
+        taken.reset();
+        EXPECT_EQ(drops(&target, c.data), c.programReads.has_value()) << c.name;
+        EXPECT_EQ(taken, c.programReads) << c.name;
+    }
+    // Dropped anyway, the payload writes nothing into the document.
+    EXPECT_FALSE(drops(standInText, offered.get()));
+    EXPECT_EQ(s.pages().text(), QString());
 }
 
 }  // namespace
