@@ -29,7 +29,7 @@ public:
 
     const QString& field() const { return m_field; }
     void reject() override;
-    // Shows the sheet where `viewParts::placeSheet` puts it, clear of the window's header.
+    // Shows the sheet where and at the size `viewParts::placeSheet` gives it in its window.
     void setVisible(bool visible) override;
 
 protected:

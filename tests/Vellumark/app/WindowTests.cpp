@@ -261,7 +261,9 @@ TEST_F(WindowTest, FirstStartShowsOnboardingThenCtrlCommaOpensTheSettings) {
     ASSERT_TRUE(session.shell.showAppSettings());
     auto* settings = window.findChild<QDialog*>(QStringLiteral("showAppSettingsDialog"));
     ASSERT_NE(settings, nullptr);
-    EXPECT_EQ(settings->size(), QSize(760, 700));
+    // As wide as ever; at this window's size shorter than its 700 points, its cards scrolling.
+    EXPECT_EQ(settings->width(), 760);
+    EXPECT_LE(settings->height(), 700);
     QTest::keyClick(settings, Qt::Key_Escape);
     EXPECT_FALSE(session.shell.showAppSettings());
 }

@@ -278,8 +278,10 @@ TEST(AIPromptEditorSheetTest, TitleHintsEditorAndActions) {
         s.settle();
         QDialog* dialog = s.dialog(EditingToolPresentations::kPromptEditor);
         ASSERT_NE(dialog, nullptr);
-        EXPECT_EQ(dialog->minimumSize(), QSize(820, 620));
+        // Its size where the window has room; never wider or taller, and never narrower.
+        EXPECT_EQ(dialog->size(), QSize(820, 620));
         EXPECT_EQ(dialog->maximumSize(), QSize(820, 620));
+        EXPECT_EQ(dialog->minimumWidth(), 820);
         auto* view = dialog->findChild<AIPromptEditorView*>();
         EXPECT_EQ(view->titleLabel()->text(), QStringLiteral("내 도구 프롬프트 수정"));
         EXPECT_EQ(view->hintLabel() ? std::optional(view->hintLabel()->text()) : std::nullopt, c.hint);
