@@ -86,6 +86,8 @@ void ContentView::build() {
     column->addWidget(viewParts::divider());
 
     m_statusBar = new WorkspaceStatusBar(m_session->status, m_session->busy);
+    // Where the window has room sheets leave it uncovered: actions inside them report there.
+    m_statusBar->setObjectName(viewParts::kWindowStatusBarName);
     m_statusBar->setOpenSettings([this] { m_session->shell.setShowAppSettings(true); });
     column->addWidget(m_statusBar);
     m_settingsPresentations =

@@ -9,9 +9,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QProxyStyle>
-#include <QScreen>
 #include <QTimer>
-#include <QWindow>
 
 #include "Vellumark/common/views/VellumarkDesign.h"
 #include "suitekit/views/OrvelViewParts.h"
@@ -495,79 +493,6 @@ void focusAndReveal(QWidget* widget, Qt::FocusReason reason) {
         area->ensureVisible(centre.x(), centre.y(), widget->width() / 2 + kRevealRoom,
                             widget->height() / 2 + kRevealRoom);
     }
-}
-
-namespace {
-
-// Keeps a sheet where `placeSheet` puts it: centred across its window, below the window's
-// header, on the screen. It places the sheet again while the window moves or changes size, or
-// the header changes height (the desktop may place or frame a window after it shows, and a
-// header's contents may arrive later), until the person moves the sheet.
-class SheetPlacement : public QObject {
-public:
-    static inline const QString kName = QStringLiteral("sheetPlacement");
-
-    SheetPlacement(QWidget* sheet, QWidget* window) : QObject(sheet), m_sheet(sheet), m_window(window) {
-        setObjectName(kName);
-        m_header = window->findChild<QWidget*>(kWindowHeaderName);
-        if (m_header) m_header->installEventFilter(this);
-        // The platform window tells every move and size change, also one made while it was
-        // being shown; the widget has its new place once the change has been handled.
-        if (QWindow* handle = window->windowHandle()) {
-            for (auto changed :
-                 {&QWindow::xChanged, &QWindow::yChanged, &QWindow::widthChanged, &QWindow::heightChanged})
-                connect(handle, changed, this, &SheetPlacement::follow, Qt::QueuedConnection);
-        }
-    }
-
-    void place() {
-        if (!m_window) return;
-        const QSize size = m_sheet->size();
-        // The platform window's place, which the widget learns of only later.
-        const QWindow* handle = m_window->windowHandle();
-        const QRect area = handle ? handle->geometry() : m_window->geometry();
-        int left = area.left() + (area.width() - size.width()) / 2;
-        int top = area.top() + (area.height() - size.height()) / 2;
-        if (m_header && m_header->isVisible())
-            top = std::max(top, area.top() + m_header->mapTo(m_window, QPoint(0, m_header->height())).y());
-        if (const QScreen* screen = m_window->screen()) {
-            const QRect room = screen->availableGeometry();
-            left = std::clamp(left, room.left(), std::max(room.left(), room.right() + 1 - size.width()));
-            top = std::clamp(top, room.top(), std::max(room.top(), room.bottom() + 1 - size.height()));
-        }
-        m_placed = QPoint(left, top);
-        m_sheet->move(m_placed);
-    }
-
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Resize) follow();
-        return QObject::eventFilter(watched, event);
-    }
-
-    // Places the sheet again unless the person has moved it.
-    void follow() {
-        if (m_sheet->pos() == m_placed) place();
-    }
-
-private:
-    QWidget* m_sheet;
-    QPointer<QWidget> m_window;
-    QPointer<QWidget> m_header;
-    QPoint m_placed;
-};
-
-}  // namespace
-
-void placeSheet(QWidget* sheet) {
-    QWidget* window = sheet->parentWidget() ? sheet->parentWidget()->window() : nullptr;
-    if (!window || !window->isVisible()) return;
-    // The window's parts have their places once their layouts have run.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    if (!sheet->testAttribute(Qt::WA_Resized)) sheet->adjustSize();
-    auto* placement = static_cast<SheetPlacement*>(
-        sheet->findChild<QObject*>(SheetPlacement::kName, Qt::FindDirectChildrenOnly));
-    if (!placement) placement = new SheetPlacement(sheet, window);
-    placement->place();
 }
 
 void paintRoundedRect(QWidget* widget, const QRectF& rect, qreal radius, const QColor& fill,

@@ -103,13 +103,17 @@ bool focusNextTabStop(QWidget* root, bool next);
 // Gives `widget` the focus and scrolls every scroll area around it so that it shows.
 void focusAndReveal(QWidget* widget, Qt::FocusReason reason);
 
-// The name of the part at the top of a window that its sheets leave uncovered: the window's
-// header, which stays legible while a sheet is open.
+// The names of the parts of a window that its sheets leave uncovered: the window's header, which
+// stays legible while a sheet is open, and, where the window has room, its status bar, where
+// the actions inside a sheet report.
 inline const QString kWindowHeaderName = QStringLiteral("windowHeader");
-// Places a sheet (a window-modal dialog of a window) before it shows: centred across its
-// window, its top edge no higher than the foot of the window's header, and on the screen; and
-// keeps it there while the window or its header moves or changes size, until the person moves
-// the sheet. A window without a header has its sheets centred.
+inline const QString kWindowStatusBarName = QStringLiteral("windowStatusBar");
+// Places a sheet (a window-modal dialog of a window) before it shows, at the size and place
+// `sheetFrame` gives it in its window (SheetFrame.h): below the header, above the status bar
+// where there is room, never past the window or the screen; draws its edge and its shadow; and
+// keeps it so while the window, its header or its status bar changes, until the person moves
+// the sheet. The sheet's size when it is first placed is the size it asks for. A window without
+// a header has its sheets centred.
 void placeSheet(QWidget* sheet);
 
 // Paints a rounded rectangle filled and stroked; the continuous corners of the design.
