@@ -51,8 +51,10 @@ bool WorkspaceWindow::waitForLibraryWork() {
     if (!library.hasLibraryJobs() || library.libraryJobsWereTold()) return false;
     // People close twice when a window does not go at once: every close waits, and says what is
     // still being written.
+    const QStringList writing = library.unfinishedLibraryWork();
     session.status.setStatus(TemplateLibraryController::kSavingBeforeClosingPrefix +
-                             library.unfinishedLibraryWork().join(QStringLiteral(", ")) +
+                             (writing.isEmpty() ? TemplateLibraryController::kSaveJob
+                                                : writing.join(QStringLiteral(", "))) +
                              TemplateLibraryController::kSavingBeforeClosingSuffix);
     if (m_waitingForLibrary) return true;
     m_waitingForLibrary = true;
