@@ -565,6 +565,50 @@ TEST_F(KeepingPreviousTest, AnotherWriterIsCaughtAtEveryStepUpToTheExchange) {
     }
 }
 
+// The put-back after another writer was caught can go wrong too: the exchange back fails, or a
+// third file takes the library's name before it. Whatever comes out then is not ours and is
+// never removed: it stays beside the library under the temporary name, for the next start to
+// keep, and the replacement is still refused.
+TEST_F(KeepingPreviousTest, APutBackThatGoesWrongRemovesNoOneElsesFile) {
+    struct Case {
+        const char* label;
+        bool putBackFails;
+        QByteArray libraryAfter;
+        QStringList leftovers;  // the bytes beside the two names after
+    };
+    const Case cases[] = {
+        {"the exchange back fails", true, "B", {"W"}},
+        {"a third file comes in before the exchange back", false, "W", {"X"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        SetUp();
+        const FileStamp checked = Files::stampOf(library());
+        const auto renameIn = [&](const char* bytes) {
+            write(QStringLiteral("other"), bytes);
+            ASSERT_EQ(::rename(QFile::encodeName(path(QStringLiteral("other"))).constData(),
+                               QFile::encodeName(library()).constData()),
+                      0);
+        };
+        std::expected<Files::Replacement, FileError> replaced;
+        {
+            test::ScriptedFileSystemCalls calls;
+            calls.before(Call::exchange, 1, [&] { renameIn("W"); });
+            if (c.putBackFails) calls.failAt(Call::exchange, 2, EIO);
+            else calls.before(Call::exchange, 2, [&] { renameIn("X"); });
+            replaced = Files::replaceKeepingPrevious(library(), "B", backup(), checked);
+        }
+        ASSERT_FALSE(replaced.has_value());
+        EXPECT_EQ(replaced.error().kind, FileError::Kind::Changed);
+        EXPECT_EQ(bytesOf(library()), c.libraryAfter);
+        EXPECT_EQ(bytesOf(backup()), "older");
+        QStringList leftovers;
+        for (const QString& leftover : Files::leftoverTemporaries(library())) leftovers.append(bytesOf(leftover));
+        EXPECT_EQ(leftovers, c.leftovers);
+        EXPECT_EQ(names().size(), 2 + c.leftovers.size());
+    }
+}
+
 // A program killed between any two steps leaves beside the two names at most temporary files,
 // never the two names on one file: the library and the backup are each a whole generation, and
 // the generation last written is in one of them or in a whole temporary file.
