@@ -33,6 +33,7 @@ void WorkspaceWindow::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    m_content->session().templateLibraryController.abandonLibraryWork();
     m_content->handleDisappearance();
     QMainWindow::closeEvent(event);
     Q_EMIT closed();
@@ -46,24 +47,28 @@ void WorkspaceWindow::endProgram() {
 bool WorkspaceWindow::waitForLibraryWork() {
     MainSession& session = m_content->session();
     TemplateLibraryController& library = session.templateLibraryController;
-    if (m_mayClose || !library.hasLibraryJobs() || m_waitingForLibrary) {
-        // Asked again while it waits: the person or the system insists, and what is left was told.
-        library.abandonLibraryJobs();
-        return false;
-    }
-    // An edit the window shows is never dropped unsaid: the window stays until the file work has
-    // ended, or says what it could not write.
+    // Nothing left, or only what the status named past the limit: the close goes ahead.
+    if (!library.hasLibraryJobs() || library.libraryJobsWereTold()) return false;
+    // People close twice when a window does not go at once: every close waits, and says what is
+    // still being written.
+    const QStringList writing = library.unfinishedLibraryWork();
+    session.status.setStatus(TemplateLibraryController::kSavingBeforeClosingPrefix +
+                             (writing.isEmpty() ? TemplateLibraryController::kSaveJob
+                                                : writing.join(QStringLiteral(", "))) +
+                             TemplateLibraryController::kSavingBeforeClosingSuffix);
+    if (m_waitingForLibrary) return true;
     m_waitingForLibrary = true;
-    session.status.setStatus(TemplateLibraryController::kSavingBeforeClosing);
     library.whenLibraryJobsEnd(kLibraryWorkLimitSeconds, [this](const QStringList& unfinished) {
         m_waitingForLibrary = false;
+        TemplateLibraryController& library = m_content->session().templateLibraryController;
         if (!unfinished.isEmpty()) {
             m_content->session().status.setStatus(TemplateLibraryController::kUnfinishedAtClosingPrefix +
-                                                  unfinished.join(QStringLiteral(", ")));
-            // Asked by a person, the window stays so the message is read; a signal ends all the same.
-            if (!m_endRequested) return;
+                                                  library.notWrittenLibraryWork().join(QStringLiteral(", ")) +
+                                                  TemplateLibraryController::kUnfinishedAtClosingSuffix);
         }
-        m_mayClose = true;
+        // Past the limit, or with a save that failed (its failure is the status), a person reads
+        // what was not written before closing again; a signal ends all the same.
+        if ((!unfinished.isEmpty() || !library.unwrittenChanges().isEmpty()) && !m_endRequested) return;
         // On a later turn: the answer may come while the close that asked is still running.
         m_content->session().services().mainQueue->post([this] { close(); }, this);
     });

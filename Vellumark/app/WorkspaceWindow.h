@@ -29,9 +29,11 @@ public:
     // written.
     static constexpr double kLibraryWorkLimitSeconds = 15;
     // Ends the program as closing the window does, through the same wait for the library's file
-    // work; past its limit the program ends all the same (a termination signal). A close or an end
-    // asked again while it waits ends at once.
+    // work; past its limit, or with a save that failed, the program ends all the same (a
+    // termination signal).
     void endProgram();
+    // A close waits for the library's file work to end.
+    bool isWaitingForLibraryWork() const { return m_waitingForLibrary; }
 
 Q_SIGNALS:
     // The window was closed and its shut-down work has run.
@@ -41,14 +43,14 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    // Closing waits for the library's file work: true while it has not ended.
+    // Closing waits for the library's file work: true while the window stays for it. A close
+    // asked again while it waits waits on; only what the status has named as not written past
+    // the limit is given up by a close.
     bool waitForLibraryWork();
 
     ContentView* m_content;
     QAction* m_templateSearch = nullptr;
     bool m_waitingForLibrary = false;
-    // The library's work has ended or was told: the next close goes ahead.
-    bool m_mayClose = false;
     // The program must end, whatever the library's work does (a termination signal).
     bool m_endRequested = false;
 };

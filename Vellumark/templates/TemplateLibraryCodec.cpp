@@ -546,131 +546,131 @@ TemplateLibraryResult<void> validateName(const QString& name) {
     return {};
 }
 
-// A template's preview, item count and date, each within what the file keeps.
-bool templateFieldsHold(const SavedTemplate& t, qint64 previewBytes) {
-    return previewBytes <= L::kMaxPreviewBytes && t.pasteboardItems.size() <= L::kMaxItems &&
-           isWritableDate(t.createdAt);
+namespace {
+
+using FolderFacts = TemplateLibraryEncoder::FolderFacts;
+
+TemplateLibraryResult<void> violation(const QString& message) {
+    return std::unexpected(invalid(message));
 }
 
-// One type of a captured item: a type identifier the file can name and data within the limit.
-bool typeEntryHolds(const QString& type, const QByteArray& data) {
-    const qint64 typeBytes = utf8Length(type);
-    return typeBytes >= 1 && typeBytes <= L::kMaxTypeIdentifierBytes && type.isValidUtf16() &&
-           data.size() <= L::kMaxTypeDataBytes;
-}
+// The library rules, the one place they are written. A walk takes the folders of one library in
+// order: in full, where every rule is checked in the order `validate` reports the first fault
+// and the folder's figures are gathered on the way, or by figures gathered before, for a folder
+// an edit left as it was, where only the rules that span folders are checked again.
+class RuleWalk {
+public:
+    static TemplateLibraryResult<void> folderCount(qsizetype count) {
+        if (count < 1 || count > L::kMaxFolders)
+            return violation(QStringLiteral("라이브러리는 1~1,000개의 폴더를 포함해야 합니다."));
+        return {};
+    }
+
+    // Checks the folder and its templates in full; `facts`, when given, receives its figures.
+    TemplateLibraryResult<void> walk(const TemplateFolder& folder, FolderFacts* facts = nullptr) {
+        FolderFacts own;
+        if (auto r = validateName(folder.name); !r) return r;
+        own.contentBytes = utf8Length(folder.name);
+        m_total += own.contentBytes;
+        if (!takeFolder(folder))
+            return violation(QStringLiteral("폴더의 ID 또는 이름이 중복됩니다. 원본 백업을 확인해 주세요."));
+        m_templates += folder.templates.size();
+        if (m_templates > L::kMaxTemplates) return violation(QStringLiteral("템플릿은 최대 10,000개까지 지원합니다."));
+        own.templateIDs.reserve(folder.templates.size());
+        for (const SavedTemplate& t : folder.templates) {
+            if (auto r = validateName(t.name); !r) return r;
+            const qint64 previewBytes = utf8Length(t.preview);
+            const qint64 texts = utf8Length(t.name) + previewBytes;
+            own.contentBytes += texts;
+            m_total += texts;
+            if (m_total > L::kMaxLibraryBytes) return violation(QStringLiteral("라이브러리 내용이 64 MB를 초과합니다."));
+            if (!takeID(t.id)) return violation(QStringLiteral("템플릿 ID가 중복됩니다. 원본 백업을 확인해 주세요."));
+            own.templateIDs.append(t.id);
+            if (previewBytes > L::kMaxPreviewBytes || t.pasteboardItems.size() > L::kMaxItems ||
+                !isWritableDate(t.createdAt))
+                return violation(QStringLiteral("템플릿의 미리보기, 항목 수 또는 날짜가 올바르지 않습니다."));
+            for (const StoredPasteboardItem& item : t.pasteboardItems) {
+                if (item.dataByType.size() > L::kMaxTypesPerItem)
+                    return violation(QStringLiteral("템플릿의 서식 종류가 너무 많습니다."));
+                for (auto it = item.dataByType.cbegin(); it != item.dataByType.cend(); ++it) {
+                    const qint64 typeBytes = utf8Length(it.key());
+                    if (typeBytes < 1 || typeBytes > L::kMaxTypeIdentifierBytes || !it.key().isValidUtf16() ||
+                        it.value().size() > L::kMaxTypeDataBytes)
+                        return violation(QStringLiteral("템플릿의 서식 데이터가 올바르지 않거나 16 MB를 초과합니다."));
+                    own.contentBytes += it.value().size();
+                    own.base64Bytes += base64Length(it.value().size());
+                    m_total += it.value().size();
+                    if (m_total > L::kMaxLibraryBytes)
+                        return violation(QStringLiteral("라이브러리 서식 데이터가 64 MB를 초과합니다."));
+                }
+            }
+        }
+        own.rulesHold = true;
+        if (facts) *facts = std::move(own);
+        return {};
+    }
+
+    // Takes the folder by its figures; false when a rule may not hold, which only a full walk can
+    // tell for certain.
+    bool take(const TemplateFolder& folder, const FolderFacts& facts) {
+        if (!facts.rulesHold || !takeFolder(folder)) return false;
+        m_total += facts.contentBytes;
+        m_templates += facts.templateIDs.size();
+        for (const QUuid& id : facts.templateIDs) {
+            if (!takeID(id)) return false;
+        }
+        return m_total <= L::kMaxLibraryBytes && m_templates <= L::kMaxTemplates;
+    }
+
+private:
+    bool takeID(const QUuid& id) {
+        const qsizetype before = m_ids.size();
+        m_ids.insert(id);
+        return m_ids.size() > before;
+    }
+    // Folder names are one under canonical equivalence.
+    bool takeFolder(const TemplateFolder& folder) {
+        const qsizetype before = m_names.size();
+        m_names.insert(unicode::nfc(folder.name));
+        return takeID(folder.id) && m_names.size() > before;
+    }
+
+    qint64 m_total = 0;
+    qsizetype m_templates = 0;
+    QSet<QUuid> m_ids;
+    QSet<QString> m_names;
+};
+
+}  // namespace
 
 TemplateLibraryResult<void> validate(const QList<TemplateFolder>& folders) {
-    if (folders.isEmpty() || folders.size() > L::kMaxFolders) {
-        return std::unexpected(invalid(QStringLiteral("라이브러리는 1~1,000개의 폴더를 포함해야 합니다.")));
-    }
-    qint64 total = 0;
-    qsizetype templateCount = 0;
-    QSet<QUuid> ids;
-    QSet<QString> folderNames;  // canonical (NFC) forms
+    if (auto r = RuleWalk::folderCount(folders.size()); !r) return r;
+    RuleWalk walk;
     for (const TemplateFolder& folder : folders) {
-        if (auto r = validateName(folder.name); !r)
-            return r;
-        total += utf8Length(folder.name);
-        const QString canonicalName = unicode::nfc(folder.name);
-        if (ids.contains(folder.id) || folderNames.contains(canonicalName)) {
-            return std::unexpected(
-                invalid(QStringLiteral("폴더의 ID 또는 이름이 중복됩니다. 원본 백업을 확인해 주세요.")));
-        }
-        ids.insert(folder.id);
-        folderNames.insert(canonicalName);
-
-        templateCount += folder.templates.size();
-        if (templateCount > L::kMaxTemplates) {
-            return std::unexpected(invalid(QStringLiteral("템플릿은 최대 10,000개까지 지원합니다.")));
-        }
-        for (const SavedTemplate& t : folder.templates) {
-            if (auto r = validateName(t.name); !r)
-                return r;
-            const qint64 previewBytes = utf8Length(t.preview);
-            total += utf8Length(t.name) + previewBytes;
-            if (total > L::kMaxLibraryBytes) {
-                return std::unexpected(invalid(QStringLiteral("라이브러리 내용이 64 MB를 초과합니다.")));
-            }
-            if (ids.contains(t.id)) {
-                return std::unexpected(
-                    invalid(QStringLiteral("템플릿 ID가 중복됩니다. 원본 백업을 확인해 주세요.")));
-            }
-            ids.insert(t.id);
-            if (!templateFieldsHold(t, previewBytes)) {
-                return std::unexpected(
-                    invalid(QStringLiteral("템플릿의 미리보기, 항목 수 또는 날짜가 올바르지 않습니다.")));
-            }
-            for (const StoredPasteboardItem& item : t.pasteboardItems) {
-                if (item.dataByType.size() > L::kMaxTypesPerItem) {
-                    return std::unexpected(invalid(QStringLiteral("템플릿의 서식 종류가 너무 많습니다.")));
-                }
-                for (auto it = item.dataByType.cbegin(); it != item.dataByType.cend(); ++it) {
-                    if (!typeEntryHolds(it.key(), it.value())) {
-                        return std::unexpected(invalid(
-                            QStringLiteral("템플릿의 서식 데이터가 올바르지 않거나 16 MB를 초과합니다.")));
-                    }
-                    total += it.value().size();
-                    if (total > L::kMaxLibraryBytes) {
-                        return std::unexpected(
-                            invalid(QStringLiteral("라이브러리 서식 데이터가 64 MB를 초과합니다.")));
-                    }
-                }
-            }
-        }
+        if (auto r = walk.walk(folder); !r) return r;
     }
     return {};
 }
 
 namespace {
 
-// The folder's own rules of `validate` and its figures, without the rules that span folders.
-TemplateLibraryEncoder::FolderFacts factsOf(const TemplateFolder& folder) {
-    TemplateLibraryEncoder::FolderFacts facts;
-    facts.rulesHold = false;
-    if (!validateName(folder.name)) return facts;
-    facts.contentBytes = utf8Length(folder.name);
-    facts.templateIDs.reserve(folder.templates.size());
-    for (const SavedTemplate& t : folder.templates) {
-        const qint64 previewBytes = utf8Length(t.preview);
-        if (!validateName(t.name) || !templateFieldsHold(t, previewBytes)) return facts;
-        facts.contentBytes += utf8Length(t.name) + previewBytes;
-        facts.templateIDs.append(t.id);
-        for (const StoredPasteboardItem& item : t.pasteboardItems) {
-            if (item.dataByType.size() > L::kMaxTypesPerItem) return facts;
-            for (auto it = item.dataByType.cbegin(); it != item.dataByType.cend(); ++it) {
-                if (!typeEntryHolds(it.key(), it.value())) return facts;
-                facts.contentBytes += it.value().size();
-                facts.base64Bytes += base64Length(it.value().size());
-            }
-        }
-    }
-    facts.rulesHold = true;
+// The folder's figures, from a walk of the folder alone: its own rules hold when nothing in it
+// breaks a rule, those that span folders are the library's to check.
+FolderFacts factsOf(const TemplateFolder& folder) {
+    FolderFacts facts;
+    (void)RuleWalk().walk(folder, &facts);
     return facts;
 }
 
-// Whether `validate` passes, from each folder's figures: its own rules, then those that span
-// folders. Every increment of the running totals is positive, so no limit is passed on the way
-// when the sums stay within it. False sends the caller to `validate` for its first fault.
-bool holdsEveryRule(const QList<TemplateFolder>& folders,
-                    const std::function<const TemplateLibraryEncoder::FolderFacts&(qsizetype)>& factsAt) {
-    if (folders.isEmpty() || folders.size() > L::kMaxFolders) return false;
-    qint64 total = 0;
-    qsizetype templates = 0;
-    QSet<QUuid> ids;
-    QSet<QString> names;
-    ids.reserve(folders.size() * 101);
+// Whether `validate` passes, from each folder's figures. False sends the caller to `validate`
+// for its first fault.
+bool holdsEveryRule(const QList<TemplateFolder>& folders, const std::function<const FolderFacts&(qsizetype)>& factsAt) {
+    if (!RuleWalk::folderCount(folders.size())) return false;
+    RuleWalk walk;
     for (qsizetype i = 0; i < folders.size(); ++i) {
-        const auto& facts = factsAt(i);
-        if (!facts.rulesHold) return false;
-        total += facts.contentBytes;
-        templates += facts.templateIDs.size();
-        const qsizetype before = ids.size();
-        ids.insert(folders[i].id);
-        for (const QUuid& id : facts.templateIDs) ids.insert(id);
-        names.insert(unicode::nfc(folders[i].name));
-        if (ids.size() != before + 1 + facts.templateIDs.size() || names.size() != i + 1) return false;
+        if (!walk.take(folders[i], factsAt(i))) return false;
     }
-    return total <= L::kMaxLibraryBytes && templates <= L::kMaxTemplates;
+    return true;
 }
 
 }  // namespace

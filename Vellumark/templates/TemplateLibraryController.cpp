@@ -33,9 +33,15 @@ Alert confirmation(const QString& message, const QString& detail, const QString&
 
 }  // namespace
 
+struct TemplateLibraryController::NextSave {
+    std::mutex mutex;
+    // Until the save job that writes it starts.
+    std::optional<ReadBackLibrary> library;
+};
+
 TemplateLibraryController::TemplateLibraryController(AppServices& services, TemplateLibraryState& state,
                                                      StatusLine& status, QObject* parent)
-    : QObject(parent), m_services(services), m_state(state), m_status(status) {
+    : QObject(parent), m_services(services), m_state(state), m_status(status), m_nextSave(std::make_shared<NextSave>()) {
     setJobMode(services.fileJobMode);
     connect(&state, &StateSlice::changed, this, [this](const QString& field) {
         if (field == QLatin1String("folders")) foldSearchTextsAhead();
@@ -69,8 +75,8 @@ void TemplateLibraryController::foldSearchTextsAhead() {
 
 bool TemplateLibraryController::canEditLibrary() {
     // A load, restore or import on its way would put other folders in the window under the edit.
-    if (m_foldersBeingReplaced > 0) {
-        fail(kLibraryBusy);
+    if (!m_folderReplacements.isEmpty()) {
+        fail(m_folderReplacements.first());
         return false;
     }
     if (m_state.libraryStore && m_state.libraryStore->isWritable()) return true;
@@ -84,13 +90,14 @@ void TemplateLibraryController::setJobMode(SerialJobQueue::Mode mode) {
 }
 
 template <class T>
-void TemplateLibraryController::runLibraryJob(const QString& label, bool replacesFolders,
-                                              std::function<Result<T>(TemplateLibraryStore&)> work,
-                                              std::function<void(Result<T>)> done) {
-    if (replacesFolders) ++m_foldersBeingReplaced;
+quint64 TemplateLibraryController::runLibraryJob(const QString& label, const std::optional<QString>& busy,
+                                                 std::function<Result<T>(TemplateLibraryStore&)> work,
+                                                 std::function<void(Result<T>)> done) {
+    if (busy) m_folderReplacements.append(*busy);
+    ++m_unansweredJobs;
     const QPointer<QObject> owner(this);
-    m_jobs->enqueue(label, [store = m_state.libraryStore, owner, replacesFolders, work = std::move(work),
-                            done = std::move(done), this] {
+    return m_jobs->enqueue(label, [store = m_state.libraryStore, owner, replaces = busy.has_value(),
+                                   work = std::move(work), done = std::move(done), this] {
         Result<T> result = std::unexpected(TemplateLibraryError::writesBlocked());
         try {
             if (store) result = work(*store);
@@ -100,108 +107,145 @@ void TemplateLibraryController::runLibraryJob(const QString& label, bool replace
         } catch (...) {
             result = std::unexpected(AppError(kJobFailed));
         }
-        onMainThread(owner, [this, replacesFolders, done, result = std::move(result)] {
-            if (replacesFolders) --m_foldersBeingReplaced;
+        onMainThread(owner, [this, replaces, done, result = std::move(result)] {
+            if (replaces) m_folderReplacements.removeFirst();
             done(result);
+            if (--m_unansweredJobs == 0) {
+                for (const auto& answered : std::exchange(m_whenAnswered, {})) answered();
+            }
         });
     });
 }
 
-struct TemplateLibraryController::PendingSave {
-    std::mutex mutex;
-    // Taken by the job when it starts; until then a newer save replaces it.
-    std::optional<ReadBackLibrary> library;
-    // Main thread only.
-    QList<std::function<void()>> saved;
-};
+namespace {
+
+// What a save job writes, for the wait at closing: its edits, or that it saves the window.
+QString saveLabel(const QStringList& changes) {
+    return changes.isEmpty() ? TemplateLibraryController::kSaveJob : changes.join(QStringLiteral(", "));
+}
+
+void appendNew(QStringList& list, const QStringList& more) {
+    for (const QString& item : more) {
+        if (!list.contains(item)) list.append(item);
+    }
+}
+
+}  // namespace
 
 void TemplateLibraryController::saveLibrary(std::function<void()> saved) {
     auto library = m_encoder.encode(m_state.folders(), m_services.clock->now());
-    if (!library) return reportSave(std::unexpected(library.error()), {});
-    save(std::move(*library), std::move(saved));
+    if (!library) return (void)reportSave(std::unexpected(library.error()), {}, {});
+    save(std::move(*library), {}, std::move(saved));
 }
 
-void TemplateLibraryController::save(ReadBackLibrary library, std::function<void()> saved) {
+void TemplateLibraryController::save(ReadBackLibrary library, const QStringList& changes,
+                                     std::function<void()> saved) {
     // Refused at once while writes are blocked (a retry, say), with that reason.
     if (!m_state.libraryStore || !m_state.libraryStore->isWritable())
-        return reportSave(std::unexpected(TemplateLibraryError::writesBlocked()), {});
-    // A save that has not started takes the newest folders: they hold every change before them.
-    if (const auto waiting = m_waitingSave) {
-        std::unique_lock lock(waiting->mutex);
-        if (waiting->library) {
-            waiting->library = std::move(library);
-            lock.unlock();
-            if (saved) waiting->saved.append(std::move(saved));
+        return (void)reportSave(std::unexpected(TemplateLibraryError::writesBlocked()), changes, {});
+    {
+        std::lock_guard lock(m_nextSave->mutex);
+        // A save that has not started takes the newest folders: they hold every change before them.
+        const bool joins = m_nextSave->library.has_value() && m_nextSaveJob;
+        m_nextSave->library = std::move(library);
+        if (joins) {
+            appendNew(m_nextSaveJob->changes, changes);
+            if (saved) m_nextSaveJob->saved.append(std::move(saved));
+            m_jobs->relabel(m_nextSaveJob->id, saveLabel(m_nextSaveJob->changes));
             return;
         }
     }
-    auto pending = std::make_shared<PendingSave>();
-    pending->library = std::move(library);
-    if (saved) pending->saved.append(std::move(saved));
-    m_waitingSave = pending;
-    runLibraryJob<TemplateLibraryStore::Saved>(
-        kSaveJob, false,
-        [pending](TemplateLibraryStore& store) {
+    auto job = std::make_shared<SaveJob>();
+    job->changes = changes;
+    if (saved) job->saved.append(std::move(saved));
+    m_nextSaveJob = job;
+    job->id = runLibraryJob<TemplateLibraryStore::Saved>(
+        saveLabel(changes), std::nullopt,
+        [next = m_nextSave](TemplateLibraryStore& store) -> Result<TemplateLibraryStore::Saved> {
             std::optional<ReadBackLibrary> library;
             {
-                std::lock_guard lock(pending->mutex);
-                library = std::exchange(pending->library, std::nullopt);
+                std::lock_guard lock(next->mutex);
+                library = std::exchange(next->library, std::nullopt);
             }
             return store.save(*library);
         },
-        [this, pending](const Result<TemplateLibraryStore::Saved>& result) {
-            if (m_waitingSave == pending) m_waitingSave.reset();
-            reportSave(result, pending->saved, true);
+        [this, job](const Result<TemplateLibraryStore::Saved>& result) {
+            if (m_nextSaveJob == job) m_nextSaveJob.reset();
+            reportSave(result, job->changes, job->saved, true);
         });
 }
 
-void TemplateLibraryController::reportSave(const Result<TemplateLibraryStore::Saved>& result,
-                                           const QList<std::function<void()>>& saved, bool queued) {
+bool TemplateLibraryController::reportSave(const Result<TemplateLibraryStore::Saved>& result,
+                                           const QStringList& changes, const QList<std::function<void()>>& saved,
+                                           bool queued) {
     recordStorage(result.has_value());
     if (result) {
+        // The whole window went to the file, the edits of saves that failed before with it.
+        m_unwritten.clear();
         m_state.setLibraryIssue(std::nullopt);
         m_state.setLibraryHasUnsavedChanges(false);
         Q_EMIT libraryFileWritten();
         for (const auto& done : saved) done();
         // The new library is the file's; whether it is on the disk itself is not known.
         if (result->notSafelyOnDisk) m_status.setStatus(kSavedNotSafelyPrefix + result->notSafelyOnDisk->description());
-        return;
+        return true;
     }
+    appendNew(m_unwritten, changes);
     m_state.setLibraryHasUnsavedChanges(true);
     // A save asked for before an earlier one blocked writes keeps the earlier reason.
     const auto* library = result.error().as<TemplateLibraryError>();
     if (queued && library && library->kind == TemplateLibraryError::Kind::writesBlocked && m_state.libraryIssue()) {
         fail(*m_state.libraryIssue());
-        return;
+        return false;
     }
     m_state.setLibraryIssue(kSaveIssuePrefix + result.error().description());
     fail(*m_state.libraryIssue());
+    return false;
 }
 
 void TemplateLibraryController::whenLibraryJobsEnd(double seconds,
                                                    std::function<void(const QStringList& unfinished)> ended) {
+    if (m_unansweredJobs == 0) return ended({});
     auto answered = std::make_shared<bool>(false);
-    const auto answer = [answered, ended](const QStringList& unfinished) {
+    // The limit's timer goes with the wait.
+    const QPointer<QObject> limit(new QObject(this));
+    const auto answer = [answered, ended = std::move(ended), limit](const QStringList& unfinished) {
         if (std::exchange(*answered, true)) return;
+        if (limit) limit->deleteLater();
         ended(unfinished);
     };
-    const QPointer<QObject> owner(this);
-    m_jobs->whenIdle([owner, answer] { onMainThread(owner, [answer] { answer({}); }); });
-    if (*answered) return;
+    m_whenAnswered.append([answer] { answer({}); });
     m_services.mainQueue->postAfter(
         seconds,
-        [this, answer, seconds] {
+        [this, answer, answered, seconds] {
             const QStringList unfinished = m_jobs->unfinished();
+            // Ended, and their answers on their way: those answer the wait.
+            if (*answered || unfinished.isEmpty()) return;
+            m_toldJobs = m_jobs->unfinishedJobs();
             logTechnicalDetail(QStringLiteral("template library: not written after %1 s: %2")
                                    .arg(seconds)
                                    .arg(unfinished.join(QStringLiteral(", "))));
             answer(unfinished);
         },
-        this);
+        limit);
 }
 
-void TemplateLibraryController::abandonLibraryJobs() {
+bool TemplateLibraryController::libraryJobsWereTold() const {
+    return !m_toldJobs.isEmpty() && m_jobs->unfinishedJobs() == m_toldJobs;
+}
+
+QStringList TemplateLibraryController::notWrittenLibraryWork() const {
+    QStringList work = m_jobs->unfinished();
+    appendNew(work, m_unwritten);
+    return work;
+}
+
+void TemplateLibraryController::abandonLibraryWork() {
     const QStringList unfinished = m_jobs->unfinished();
+    const QStringList lost = notWrittenLibraryWork();
+    if (!lost.isEmpty())
+        logTechnicalDetail(QStringLiteral("template library: the window closed before these were written: %1")
+                               .arg(lost.join(QStringLiteral(", "))));
     if (unfinished.isEmpty()) return;
     for (qsizetype i = 0; i < unfinished.size(); ++i) recordStorage(false);
     m_jobs->abandon();
@@ -229,6 +273,8 @@ bool TemplateLibraryController::hasLibraryBackup() const {
 }
 
 void TemplateLibraryController::applyLoadedFolders(const QList<TemplateFolder>& folders) {
+    // The window's unsaved edits give way to the file, as the person chose.
+    m_unwritten.clear();
     m_state.setFolders(folders);
     m_state.setSelectedFolderID(folders.isEmpty() ? std::nullopt : std::optional<QUuid>(folders.first().id));
     m_state.setLibraryIssue(std::nullopt);
@@ -243,7 +289,7 @@ void TemplateLibraryController::loadLibrary() {
 void TemplateLibraryController::loadLibraryThen(std::function<void()> loaded) {
     if (!m_state.libraryStore) return;
     runLibraryJob<QList<TemplateFolder>>(
-        kLoadJob, true, [](TemplateLibraryStore& store) { return store.load(); },
+        kLoadJob, kLibraryBusy, [](TemplateLibraryStore& store) { return store.load(); },
         [this, loaded](const Result<QList<TemplateFolder>>& folders) {
             recordStorage(folders.has_value());
             if (!folders) {
@@ -286,7 +332,7 @@ void TemplateLibraryController::restoreLibraryFromBackup() {
             if (!self || button != 0 || !self->m_state.libraryStore) return;
             // A restore writes no diagnostics record.
             self->runLibraryJob<QList<TemplateFolder>>(
-                kRestoreJob, true, [](TemplateLibraryStore& store) { return store.restoreBackup(); },
+                kRestoreJob, kRestoreBusy, [](TemplateLibraryStore& store) { return store.restoreBackup(); },
                 [self](const Result<QList<TemplateFolder>>& restored) {
                     if (!restored) {
                         self->m_state.setLibraryIssue(kRestoreIssuePrefix + restored.error().description());
@@ -445,7 +491,7 @@ void TemplateLibraryController::confirmPendingTemplateImport() {
         Result<TemplateLibraryStore::Saved> saved;
     };
     runLibraryJob<Imported>(
-        kImportJob, true,
+        kImportJob, kImportBusy,
         [library](TemplateLibraryStore& store) -> Result<Imported> {
             if (auto unchanged = store.ensureUnchangedOnDisk(); !unchanged) return std::unexpected(unchanged.error());
             if (!library) return Imported{std::unexpected(library.error())};
@@ -469,7 +515,7 @@ void TemplateLibraryController::confirmPendingTemplateImport() {
                 m_state.setSelectedFolderID(proposed.isEmpty() ? std::nullopt
                                                                : std::optional<QUuid>(proposed.first().id));
             m_state.setImportPolicy(policy);
-            reportSave(imported->saved, {[this] { m_status.setStatus(kImported); }});
+            reportSave(imported->saved, {kImportJob}, {[this] { m_status.setStatus(kImported); }});
         });
 }
 

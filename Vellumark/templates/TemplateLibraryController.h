@@ -72,17 +72,25 @@ public:
                               QObject* parent = nullptr);
 
     // Status and labels of the library file's work at closing.
-    static inline const QString kSavingBeforeClosing = QStringLiteral(
-        "템플릿 라이브러리 저장을 마치는 중입니다. 끝나면 창을 닫습니다. 기다리지 않으려면 한 번 더 닫으세요.");
+    static inline const QString kSavingBeforeClosingPrefix =
+        QStringLiteral("템플릿 라이브러리 저장을 마치는 중입니다: ");
+    static inline const QString kSavingBeforeClosingSuffix = QStringLiteral(". 끝나면 창을 닫습니다.");
     static inline const QString kUnfinishedAtClosingPrefix =
         QStringLiteral("❌ 템플릿 라이브러리 파일 작업이 끝나지 않아 다음 내용을 아직 저장하지 못했습니다: ");
+    static inline const QString kUnfinishedAtClosingSuffix =
+        QStringLiteral(". 한 번 더 닫으면 저장하지 않고 닫습니다.");
+    // A save that carries no edit of its own (the banner's retry).
     static inline const QString kSaveJob = QStringLiteral("변경 저장");
     static inline const QString kLoadJob = QStringLiteral("라이브러리 읽기");
     static inline const QString kRestoreJob = QStringLiteral("백업 복원");
     static inline const QString kImportJob = QStringLiteral("가져오기");
-    // An edit asked for while the window's folders wait to be replaced from the file.
+    // An edit asked for while the window's folders wait to be replaced from the file: by a load,
+    // a restore or an import.
     static inline const QString kLibraryBusy =
         QStringLiteral("라이브러리 파일을 읽는 중입니다. 끝난 뒤 다시 시도하세요.");
+    static inline const QString kRestoreBusy = QStringLiteral("백업을 복원하는 중입니다. 끝난 뒤 다시 시도하세요.");
+    static inline const QString kImportBusy =
+        QStringLiteral("가져온 템플릿을 라이브러리 파일에 저장하는 중입니다. 끝난 뒤 다시 시도하세요.");
     // A save that reached the file but not, as far as the system says, the disk.
     static inline const QString kSavedNotSafelyPrefix =
         QStringLiteral("⚠️ 저장했지만 디스크에 안전하게 기록되었는지 확인하지 못했습니다. ");
@@ -99,13 +107,25 @@ public:
     // Saves the window's folders; `saved` runs once the file was written, and the status is its.
     // Saves asked for before an earlier one has started go together, with the newest folders.
     void saveLibrary(std::function<void()> saved = {});
-    // Whether work on the library file waits or runs.
-    bool hasLibraryJobs() const { return !m_jobs->isIdle(); }
-    // Calls `ended` on the main thread once the library file's work has all ended, with nothing,
-    // or after `seconds` with the labels of the jobs not yet ended, which the diagnostics log names.
+    // Whether work on the library file waits, runs, or has not answered on the main thread yet.
+    bool hasLibraryJobs() const { return m_unansweredJobs > 0; }
+    // What the library file's jobs that have not ended write, the running one first: the edits
+    // each save carries, or the job's name.
+    QStringList unfinishedLibraryWork() const { return m_jobs->unfinished(); }
+    // The edits the window shows that a save failed to write and no save has written since.
+    const QStringList& unwrittenChanges() const { return m_unwritten; }
+    // All the window shows that the file does not hold yet: the work of the jobs that have not
+    // ended, then the edits of saves that failed.
+    QStringList notWrittenLibraryWork() const;
+    // Calls `ended` on the main thread once the library file's work has all ended and answered
+    // (at once when there is none), with nothing, or after `seconds` with what has not ended,
+    // which the diagnostics log names.
     void whenLibraryJobsEnd(double seconds, std::function<void(const QStringList& unfinished)> ended);
-    // The window goes with jobs left: each is recorded as a failed write and no longer waited for.
-    void abandonLibraryJobs();
+    // Whether the jobs that have not ended are exactly those the last answer past its limit named.
+    bool libraryJobsWereTold() const;
+    // The window goes: what is not written (jobs not ended, saves that failed) is named in the
+    // diagnostics log as lost, each job is recorded as a failed write and no longer waited for.
+    void abandonLibraryWork();
     bool hasLibraryBackup() const;
     void loadLibrary();
     // Loads, then runs `loaded` once the window holds the library read.
@@ -193,18 +213,20 @@ private:
     // then the window and the file; `after` runs once the change reached the window.
     void edit(const Change& change, const QString& success, const std::function<void()>& after = {});
     // Hands the checked bytes to the file after the jobs asked for before; `saved` once written.
-    void save(ReadBackLibrary library, std::function<void()> saved);
+    // `changes` names the edits they carry, for what closing waits for or loses.
+    void save(ReadBackLibrary library, const QStringList& changes, std::function<void()> saved);
     // One job of the library file: `work` with the store after every job asked for before it,
     // then `done` with its result on the main thread, unless the controller is gone by then.
-    // A job that throws ends with a failure. A job that replaces the window's folders holds
-    // edits back until it has answered.
+    // A job that throws ends with a failure. A job that replaces the window's folders gives the
+    // reason edits are refused until it has answered (`busy`). Answers the job's identifier.
     template <class T>
-    void runLibraryJob(const QString& label, bool replacesFolders,
-                       std::function<Result<T>(TemplateLibraryStore&)> work, std::function<void(Result<T>)> done);
-    // The window's state, the diagnostics and the status after a save; `saved` on success.
-    // `queued`: the save waited behind other jobs, and one that blocked writes keeps its reason.
-    void reportSave(const Result<TemplateLibraryStore::Saved>& result, const QList<std::function<void()>>& saved,
-                    bool queued = false);
+    quint64 runLibraryJob(const QString& label, const std::optional<QString>& busy,
+                          std::function<Result<T>(TemplateLibraryStore&)> work, std::function<void(Result<T>)> done);
+    // The window's state, the diagnostics and the status after a save of `changes`; `saved` on
+    // success. `queued`: the save waited behind other jobs, and one that blocked writes keeps its
+    // reason. Whether the file was written.
+    bool reportSave(const Result<TemplateLibraryStore::Saved>& result, const QStringList& changes,
+                    const QList<std::function<void()>>& saved, bool queued = false);
     // Writes the texts of the folders just read ahead, off the main thread, for the next edit.
     void writeFolderTextsAhead();
     void fail(const QString& description);
@@ -229,11 +251,27 @@ private:
     TemplateLibraryEncoder m_encoder;
     SerialJobQueue::Mode m_jobMode = SerialJobQueue::Mode::thread;
     std::unique_ptr<SerialJobQueue> m_jobs;
-    // Jobs asked for that will replace the window's folders and have not answered yet.
-    int m_foldersBeingReplaced = 0;
-    // The last job asked for, while it is a save that has not started: a newer save joins it.
-    struct PendingSave;
-    std::shared_ptr<PendingSave> m_waitingSave;
+    // Why edits are refused: one reason per job asked for that will replace the window's folders
+    // and has not answered yet, in the order asked.
+    QStringList m_folderReplacements;
+    // Jobs asked for whose answers have not come back, and what waits for there to be none.
+    int m_unansweredJobs = 0;
+    QList<std::function<void()>> m_whenAnswered;
+    // The newest library to write, shared with the save job that will write it: a newer edit
+    // replaces it until the job takes it.
+    struct NextSave;
+    std::shared_ptr<NextSave> m_nextSave;
+    // Main thread only: the save job that will take `m_nextSave`'s library, what it carries and
+    // what runs once it is written.
+    struct SaveJob {
+        quint64 id = 0;
+        QStringList changes;
+        QList<std::function<void()>> saved;
+    };
+    std::shared_ptr<SaveJob> m_nextSaveJob;
+    QStringList m_unwritten;
+    // The jobs an answer past its limit named.
+    QList<SerialJobQueue::Job> m_toldJobs;
 };
 
 }  // namespace vm

@@ -58,8 +58,9 @@ void TemplateLibraryController::edit(const Change& change, const QString& succes
     // Every library rule, on the whole changed library; these bytes are the ones saved.
     auto library = m_encoder.encode(*changed, m_services.clock->now());
     if (!library) return fail(library.error().description());
+    const QStringList changes = TemplateLibraryEditor::describeChanges(m_state.folders(), *changed);
     m_state.setFolders(*changed);
-    save(std::move(*library), [this, success] { m_status.setStatus(success); });
+    save(std::move(*library), changes, [this, success] { m_status.setStatus(success); });
     if (after) after();
 }
 

@@ -1,5 +1,6 @@
 #include "Vellumark/templates/TemplateLibraryEditor.h"
 
+#include <QHash>
 #include <QSet>
 #include <algorithm>
 
@@ -269,6 +270,22 @@ TemplateLibraryResult<TemplateLocation> templateLocation(const QUuid& id,
             invalid(QStringLiteral("템플릿을 하나로 식별할 수 없어 변경을 중단했습니다.")));
     }
     return found.first();
+}
+
+QStringList describeChanges(const QList<TemplateFolder>& before, const QList<TemplateFolder>& after) {
+    const auto named = [](const QString& name) { return QStringLiteral("‘%1’ 폴더").arg(name); };
+    QHash<QUuid, const TemplateFolder*> earlier;
+    for (const TemplateFolder& folder : before) earlier.insert(folder.id, &folder);
+    QStringList changes;
+    for (const TemplateFolder& folder : after) {
+        const TemplateFolder* was = earlier.take(folder.id);
+        if (!was || *was != folder) changes.append(named(folder.name));
+    }
+    for (const TemplateFolder& folder : before) {
+        if (earlier.contains(folder.id)) changes.append(named(folder.name) + QStringLiteral(" 삭제"));
+    }
+    if (changes.isEmpty() && before != after) changes.append(QStringLiteral("폴더 순서"));
+    return changes;
 }
 
 }  // namespace TemplateLibraryEditor

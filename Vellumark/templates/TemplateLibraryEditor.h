@@ -83,6 +83,9 @@ TemplateLibraryResult<qsizetype> folderIndex(const QUuid& id, const QList<Templa
 // The positions of the one template with `id`; none or several fail.
 TemplateLibraryResult<TemplateLocation> templateLocation(const QUuid& id,
                                                          const QList<TemplateFolder>& folders);
+// What an edit changed, for a person told what is not yet saved: each folder it added or changed
+// ("‘이름’ 폴더"), each it removed ("‘이름’ 폴더 삭제"), else a new order ("폴더 순서").
+QStringList describeChanges(const QList<TemplateFolder>& before, const QList<TemplateFolder>& after);
 
 }  // namespace TemplateLibraryEditor
 

@@ -27,6 +27,32 @@ Result<std::optional<T>> liveAnswer(std::expected<T, FileError> answer) {
     }
 }
 
+// A temporary file an interrupted save left: a whole library that neither the library nor the
+// backup holds (the generation a crash caught between the exchange and the backup's rename, or
+// new contents never put in place) is the only copy of it, and is kept as a preserved copy;
+// what is cut short or held elsewhere goes. A file that cannot be read is left as it is.
+void tidyLeftover(const QString& leftover, const QString& path, const QString& backupPath) {
+    const auto bytes = Files::readRegularFile(leftover, TemplateLibraryLimits::kMaxLibraryBytes, false);
+    if (!bytes && bytes.error().kind != FileError::Kind::TooLarge) return;
+    const auto heldIn = [&](const QString& file) {
+        return Files::regularFileEquals(file, *bytes, TemplateLibraryLimits::kMaxLibraryBytes).value_or(false);
+    };
+    if (!bytes || !TemplateLibraryCodec::decode(*bytes) || heldIn(path) || heldIn(backupPath)) {
+        (void)Files::removeLeftoverTemporary(leftover);
+        return;
+    }
+    const QString preserved = TemplateLibraryStore::newPreservedCopyPath(QFileInfo(path).path());
+    if (const auto kept = Files::renameWithoutReplacing(leftover, preserved); !kept) {
+        logTechnicalDetail(QStringLiteral("template library: could not keep %1, a library an interrupted save left: %2")
+                               .arg(QFileInfo(leftover).fileName(), kept.error().technicalDetail()));
+        return;
+    }
+    logTechnicalDetail(
+        QStringLiteral("template library: an interrupted save left %1, a library found in neither %2 nor %3; kept as %4")
+            .arg(QFileInfo(leftover).fileName(), QFileInfo(path).fileName(), QFileInfo(backupPath).fileName(),
+                 QFileInfo(preserved).fileName()));
+}
+
 }  // namespace
 
 TemplateLibraryFileAccess TemplateLibraryFileAccess::live() {
@@ -62,8 +88,8 @@ TemplateLibraryFileAccess TemplateLibraryFileAccess::live() {
         return std::optional<Error>();
     };
     access.tidy = [](const QString& path, const QString& backupPath) {
-        Files::removeLeftoverTemporaries(path);
-        Files::removeLeftoverTemporaries(backupPath);
+        for (const QString& leftover : Files::leftoverTemporaries(path) + Files::leftoverTemporaries(backupPath))
+            tidyLeftover(leftover, path, backupPath);
         // Failing that, the two names stay one file; the next save gives the backup a file of its
         // own all the same.
         (void)Files::separateSharedFile(path, backupPath);
@@ -81,6 +107,11 @@ TemplateLibraryStore::TemplateLibraryStore(QString url, TemplateLibraryFileAcces
 
 QString TemplateLibraryStore::libraryPath(const QString& supportDirectory) {
     return QDir(supportDirectory).filePath(kFileName);
+}
+
+QString TemplateLibraryStore::newPreservedCopyPath(const QString& supportDirectory) {
+    return QDir(supportDirectory)
+        .filePath(QStringLiteral("TemplateLibrary-preserved-") + uuidString(QUuid::createUuid()) + QStringLiteral(".json"));
 }
 
 QString TemplateLibraryStore::folderPath() const {
@@ -188,10 +219,8 @@ Result<QList<TemplateFolder>> TemplateLibraryStore::restoreBackup() {
     if (!current)
         return std::unexpected(current.error());
     if (*current) {
-        const QString preserved = QDir(folderPath())
-                                      .filePath(QStringLiteral("TemplateLibrary-preserved-") +
-                                                uuidString(QUuid::createUuid()) + QStringLiteral(".json"));
-        if (auto r = m_files.writeAtomically(**current, preserved); !r) return std::unexpected(r.error());
+        if (auto r = m_files.writeAtomically(**current, newPreservedCopyPath(folderPath())); !r)
+            return std::unexpected(r.error());
     }
     if (auto r = m_files.writeAtomically(**backup, m_url); !r) return std::unexpected(r.error());
     m_expectedData = std::move(*backup);

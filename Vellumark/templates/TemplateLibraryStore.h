@@ -27,13 +27,15 @@ struct TemplateLibraryFileAccess {
         check;
     // Replaces the file at `path` with `bytes` and makes the file it replaces the backup, as
     // `Files::replaceKeepingPrevious` does: `expected` is the stamp `check` gave, and another
-    // writer met before the old file is touched fails with `TemplateLibraryError::changedOnDisk`.
-    // Succeeds with the failure of a step after the new file took its name, if one failed.
+    // writer's file met up to the replacement itself stays in place and fails the save with
+    // `TemplateLibraryError::changedOnDisk`. Succeeds with the failure of a step after the new
+    // file took its name, if one failed.
     std::function<Result<std::optional<Error>>(const QByteArray& bytes, const QString& path,
                                                const QString& backupPath, const FileStamp& expected)>
         replaceKeepingBackup;
     // Tidies what an interrupted save left beside the library and its backup: their temporary
-    // files, and the two names on one file. May be left empty.
+    // files, and the two names on one file. A temporary file that holds a whole library found in
+    // neither file is kept as a preserved copy; only the rest goes. May be left empty.
     std::function<void(const QString& path, const QString& backupPath)> tidy;
 
     // The real file system. Reads take only regular files and stop one byte past the library
@@ -56,6 +58,9 @@ public:
 
     // The library file inside the support folder.
     static QString libraryPath(const QString& supportDirectory);
+    // A new name for a preserved copy in the support folder: "TemplateLibrary-preserved-", a
+    // fresh upper-case UUID, ".json". The program never deletes these copies.
+    static QString newPreservedCopyPath(const QString& supportDirectory);
 
     const QString& url() const { return m_url; }
     // The library file's name without its extension, with the extension "backup.json".

@@ -95,7 +95,9 @@ FileStamp stampFrom(const struct stat& st) {
                      static_cast<quint64>(st.st_ino),
                      static_cast<qint64>(st.st_size),
                      static_cast<qint64>(st.st_ctim.tv_sec),
-                     static_cast<qint64>(st.st_ctim.tv_nsec)};
+                     static_cast<qint64>(st.st_ctim.tv_nsec),
+                     static_cast<qint64>(st.st_mtim.tv_sec),
+                     static_cast<qint64>(st.st_mtim.tv_nsec)};
 }
 
 }  // namespace
@@ -292,9 +294,32 @@ private:
     QByteArray m_path;
 };
 
+// Six letters or digits that `mkostemp` puts in place of "XXXXXX".
+constexpr int kTemporaryRandomLength = 6;
+constexpr int kNameMax = 255;
+
+// What a temporary name beside the file `fileName` begins with: the name behind a dot, then the
+// mark. A name too long for the random letters to follow is cut at a character.
+QString temporaryStem(const QString& fileName) {
+    QString name = QStringLiteral(".") + fileName;
+    const qsizetype room = kNameMax - qsizetype(std::strlen(kTemporaryMark)) - kTemporaryRandomLength;
+    while (native(name).size() > room) name.chop(name.back().isLowSurrogate() ? 2 : 1);
+    return name + QLatin1String(kTemporaryMark);
+}
+
+// Whether `name` is a temporary name the writers give a new file, beside `fileName` when given.
+bool isTemporaryName(const QString& name, const std::optional<QString>& fileName = std::nullopt) {
+    static const QRegularExpression form(QStringLiteral("\\A\\..+%1[A-Za-z0-9]{%2}\\z")
+                                             .arg(QRegularExpression::escape(QLatin1String(kTemporaryMark)))
+                                             .arg(kTemporaryRandomLength));
+    return form.match(name).hasMatch() && (!fileName || name.startsWith(temporaryStem(*fileName)));
+}
+
 // `bytes` in a new temporary file beside `target`, complete and flushed to disk.
 std::expected<Temporary, FileError> stage(const QString& target, const QByteArray& bytes, int mode) {
-    QByteArray name = native(target + QStringLiteral(".XXXXXX"));
+    const QFileInfo info(target);
+    QByteArray name = native(QDir(info.path()).filePath(temporaryStem(info.fileName()))) +
+                      QByteArray(kTemporaryRandomLength, 'X');
     const int fd = calls().makeTemporary(name.data());
     if (fd < 0) return std::unexpected(FileError::fromErrno(target, errno));
     Temporary temporary(name);
@@ -303,40 +328,24 @@ std::expected<Temporary, FileError> stage(const QString& target, const QByteArra
     return temporary;
 }
 
-// A second, temporary name for the file at `existing`, beside `target`.
-std::expected<Temporary, FileError> stageLink(const QString& existing, const QString& target) {
-    const QByteArray source = native(existing);
-    for (int attempt = 0;; ++attempt) {
-        QByteArray name = native(
-            target + QStringLiteral(".%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
-        if (calls().link(source.constData(), name.constData()) == 0) return Temporary(name);
-        if (errno != EEXIST || attempt == 8) return std::unexpected(FileError::fromErrno(target, errno));
-    }
+// What is at the name itself, a link not followed.
+FileStamp entryStampOf(const char* path) {
+    struct stat st {};
+    if (::lstat(path, &st) != 0) return {};
+    return stampFrom(st);
 }
 
-// A link that failed because the file system gives no second names here (FAT says EPERM), or
-// not across volumes.
-bool linkUnsupported(const FileError& error) {
-    switch (error.systemError) {
-        case EPERM:
-        case EOPNOTSUPP:
-        case ENOSYS:
-        case EMLINK:
-        case EXDEV:
-            return true;
-        default:
-            return false;
-    }
-}
+// An exchange refused because the file system cannot do it, rather than because it failed.
+bool exchangeUnsupported(int err) { return err == EINVAL || err == ENOSYS || err == EOPNOTSUPP; }
 
-// A copy of the file at `existing`, which must keep the stamp `expected` while it is read, in a
-// temporary file beside `target`.
-std::expected<Temporary, FileError> stageCopy(const QString& existing, const QString& target, const FileStamp& expected,
-                                              int mode) {
-    auto bytes = readRegularFile(existing, std::max<qint64>(expected.size, 0));
-    if (!bytes || stampOf(existing) != expected)
-        return std::unexpected(bytes ? FileError{FileError::Kind::Changed, existing, {}} : bytes.error());
-    return stage(target, *bytes, mode);
+// A copy of the file at `path`, which must keep the stamp `expected` while it is read, in a
+// temporary file beside it.
+std::expected<Temporary, FileError> stageCopy(const QString& path, const FileStamp& expected, int mode) {
+    if (stampOf(path) != expected) return std::unexpected(FileError{FileError::Kind::Changed, path, {}});
+    auto bytes = readRegularFile(path, std::max<qint64>(expected.size, 0));
+    if (!bytes) return std::unexpected(bytes.error());
+    if (stampOf(path) != expected) return std::unexpected(FileError{FileError::Kind::Changed, path, {}});
+    return stage(path, *bytes, mode);
 }
 
 // Gives `temporary` the name `target` in one rename, then syncs the folder.
@@ -361,9 +370,6 @@ long FileSystemCalls::write(int fd, const char* data, unsigned long size) { retu
 int FileSystemCalls::sync(int fd) { return ::fsync(fd); }
 int FileSystemCalls::close(int fd) { return ::close(fd); }
 int FileSystemCalls::changeModeAt(const char* path, unsigned mode) { return ::chmod(path, static_cast<mode_t>(mode)); }
-int FileSystemCalls::link(const char* existing, const char* newName) {
-    return ::linkat(AT_FDCWD, existing, AT_FDCWD, newName, AT_SYMLINK_FOLLOW);
-}
 int FileSystemCalls::rename(const char* from, const char* to) { return ::rename(from, to); }
 int FileSystemCalls::renameWithoutReplacing(const char* from, const char* to) {
     if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
@@ -372,6 +378,9 @@ int FileSystemCalls::renameWithoutReplacing(const char* from, const char* to) {
     if (::link(from, to) != 0) return -1;
     ::unlink(from);
     return 0;
+}
+int FileSystemCalls::exchange(const char* first, const char* second) {
+    return ::renameat2(AT_FDCWD, first, AT_FDCWD, second, RENAME_EXCHANGE);
 }
 int FileSystemCalls::unlink(const char* path) { return ::unlink(path); }
 int FileSystemCalls::syncFolder(const char* path) {
@@ -415,71 +424,80 @@ std::expected<Replacement, FileError> replaceKeepingPrevious(const QString& path
                                                              const FileStamp& expected, int mode) {
     FileSystemCalls& sys = calls();
     const QString target = followingFinalLinks(path);
-    const QString previous = followingFinalLinks(previousPath);
+    const QByteArray targetName = native(target);
+    const QByteArray previousName = native(followingFinalLinks(previousPath));
     // 1. The new contents, complete on disk under a temporary name.
     auto fresh = stage(target, bytes, mode);
     if (!fresh) return std::unexpected(fresh.error());
-    // 2. Another writer may have replaced the file while this one wrote.
-    if (stampOf(target) != expected) return std::unexpected(changedMeanwhile(path));
-    // 3. The old file under a second name, which must still be the file that was checked. Where
-    // the file system has no second names for a file (FAT, another volume), a copy of it.
-    Temporary old;
-    if (expected.exists) {
-        auto linked = stageLink(target, previous);
-        if (linked) {
-            old = std::move(*linked);
-            if (!stampOf(QFile::decodeName(old.path())).isSameFile(expected))
+    Replacement replacement;
+    if (!expected.exists) {
+        // Nothing to keep; a file that appeared meanwhile is not replaced.
+        if (sys.renameWithoutReplacing(fresh->path(), targetName.constData()) != 0)
+            return std::unexpected(errno == EEXIST ? changedMeanwhile(path) : FileError::fromErrno(path, errno));
+        fresh->taken();
+    } else {
+        const FileStamp staged = entryStampOf(fresh->path());
+        Temporary old;
+        if (sys.exchange(fresh->path(), targetName.constData()) == 0) {
+            // 2. What came out must be the file checked: another writer may have put its own in
+            // its place, or written in it, while ours was written.
+            old = std::move(*fresh);
+            if (!entryStampOf(old.path()).isSameUnwrittenFile(expected)) {
+                // Back to its name; ours, if it is ours that came back, goes. Whatever else came
+                // back stays for the next start to judge.
+                if (sys.exchange(old.path(), targetName.constData()) != 0 ||
+                    !entryStampOf(old.path()).isSameFile(staged))
+                    old.taken();
                 return std::unexpected(changedMeanwhile(path));
-            if (sys.changeModeAt(old.path(), static_cast<unsigned>(mode & 07777)) != 0)
-                return std::unexpected(FileError::fromErrno(previousPath, errno));
-        } else if (linkUnsupported(linked.error())) {
-            auto copied = stageCopy(target, previous, expected, mode);
+            }
+        } else if (exchangeUnsupported(errno)) {
+            // A file system without the exchange: a copy of the old file becomes the previous one
+            // first, and the new file takes the name if the old one is still the file checked.
+            auto copied = stageCopy(target, expected, mode);
             if (!copied) return std::unexpected(copied.error().kind == FileError::Kind::Changed ? changedMeanwhile(path)
                                                                                               : copied.error());
-            old = std::move(*copied);
+            if (stampOf(target) != expected) return std::unexpected(changedMeanwhile(path));
+            if (sys.rename(copied->path(), previousName.constData()) != 0)
+                return std::unexpected(FileError::fromErrno(previousPath, errno));
+            copied->taken();
+            if (sys.rename(fresh->path(), targetName.constData()) != 0)
+                return std::unexpected(FileError::fromErrno(path, errno));
+            fresh->taken();
         } else {
-            return std::unexpected(linked.error());
+            return std::unexpected(FileError::fromErrno(path, errno));
         }
-    }
-    // 4. The new file takes the name; where there was none, no file that appeared meanwhile is replaced.
-    const QByteArray targetName = native(target);
-    const int renamed = expected.exists ? sys.rename(fresh->path(), targetName.constData())
-                                        : sys.renameWithoutReplacing(fresh->path(), targetName.constData());
-    if (renamed != 0) {
-        if (errno == EEXIST) return std::unexpected(changedMeanwhile(path));
-        return std::unexpected(FileError::fromErrno(path, errno));
-    }
-    fresh->taken();
-    Replacement replacement;
-    // 5. The old file becomes the previous one; failing that, it goes back to its own name.
-    if (!old.isEmpty()) {
-        if (sys.rename(old.path(), native(previous).constData()) == 0) {
+        // 3. The replaced file, no longer the library, becomes the previous one. Its mode is a
+        // wish: a file someone else owns keeps its own. Failing the rename, it stays beside the
+        // library under its temporary name, never removed.
+        if (!old.isEmpty()) {
+            (void)sys.changeModeAt(old.path(), static_cast<unsigned>(mode & 07777));
+            if (sys.rename(old.path(), previousName.constData()) != 0)
+                replacement.afterReplacing = FileError::fromErrno(previousPath, errno);
             old.taken();
-        } else {
-            const FileError failed = FileError::fromErrno(previousPath, errno);
-            if (sys.rename(old.path(), targetName.constData()) == 0) {
-                old.taken();
-                return std::unexpected(failed);
-            }
-            replacement.afterReplacing = failed;  // the new file stays; its temporary twin goes
         }
     }
-    // 6. The renames reach the disk.
+    // 4. The renames reach the disk.
     if (const int err = syncFolderOf(target); err != 0 && !replacement.afterReplacing)
         replacement.afterReplacing = FileError::fromErrno(QFileInfo(target).absolutePath(), err);
     return replacement;
 }
 
-void removeLeftoverTemporaries(const QString& path) {
+QStringList leftoverTemporaries(const QString& path) {
     const QFileInfo info(path);
-    static const QRegularExpression suffix(QStringLiteral("\\A\\.(?:[A-Za-z0-9]{6}|[0-9a-f]{8})\\z"));
     const QDir folder = info.absoluteDir();
-    const QString prefix = info.fileName();
-    for (const QString& name : folder.entryList({prefix + QStringLiteral(".*")}, QDir::Files | QDir::Hidden | QDir::System)) {
-        if (!suffix.match(QStringView(name).mid(prefix.size())).hasMatch()) continue;
+    QStringList found;
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
         const QString candidate = folder.filePath(name);
-        if (kindOf(candidate) == FileKind::Regular) calls().unlink(native(candidate).constData());
+        if (isTemporaryName(name, info.fileName()) && kindOf(candidate) == FileKind::Regular) found.append(candidate);
     }
+    return found;
+}
+
+std::expected<void, FileError> removeLeftoverTemporary(const QString& path) {
+    if (!isTemporaryName(QFileInfo(path).fileName()))
+        return std::unexpected(FileError{FileError::Kind::NotRegularFile, path, QStringLiteral("not a temporary file")});
+    if (calls().unlink(native(path).constData()) != 0) return std::unexpected(FileError::fromErrno(path, errno));
+    return {};
 }
 
 std::expected<void, FileError> separateSharedFile(const QString& path, const QString& other, int mode) {

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <cerrno>
 #include <expected>
 #include <functional>
@@ -39,10 +40,18 @@ struct FileStamp {
     qint64 size = 0;
     qint64 changedSeconds = 0;
     qint64 changedNanoseconds = 0;
+    qint64 modifiedSeconds = 0;
+    qint64 modifiedNanoseconds = 0;
     bool operator==(const FileStamp&) const = default;
     // The same file, whatever has happened to it since.
     bool isSameFile(const FileStamp& other) const {
         return exists && other.exists && device == other.device && inode == other.inode;
+    }
+    // The same file with the same contents as far as its size and time of writing tell, whatever
+    // names it was given since (a rename changes only its change time).
+    bool isSameUnwrittenFile(const FileStamp& other) const {
+        return isSameFile(other) && size == other.size && modifiedSeconds == other.modifiedSeconds &&
+               modifiedNanoseconds == other.modifiedNanoseconds;
     }
 };
 namespace Files {
@@ -66,6 +75,12 @@ std::expected<void, FileError> readRegularFilePieces(const QString& path, qint64
 std::expected<bool, FileError> regularFileEquals(const QString& path, const QByteArray& bytes, qint64 maxBytes,
                                                  FileStamp* stamp = nullptr);
 
+// The writers below write a new file under a temporary name beside the file it is to replace:
+// the file's name behind a dot, this mark, and six letters or digits, as in
+// ".TemplateLibrary.json.vellumark-saving-Ab3xY9". Hidden and naming the program and its purpose,
+// so that no file a person names is ever taken for one.
+inline constexpr char kTemporaryMark[] = ".vellumark-saving-";
+
 // Replaces `path` with `bytes`: written to a temporary file with `mode` beside it (every byte,
 // flushed to disk and closed, each step checked), then renamed over it, and the folder synced.
 // Never leaves an incomplete file in place of the old one, and never reports success for bytes
@@ -79,32 +94,39 @@ FileStamp stampOf(const QString& path);
 
 // The outcome of `replaceKeepingPrevious` once the new file has its name.
 struct Replacement {
-    // A step after the rename failed (the folder's sync, or turning the old file over when even
-    // putting it back failed): the new contents are in place but may not be safely on disk yet.
+    // A step after the new file took its name failed (the folder's sync, or the replaced file's
+    // rename to `previousPath`, which then stays beside it under its temporary name): the new
+    // contents are in place but may not be safely on disk yet.
     std::optional<FileError> afterReplacing;
 };
 // Replaces `path` with `bytes` and keeps the file it replaces, the very file, as `previousPath`,
-// with `mode`. `expected` is the stamp of the file the caller last checked at `path` (not
-// existing: no file may appear there, and nothing becomes `previousPath`). The steps:
-//   1. the new bytes go to a temporary file beside `path`: written, flushed to disk and closed;
-//   2. `path` must still have the stamp `expected`, else Kind::Changed;
-//   3. the old file gets a second, temporary name beside `previousPath` (a hard link), which must
-//      be the file that was checked;
-//   4. the new file is renamed over `path`;
-//   5. the temporary name of the old file is renamed over `previousPath`;
-//   6. the folder is synced.
-// At no moment do `path` and `previousPath` name one file, and a crash leaves at most temporary
-// files beside them (`removeLeftoverTemporaries`). A failure before step 5 has ended leaves both
-// names as they were and no temporary file; when step 5 fails, the old file is put back at `path`.
-// Both paths must be in one folder.
+// with `mode` where its owner allows. `expected` is the stamp of the file the caller last checked
+// at `path` (not existing: no file may appear there, and nothing becomes `previousPath`). The steps:
+//   1. the new bytes go to a temporary file beside `path`, with `mode`: written, flushed to disk
+//      and closed;
+//   2. the new file and the file at `path` change places in one step (an exchange), and the file
+//      that came out must be the one checked, unwritten since; otherwise the two change back,
+//      the other writer's file stays at `path`, and the replacement fails with Kind::Changed;
+//   3. the replaced file, now under the temporary name and no longer the one at `path`, gets
+//      `mode` and is renamed over `previousPath`;
+//   4. the folder is synced.
+// A file system that cannot exchange two names gets a copy of the replaced file as
+// `previousPath` first, and the new file is renamed over `path` after a last check of its stamp.
+// At no moment do `path` and `previousPath` name one file. A crash leaves at most temporary files
+// beside them (`leftoverTemporaries`), one of which may hold the replaced or the new contents.
+// A failure before the new file has its name leaves no temporary file and both names as they
+// were, except that without the exchange `previousPath` may already hold the copy. Both paths
+// must be in one folder.
 std::expected<Replacement, FileError> replaceKeepingPrevious(const QString& path, const QByteArray& bytes,
                                                              const QString& previousPath,
                                                              const FileStamp& expected,
                                                              int mode = kPrivateFileMode);
-// Removes the temporary files that an interrupted writer of `path` leaves beside it: `path`
-// followed by a dot and six letters or digits, or by a dot and eight hexadecimal digits.
-// Only regular files, never what a link leads to.
-void removeLeftoverTemporaries(const QString& path);
+// The temporary files that writers of `path` left beside it when they were cut short (a crash,
+// a kill): regular files named exactly as the writers name them (`kTemporaryMark`), nothing else.
+QStringList leftoverTemporaries(const QString& path);
+// Removes one temporary file a writer left: a name of any other form is refused, and a link is
+// never followed.
+std::expected<void, FileError> removeLeftoverTemporary(const QString& path);
 // When `path` and `other` name one file, `other` becomes a copy of its own, so that a writer
 // changing one in place can no longer change the other.
 std::expected<void, FileError> separateSharedFile(const QString& path, const QString& other,
@@ -137,9 +159,11 @@ public:
     virtual int sync(int fd);  // fsync
     virtual int close(int fd);
     virtual int changeModeAt(const char* path, unsigned mode);  // chmod
-    virtual int link(const char* existing, const char* newName);  // through a link at `existing`
     virtual int rename(const char* from, const char* to);
     virtual int renameWithoutReplacing(const char* from, const char* to);
+    // renameat2 with RENAME_EXCHANGE: the two names change places in one step. A file system that
+    // cannot do so says EINVAL (or ENOSYS, EOPNOTSUPP).
+    virtual int exchange(const char* first, const char* second);
     virtual int unlink(const char* path);
     virtual int syncFolder(const char* path);  // open, fsync and close of a folder
 

@@ -9,8 +9,7 @@ struct SerialJobQueue::Shared {
     mutable std::mutex mutex;
     quint64 nextID = 0;
     // Every job that has not ended, in order; the first one may be running.
-    QList<std::pair<quint64, QString>> unfinished;
-    QList<std::function<void()>> idleWaiters;
+    QList<Job> unfinished;
     QList<std::pair<quint64, std::function<void()>>> held;
     // One thread: the pool starts its jobs one at a time, first in, first out.
     std::unique_ptr<QThreadPool> pool;
@@ -24,14 +23,15 @@ SerialJobQueue::SerialJobQueue(Mode mode) : m_mode(mode), m_shared(std::make_sha
 
 SerialJobQueue::~SerialJobQueue() {
     if (!m_shared->pool) return;
-    // The pool would wait for its stuck thread when destroyed; it is left to the process's end.
-    if (m_abandoned)
+    // The pool would wait for its stuck thread when destroyed; it is left to the process's end,
+    // unless the job has ended after all.
+    if (m_abandoned && !m_shared->pool->waitForDone(0))
         (void)m_shared->pool.release();
     else
         m_shared->pool->waitForDone();
 }
 
-void SerialJobQueue::enqueue(const QString& label, std::function<void()> job) {
+quint64 SerialJobQueue::enqueue(const QString& label, std::function<void()> job) {
     quint64 id = 0;
     {
         std::lock_guard lock(m_shared->mutex);
@@ -50,6 +50,14 @@ void SerialJobQueue::enqueue(const QString& label, std::function<void()> job) {
         case Mode::held:
             break;
     }
+    return id;
+}
+
+void SerialJobQueue::relabel(quint64 id, const QString& label) {
+    std::lock_guard lock(m_shared->mutex);
+    for (Job& job : m_shared->unfinished) {
+        if (job.id == id) job.label = label;
+    }
 }
 
 void SerialJobQueue::runJob(Shared& shared, quint64 id, const std::function<void()>& job) {
@@ -58,36 +66,24 @@ void SerialJobQueue::runJob(Shared& shared, quint64 id, const std::function<void
     } catch (...) {
         // The job's own failure is its to report; the queue only goes on with the next one.
     }
-    QList<std::function<void()>> idle;
-    {
-        std::lock_guard lock(shared.mutex);
-        shared.unfinished.removeIf([id](const auto& entry) { return entry.first == id; });
-        if (shared.unfinished.isEmpty()) idle = std::exchange(shared.idleWaiters, {});
-    }
-    for (const auto& waiter : idle) waiter();
+    std::lock_guard lock(shared.mutex);
+    shared.unfinished.removeIf([id](const Job& entry) { return entry.id == id; });
+}
+
+QList<SerialJobQueue::Job> SerialJobQueue::unfinishedJobs() const {
+    std::lock_guard lock(m_shared->mutex);
+    return m_shared->unfinished;
 }
 
 QStringList SerialJobQueue::unfinished() const {
-    std::lock_guard lock(m_shared->mutex);
     QStringList labels;
-    for (const auto& [id, label] : m_shared->unfinished) labels.append(label);
+    for (const Job& job : unfinishedJobs()) labels.append(job.label);
     return labels;
 }
 
 bool SerialJobQueue::waitUntilIdle(int milliseconds) {
     if (m_shared->pool) return m_shared->pool->waitForDone(milliseconds) && isIdle();
     return isIdle();
-}
-
-void SerialJobQueue::whenIdle(std::function<void()> idle) {
-    {
-        std::lock_guard lock(m_shared->mutex);
-        if (!m_shared->unfinished.isEmpty()) {
-            m_shared->idleWaiters.append(std::move(idle));
-            return;
-        }
-    }
-    idle();
 }
 
 void SerialJobQueue::abandon() {

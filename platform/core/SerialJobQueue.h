@@ -24,17 +24,25 @@ public:
     SerialJobQueue(const SerialJobQueue&) = delete;
     SerialJobQueue& operator=(const SerialJobQueue&) = delete;
 
-    // `label` says what the job writes, for `unfinished`.
-    void enqueue(const QString& label, std::function<void()> job);
-    // The labels of the jobs that have not ended, the running one first.
+    // A job that has not ended, and what it writes.
+    struct Job {
+        quint64 id = 0;
+        QString label;
+        bool operator==(const Job&) const = default;
+    };
+
+    // `label` says what the job writes, for `unfinished`. Answers the job's identifier.
+    quint64 enqueue(const QString& label, std::function<void()> job);
+    // The job writes more than it was asked for first (work that joined it before it started).
+    void relabel(quint64 id, const QString& label);
+    // The jobs that have not ended, the running one first.
+    QList<Job> unfinishedJobs() const;
+    // Their labels.
     QStringList unfinished() const;
     bool isIdle() const { return unfinished().isEmpty(); }
     // Blocks until every job asked for so far has ended, at most `milliseconds`; whether they
     // all did. For the end of the program only: nothing else waits on the queue.
     bool waitUntilIdle(int milliseconds);
-    // Runs `idle` on the worker once the jobs asked for so far have ended (at once when there are
-    // none), from the thread that ended the last of them.
-    void whenIdle(std::function<void()> idle);
     // The program is ending with a job stuck (a device that does not answer): the queue no
     // longer waits for it when it goes.
     void abandon();

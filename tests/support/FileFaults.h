@@ -27,11 +27,11 @@ public:
     int sync(int fd) override { return m_next.sync(fd); }
     int close(int fd) override { return m_next.close(fd); }
     int changeModeAt(const char* path, unsigned mode) override { return m_next.changeModeAt(path, mode); }
-    int link(const char* existing, const char* newName) override { return m_next.link(existing, newName); }
     int rename(const char* from, const char* to) override { return m_next.rename(from, to); }
     int renameWithoutReplacing(const char* from, const char* to) override {
         return m_next.renameWithoutReplacing(from, to);
     }
+    int exchange(const char* first, const char* second) override { return m_next.exchange(first, second); }
     int unlink(const char* path) override { return m_next.unlink(path); }
     int syncFolder(const char* path) override { return m_next.syncFolder(path); }
 
@@ -115,9 +115,9 @@ public:
         sync,
         close,
         changeModeAt,
-        link,
         rename,
         renameWithoutReplacing,
+        exchange,
         unlink,
         syncFolder
     };
@@ -196,14 +196,14 @@ private:
     int changeModeAt(const char* path, unsigned mode) override {
         return through(Call::changeModeAt, [&] { return m_next.changeModeAt(path, mode); });
     }
-    int link(const char* existing, const char* newName) override {
-        return through(Call::link, [&] { return m_next.link(existing, newName); });
-    }
     int rename(const char* from, const char* to) override {
         return through(Call::rename, [&] { return m_next.rename(from, to); });
     }
     int renameWithoutReplacing(const char* from, const char* to) override {
         return through(Call::renameWithoutReplacing, [&] { return m_next.renameWithoutReplacing(from, to); });
+    }
+    int exchange(const char* first, const char* second) override {
+        return through(Call::exchange, [&] { return m_next.exchange(first, second); });
     }
     int unlink(const char* path) override {
         return through(Call::unlink, [&] { return m_next.unlink(path); });

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <optional>
 #include <cstring>
 
 #include <QCheckBox>
@@ -11,6 +12,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPointer>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThreadPool>
@@ -711,21 +713,56 @@ TEST(SymbolWalkTest, EveryScreenAsksOnlyForSymbolsTheTableDraws) {
 namespace vm {
 namespace {
 
-// Closing the window while an edit waits to be written: the window stays, says so, and closes
-// once the file has it. Past the limit it says what was not written; a person then closes again,
-// and a second request while it waits ends at once.
-class ClosingWithLibraryWorkTest : public WindowTest {
-protected:
-    ClosingWithLibraryWorkTest() {
-        session().templateLibraryController.setJobMode(SerialJobQueue::Mode::held);
-        window.show();
-        session().templateLibraryController.loadLibrary();
-        jobs().runAll();
-        session().templateLibrary.setNewFolderName(QStringLiteral("R3"));
-        session().templateLibraryController.createFolder();
+// Closing the window while edits wait to be written, the library's jobs on their own thread as
+// in the program and each flush to disk held until the test lets it go, as a slow disk holds it.
+struct ClosingScene {
+    test::TestServices t;
+    NotificationCenter notifications;
+    ManualSystemEvents events;
+    std::optional<WorkspaceWindow> window;
+    QSemaphore flushing, mayFlush;
+    std::optional<test::ScriptedFileSystemCalls> calls;
+
+    // The library holds "내 템플릿"; then D1 is made and its save held at its flush, and D2 and D3
+    // are made behind it. The first `failingFlushes` flushes fail as on a full disk.
+    explicit ClosingScene(int failingFlushes) {
+        t.preferences().setBool(ShellState::hideOnboardingWhenAccessibleKey, true);
+        window.emplace(t.services(), notifications, events);
+        controller().setJobMode(SerialJobQueue::Mode::thread);
+        window->show();  // which loads the library
+        bool loaded = false;
+        controller().whenLibraryJobsEnd(3600, [&](const QStringList&) { loaded = true; });
+        until([&] { return loaded; });
+        calls.emplace();
+        for (int i = 1; i <= 2; ++i) {
+            calls->before(test::ScriptedFileSystemCalls::Call::sync, i, [this] {
+                flushing.release();
+                mayFlush.acquire();
+            });
+            if (i <= failingFlushes) calls->failAt(test::ScriptedFileSystemCalls::Call::sync, i, ENOSPC);
+        }
+        createFolder(QStringLiteral("D1"));
+        flushing.acquire();  // D1's save is on its way to the disk
+        createFolder(QStringLiteral("D2"));
+        createFolder(QStringLiteral("D3"));
     }
-    MainSession& session() { return window.contentView()->session(); }
-    SerialJobQueue& jobs() { return session().templateLibraryController.jobs(); }
+    ~ClosingScene() {
+        // Whatever the window left behind ends before the files go.
+        mayFlush.release(2);
+        controller().jobs().waitUntilIdle(60'000);
+        calls.reset();
+    }
+    MainSession& session() { return window->contentView()->session(); }
+    TemplateLibraryController& controller() { return session().templateLibraryController; }
+    void createFolder(const QString& name) {
+        session().templateLibrary.setNewFolderName(name);
+        controller().createFolder();
+    }
+    // Runs the main thread's work, answers of the library's thread included, until `done`.
+    void until(const std::function<bool()>& done) {
+        for (t.queue().runPending(); !done(); t.queue().runPending())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
     QStringList savedFolders() {
         TemplateLibraryStore reader(session().templateLibrary.libraryStore->url(), TemplateLibraryFileAccess::live());
         const QList<TemplateFolder> folders = reader.load().value();
@@ -733,48 +770,91 @@ protected:
         for (const auto& folder : folders) names.append(folder.name);
         return names;
     }
-    QSignalSpy closed{&window, &WorkspaceWindow::closed};
 };
 
-TEST_F(ClosingWithLibraryWorkTest, TheWindowClosesOnceTheQueuedEditIsWritten) {
-    EXPECT_FALSE(window.close());
-    EXPECT_TRUE(window.isVisible());
-    EXPECT_EQ(session().status.status(), TemplateLibraryController::kSavingBeforeClosing);
-    jobs().runAll();
-    t.queue().runUntilIdle();
-    EXPECT_EQ(closed.count(), 1);
-    EXPECT_FALSE(window.isVisible());
-    EXPECT_EQ(savedFolders(), (QStringList{TemplateLibraryStore::kDefaultFolderName, "R3"}));
+QString waitingFor(const QString& what) {
+    return TemplateLibraryController::kSavingBeforeClosingPrefix + what +
+           TemplateLibraryController::kSavingBeforeClosingSuffix;
 }
 
-TEST_F(ClosingWithLibraryWorkTest, PastTheLimitThePersonIsToldAndClosesAgain) {
-    test::DiagnosticsLogCapture log;
-    EXPECT_FALSE(window.close());
-    t.queue().advance(WorkspaceWindow::kLibraryWorkLimitSeconds + 0.1);
-    EXPECT_TRUE(window.isVisible());
-    EXPECT_EQ(session().status.status(),
-              TemplateLibraryController::kUnfinishedAtClosingPrefix + TemplateLibraryController::kSaveJob);
-    EXPECT_TRUE(log.text().contains(TemplateLibraryController::kSaveJob)) << log.text().toStdString();
-    EXPECT_EQ(closed.count(), 0);
+// Every way of closing against what the file, the status and the log say. A close asked again
+// while the library's work runs keeps waiting; past the limit the status names what is not
+// written, and only then does a close end at once, the log naming what was lost. A save that
+// fails while the window waits keeps the window with its failure, as past the limit. A signal
+// ends the program through the same wait, whatever the wait ends with.
+TEST(ClosingWithLibraryWork, NoCloseDropsAnEditUnsaid) {
+    const QString all = QStringLiteral("‘D1’ 폴더, ‘D2’ 폴더, ‘D3’ 폴더");
+    const QStringList everything = {TemplateLibraryStore::kDefaultFolderName, "D1", "D2", "D3"};
+    const QStringList nothing = {TemplateLibraryStore::kDefaultFolderName};
+    struct Case {
+        const char* label;
+        bool signal;
+        int closes;          // before the flush is let go
+        bool pastTheLimit;   // the flush is held past the limit
+        int failingFlushes;  // of the two saves
+        bool endsAfterTheWork;
+        QStringList saved;  // in the file when the window has gone
+        bool lossLogged;
+    };
+    const Case cases[] = {
+        {"close once", false, 1, false, 0, true, everything, false},
+        {"close twice", false, 2, false, 0, true, everything, false},
+        {"close three times", false, 3, false, 0, true, everything, false},
+        {"close after the limit", false, 1, true, 0, false, nothing, true},
+        {"a save failing during the wait", false, 1, false, 2, false, nothing, true},
+        {"a failed save that the next one mends", false, 1, false, 1, true, everything, false},
+        {"SIGTERM", true, 0, false, 0, true, everything, false},
+        {"SIGTERM past the limit", true, 0, true, 0, true, nothing, true},
+        {"SIGTERM with a save failing", true, 0, false, 2, true, nothing, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        test::DiagnosticsLogCapture log;
+        ClosingScene scene(c.failingFlushes);
+        WorkspaceWindow& window = *scene.window;
+        QSignalSpy closed(&window, &WorkspaceWindow::closed);
+        std::optional<TerminationSignals> termination;
+        if (c.signal) {
+            termination.emplace([&window] { window.endProgram(); });
+            ASSERT_EQ(::raise(SIGTERM), 0);
+            scene.until([&] { return scene.session().status.status() == waitingFor(all); });
+        }
+        for (int i = 0; i < c.closes; ++i) EXPECT_FALSE(window.close());
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_EQ(scene.session().status.status(), waitingFor(all));
 
-    // Closing again waits once more; asked once more while it waits, it ends at once.
-    EXPECT_FALSE(window.close());
-    EXPECT_TRUE(window.close());
-    EXPECT_EQ(closed.count(), 1);
-}
-
-// SIGTERM (likewise SIGINT and SIGHUP) ends the program through the same wait; past the limit
-// it ends all the same.
-TEST_F(ClosingWithLibraryWorkTest, ATerminationSignalClosesThroughTheSameWait) {
-    TerminationSignals termination([this] { window.endProgram(); });
-    ASSERT_EQ(::raise(SIGTERM), 0);
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(window.isVisible());
-    EXPECT_EQ(session().status.status(), TemplateLibraryController::kSavingBeforeClosing);
-    t.queue().advance(WorkspaceWindow::kLibraryWorkLimitSeconds + 0.1);
-    t.queue().runUntilIdle();
-    EXPECT_EQ(closed.count(), 1);
-    EXPECT_FALSE(window.isVisible());
+        if (c.pastTheLimit) {
+            scene.t.queue().advance(WorkspaceWindow::kLibraryWorkLimitSeconds + 0.1);
+            EXPECT_TRUE(log.text().contains(QStringLiteral("not written after 15 s: ") + all)) << log.text().toStdString();
+            if (!c.signal) {
+                EXPECT_TRUE(window.isVisible());
+                EXPECT_EQ(scene.session().status.status(), TemplateLibraryController::kUnfinishedAtClosingPrefix + all +
+                                                              TemplateLibraryController::kUnfinishedAtClosingSuffix);
+                EXPECT_TRUE(window.close());  // told: this close ends at once
+            }
+            scene.t.queue().runPending();
+            EXPECT_EQ(closed.count(), 1);
+        } else {
+            scene.mayFlush.release(2);
+            if (c.endsAfterTheWork) {
+                scene.until([&] { return closed.count() == 1; });
+            } else {
+                scene.until([&] { return !window.isWaitingForLibraryWork(); });
+                scene.t.queue().runPending();
+                EXPECT_TRUE(window.isVisible());
+                EXPECT_EQ(closed.count(), 0);
+                EXPECT_TRUE(scene.session().status.status().startsWith(QStringLiteral("❌ ") +
+                                                                      TemplateLibraryController::kSaveIssuePrefix));
+                EXPECT_TRUE(window.close());
+                EXPECT_EQ(closed.count(), 1);
+            }
+        }
+        EXPECT_FALSE(window.isVisible());
+        EXPECT_EQ(scene.savedFolders(), c.saved);
+        EXPECT_EQ(log.text().contains(QStringLiteral("the window closed before these were written: ") + all),
+                  c.lossLogged)
+            << log.text().toStdString();
+    }
 }
 
 }  // namespace

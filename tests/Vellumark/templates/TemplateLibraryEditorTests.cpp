@@ -286,3 +286,31 @@ TEST(ImportConflictPolicy, RawValuesAreTheLabelsInOrder) {
     EXPECT_EQ(TemplateImportActions::fromRawValue(QStringLiteral("replace")), TemplateImportAction::replace);
     EXPECT_EQ(TemplateImportActions::rawValue(TemplateImportAction::skip), QStringLiteral("skip"));
 }
+
+// What a person is told is not yet saved names the folders an edit touched.
+TEST(TemplateLibraryEditor, DescribesTheFoldersAnEditChanged) {
+    const auto edited = [](const std::function<void(QList<TemplateFolder>&)>& change) {
+        QList<TemplateFolder> folders = base();
+        change(folders);
+        return folders;
+    };
+    struct Case {
+        const char* label;
+        QList<TemplateFolder> after;
+        QStringList described;
+    };
+    const Case cases[] = {
+        {"nothing", base(), {}},
+        {"a folder made", edited([](auto& f) { f.append(makeFolder(3, "D1")); }), {"‘D1’ 폴더"}},
+        {"a folder renamed", edited([](auto& f) { f[1].name = "수요 저녁"; }), {"‘수요 저녁’ 폴더"}},
+        {"a template renamed", edited([](auto& f) { f[0].templates[1].name = "알림"; }), {"‘주일’ 폴더"}},
+        {"a template moved", edited([](auto& f) { f[1].templates.append(f[0].templates.takeFirst()); }),
+         {"‘주일’ 폴더", "‘수요’ 폴더"}},
+        {"a folder deleted", edited([](auto& f) { f.removeFirst(); }), {"‘주일’ 폴더 삭제"}},
+        {"folders reordered", edited([](auto& f) { f.move(1, 0); }), {"폴더 순서"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(TemplateLibraryEditor::describeChanges(base(), c.after), c.described);
+    }
+}

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include "tests/Vellumark/templates/TemplateControllerScene.h"
+#include "tests/support/DiagnosticsLogCapture.h"
 #include "tests/support/FileFaults.h"
 
 using namespace vm;
@@ -20,6 +21,11 @@ using Controller = TemplateLibraryController;
 
 QString created(const QString& name) {
     return QStringLiteral("📁 ") + name + QStringLiteral(" 폴더를 만들었습니다.");
+}
+
+// What a save job says it writes, for a folder made or changed.
+QString folder(const QString& name) {
+    return QStringLiteral("‘") + name + QStringLiteral("’ 폴더");
 }
 
 class LibrarySaveTest : public ::testing::Test, protected ControllerScene {
@@ -44,13 +50,14 @@ TEST_F(LibrarySaveTest, AnEditShowsAtOnceAndIsToldOnceItsFileIsWritten) {
     const QByteArray loaded = fs.files.value(kLibraryPath);
     createFolder(QStringLiteral("가"));
     EXPECT_EQ(shape(state.folders()), QStringLiteral("주일[인사,광고,축도] 수요[인사] 가[]"));
-    EXPECT_EQ(jobs().unfinished(), QStringList{Controller::kSaveJob});
+    EXPECT_EQ(jobs().unfinished(), QStringList{folder(QStringLiteral("가"))});
     EXPECT_EQ(status.status(), StatusLine::kInitial);
     EXPECT_EQ(fs.files.value(kLibraryPath), loaded);
 
-    // A second edit before the first save has started joins it, with the newest folders.
+    // A second edit before the first save has started joins it, with the newest folders, and the
+    // job names both.
     createFolder(QStringLiteral("나"));
-    EXPECT_EQ(jobs().unfinished().size(), 1);
+    EXPECT_EQ(jobs().unfinished(), QStringList{folder(QStringLiteral("가")) + ", " + folder(QStringLiteral("나"))});
     ASSERT_TRUE(jobs().runNext());
     EXPECT_EQ(shape(fileFolders()), QStringLiteral("주일[인사,광고,축도] 수요[인사] 가[] 나[]"));
     EXPECT_EQ(status.status(), created(QStringLiteral("나")));
@@ -82,30 +89,37 @@ TEST_F(LibrarySaveTest, ASaveThatFindsAnotherWriterKeepsItsReasonForTheSavesAfte
     ASSERT_TRUE(jobs().runNext());
     const QString issue = Controller::kSaveIssuePrefix + TemplateLibraryError::changedOnDisk().description();
     EXPECT_EQ(status.status(), QStringLiteral("❌ ") + issue);
-    ASSERT_EQ(jobs().unfinished(), QStringList{Controller::kSaveJob});
+    EXPECT_EQ(controller->unwrittenChanges(), QStringList{folder(QStringLiteral("가"))});
+    ASSERT_EQ(jobs().unfinished(), QStringList{folder(QStringLiteral("나"))});
     ASSERT_TRUE(jobs().runNext());
     EXPECT_EQ(status.status(), QStringLiteral("❌ ") + issue);
     EXPECT_EQ(state.libraryIssue(), issue);
     EXPECT_TRUE(state.libraryHasUnsavedChanges());
     EXPECT_EQ(shape(state.folders()), QStringLiteral("주일[인사,광고,축도] 수요[인사] 가[] 나[]"));
     EXPECT_EQ(shape(fileFolders()), QStringLiteral("다른 곳[]"));
+    EXPECT_EQ(controller->unwrittenChanges(), (QStringList{folder(QStringLiteral("가")), folder(QStringLiteral("나"))}));
     createFolder(QStringLiteral("다"));
     EXPECT_EQ(status.status(), QStringLiteral("❌ ") + issue);
     EXPECT_TRUE(jobs().isIdle());
+    // Reading the file again gives the window the file's library: nothing is left unwritten.
+    controller->loadLibrary();
+    jobs().runAll();
+    EXPECT_TRUE(controller->unwrittenChanges().isEmpty());
 }
 
 // Loads, restores and imports read and replace the file in the order asked: after the saves
 // asked for before them, and before those asked for after them. While one waits, edits are held
-// back, since the window's folders are about to be replaced.
+// back, since the window's folders are about to be replaced, with a sentence on the work that
+// waits: the import, then the load.
 TEST_F(LibrarySaveTest, JobsRunInTheOrderAskedAndEditsWaitForTheFoldersToBeReplaced) {
     createFolder(QStringLiteral("가"));
     ASSERT_TRUE(controller->prepareImported({makeFolder(30, QStringLiteral("가져옴"))}));
     controller->confirmPendingTemplateImport();
     controller->reloadLibraryFromDisk();
-    EXPECT_EQ(jobs().unfinished(), (QStringList{Controller::kSaveJob, Controller::kImportJob, Controller::kLoadJob}));
+    EXPECT_EQ(jobs().unfinished(), (QStringList{folder(QStringLiteral("가")), Controller::kImportJob, Controller::kLoadJob}));
 
     createFolder(QStringLiteral("나"));
-    EXPECT_EQ(status.status(), QStringLiteral("❌ ") + Controller::kLibraryBusy);
+    EXPECT_EQ(status.status(), QStringLiteral("❌ ") + Controller::kImportBusy);
     EXPECT_EQ(shape(state.folders()), QStringLiteral("주일[인사,광고,축도] 수요[인사] 가[]"));
 
     ASSERT_TRUE(jobs().runNext());
@@ -113,6 +127,8 @@ TEST_F(LibrarySaveTest, JobsRunInTheOrderAskedAndEditsWaitForTheFoldersToBeRepla
     ASSERT_TRUE(jobs().runNext());
     EXPECT_EQ(status.status(), Controller::kImported);
     EXPECT_EQ(shape(fileFolders()), QStringLiteral("주일[인사,광고,축도] 수요[인사] 가[] 가져옴[]"));
+    createFolder(QStringLiteral("나"));
+    EXPECT_EQ(status.status(), QStringLiteral("❌ ") + Controller::kLibraryBusy);
     ASSERT_TRUE(jobs().runNext());
     EXPECT_EQ(status.status(), Controller::kReloaded);
     EXPECT_EQ(shape(state.folders()), QStringLiteral("주일[인사,광고,축도] 수요[인사] 가[] 가져옴[]"));
@@ -120,6 +136,16 @@ TEST_F(LibrarySaveTest, JobsRunInTheOrderAskedAndEditsWaitForTheFoldersToBeRepla
     createFolder(QStringLiteral("나"));
     ASSERT_TRUE(jobs().runNext());
     EXPECT_EQ(status.status(), created(QStringLiteral("나")));
+
+    // A restore that waits holds edits back with its own sentence.
+    t.alerts().answerNext(AlertButton::Role::defaultAction);
+    controller->restoreLibraryFromBackup();
+    t.queue().runUntilIdle();
+    EXPECT_EQ(jobs().unfinished(), QStringList{Controller::kRestoreJob});
+    createFolder(QStringLiteral("다"));
+    EXPECT_EQ(status.status(), QStringLiteral("❌ ") + Controller::kRestoreBusy);
+    jobs().runAll();
+    EXPECT_EQ(status.status(), Controller::kRestored);
 }
 
 // Another writer just before the rename: the other program's file stays, and writes are refused
@@ -150,8 +176,10 @@ TEST_F(LibrarySaveTest, AJobThatThrowsEndsWithAFailureAndNeverBlocksTheNext) {
     EXPECT_EQ(shape(fileFolders()), QStringLiteral("주일[인사,광고,축도] 수요[인사] 가[] 나[]"));
 }
 
-// Closing waits for the jobs left; past its bound it names what was not written.
+// Closing waits for the jobs left; past its bound it names what was not written. The bound ends
+// with the jobs: once they have, nothing more is said of them.
 TEST_F(LibrarySaveTest, ClosingIsToldWhenTheJobsHaveEndedOrWhatIsLeftAfterItsBound) {
+    test::DiagnosticsLogCapture log;
     QList<QStringList> answers;
     const auto record = [&](const QStringList& unfinished) { answers.append(unfinished); };
     controller->whenLibraryJobsEnd(15, record);
@@ -165,6 +193,8 @@ TEST_F(LibrarySaveTest, ClosingIsToldWhenTheJobsHaveEndedOrWhatIsLeftAfterItsBou
     EXPECT_TRUE(answers.last().isEmpty());
     t.queue().advance(20);
     EXPECT_EQ(answers.size(), 2);
+    EXPECT_FALSE(log.text().contains(QStringLiteral("not written"))) << log.text().toStdString();
+    EXPECT_FALSE(controller->libraryJobsWereTold());
 
     createFolder(QStringLiteral("나"));
     controller->whenLibraryJobsEnd(15, record);
@@ -172,9 +202,15 @@ TEST_F(LibrarySaveTest, ClosingIsToldWhenTheJobsHaveEndedOrWhatIsLeftAfterItsBou
     EXPECT_EQ(answers.size(), 2);
     t.queue().advance(0.2);
     ASSERT_EQ(answers.size(), 3);
-    EXPECT_EQ(answers.last(), QStringList{Controller::kSaveJob});
+    EXPECT_EQ(answers.last(), QStringList{folder(QStringLiteral("나"))});
+    EXPECT_TRUE(log.text().contains(folder(QStringLiteral("나")))) << log.text().toStdString();
+    EXPECT_TRUE(controller->libraryJobsWereTold());
+    // Another edit joins the save that was named: it was not told, and neither is it once written.
+    createFolder(QStringLiteral("다"));
+    EXPECT_FALSE(controller->libraryJobsWereTold());
     jobs().runAll();
     EXPECT_EQ(answers.size(), 3);  // answered once
+    EXPECT_FALSE(controller->libraryJobsWereTold());
 }
 
 namespace {

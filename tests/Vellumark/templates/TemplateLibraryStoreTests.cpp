@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <cstdio>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 
+#include "tests/support/DiagnosticsLogCapture.h"
 #include "tests/support/FileFaults.h"
 #include "Vellumark/templates/TemplateLibraryCodec.h"
 #include "Vellumark/templates/TemplateLibraryStore.h"
@@ -341,14 +344,13 @@ TEST_F(TemplateLibraryStoreTest, AMissingLibraryBesideABackupThatReadsIsNoFirstS
 
 // The real file system running full: whether the new library or the turned-over backup does
 // not fit, the save fails and both files stay byte for byte; once there is room, it succeeds.
-// The backup needs room of its own only where the file system cannot give the library file a
-// second name.
+// The backup needs room of its own only where the file system cannot exchange two names.
 TEST(TemplateLibraryFileAccess, ASaveOnAFullDiskKeepsTheLibraryAndTheBackupByteForByte) {
     QTemporaryDir dir;
-    // A file system without second names for a file (FAT) refuses every link.
-    struct NoHardLinks : test::ForwardingFileSystemCalls {
-        int link(const char*, const char*) override {
-            errno = EPERM;
+    // A file system that cannot exchange two names in one step (an old kernel, FAT).
+    struct NoExchange : test::ForwardingFileSystemCalls {
+        int exchange(const char*, const char*) override {
+            errno = EINVAL;
             return -1;
         }
         Files::ScopedFileSystemCalls scope{*this};
@@ -374,7 +376,7 @@ TEST(TemplateLibraryFileAccess, ASaveOnAFullDiskKeepsTheLibraryAndTheBackupByteF
     struct Case {
         const char* label;
         qint64 atByte;
-        bool hardLinks;
+        bool exchanges;
     };
     // The new library is the small one: a cut between its size and the current library's
     // lets the library through and stops the backup.
@@ -383,8 +385,8 @@ TEST(TemplateLibraryFileAccess, ASaveOnAFullDiskKeepsTheLibraryAndTheBackupByteF
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         {
-            std::optional<NoHardLinks> noHardLinks;
-            if (!c.hardLinks) noHardLinks.emplace();
+            std::optional<NoExchange> noExchange;
+            if (!c.exchanges) noExchange.emplace();
             test::ScopedWriteFault full({test::ScopedWriteFault::Step::write, c.atByte, ENOSPC});
             const auto saved = store.save(small);
             ASSERT_FALSE(saved.has_value());
@@ -397,7 +399,7 @@ TEST(TemplateLibraryFileAccess, ASaveOnAFullDiskKeepsTheLibraryAndTheBackupByteF
     }
     // With room again the backup is the library replaced: a copy, or the file itself.
     {
-        NoHardLinks noHardLinks;
+        NoExchange noExchange;
         ASSERT_TRUE(store.save(small).has_value());
     }
     EXPECT_EQ(read(store.backupURL()), library);
@@ -592,6 +594,12 @@ struct LiveLibrary {
         return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
     }
     QStringList names() const { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System); }
+    QStringList preservedCopies() const {
+        QStringList copies;
+        for (const QString& name : QDir(dir.path()).entryList({QStringLiteral("TemplateLibrary-preserved-*.json")}, QDir::Files))
+            copies.append(QDir(dir.path()).filePath(name));
+        return copies;
+    }
 };
 
 }  // namespace
@@ -614,8 +622,40 @@ TEST(TemplateLibraryFileAccess, AFolderSyncFailingAfterTheRenameStillCountsTheNe
     EXPECT_EQ(live.nameIn(live.store.backupURL()), QStringLiteral("B"));
 }
 
+// Another program's library renamed over this one at any step of a save, up to the replacement
+// itself: the save is refused as a change on disk, writes stay blocked, the other program's file
+// is the library, the backup is as it was, and nothing of the save is left beside them.
+TEST(TemplateLibraryFileAccess, AnotherWritersFileRenamedInAtAnyStepStaysInPlace) {
+    for (const Call step : {Call::makeTemporary, Call::write, Call::sync, Call::close, Call::exchange}) {
+        SCOPED_TRACE(int(step));
+        LiveLibrary live;
+        const QByteArray backup = live.bytesOf(live.store.backupURL());
+        const QByteArray theirs = encoded(QStringLiteral("W1"));
+        VoidResult saved;
+        {
+            ScriptedFileSystemCalls calls;
+            calls.before(step, 1, [&] {
+                const QString other = QDir(live.dir.path()).filePath(QStringLiteral("other.json"));
+                ASSERT_TRUE(Files::writeNewFile(other, theirs));
+                ASSERT_EQ(::rename(QFile::encodeName(other).constData(), QFile::encodeName(live.store.url()).constData()),
+                          0);
+            });
+            saved = live.store.save(library(QStringLiteral("B")));
+        }
+        ASSERT_FALSE(saved.has_value());
+        EXPECT_EQ(*saved.error().as<TemplateLibraryError>(), TemplateLibraryError::changedOnDisk());
+        EXPECT_FALSE(live.store.isWritable());
+        EXPECT_EQ(live.bytesOf(live.store.url()), theirs);
+        EXPECT_EQ(live.bytesOf(live.store.backupURL()), backup);
+        EXPECT_EQ(live.names(), (QStringList{"TemplateLibrary.backup.json", "TemplateLibrary.json"}));
+    }
+}
+
 // A program killed between any two steps of a save: the next start finds a library and a backup
 // that each hold a whole generation, on files of their own, and no temporary file beside them.
+// The generation last written is never lost: when neither file holds it (the crash came between
+// the exchange and the backup's rename) it is kept as a preserved copy, and so is a whole new
+// library that never took its name; the diagnostics log says so.
 TEST(TemplateLibraryFileAccess, TheNextStartTidiesAfterACrashBetweenAnyTwoSteps) {
     qsizetype steps = 0;
     {
@@ -624,7 +664,8 @@ TEST(TemplateLibraryFileAccess, TheNextStartTidiesAfterACrashBetweenAnyTwoSteps)
         ASSERT_TRUE(live.store.save(library(QStringLiteral("B"))));
         steps = calls.steps().size();
     }
-    ASSERT_GE(steps, 5);
+    ASSERT_GE(steps, 4);
+    bool keptOne = false;
     for (qsizetype crash = 0; crash <= steps; ++crash) {
         SCOPED_TRACE(crash);
         LiveLibrary live;
@@ -633,33 +674,86 @@ TEST(TemplateLibraryFileAccess, TheNextStartTidiesAfterACrashBetweenAnyTwoSteps)
             calls.crashAfter(int(crash));
             (void)live.store.save(library(QStringLiteral("B")));
         }
+        test::DiagnosticsLogCapture log;
         TemplateLibraryStore restarted(live.store.url(), TemplateLibraryFileAccess::live());
         const auto folders = restarted.load();
         ASSERT_TRUE(folders.has_value());
         const QString generation = folders->first().name;
         EXPECT_TRUE(generation == QStringLiteral("A") || generation == QStringLiteral("B"));
-        // The backup is a generation before the library's; a crash between the two renames
-        // leaves the one before that.
         const QString backup = live.nameIn(live.store.backupURL());
-        if (generation == QStringLiteral("A")) {
-            EXPECT_EQ(backup, QStringLiteral("older"));
-        } else {
-            EXPECT_TRUE(backup == QStringLiteral("A") || backup == QStringLiteral("older")) << backup.toStdString();
+        EXPECT_TRUE(backup == QStringLiteral("A") || backup == QStringLiteral("older")) << backup.toStdString();
+        QStringList held{generation, backup};
+        for (const QString& copy : live.preservedCopies()) {
+            held.append(live.nameIn(copy));
+            EXPECT_TRUE(log.text().contains(QFileInfo(copy).fileName())) << log.text().toStdString();
+            keptOne = true;
         }
+        EXPECT_TRUE(held.contains(QStringLiteral("A"))) << held.join(u',').toStdString();
+        EXPECT_FALSE(held.contains(QStringLiteral("<unreadable>")));
+        EXPECT_EQ(held.size(), QSet<QString>(held.cbegin(), held.cend()).size()) << "a copy of what a file holds";
         EXPECT_NE(live.inodeOf(live.store.url()), live.inodeOf(live.store.backupURL()));
-        EXPECT_EQ(live.names(), (QStringList{"TemplateLibrary.backup.json", "TemplateLibrary.json"}));
+        EXPECT_EQ(live.names().size(), 2 + live.preservedCopies().size());
+        EXPECT_TRUE(live.names().contains(QStringLiteral("TemplateLibrary.json")));
+        EXPECT_TRUE(live.names().contains(QStringLiteral("TemplateLibrary.backup.json")));
     }
+    EXPECT_TRUE(keptOne);
+}
+
+// The start-up tidy beside the person's own copies of the library, named as people name them,
+// and the program's leftovers: only the program's hidden temporary files are looked at; one cut
+// short, one that is no library and one that the library or the backup holds go; one that holds
+// a library found in neither is kept as a preserved copy, which the log names. A second start
+// finds nothing more to do.
+TEST(TemplateLibraryFileAccess, TheStartUpTidyTouchesOnlyTheProgramsOwnLeftovers) {
+    LiveLibrary live;
+    const QDir folder(live.dir.path());
+    const QByteArray current = live.bytesOf(live.store.url()), previous = live.bytesOf(live.store.backupURL());
+    const QByteArray unsaved = encoded(QStringLiteral("저장 전")), older = encoded(QStringLiteral("더 전"));
+    const auto put = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(folder.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    const QStringList persons = {"TemplateLibrary.json.backup",        "TemplateLibrary.json.20241225",
+                                 "TemplateLibrary.json.before",        "TemplateLibrary.backup.json.20261217",
+                                 "TemplateLibrary.backup.json.backup", "TemplateLibrary.json.Ab3xY9",
+                                 "TemplateLibrary.backup.json.0a1b2c3d"};
+    for (const QString& name : persons) put(name, current);
+    put(QStringLiteral(".TemplateLibrary.json.vellumark-saving-cut001"), unsaved.left(unsaved.size() / 2));
+    put(QStringLiteral(".TemplateLibrary.json.vellumark-saving-nolib1"), "{}");
+    put(QStringLiteral(".TemplateLibrary.json.vellumark-saving-same01"), current);
+    put(QStringLiteral(".TemplateLibrary.backup.json.vellumark-saving-same02"), previous);
+    put(QStringLiteral(".TemplateLibrary.json.vellumark-saving-keep01"), unsaved);
+    put(QStringLiteral(".TemplateLibrary.backup.json.vellumark-saving-keep02"), older);
+
+    test::DiagnosticsLogCapture log;
+    TemplateLibraryStore restarted(live.store.url(), TemplateLibraryFileAccess::live());
+    ASSERT_TRUE(restarted.load());
+    for (const QString& name : persons) EXPECT_EQ(live.bytesOf(folder.filePath(name)), current) << name.toStdString();
+    EXPECT_EQ(live.bytesOf(live.store.url()), current);
+    EXPECT_EQ(live.bytesOf(live.store.backupURL()), previous);
+    QList<QByteArray> kept;
+    for (const QString& copy : live.preservedCopies()) kept.append(live.bytesOf(copy));
+    EXPECT_EQ(QSet<QByteArray>(kept.cbegin(), kept.cend()), (QSet<QByteArray>{unsaved, older}));
+    EXPECT_EQ(live.names().size(), 2 + persons.size() + 2);
+    for (const char* name : {".TemplateLibrary.json.vellumark-saving-keep01",
+                             ".TemplateLibrary.backup.json.vellumark-saving-keep02"})
+        EXPECT_TRUE(log.text().contains(name)) << log.text().toStdString();
+
+    const QStringList after = live.names();
+    ASSERT_TRUE(TemplateLibraryStore(live.store.url(), TemplateLibraryFileAccess::live()).load());
+    EXPECT_EQ(live.names(), after);
 }
 
 // What an older version could leave: the library and its backup as one file, and a temporary
-// copy of a whole library. The next start gives the backup a file of its own and removes the
+// copy of the library. The next start gives the backup a file of its own and removes the
 // copy, before anything else.
 TEST(TemplateLibraryFileAccess, TheNextStartSeparatesALibraryAndBackupOnOneFile) {
     LiveLibrary live;
     const QByteArray url = QFile::encodeName(live.store.url()), backup = QFile::encodeName(live.store.backupURL());
     ASSERT_EQ(::unlink(backup.constData()), 0);
     ASSERT_EQ(::link(url.constData(), backup.constData()), 0);
-    QFile leftover(live.store.backupURL() + QStringLiteral(".0a1b2c3d"));
+    QFile leftover(QDir(live.dir.path()).filePath(QStringLiteral(".TemplateLibrary.backup.json.vellumark-saving-0a1b2c")));
     ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
     leftover.write(live.bytesOf(live.store.url()));
     leftover.close();

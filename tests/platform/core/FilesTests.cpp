@@ -84,13 +84,35 @@ TEST_F(FilesTest, ComparesAFileWithBytesAsItReadsIt) {
               FileError::Kind::NotRegularFile);
 }
 
-TEST_F(FilesTest, AtomicWriteReplacesWithPrivateMode) {
-    write(QStringLiteral("f"), "old");
-    ASSERT_TRUE(Files::writeAtomically(path(QStringLiteral("f")), "new"));
-    EXPECT_EQ(Files::readRegularFile(path(QStringLiteral("f")), 100).value(), QByteArray("new"));
-    struct stat st {};
-    ASSERT_EQ(::stat(QFile::encodeName(path(QStringLiteral("f"))).constData(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
+// The new file is written under a hidden name that says whose it is and what for, beside the
+// file; a name too long to take that mark is cut, never refused.
+TEST_F(FilesTest, AtomicWriteReplacesWithPrivateModeThroughAHiddenTemporaryName) {
+    const QString longest = QString(250, u'l') + QStringLiteral(".json");
+    for (const QString& name : {QStringLiteral("f"), longest}) {
+        SCOPED_TRACE(name.size());
+        write(name, "old");
+        QStringList besideIt;
+        {
+            test::ScriptedFileSystemCalls calls;
+            calls.before(test::ScriptedFileSystemCalls::Call::rename, 1,
+                         [&] { besideIt = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden); });
+            ASSERT_TRUE(Files::writeAtomically(path(name), "new"));
+        }
+        ASSERT_EQ(besideIt.size(), 2);
+        const QString temporary = besideIt.first();
+        EXPECT_TRUE(temporary.startsWith(QStringLiteral(".") + name.left(20))) << temporary.toStdString();
+        EXPECT_LE(QFile::encodeName(temporary).size(), 255);
+        EXPECT_EQ(temporary.chopped(6).right(18), QStringLiteral(".vellumark-saving-"));
+        if (name == QLatin1String("f")) {
+            EXPECT_EQ(Files::leftoverTemporaries(path(name)), QStringList{}) << "gone once renamed";
+        }
+        EXPECT_EQ(Files::readRegularFile(path(name), 100).value(), QByteArray("new"));
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(path(name)).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
+        QFile::remove(path(name));
+    }
 }
 
 TEST_F(FilesTest, CreatesPrivateFolders) {
@@ -352,8 +374,9 @@ protected:
     }
     QStringList names() const { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System); }
 
-    // Library "A", written by another program with its own mode, beside an older backup.
+    // Library "A", written by another program with its own mode, beside an older backup, alone.
     void SetUp() override {
+        for (const QString& name : names()) QFile::remove(path(name));
         write(QStringLiteral("library"), "A");
         ::chmod(QFile::encodeName(library()).constData(), 0644);
         write(QStringLiteral("backup"), "older");
@@ -373,29 +396,46 @@ protected:
 }  // namespace
 
 // The new bytes take the name and the replaced file itself becomes the backup, private like the
-// library, and the two names are never one file. Where the file system gives no second names
-// (FAT) or the library lies on another volume, the backup is a copy of the replaced file.
+// library, and the two names are never one file. The replaced file gets its mode only once it is
+// no longer the library, and only where its owner allows: a library someone else owns still
+// saves. Where the file system cannot exchange two names, the backup is a copy of the replaced
+// file.
 TEST_F(KeepingPreviousTest, TheReplacedFileItselfBecomesThePreviousOne) {
-    for (const int linkError : {0, EPERM, EXDEV}) {
-        SCOPED_TRACE(linkError);
+    struct Case {
+        const char* label;
+        bool exchanges;
+        int modeError;
+        mode_t backupMode;
+    };
+    const Case cases[] = {
+        {"exchanged", true, 0, 0600},
+        {"exchanged, the old file's mode not ours to change", true, EPERM, 0644},
+        {"no exchange on this file system", false, 0, 0600},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
         SetUp();
         const ino_t a = inodeOf(library());
+        QByteArray libraryWhenModeChanged;
         std::expected<Files::Replacement, FileError> replaced;
         {
             test::ScriptedFileSystemCalls calls;
-            if (linkError) calls.failAt(Call::link, 1, linkError);
+            if (!c.exchanges) calls.failAt(Call::exchange, 1, EINVAL);
+            calls.before(Call::changeModeAt, 1, [&] { libraryWhenModeChanged = bytesOf(library()); });
+            if (c.modeError) calls.failAt(Call::changeModeAt, 1, c.modeError);
             replaced = replace();
         }
         ASSERT_TRUE(replaced.has_value());
         EXPECT_FALSE(replaced->afterReplacing);
         EXPECT_EQ(bytesOf(library()), "B");
         EXPECT_EQ(bytesOf(backup()), "A");
-        if (!linkError) {
+        if (c.exchanges) {
             EXPECT_EQ(inodeOf(backup()), a);
+            EXPECT_EQ(libraryWhenModeChanged, "B") << "the mode changed while the file was still the library";
         }
         EXPECT_NE(inodeOf(library()), inodeOf(backup()));
         EXPECT_EQ(modeOf(library()), 0600u);
-        EXPECT_EQ(modeOf(backup()), 0600u);
+        EXPECT_EQ(modeOf(backup()), c.backupMode);
         EXPECT_EQ(names(), (QStringList{"backup", "library"}));
     }
 }
@@ -416,28 +456,32 @@ TEST_F(KeepingPreviousTest, WhereThereWasNoFileOneThatAppearedIsLeftAlone) {
     EXPECT_EQ(names(), (QStringList{"backup", "fresh", "library"}));
 }
 
-// A failure at any step before the backup has turned over leaves both names exactly as they
-// were, files and bytes, with no temporary file; a failure after the new file took its name is
-// told as such, with the new file in place.
+// A failure at any step before the new file has its name leaves both names exactly as they were,
+// files and bytes, with no temporary file (without the exchange, the backup may already hold a
+// copy of the library). A failure after it is told as such, with the new file in place and the
+// replaced one never removed: failing its rename it stays beside them.
 TEST_F(KeepingPreviousTest, AFailureAtAnyStepLeavesBothNamesAsTheyWereOrSaysTheNewFileIsInPlace) {
     struct Case {
         const char* label;
+        bool exchanges;
         QList<std::pair<Call, int>> failing;  // the call and which of its kind
         enum { unchanged, replacedWithWarning } outcome;
         QByteArray backupAfter;
+        QStringList leftovers;  // what is beside the two names after
     };
+    const QStringList none;
     const Case cases[] = {
-        {"creating the temporary file", {{Call::makeTemporary, 1}}, Case::unchanged, "older"},
-        {"writing", {{Call::write, 1}}, Case::unchanged, "older"},
-        {"flushing", {{Call::sync, 1}}, Case::unchanged, "older"},
-        {"closing", {{Call::close, 1}}, Case::unchanged, "older"},
-        {"linking the old file", {{Call::link, 1}}, Case::unchanged, "older"},
-        {"making the old file private", {{Call::changeModeAt, 1}}, Case::unchanged, "older"},
-        {"renaming the new file", {{Call::rename, 1}}, Case::unchanged, "older"},
-        {"renaming the old file, put back", {{Call::rename, 2}}, Case::unchanged, "older"},
-        {"renaming the old file, not even put back", {{Call::rename, 2}, {Call::rename, 3}},
-         Case::replacedWithWarning, "older"},
-        {"syncing the folder", {{Call::syncFolder, 1}}, Case::replacedWithWarning, "A"},
+        {"creating the temporary file", true, {{Call::makeTemporary, 1}}, Case::unchanged, "older", none},
+        {"writing", true, {{Call::write, 1}}, Case::unchanged, "older", none},
+        {"flushing", true, {{Call::sync, 1}}, Case::unchanged, "older", none},
+        {"closing", true, {{Call::close, 1}}, Case::unchanged, "older", none},
+        {"exchanging", true, {{Call::exchange, 1}}, Case::unchanged, "older", none},
+        {"renaming the old file", true, {{Call::rename, 1}}, Case::replacedWithWarning, "older", {"A"}},
+        {"syncing the folder", true, {{Call::syncFolder, 1}}, Case::replacedWithWarning, "A", none},
+        {"no exchange: copying the old file", false, {{Call::makeTemporary, 2}}, Case::unchanged, "older", none},
+        {"no exchange: renaming the copy", false, {{Call::rename, 1}}, Case::unchanged, "older", none},
+        {"no exchange: renaming the new file", false, {{Call::rename, 2}}, Case::unchanged, "A", none},
+        {"no exchange: syncing the folder", false, {{Call::syncFolder, 1}}, Case::replacedWithWarning, "A", none},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -446,34 +490,49 @@ TEST_F(KeepingPreviousTest, AFailureAtAnyStepLeavesBothNamesAsTheyWereOrSaysTheN
         std::expected<Files::Replacement, FileError> replaced;
         {
             test::ScriptedFileSystemCalls calls;
+            if (!c.exchanges) calls.failAt(Call::exchange, 1, EINVAL);
             for (const auto& [call, nth] : c.failing) calls.failAt(call, nth, EIO);
             replaced = replace();
         }
         if (c.outcome == Case::unchanged) {
             ASSERT_FALSE(replaced.has_value());
-            EXPECT_EQ(names2(), before);
+            EXPECT_EQ(bytesOf(library()), "A");
+            EXPECT_EQ(inodeOf(library()), before.libraryInode);
+            if (c.backupAfter == before.backup) {
+                EXPECT_EQ(inodeOf(backup()), before.backupInode);
+            }
         } else {
             ASSERT_TRUE(replaced.has_value());
             ASSERT_TRUE(replaced->afterReplacing);
             EXPECT_EQ(bytesOf(library()), "B");
-            EXPECT_EQ(bytesOf(backup()), c.backupAfter);
         }
-        EXPECT_EQ(names(), (QStringList{"backup", "library"}));
+        EXPECT_EQ(bytesOf(backup()), c.backupAfter);
+        QStringList leftovers;
+        for (const QString& leftover : Files::leftoverTemporaries(library())) leftovers.append(bytesOf(leftover));
+        EXPECT_EQ(leftovers, c.leftovers);
+        EXPECT_EQ(names().size(), 2 + c.leftovers.size());
     }
 }
 
-// Another program that replaces the file, or writes in it, while the new bytes are written is
-// caught up to the rename: its file stays and the replacement is refused.
-TEST_F(KeepingPreviousTest, AnotherWriterJustBeforeTheRenameIsCaught) {
+// Another program that puts its own file in the library's place, or writes in it, at any step of
+// a replacement up to the exchange: the file that comes out is not the one checked, so it goes
+// back, the other program's file stays in place, ours goes, and the replacement is refused.
+// Without the exchange it is caught up to the rename, as before.
+TEST_F(KeepingPreviousTest, AnotherWriterIsCaughtAtEveryStepUpToTheExchange) {
     struct Case {
         const char* label;
         Call before;
         bool inPlace;
+        bool exchanges = true;
     };
     const Case cases[] = {
-        {"replaced while the new bytes are flushed", Call::close, false},
-        {"written in place while the new bytes are flushed", Call::close, true},
-        {"replaced between the check and the link", Call::link, false},
+        {"replaced while the new bytes are written", Call::write, false},
+        {"replaced while the new bytes are flushed", Call::sync, false},
+        {"written in place while the new bytes are flushed", Call::sync, true},
+        {"replaced just before the exchange", Call::exchange, false},
+        {"written in place just before the exchange", Call::exchange, true},
+        {"no exchange: replaced while the new bytes are flushed", Call::sync, false, false},
+        {"no exchange: written in place while the new bytes are flushed", Call::sync, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -482,11 +541,13 @@ TEST_F(KeepingPreviousTest, AnotherWriterJustBeforeTheRenameIsCaught) {
         std::expected<Files::Replacement, FileError> replaced;
         {
             test::ScriptedFileSystemCalls calls;
+            if (!c.exchanges) calls.failAt(Call::exchange, 1, EINVAL);
             calls.before(c.before, 1, [&] {
                 if (c.inPlace) {
+                    // Within one tick of the clock the file's times may not move: its size does.
                     QFile f(library());
                     ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-                    f.write("W");
+                    f.write("WW");
                 } else {
                     write(QStringLiteral("other"), "W");
                     ASSERT_EQ(::rename(QFile::encodeName(path(QStringLiteral("other"))).constData(),
@@ -498,41 +559,88 @@ TEST_F(KeepingPreviousTest, AnotherWriterJustBeforeTheRenameIsCaught) {
         }
         ASSERT_FALSE(replaced.has_value());
         EXPECT_EQ(replaced.error().kind, FileError::Kind::Changed);
-        EXPECT_EQ(bytesOf(library()), "W");
+        EXPECT_EQ(bytesOf(library()), c.inPlace ? "WW" : "W");
         EXPECT_EQ(bytesOf(backup()), "older");
         EXPECT_EQ(names(), (QStringList{"backup", "library"}));
     }
 }
 
-// A program killed between any two steps leaves only temporary files beside the two names, never
-// the two names on one file; what the next start tidies away leaves a library and a backup that
-// are each a whole generation.
-TEST_F(KeepingPreviousTest, ACrashBetweenAnyTwoStepsIsTidiedAtTheNextStart) {
-    QList<Call> allSteps;
-    {
-        test::ScriptedFileSystemCalls calls;
-        ASSERT_TRUE(replace());
-        allSteps = calls.steps();
-    }
-    ASSERT_GE(allSteps.size(), 5);
-    for (qsizetype crash = 0; crash <= allSteps.size(); ++crash) {
-        SCOPED_TRACE(crash);
+// The put-back after another writer was caught can go wrong too: the exchange back fails, or a
+// third file takes the library's name before it. Whatever comes out then is not ours and is
+// never removed: it stays beside the library under the temporary name, for the next start to
+// keep, and the replacement is still refused.
+TEST_F(KeepingPreviousTest, APutBackThatGoesWrongRemovesNoOneElsesFile) {
+    struct Case {
+        const char* label;
+        bool putBackFails;
+        QByteArray libraryAfter;
+        QStringList leftovers;  // the bytes beside the two names after
+    };
+    const Case cases[] = {
+        {"the exchange back fails", true, "B", {"W"}},
+        {"a third file comes in before the exchange back", false, "W", {"X"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
         SetUp();
-        const ino_t a = inodeOf(library());
+        const FileStamp checked = Files::stampOf(library());
+        const auto renameIn = [&](const char* bytes) {
+            write(QStringLiteral("other"), bytes);
+            ASSERT_EQ(::rename(QFile::encodeName(path(QStringLiteral("other"))).constData(),
+                               QFile::encodeName(library()).constData()),
+                      0);
+        };
+        std::expected<Files::Replacement, FileError> replaced;
         {
             test::ScriptedFileSystemCalls calls;
-            calls.crashAfter(int(crash));
-            (void)replace();
+            calls.before(Call::exchange, 1, [&] { renameIn("W"); });
+            if (c.putBackFails) calls.failAt(Call::exchange, 2, EIO);
+            else calls.before(Call::exchange, 2, [&] { renameIn("X"); });
+            replaced = Files::replaceKeepingPrevious(library(), "B", backup(), checked);
         }
-        EXPECT_NE(inodeOf(library()), inodeOf(backup()));
-        Files::removeLeftoverTemporaries(library());
-        Files::removeLeftoverTemporaries(backup());
-        ASSERT_TRUE(Files::separateSharedFile(library(), backup()));
-        EXPECT_EQ(names(), (QStringList{"backup", "library"}));
-        EXPECT_TRUE(bytesOf(library()) == "A" || bytesOf(library()) == "B");
-        EXPECT_TRUE(bytesOf(backup()) == "older" || bytesOf(backup()) == "A");
-        if (bytesOf(library()) == "A") {
-            EXPECT_EQ(inodeOf(library()), a);
+        ASSERT_FALSE(replaced.has_value());
+        EXPECT_EQ(replaced.error().kind, FileError::Kind::Changed);
+        EXPECT_EQ(bytesOf(library()), c.libraryAfter);
+        EXPECT_EQ(bytesOf(backup()), "older");
+        QStringList leftovers;
+        for (const QString& leftover : Files::leftoverTemporaries(library())) leftovers.append(bytesOf(leftover));
+        EXPECT_EQ(leftovers, c.leftovers);
+        EXPECT_EQ(names().size(), 2 + c.leftovers.size());
+    }
+}
+
+// A program killed between any two steps leaves beside the two names at most temporary files,
+// never the two names on one file: the library and the backup are each a whole generation, and
+// the generation last written is in one of them or in a whole temporary file.
+TEST_F(KeepingPreviousTest, ACrashBetweenAnyTwoStepsLeavesEveryGenerationSomewhere) {
+    for (const bool exchanges : {true, false}) {
+        QList<Call> allSteps;
+        {
+            SetUp();
+            test::ScriptedFileSystemCalls calls;
+            if (!exchanges) calls.failAt(Call::exchange, 1, EINVAL);
+            ASSERT_TRUE(replace());
+            allSteps = calls.steps();
+        }
+        ASSERT_GE(allSteps.size(), 4);
+        for (qsizetype crash = 0; crash <= allSteps.size(); ++crash) {
+            SCOPED_TRACE(std::to_string(crash) + (exchanges ? "" : ", no exchange"));
+            SetUp();
+            {
+                test::ScriptedFileSystemCalls calls;
+                if (!exchanges) calls.failAt(Call::exchange, 1, EINVAL);
+                calls.crashAfter(int(crash));
+                (void)replace();
+            }
+            EXPECT_NE(inodeOf(library()), inodeOf(backup()));
+            EXPECT_TRUE(bytesOf(library()) == "A" || bytesOf(library()) == "B");
+            EXPECT_TRUE(bytesOf(backup()) == "older" || bytesOf(backup()) == "A");
+            QList<QByteArray> everywhere{bytesOf(library()), bytesOf(backup())};
+            const QStringList leftovers = Files::leftoverTemporaries(library());
+            for (const QString& leftover : leftovers) everywhere.append(bytesOf(leftover));
+            EXPECT_TRUE(everywhere.contains("A"));
+            for (const QString& leftover : leftovers) ASSERT_TRUE(Files::removeLeftoverTemporary(leftover));
+            EXPECT_EQ(names(), (QStringList{"backup", "library"}));
         }
     }
 }
@@ -551,14 +659,28 @@ TEST_F(KeepingPreviousTest, TwoNamesOnOneFileAreSeparated) {
     const ino_t separate = inodeOf(backup());
     ASSERT_TRUE(Files::separateSharedFile(library(), backup()));
     EXPECT_EQ(inodeOf(backup()), separate);
+}
 
-    // Temporary names of this library only, and only regular files.
-    for (const char* name : {"library.Ab3xY9", "library.0a1b2c3d", "backup.Zz0000", "library.notours",
-                             "library.json", "libraryX.Ab3xY9"})
+// Only the writers' own temporary names are leftovers: never a person's copy, whatever its name
+// looks like, nor a link or a folder of that form.
+TEST_F(KeepingPreviousTest, LeftoversAreOnlyFilesOfTheWritersOwnForm) {
+    for (const char* name : {".library.vellumark-saving-Ab3xY9", ".backup.vellumark-saving-Zz0000",
+                             // a person's copies and names of other forms
+                             "library.Ab3xY9", "library.0a1b2c3d", "library.backup", "library.20241225",
+                             ".library.vellumark-saving-Ab3x", ".library.vellumark-saving-Ab3xY9~",
+                             "library.vellumark-saving-Ab3xY9", ".libraryX.vellumark-saving-Ab3xY9"})
         write(QString::fromLatin1(name), "t");
-    ASSERT_TRUE(QFile::link(library(), path(QStringLiteral("library.L1nk00"))));
-    Files::removeLeftoverTemporaries(library());
-    Files::removeLeftoverTemporaries(backup());
-    EXPECT_EQ(names(), (QStringList{"backup", "library", "library.json", "library.L1nk00", "library.notours",
-                                    "libraryX.Ab3xY9", "symlink"}));
+    ASSERT_TRUE(QFile::link(library(), path(QStringLiteral(".library.vellumark-saving-L1nk00"))));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral(".library.vellumark-saving-D1r000")));
+    EXPECT_EQ(Files::leftoverTemporaries(library()), QStringList{path(".library.vellumark-saving-Ab3xY9")});
+    EXPECT_EQ(Files::leftoverTemporaries(backup()), QStringList{path(".backup.vellumark-saving-Zz0000")});
+
+    const QStringList before = names();
+    for (const char* name : {"library.Ab3xY9", "library.backup", ".library.vellumark-saving-Ab3x"}) {
+        const auto removed = Files::removeLeftoverTemporary(path(QString::fromLatin1(name)));
+        ASSERT_FALSE(removed.has_value()) << name;
+    }
+    EXPECT_EQ(names(), before);
+    ASSERT_TRUE(Files::removeLeftoverTemporary(path(".library.vellumark-saving-Ab3xY9")));
+    EXPECT_FALSE(names().contains(".library.vellumark-saving-Ab3xY9"));
 }

@@ -35,19 +35,25 @@ TEST(SerialJobQueue, RunsJobsOneAtATimeInOrderOffTheCallingThread) {
     EXPECT_EQ(queue.unfinished(), (QStringList{"first", "throws", "last"}));
     EXPECT_FALSE(queue.waitUntilIdle(0));
 
-    QSemaphore idle;
-    queue.whenIdle([&] { idle.release(); });
     firstMayEnd.release();
     ASSERT_TRUE(queue.waitUntilIdle(10'000));
-    ASSERT_TRUE(idle.tryAcquire(1, 10'000));
     EXPECT_EQ(order, (QStringList{"first", "throws", "last"}));
     EXPECT_EQ(mostAtOnce, 1);
     for (QThread* thread : threads) EXPECT_NE(thread, QThread::currentThread());
     EXPECT_TRUE(queue.unfinished().isEmpty());
+}
 
-    bool toldAtOnce = false;
-    queue.whenIdle([&] { toldAtOnce = true; });
-    EXPECT_TRUE(toldAtOnce);
+// A job that more work joined before it started says so; the label is its own to the end.
+TEST(SerialJobQueue, AJobThatWorkJoinedIsRelabelled) {
+    SerialJobQueue queue(SerialJobQueue::Mode::held);
+    const quint64 first = queue.enqueue(QStringLiteral("a"), [] {});
+    const quint64 second = queue.enqueue(QStringLiteral("b"), [] {});
+    queue.relabel(second, QStringLiteral("b, c"));
+    EXPECT_EQ(queue.unfinishedJobs(),
+              (QList<SerialJobQueue::Job>{{first, QStringLiteral("a")}, {second, QStringLiteral("b, c")}}));
+    EXPECT_TRUE(queue.runNext());
+    queue.relabel(first, QStringLiteral("gone"));  // an ended job is no longer there to relabel
+    EXPECT_EQ(queue.unfinished(), QStringList{QStringLiteral("b, c")});
 }
 
 // A job stuck past the wait: the program tells what has not ended and leaves without it.
