@@ -1,6 +1,7 @@
 #include "doctrinecore/DoctrineCorpus.h"
 
 #include <QSet>
+#include <utility>
 
 namespace vm {
 
@@ -93,10 +94,18 @@ bool readElement(QByteArrayView element, const QString& key, QList<T>& out) {
     return true;
 }
 
+// The five lists, each required; every other member of the file is passed over.
+const QSet<QString>& listNames() {
+    static const QSet<QString> names{QStringLiteral("editions"), QStringLiteral("regulations"),
+                                     QStringLiteral("units"), QStringLiteral("tableOfContents"),
+                                     QStringLiteral("crosswalks")};
+    return names;
+}
+
 }  // namespace
 
 DoctrineCorpus::Reader::Reader()
-    : m_elements([this](const QString& name, QByteArrayView element) {
+    : m_elements(listNames(), [this](const QString& name, QByteArrayView element) {
           DoctrineCorpus& c = m_corpus;
           if (name == QLatin1String("editions")) return readElement(element, name, c.editions);
           if (name == QLatin1String("regulations")) return readElement(element, name, c.regulations);
@@ -107,13 +116,18 @@ DoctrineCorpus::Reader::Reader()
       }) {}
 
 void DoctrineCorpus::Reader::feed(QByteArrayView piece) {
-    m_elements.feed(piece);
+    // Records of a file given up on are let go at once: the whole read that follows needs room.
+    if (!m_elements.feed(piece)) m_corpus = DoctrineCorpus();
 }
 
 std::optional<DoctrineCorpus> DoctrineCorpus::Reader::finish() {
-    // All five lists and nothing else; a list may be empty.
-    if (!m_elements.finish() || m_elements.names().size() != 5) return std::nullopt;
-    return std::move(m_corpus);
+    // Every one of the five lists; a list may be empty.
+    const bool read = m_elements.finish() && m_elements.names() == listNames();
+    m_elements.release();
+    // The records of a file given up on go before the whole read that follows.
+    DoctrineCorpus corpus = std::exchange(m_corpus, DoctrineCorpus());
+    if (!read) return std::nullopt;
+    return corpus;
 }
 
 json::JsonResult<DoctrineCorpus> DoctrineCorpus::decode(QByteArray bytes) {
