@@ -138,12 +138,59 @@ json::JsonResult<DoctrineCorpus> DoctrineCorpus::decode(QByteArray bytes) {
     return decodeWhole(std::move(bytes));
 }
 
+namespace {
+
+// One list of a corpus document read whole, as `fromJson` reads it, taken out of the document
+// and each element's JSON let go as soon as it is a record: the document shrinks as the
+// records grow, instead of being held whole beside them.
+template <class T>
+json::JsonResult<QList<T>> takeRecords(QJsonObject& root, const json::Path& rootPath, const QString& key) {
+    QJsonValue value = root.take(key);
+    if (!value.isArray()) {
+        // The failure, as the object's reader tells it.
+        QJsonObject member;
+        if (!value.isUndefined()) member.insert(key, value);
+        return std::unexpected(json::ObjectReader(member, rootPath).requiredArray(key).error());
+    }
+    QJsonArray array = value.toArray();
+    value = QJsonValue();
+    const json::Path path = rootPath.member(key);
+    QList<T> out;
+    out.reserve(array.size());
+    for (qsizetype i = 0; i < array.size(); ++i) {
+        auto record = T::fromJson(array.at(i), path.element(i));
+        if (!record) return std::unexpected(record.error());
+        out.append(std::move(*record));
+        array[i] = QJsonValue();
+    }
+    return out;
+}
+
+}  // namespace
+
 json::JsonResult<DoctrineCorpus> DoctrineCorpus::decodeWhole(QByteArray bytes) {
-    auto value = json::parse(bytes);
-    bytes = QByteArray();
-    if (!value)
-        return std::unexpected(value.error());
-    return fromJson(*value);
+    const json::Path rootPath;
+    QJsonObject root;
+    {
+        auto value = json::parse(bytes);
+        bytes = QByteArray();
+        if (!value) return std::unexpected(value.error());
+        auto object = json::toObject(*value, rootPath);
+        if (!object) return std::unexpected(object.error());
+        root = std::move(*object);
+    }  // the document is held by `root` alone, so taking its lists out frees them
+    DoctrineCorpus corpus;
+    VM_DOCTRINE_TRY(editions, takeRecords<Edition>(root, rootPath, QStringLiteral("editions")));
+    corpus.editions = std::move(editions);
+    VM_DOCTRINE_TRY(regulations, takeRecords<Regulation>(root, rootPath, QStringLiteral("regulations")));
+    corpus.regulations = std::move(regulations);
+    VM_DOCTRINE_TRY(units, takeRecords<ContentUnit>(root, rootPath, QStringLiteral("units")));
+    corpus.units = std::move(units);
+    VM_DOCTRINE_TRY(toc, takeRecords<TableOfContentsEntry>(root, rootPath, QStringLiteral("tableOfContents")));
+    corpus.tableOfContents = std::move(toc);
+    VM_DOCTRINE_TRY(crosswalks, takeRecords<EditionCrosswalk>(root, rootPath, QStringLiteral("crosswalks")));
+    corpus.crosswalks = std::move(crosswalks);
+    return corpus;
 }
 
 QJsonObject CorpusValidationIssue::toJson() const {

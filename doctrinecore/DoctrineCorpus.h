@@ -46,6 +46,7 @@ struct DoctrineCorpus {
     // hold them beside the records.
     static json::JsonResult<DoctrineCorpus> decode(QByteArray bytes);
     // `decode` without the reading one record at a time: for bytes a `Reader` already gave up on.
+    // The parsed document is let go element by element as the records are made.
     static json::JsonResult<DoctrineCorpus> decodeWhole(QByteArray bytes);
 
     class Reader;

@@ -258,6 +258,17 @@ QList<QList<qsizetype>> cutsOf(QByteArrayView document) {
     return cuts;
 }
 
+void expectSameOutcome(const json::JsonResult<DoctrineCorpus>& actual,
+                       const json::JsonResult<DoctrineCorpus>& expected) {
+    ASSERT_EQ(actual.has_value(), expected.has_value());
+    if (expected) {
+        EXPECT_EQ(*actual, *expected);
+    } else {
+        EXPECT_EQ(actual.error().kind, expected.error().kind);
+        EXPECT_EQ(actual.error().technicalDetail(), expected.error().technicalDetail());
+    }
+}
+
 }  // namespace
 
 // The corpus file is read record by record where it can be. Whatever it holds and wherever its
@@ -321,6 +332,8 @@ TEST(DoctrineRecordJson, TheRecordReaderTakesOnlyWhatTheWholeReadTakes) {
         {"a member that is no JSON", withMember(small, R"("notes":[1 2])"), false},
         {"a member without a value", withMember(small, R"("notes":)"), false},
         {"space before a byte-order mark", " " + byteOrderMark + small, false},
+        {"not an object", "[" + small + "]", false},
+        {"not JSON", small.chopped(1), false},
         {"something after the document", small + " {}", false},
     };
     for (const Case& c : cases) {
@@ -334,14 +347,12 @@ TEST(DoctrineRecordJson, TheRecordReaderTakesOnlyWhatTheWholeReadTakes) {
                 EXPECT_EQ(*piecewise, *whole);
             }
         }
-        const auto decoded = DoctrineCorpus::decode(c.document);
-        ASSERT_EQ(decoded.has_value(), whole.has_value());
-        if (whole) {
-            EXPECT_EQ(*decoded, *whole);
-        } else {
-            EXPECT_EQ(decoded.error().kind, whole.error().kind);
-            EXPECT_EQ(decoded.error().technicalDetail(), whole.error().technicalDetail());
-        }
+        // The whole read, which lets the document go as it makes records, reads as the records
+        // read themselves from the parsed document; decoding ends as the whole read does.
+        const auto value = json::parse(c.document);
+        expectSameOutcome(whole, value ? DoctrineCorpus::fromJson(*value)
+                                       : json::JsonResult<DoctrineCorpus>(std::unexpected(value.error())));
+        expectSameOutcome(DoctrineCorpus::decode(c.document), whole);
     }
     EXPECT_EQ(DoctrineCorpus::decode(compact).value(), DoctrineSyntheticExampleData::corpus());
     EXPECT_EQ(DoctrineCorpus::decode(badKind).error().path, QStringLiteral("root.units[2].blocks[1].kind"));
