@@ -1,6 +1,7 @@
 #include "doctrinecore/DoctrineCorpus.h"
 
 #include <QSet>
+#include <utility>
 
 namespace vm {
 
@@ -93,10 +94,18 @@ bool readElement(QByteArrayView element, const QString& key, QList<T>& out) {
     return true;
 }
 
+// The five lists, each required; every other member of the file is passed over.
+const QSet<QString>& listNames() {
+    static const QSet<QString> names{QStringLiteral("editions"), QStringLiteral("regulations"),
+                                     QStringLiteral("units"), QStringLiteral("tableOfContents"),
+                                     QStringLiteral("crosswalks")};
+    return names;
+}
+
 }  // namespace
 
 DoctrineCorpus::Reader::Reader()
-    : m_elements([this](const QString& name, QByteArrayView element) {
+    : m_elements(listNames(), [this](const QString& name, QByteArrayView element) {
           DoctrineCorpus& c = m_corpus;
           if (name == QLatin1String("editions")) return readElement(element, name, c.editions);
           if (name == QLatin1String("regulations")) return readElement(element, name, c.regulations);
@@ -107,13 +116,18 @@ DoctrineCorpus::Reader::Reader()
       }) {}
 
 void DoctrineCorpus::Reader::feed(QByteArrayView piece) {
-    m_elements.feed(piece);
+    // Records of a file given up on are let go at once: the whole read that follows needs room.
+    if (!m_elements.feed(piece)) m_corpus = DoctrineCorpus();
 }
 
 std::optional<DoctrineCorpus> DoctrineCorpus::Reader::finish() {
-    // All five lists and nothing else; a list may be empty.
-    if (!m_elements.finish() || m_elements.names().size() != 5) return std::nullopt;
-    return std::move(m_corpus);
+    // Every one of the five lists; a list may be empty.
+    const bool read = m_elements.finish() && m_elements.names() == listNames();
+    m_elements.release();
+    // The records of a file given up on go before the whole read that follows.
+    DoctrineCorpus corpus = std::exchange(m_corpus, DoctrineCorpus());
+    if (!read) return std::nullopt;
+    return corpus;
 }
 
 json::JsonResult<DoctrineCorpus> DoctrineCorpus::decode(QByteArray bytes) {
@@ -124,12 +138,59 @@ json::JsonResult<DoctrineCorpus> DoctrineCorpus::decode(QByteArray bytes) {
     return decodeWhole(std::move(bytes));
 }
 
+namespace {
+
+// One list of a corpus document read whole, as `fromJson` reads it, taken out of the document
+// and each element's JSON let go as soon as it is a record: the document shrinks as the
+// records grow, instead of being held whole beside them.
+template <class T>
+json::JsonResult<QList<T>> takeRecords(QJsonObject& root, const json::Path& rootPath, const QString& key) {
+    QJsonValue value = root.take(key);
+    if (!value.isArray()) {
+        // The failure, as the object's reader tells it.
+        QJsonObject member;
+        if (!value.isUndefined()) member.insert(key, value);
+        return std::unexpected(json::ObjectReader(member, rootPath).requiredArray(key).error());
+    }
+    QJsonArray array = value.toArray();
+    value = QJsonValue();
+    const json::Path path = rootPath.member(key);
+    QList<T> out;
+    out.reserve(array.size());
+    for (qsizetype i = 0; i < array.size(); ++i) {
+        auto record = T::fromJson(array.at(i), path.element(i));
+        if (!record) return std::unexpected(record.error());
+        out.append(std::move(*record));
+        array[i] = QJsonValue();
+    }
+    return out;
+}
+
+}  // namespace
+
 json::JsonResult<DoctrineCorpus> DoctrineCorpus::decodeWhole(QByteArray bytes) {
-    auto value = json::parse(bytes);
-    bytes = QByteArray();
-    if (!value)
-        return std::unexpected(value.error());
-    return fromJson(*value);
+    const json::Path rootPath;
+    QJsonObject root;
+    {
+        auto value = json::parse(bytes);
+        bytes = QByteArray();
+        if (!value) return std::unexpected(value.error());
+        auto object = json::toObject(*value, rootPath);
+        if (!object) return std::unexpected(object.error());
+        root = std::move(*object);
+    }  // the document is held by `root` alone, so taking its lists out frees them
+    DoctrineCorpus corpus;
+    VM_DOCTRINE_TRY(editions, takeRecords<Edition>(root, rootPath, QStringLiteral("editions")));
+    corpus.editions = std::move(editions);
+    VM_DOCTRINE_TRY(regulations, takeRecords<Regulation>(root, rootPath, QStringLiteral("regulations")));
+    corpus.regulations = std::move(regulations);
+    VM_DOCTRINE_TRY(units, takeRecords<ContentUnit>(root, rootPath, QStringLiteral("units")));
+    corpus.units = std::move(units);
+    VM_DOCTRINE_TRY(toc, takeRecords<TableOfContentsEntry>(root, rootPath, QStringLiteral("tableOfContents")));
+    corpus.tableOfContents = std::move(toc);
+    VM_DOCTRINE_TRY(crosswalks, takeRecords<EditionCrosswalk>(root, rootPath, QStringLiteral("crosswalks")));
+    corpus.crosswalks = std::move(crosswalks);
+    return corpus;
 }
 
 QJsonObject CorpusValidationIssue::toJson() const {

@@ -46,22 +46,25 @@ struct DoctrineCorpus {
     // hold them beside the records.
     static json::JsonResult<DoctrineCorpus> decode(QByteArray bytes);
     // `decode` without the reading one record at a time: for bytes a `Reader` already gave up on.
+    // The parsed document is let go element by element as the records are made.
     static json::JsonResult<DoctrineCorpus> decodeWhole(QByteArray bytes);
 
     class Reader;
 };
 
 // Reads the corpus file one record at a time as its bytes come, so that neither the file nor
-// the whole document of JSON values is ever held beside the records. A file it cannot read that
-// way (one that fails, or is of another shape) is for `decode` to read whole: that gives the
-// same corpus, or tells exactly what is wrong.
+// the whole document of JSON values is ever held beside the records. Members other than the
+// five lists are checked and passed over. A file it cannot read that way (one that fails, lacks
+// a list, or is of another shape) is for `decodeWhole` to read whole: that gives the same
+// corpus, or tells exactly what is wrong. The reader never takes a file that the whole read
+// refuses, and it holds no records of a file it gave up on.
 class DoctrineCorpus::Reader {
 public:
     Reader();
     Reader(const Reader&) = delete;
     Reader& operator=(const Reader&) = delete;
     void feed(QByteArrayView piece);
-    // After the last piece: the corpus, or nothing.
+    // After the last piece: the corpus, or nothing when the file was given up on.
     std::optional<DoctrineCorpus> finish();
 
 private:

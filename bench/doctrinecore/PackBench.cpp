@@ -14,6 +14,7 @@
 #include "bench/doctrinecore/BenchPack.h"
 #include "doctrinecore/DataPackStore.h"
 #include "doctrinecore/DoctrineDataSources.h"
+#include "platform/core/Encoding.h"
 
 namespace {
 
@@ -129,6 +130,59 @@ void BM_InstallAndLoadLargePack(benchmark::State& run) {
     memory.report(run);
 }
 BENCHMARK(BM_InstallAndLoadLargePack)->Unit(benchmark::kMillisecond);
+
+// The same pack with its last record broken (the last unit's last paragraph of an unknown
+// kind) and its manifest's digest made to match, so that only the reading of the corpus
+// refuses it, and only at its end.
+struct BrokenPack {
+    QTemporaryDir dir;
+    QString folder = dir.path() + QStringLiteral("/pack");
+
+    BrokenPack() {
+        QDir().mkpath(folder);
+        QByteArray corpus = readFile(pack().folder + QStringLiteral("/corpus.json"));
+        const qsizetype last = corpus.lastIndexOf(R"("kind":"paragraph")");
+        if (last < 0) qFatal("no paragraph in the corpus");
+        corpus.replace(last, 18, R"("kind":"Paragraph")");
+        auto manifest = DataPackManifest::decode(readFile(pack().folder + QStringLiteral("/manifest.json")));
+        if (!manifest) qFatal("cannot read the manifest");
+        manifest->files.first().sha256 = sha256Hex(corpus);
+        writeFile(folder + QStringLiteral("/corpus.json"), corpus);
+        writeFile(folder + QStringLiteral("/manifest.json"), manifest->encode());
+    }
+
+    static QByteArray readFile(const QString& path) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) qFatal("cannot read %s", qPrintable(path));
+        return file.readAll();
+    }
+    static void writeFile(const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+            qFatal("cannot write %s", qPrintable(path));
+    }
+};
+
+// An import of that pack, refused: the records read before the broken one must be gone before
+// the file is read whole again to tell what is wrong.
+void BM_RefuseLargePackBrokenAtItsEnd(benchmark::State& run) {
+    static const BrokenPack broken;
+    Memory memory;
+    for (auto _ : run) {
+        QTemporaryDir root;
+        memory.peak = std::max(memory.peak, peakDuring([&] {
+            const auto installed = storeAt(root.path())->installValidatedPack(broken.folder);
+            const auto* error = installed ? nullptr : installed.error().as<DataPackError>();
+            if (!error || error->errorCase != DataPackError::Case::malformedCorpus)
+                run.SkipWithError("the broken pack was not refused for its corpus");
+        }));
+        run.PauseTiming();
+        root.remove();
+        run.ResumeTiming();
+    }
+    memory.report(run);
+}
+BENCHMARK(BM_RefuseLargePackBrokenAtItsEnd)->Unit(benchmark::kMillisecond);
 
 // The pieces of one decode of the corpus file: the JSON document alone, then the records.
 const QByteArray& corpusFile() {

@@ -1,13 +1,23 @@
-// A data pack's corpus file: decoded, checked, and searched as the data sources do.
+// A data pack's corpus file: decoded, checked, and searched as the data sources do. The record
+// reader, fed in two pieces cut where the first byte says, must take only what the whole read
+// takes, and read it alike.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 #include "doctrinecore/DoctrineCorpus.h"
 #include "doctrinecore/DoctrineSearchEngine.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    const auto corpus = vm::DoctrineCorpus::decode(bytes);
+    const qsizetype cut = size == 0 ? 0 : qsizetype((size_t(data[0]) * 131u) % (size + 1));
+    vm::DoctrineCorpus::Reader reader;
+    reader.feed(QByteArrayView(bytes).first(cut));
+    reader.feed(QByteArrayView(bytes).sliced(cut));
+    const auto piecewise = reader.finish();
+    const auto corpus = vm::DoctrineCorpus::decodeWhole(bytes);
+    if (piecewise && !(corpus && *corpus == *piecewise))
+        std::abort();
     if (!corpus)
         return 0;
     (void)vm::CorpusValidator::issues(*corpus);

@@ -86,42 +86,74 @@ bool isSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-bool isNameLetter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
+// Far inside a whole parse's limit on nesting, so that a value nests as deep on its own.
+constexpr int kMaximumDepth = 512;
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
 
 }  // namespace
 
-RootArrayElements::RootArrayElements(Element element) : m_element(std::move(element)) {}
+RootArrayElements::RootArrayElements(QSet<QString> arrays, Element element)
+    : m_arrays(std::move(arrays)), m_element(std::move(element)) {}
 
 bool RootArrayElements::feed(QByteArrayView piece) {
     const char* at = piece.data();
     const char* const end = at + piece.size();
     while (at != end && m_state != State::refused) {
-        if (m_state == State::inElement) {
-            at = scanElement(at, end);
+        if (m_state == State::inElement || m_state == State::inOther) {
+            at = scanValue(at, end);
             continue;
         }
-        const char c = *at++;
         if (m_state == State::inName) {
-            if (isNameLetter(c)) {
-                m_name += QLatin1Char(c);
-            } else if (c == '"' && !m_name.isEmpty() && !m_names.contains(m_name)) {
-                m_names.insert(m_name);
-                m_state = State::colon;
-            } else {
-                m_state = State::refused;
+            const char* const stop = scanString(at, end);
+            m_name.append(at, stop - at);
+            at = stop;
+            if (!m_inString) {
+                m_name.chop(1);  // the closing quote
+                m_member = QString::fromUtf8(m_name);
+                m_array = m_arrays.contains(m_member);
+                if (m_array && m_names.contains(m_member)) {
+                    m_state = State::refused;
+                } else {
+                    if (m_array) m_names.insert(m_member);
+                    m_state = State::colon;
+                }
             }
             continue;
         }
+        const char c = *at++;
+        if (m_state == State::start) {
+            m_state = State::root;
+            if (c == kByteOrderMark[0]) {
+                m_byteOrderMark = 1;
+                m_state = State::byteOrderMark;
+                continue;
+            }
+        } else if (m_state == State::byteOrderMark) {
+            if (c != kByteOrderMark[m_byteOrderMark]) m_state = State::refused;
+            else if (++m_byteOrderMark == 3) m_state = State::root;
+            continue;
+        }
         if (isSpace(c)) continue;
+        if (m_state == State::value && !m_array) {
+            // Another member's value: read on from its first byte as a whole, whatever it is.
+            m_pending.resize(0);
+            m_pending.append("{\"").append(m_name).append("\":");
+            m_depth = 0;
+            m_state = State::inOther;
+            --at;
+            continue;
+        }
         m_state = next(c);
         if (m_state == State::inElement) {
             m_depth = 1;
             m_pending.resize(0);  // keeps its room for the next element
             m_pending.append('{');
+        } else if (m_state == State::inName) {
+            m_name.resize(0);
+            m_inString = true;
         }
     }
+    if (m_state == State::refused) release();
     return m_state != State::refused;
 }
 
@@ -129,59 +161,76 @@ bool RootArrayElements::finish() {
     return m_state == State::end;
 }
 
-// The state after the token `c` outside names and elements.
+void RootArrayElements::release() {
+    m_pending = QByteArray();
+    m_name = QByteArray();
+}
+
+// The state after the token `c` outside names and values.
 RootArrayElements::State RootArrayElements::next(char c) {
     switch (m_state) {
         case State::root: return c == '{' ? State::firstName : State::refused;
         case State::firstName:
-        case State::name:
-            if (c != '"') return State::refused;
-            m_name.clear();
-            return State::inName;
-        case State::colon: return c == ':' ? State::array : State::refused;
-        case State::array: return c == '[' ? State::firstElement : State::refused;
+        case State::name: return c == '"' ? State::inName : State::refused;
+        case State::colon: return c == ':' ? State::value : State::refused;
+        case State::value: return c == '[' ? State::firstElement : State::refused;
         case State::firstElement:
-            if (c == ']') return State::afterArray;
+            if (c == ']') return State::afterMember;
             return c == '{' ? State::inElement : State::refused;
         case State::element: return c == '{' ? State::inElement : State::refused;
         case State::afterElement:
             if (c == ',') return State::element;
-            return c == ']' ? State::afterArray : State::refused;
-        case State::afterArray:
+            return c == ']' ? State::afterMember : State::refused;
+        case State::afterMember:
             if (c == ',') return State::name;
             return c == '}' ? State::end : State::refused;
         default: return State::refused;
     }
 }
 
-// Scans an element on from `at`, strings skipped whole, and hands it on once its last brace
-// comes; answers where the scan stopped.
-const char* RootArrayElements::scanElement(const char* at, const char* end) {
-    // Far inside the document's limit on nesting, so that an element nests as deep on its own.
-    constexpr int kMaximumDepth = 512;
+// Reads on inside a string from `at`, escapes passed over, up to and with its closing quote;
+// answers where the reading stopped.
+const char* RootArrayElements::scanString(const char* at, const char* end) {
+    while (at != end) {
+        if (m_escaped) {
+            m_escaped = false;
+            ++at;
+            continue;
+        }
+        const auto* quote = static_cast<const char*>(std::memchr(at, '"', size_t(end - at)));
+        const char* stop = quote ? quote : end;
+        const auto* escape = static_cast<const char*>(std::memchr(at, '\\', size_t(stop - at)));
+        if (escape) {
+            m_escaped = true;
+            at = escape + 1;
+        } else if (quote) {
+            m_inString = false;
+            return quote + 1;
+        } else {
+            at = end;
+        }
+    }
+    return at;
+}
+
+// Scans a value on from `at`, strings passed over whole: an element up to its last brace, and
+// hands it on; another member's value up to the comma or brace after it, which is left for the
+// scan of the root. Answers where the scan stopped.
+const char* RootArrayElements::scanValue(const char* at, const char* end) {
+    const bool element = m_state == State::inElement;
     const char* const start = at;
     while (at != end) {
         if (m_inString) {
-            if (m_escaped) {
-                m_escaped = false;
-                ++at;
-                continue;
-            }
-            const auto* quote = static_cast<const char*>(std::memchr(at, '"', size_t(end - at)));
-            const char* stop = quote ? quote : end;
-            const auto* escape = static_cast<const char*>(std::memchr(at, '\\', size_t(stop - at)));
-            if (escape) {
-                m_escaped = true;
-                at = escape + 1;
-            } else if (quote) {
-                m_inString = false;
-                at = quote + 1;
-            } else {
-                at = end;
-            }
+            at = scanString(at, end);
             continue;
         }
-        const char c = *at++;
+        const char c = *at;
+        if (!element && m_depth == 0 && (c == ',' || c == '}')) {
+            m_pending.append(start, at - start);
+            m_state = otherMemberHolds() ? State::afterMember : State::refused;
+            return at;
+        }
+        ++at;
         if (c == '"') {
             m_inString = true;
         } else if (c == '{' || c == '[') {
@@ -189,14 +238,32 @@ const char* RootArrayElements::scanElement(const char* at, const char* end) {
                 m_state = State::refused;
                 return end;
             }
-        } else if ((c == '}' || c == ']') && --m_depth == 0) {
-            m_pending.append(start, at - start);
-            m_state = m_element(m_name, m_pending) ? State::afterElement : State::refused;
-            return at;
+        } else if (c == '}' || c == ']') {
+            if (m_depth == 0) {  // closes what the value never opened
+                m_state = State::refused;
+                return end;
+            }
+            if (--m_depth == 0 && element) {
+                m_pending.append(start, at - start);
+                m_state = m_element(m_member, m_pending) ? State::afterElement : State::refused;
+                return at;
+            }
         }
     }
     m_pending.append(start, at - start);
     return at;
+}
+
+// Whether the member read into `m_pending` is one a whole parse takes, under a name that is
+// none of the arrays'.
+bool RootArrayElements::otherMemberHolds() {
+    m_pending.append('}');
+    QJsonParseError error{};
+    const QJsonDocument member = QJsonDocument::fromJson(m_pending, &error);
+    m_pending.clear();  // lets go of a large value
+    if (error.error != QJsonParseError::NoError || !member.isObject()) return false;
+    const QJsonObject object = member.object();
+    return object.size() == 1 && !m_arrays.contains(object.constBegin().key());
 }
 
 JsonResult<QString> toString(const QJsonValue& v, const Path& path) {

@@ -58,40 +58,52 @@ JsonResult<QJsonValue> parse(const QByteArray& bytes);
 JsonResult<QJsonObject> parseObject(const QByteArray& bytes);
 JsonResult<QJsonArray> parseArray(const QByteArray& bytes);
 
-// Reads a document whose root object's members are arrays of objects one element at a time, as
-// its bytes come piece by piece, without building the document: a large document can then be
-// parsed an element at a time instead of whole, and never held whole. The scan checks the
-// syntax between the elements and finds where each element ends; the elements themselves are
-// left to the parser. It refuses, and reads no further, a document of any other shape: a root
-// that is no object or has no member, a member that is no array of objects, a name that is not
-// plain ASCII letters (no escapes) or comes twice, anything after the root. Such a document is
-// for a whole parse to read or to reject.
+// Reads a document whose root object holds arrays of objects one element at a time, as its
+// bytes come piece by piece, without building the document: a large document can then be
+// parsed an element at a time instead of whole, and never held whole. The members named
+// `arrays` are read element by element: the scan checks the syntax between the elements and
+// finds where each element ends, and leaves the elements themselves to the parser. Every other
+// member is passed over, its name and value checked by the parser as a whole parse would
+// check them. A byte-order mark may open the document, as a whole parse allows.
+// It refuses, and reads no further, a document it cannot read that way: a root that is no
+// object or has no member, a member of `arrays` that is no array of objects or comes twice, a
+// name that spells one of `arrays` only through escapes, anything after the root. Such a
+// document is for a whole parse to read or to reject.
 class RootArrayElements {
 public:
     // Takes the next element of the member `name`, as the bytes from its opening brace to its
     // closing one, valid during the call; false refuses the document.
     using Element = std::function<bool(const QString& name, QByteArrayView element)>;
 
-    explicit RootArrayElements(Element element);
+    // `arrays` are plain ASCII names.
+    RootArrayElements(QSet<QString> arrays, Element element);
     // Reads the next piece; false once the document is refused.
     bool feed(QByteArrayView piece);
     // After the last piece: whether the document ended, whole and of that shape.
     bool finish();
-    // The names of the members read so far.
+    // The members of `arrays` read so far.
     const QSet<QString>& names() const { return m_names; }
+    // Lets go of what the scan holds, as a refusal does.
+    void release();
 
 private:
-    enum class State { root, firstName, name, inName, colon, array, firstElement, element, inElement,
-                       afterElement, afterArray, end, refused };
+    enum class State { start, byteOrderMark, root, firstName, name, inName, colon, value, firstElement,
+                       element, inElement, afterElement, inOther, afterMember, end, refused };
     State next(char c);
-    const char* scanElement(const char* at, const char* end);
+    const char* scanString(const char* at, const char* end);
+    const char* scanValue(const char* at, const char* end);
+    bool otherMemberHolds();
 
+    QSet<QString> m_arrays;
     Element m_element;
-    State m_state = State::root;
-    QString m_name;
+    State m_state = State::start;
+    QByteArray m_name;     // a member's name as written, without its quotes
+    QString m_member;      // that name as text
+    bool m_array = false;  // whether that member is one of `m_arrays`
     QSet<QString> m_names;
-    QByteArray m_pending;  // the part of an element read so far
+    QByteArray m_pending;  // the part of an element, or of another member, read so far
     int m_depth = 0;
+    int m_byteOrderMark = 0;  // how many of its bytes came
     bool m_inString = false;
     bool m_escaped = false;
 };

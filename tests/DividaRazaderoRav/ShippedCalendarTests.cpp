@@ -148,7 +148,11 @@ TEST(ShippedCalendar, KeyDaysOfTheYear) {
         {{2026, 5, 10}, u"parents"_s, C::white, u"John"_s, u"요한복음 14:15-21"_s},
         {{2026, 5, 17}, u"ascension-sunday"_s, C::white, u"Luke"_s, u"누가복음 24:44-53"_s},
         {{2026, 5, 24}, u"pentecost"_s, C::red, u"John"_s, u"요한복음 20:19-23"_s},
+        // The Sunday on or before 24 May.
+        {{2026, 5, 24}, u"revalin-conversion"_s, C::red, u"John"_s, u"요한복음 20:19-23"_s},
         {{2026, 5, 31}, u"trinity"_s, C::white, u"Matt"_s, u"마태복음 28:16-20"_s},
+        // The first Sunday of June.
+        {{2026, 6, 7}, u"laity"_s, C::green, u"Matt"_s, u"마태복음 9:9-13, 18-26"_s},
         {{2026, 7, 5}, u"harvest-firstfruits"_s, C::green, u"Matt"_s, u"마태복음 11:16-19, 25-30"_s},
         {{2026, 10, 25}, u"reformation-sunday"_s, C::red, u"Matt"_s, u"마태복음 22:34-46"_s},
         {{2026, 11, 15}, u"thanksgiving"_s, C::green, u"Matt"_s, u"마태복음 25:14-30"_s},
@@ -174,6 +178,8 @@ TEST(ShippedCalendar, KeyDaysOfTheYear) {
         {{2027, 5, 9}, u"parents"_s, C::white, u"Luke"_s, {}},
         {{2027, 5, 16}, u"pentecost"_s, C::red, u"John"_s, {}},
         {{2027, 5, 23}, u"trinity"_s, C::white, u"John"_s, {}},
+        {{2027, 5, 23}, u"revalin-conversion"_s, C::white, u"John"_s, {}},
+        {{2027, 6, 6}, u"laity"_s, C::green, u"Mark"_s, {}},
         {{2027, 7, 4}, u"harvest-firstfruits"_s, C::green, u"Mark"_s, {}},
         {{2027, 10, 31}, u"reformation-sunday"_s, C::red, u"Mark"_s, {}},
         {{2027, 11, 21}, u"christ-king"_s, C::white, u"John"_s, {}},
@@ -197,6 +203,22 @@ TEST(ShippedCalendar, KeyDaysOfTheYear) {
         if (!c.gospelNotation.isEmpty()) {
             EXPECT_EQ(reading.selectedAlternativeNotation, c.gospelNotation) << where;
         }
+    }
+}
+
+// Every important observance the settings offer is kept somewhere in each year: on a day, or
+// as a period.
+TEST(ShippedCalendar, EveryImportantObservanceAppearsInEveryYear) {
+    for (const qint64 year : kShippedYears) {
+        const auto data = CalendarTableGenerator::calendarData(read(tablePath(year)));
+        ASSERT_TRUE(data) << year;
+        QSet<QString> kept;
+        for (const CCDayRecord& record : data->days) {
+            for (const auto& observance : dayObservanceList(record)) kept.insert(observance.id);
+        }
+        for (const CCPeriod& period : data->periods) kept.insert(period.observance.id);
+        for (const auto& observance : CCImportantObservance::defaults())
+            EXPECT_TRUE(kept.contains(observance.id)) << year << " " << observance.id.toStdString();
     }
 }
 

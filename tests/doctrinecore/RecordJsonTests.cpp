@@ -233,48 +233,136 @@ TEST(DoctrineRecordJson, StrictReadingRejectsWhatIsNotThere) {
     EXPECT_FALSE(DoctrineCorpus::decode("[]").has_value());
 }
 
-// The corpus file is read record by record where it can be; whatever it holds, the outcome is
-// that of reading the document whole: the same corpus, or the same failure at the same place.
-TEST(DoctrineRecordJson, ACorpusReadRecordByRecordIsTheCorpusReadWhole) {
+namespace {
+
+// What the record reader makes of `document` fed in the pieces that `cuts` marks.
+std::optional<DoctrineCorpus> readPiecewise(QByteArrayView document, const QList<qsizetype>& cuts) {
+    DoctrineCorpus::Reader reader;
+    qsizetype from = 0;
+    for (const qsizetype to : cuts + QList<qsizetype>{document.size()}) {
+        reader.feed(document.sliced(from, to - from));
+        from = to;
+    }
+    return reader.finish();
+}
+
+// The ways of cutting `document`: not at all and at every byte; a small one also in two at
+// every place.
+QList<QList<qsizetype>> cutsOf(QByteArrayView document) {
+    QList<QList<qsizetype>> cuts{{}, {}};
+    constexpr qsizetype kSmall = 2048;
+    for (qsizetype at = 1; at < document.size(); ++at) {
+        cuts[1].append(at);
+        if (document.size() <= kSmall) cuts.append(QList<qsizetype>{at});
+    }
+    return cuts;
+}
+
+void expectSameOutcome(const json::JsonResult<DoctrineCorpus>& actual,
+                       const json::JsonResult<DoctrineCorpus>& expected) {
+    ASSERT_EQ(actual.has_value(), expected.has_value());
+    if (expected) {
+        EXPECT_EQ(*actual, *expected);
+    } else {
+        EXPECT_EQ(actual.error().kind, expected.error().kind);
+        EXPECT_EQ(actual.error().technicalDetail(), expected.error().technicalDetail());
+    }
+}
+
+}  // namespace
+
+// The corpus file is read record by record where it can be. Whatever it holds and wherever its
+// pieces break, the record reader takes only what the whole read takes, as the same corpus; a
+// file it gives up on is read whole, so that decoding always ends as the whole read does: the
+// same corpus, or the same failure at the same place.
+TEST(DoctrineRecordJson, TheRecordReaderTakesOnlyWhatTheWholeReadTakes) {
     const QByteArray compact = DoctrineSyntheticExampleData::corpus().encode();
     const QByteArray indented = QJsonDocument(DoctrineSyntheticExampleData::corpus().toJson()).toJson();
+    const QByteArray empty = R"({"editions":[],"regulations":[],"units":[],"tableOfContents":[],"crosswalks":[]})";
+    const QByteArray small = DoctrineCorpus{{edition(QStringLiteral("e1"))},
+                                            {regulation(QStringLiteral("r1"), QStringLiteral("e1"))},
+                                            {unit(QStringLiteral("u1"), QStringLiteral("e1"), QStringLiteral("r1"),
+                                                  {textBlock(QStringLiteral("b1"), QStringLiteral("본문 \"}]"))})},
+                                            {tocEntry(QStringLiteral("toc1"), QStringLiteral("u1"))},
+                                            {}}
+                                 .encode();
     QByteArray badKind = compact;
     const qsizetype paragraph = badKind.indexOf(R"("kind":"paragraph")", badKind.indexOf(R"("units")"));
     ASSERT_GT(paragraph, 0);
     badKind.replace(paragraph, 18, R"("kind":"Paragraph")");
+    const QByteArray byteOrderMark = "\xEF\xBB\xBF";
+    const auto withMember = [](QByteArray document, const char* member) {
+        return document.insert(1, QByteArray(member) + ',');
+    };
+    // The five empty lists but `missing`.
+    const auto without = [](const char* missing) {
+        QByteArrayList lists;
+        for (const char* list : {"editions", "regulations", "units", "tableOfContents", "crosswalks"}) {
+            if (qstrcmp(list, missing) != 0) lists.append(QByteArray("\"") + list + "\":[]");
+        }
+        return '{' + lists.join(',') + '}';
+    };
+
     struct Case {
         const char* label;
         QByteArray document;
+        bool piecewise;  // the record reader takes it itself
     } cases[] = {
-        {"compact", compact},
-        {"indented", indented},
-        {"a block of an unknown kind", badKind},
-        {"an unknown member", QByteArray(compact).insert(1, R"("notes":[{}],)")},
-        {"a list twice", QByteArray(compact).insert(1, R"("crosswalks":[],)")},
-        {"a list missing", R"({"editions":[],"regulations":[],"units":[],"tableOfContents":[]})"},
-        {"an element that is no object", R"({"editions":[1],"regulations":[],"units":[],"tableOfContents":[],"crosswalks":[]})"},
-        {"an element broken inside", R"({"editions":[{"id":}],"regulations":[],"units":[],"tableOfContents":[],"crosswalks":[]})"},
-        {"something after the document", compact + " {}"},
+        {"compact", compact, true},
+        {"indented", indented, true},
+        {"five empty lists", empty, true},
+        {"a byte-order mark", byteOrderMark + compact, true},
+        {"a byte-order mark, then space", byteOrderMark + " \n" + small, true},
+        {"a text member", withMember(small, R"("notes":"비고 \"]}, \"units\":[")"), true},
+        {"members of every other kind",
+         withMember(small, R"("version":2,"draft":false,"gone":null,"meta":{"by":["x",{"units":[]}]},"notes":[{"a":1}],"비고":1.5)"),
+         true},
+        {"a member after the lists", small.chopped(1) + R"(,"notes":{"n":1}})", true},
+        {"a list missing", without("crosswalks"), false},
+        {"a list missing, an empty array in its place", withMember(without("crosswalks"), R"("x":[])"), false},
+        {"a list missing, a text in its place", withMember(without("editions"), R"("notes":"x")"), false},
+        {"every list missing, five empty arrays in their place", R"({"x":[],"y":[],"z":[],"w":[],"v":[]})", false},
+        {"a list named with an escape", withMember(without("crosswalks"), R"("cross\u0077alks":[])"), false},
+        {"a list twice", withMember(small, R"("crosswalks":[])"), false},
+        {"a list that is no array", withMember(without("units"), R"("units":{})"), false},
+        {"a list that is null", withMember(without("units"), R"("units":null)"), false},
+        {"an element that is no object", withMember(without("editions"), R"("editions":[1])"), false},
+        {"an element broken inside", withMember(without("editions"), R"("editions":[{"id":}])"), false},
+        {"a block of an unknown kind", badKind, false},
+        {"a member that is no JSON", withMember(small, R"("notes":[1 2])"), false},
+        {"a member without a value", withMember(small, R"("notes":)"), false},
+        {"space before a byte-order mark", " " + byteOrderMark + small, false},
+        {"not an object", "[" + small + "]", false},
+        {"not JSON", small.chopped(1), false},
+        {"something after the document", small + " {}", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        const auto decoded = DoctrineCorpus::decode(c.document);
-        const auto value = json::parse(c.document);
-        const auto whole = value ? DoctrineCorpus::fromJson(*value)
-                                 : json::JsonResult<DoctrineCorpus>(std::unexpected(value.error()));
-        ASSERT_EQ(decoded.has_value(), whole.has_value());
-        if (whole) {
-            EXPECT_EQ(*decoded, *whole);
-        } else {
-            EXPECT_EQ(decoded.error().kind, whole.error().kind);
-            EXPECT_EQ(decoded.error().technicalDetail(), whole.error().technicalDetail());
+        const auto whole = DoctrineCorpus::decodeWhole(c.document);
+        for (const auto& cuts : cutsOf(c.document)) {
+            const auto piecewise = readPiecewise(c.document, cuts);
+            ASSERT_EQ(piecewise.has_value(), c.piecewise) << "cut at " << (cuts.size() == 1 ? cuts.first() : -1);
+            if (piecewise) {
+                ASSERT_TRUE(whole.has_value());
+                EXPECT_EQ(*piecewise, *whole);
+            }
         }
+        // The whole read, which lets the document go as it makes records, reads as the records
+        // read themselves from the parsed document; decoding ends as the whole read does.
+        const auto value = json::parse(c.document);
+        expectSameOutcome(whole, value ? DoctrineCorpus::fromJson(*value)
+                                       : json::JsonResult<DoctrineCorpus>(std::unexpected(value.error())));
+        expectSameOutcome(DoctrineCorpus::decode(c.document), whole);
     }
     EXPECT_EQ(DoctrineCorpus::decode(compact).value(), DoctrineSyntheticExampleData::corpus());
-    DoctrineCorpus::Reader byteByByte;
-    for (const char byte : indented) byteByByte.feed(QByteArrayView(&byte, 1));
-    EXPECT_EQ(byteByByte.finish(), DoctrineSyntheticExampleData::corpus());
     EXPECT_EQ(DoctrineCorpus::decode(badKind).error().path, QStringLiteral("root.units[2].blocks[1].kind"));
+    // Required means present: whatever stands in for a list, the file is refused.
+    for (const char* list : {"editions", "regulations", "units", "tableOfContents", "crosswalks"}) {
+        const auto decoded = DoctrineCorpus::decode(withMember(without(list), R"("x":[])"));
+        ASSERT_FALSE(decoded.has_value()) << list;
+        EXPECT_EQ(decoded.error().kind, json::JsonError::Kind::MissingKey) << list;
+        EXPECT_EQ(decoded.error().path, QStringLiteral("root.") + QLatin1String(list)) << list;
+    }
 }
 
 TEST(DoctrineRecordJson, CrosswalkChangesReadAsASet) {

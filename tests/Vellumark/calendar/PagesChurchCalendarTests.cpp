@@ -469,8 +469,8 @@ TEST_F(ShippedChurchCalendar, TheLastDaysOfTheYearKeepTheirNoticesWithOrWithoutT
          {u"watchnight-2026-12-31 today"_s, u"new-year-2027-01-01 upcoming"_s}},
         {"Sunday 3 January 2027", seoul(2027, 1, 3, 10),
          {sunday, u"2027.01.03"_s, u"성탄절 후 제2주일 · 신년주일"_s, C::white}, {}},
-        {"Sunday 6 June 2027", seoul(2027, 6, 6, 10), {sunday, u"2027.06.06"_s, u"성령강림절 후 제3주일"_s, C::green},
-         {}},
+        {"Sunday 6 June 2027", seoul(2027, 6, 6, 10),
+         {sunday, u"2027.06.06"_s, u"성령강림절 후 제3주일 · 평신도주일"_s, C::green}, {}},
     };
     const QString failed =
         PagesChurchCalendar::kLoadErrorPrefix + CCCalendarError(CCCalendarError::Kind::corruptResource).description();

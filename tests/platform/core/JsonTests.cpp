@@ -74,66 +74,136 @@ TEST(Json, PathsSpellOutOnlyWhenAsked) {
 
 namespace {
 
-// The elements found in `document` fed in pieces of `pieceSize` bytes, by member; nothing when
-// the document is refused.
-std::optional<QMap<QString, QList<QByteArray>>> elementsOf(QByteArrayView document, qsizetype pieceSize) {
-    QMap<QString, QList<QByteArray>> found;
-    RootArrayElements elements([&](const QString& name, QByteArrayView element) {
-        found[name].append(element.toByteArray());
-        return true;
-    });
-    for (qsizetype at = 0; at < document.size(); at += pieceSize) {
-        if (!elements.feed(document.sliced(at, std::min(pieceSize, document.size() - at)))) return std::nullopt;
+using Elements = QMap<QString, QList<QByteArray>>;
+
+// The elements of the arrays "a" and "b" found in `document` fed in the pieces that `cuts`
+// marks, by member; nothing when the document is refused.
+std::optional<Elements> elementsOf(QByteArrayView document, const QList<qsizetype>& cuts) {
+    Elements found;
+    RootArrayElements elements({QStringLiteral("a"), QStringLiteral("b")},
+                               [&](const QString& name, QByteArrayView element) {
+                                   found[name].append(element.toByteArray());
+                                   return true;
+                               });
+    qsizetype from = 0;
+    for (const qsizetype to : cuts + QList<qsizetype>{document.size()}) {
+        if (!elements.feed(document.sliced(from, to - from))) return std::nullopt;
+        from = to;
     }
     if (!elements.finish()) return std::nullopt;
     for (const QString& name : elements.names()) found[name];  // members without elements too
     return found;
 }
 
+// The ways of cutting `document`: not at all, at every byte, and in two at every place.
+QList<QList<qsizetype>> cutsOf(QByteArrayView document) {
+    QList<QList<qsizetype>> cuts{{}, {}};
+    for (qsizetype at = 1; at < document.size(); ++at) {
+        cuts[1].append(at);
+        cuts.append(QList<qsizetype>{at});
+    }
+    return cuts;
+}
+
+// The arrays "a" and "b" of `document` as a whole parse reads them, each element as the
+// compact bytes of its object; nothing when the parse refuses it or they are not arrays of
+// objects.
+std::optional<Elements> elementsParsedWhole(const QByteArray& document) {
+    const auto root = parseObject(document);
+    if (!root) return std::nullopt;
+    Elements found;
+    for (const QString name : {QStringLiteral("a"), QStringLiteral("b")}) {
+        if (!root->contains(name)) continue;
+        if (!root->value(name).isArray()) return std::nullopt;
+        QList<QByteArray>& list = found[name];
+        for (const QJsonValue& element : root->value(name).toArray()) {
+            if (!element.isObject()) return std::nullopt;
+            list.append(compactSorted(element));
+        }
+    }
+    return found;
+}
+
+Elements compacted(const Elements& elements) {
+    Elements out;
+    for (auto it = elements.cbegin(); it != elements.cend(); ++it) {
+        QList<QByteArray>& list = out[it.key()];
+        for (const QByteArray& element : it.value()) list.append(compactSorted(parseObject(element).value()));
+    }
+    return out;
+}
+
 }  // namespace
 
-// The scan finds each element of the root's arrays as the bytes it spans, whatever its strings
-// hold and wherever the pieces break, and refuses every other shape of document.
+// The scan finds each element of the named arrays as the bytes it spans, whatever its strings
+// hold and wherever the pieces break, passes over every other member that a whole parse takes,
+// and refuses every other document. Whatever it takes, a whole parse takes alike.
 TEST(Json, RootArrayElementsAreFoundOnlyInDocumentsOfThatShape) {
     const QByteArray good = " {\"a\" : [ {\"s\": \"}]\\\\\", \"t\": \"\\\"{\"} ,{\"n\":[1,{}]}] ,\n\"b\":[]\r\n}\t";
-    const QMap<QString, QList<QByteArray>> expected{
+    const Elements expected{
         {QStringLiteral("a"), {"{\"s\": \"}]\\\\\", \"t\": \"\\\"{\"}", "{\"n\":[1,{}]}"}},
         {QStringLiteral("b"), {}},
     };
-    for (const qsizetype pieceSize : {good.size(), qsizetype(1), qsizetype(3)}) {
-        SCOPED_TRACE(pieceSize);
-        EXPECT_EQ(elementsOf(good, pieceSize), expected);
-    }
-    for (const QByteArray& element : expected[QStringLiteral("a")]) EXPECT_TRUE(parseObject(element));
+    for (const auto& cuts : cutsOf(good)) EXPECT_EQ(elementsOf(good, cuts), expected) << cuts.size();
 
-    const char* others[] = {
-        "{}",                              // no member
-        "[]",                              // not an object
-        "{\"a\": [{}], \"a\": [{}]}",      // a name twice
-        "{\"a\": [{}], \"b\": 1}",         // a member that is no array
-        "{\"a\": [1]}",                    // an element that is no object
-        "{\"a\": [{}],}",                  // a comma too many
-        "{\"a\": [{},]}",                  //
-        "{\"a\": [{}]} x",                 // something after the document
-        "{\"a\\u0062\": [{}]}",            // an escape in a name
-        "{\"ä\": [{}]}",                   // a name that is not plain ASCII letters
-        "\xEF\xBB\xBF{\"a\": [{}]}",       // a byte-order mark
-        "{\"a\": [{\"s\": \"unclosed}]}",  // a string that never ends
-        "{\"a\": [{\"s\": 1}",             // an element that never ends
-        "{\"a\": [{}]",                    // a root that never ends
+    struct Case {
+        const char* label;
+        QByteArray document;
+        bool taken;
     };
-    for (const char* document : others) {
-        SCOPED_TRACE(document);
-        EXPECT_FALSE(elementsOf(QByteArrayView(document), 1).has_value());
-        EXPECT_FALSE(elementsOf(QByteArrayView(document), 1000).has_value());
+    const Case cases[] = {
+        {"a byte-order mark", "\xEF\xBB\xBF{\"a\": [{}]}", true},
+        {"a byte-order mark, then space", "\xEF\xBB\xBF\n {\"a\": [{}]}", true},
+        {"other members of every kind",
+         R"({"s": "]}, \"a\": [{\\", "n": -1.5e3, "t": true, "f": false, "z": null, "o": {"a": [1, {"}": "]"}]},
+             "x": [{"y": 1}], "e": [], "ä b": 1, "a": [{}]})",
+         true},
+        {"another member alone", R"({"notes": "x"})", true},
+        {"another member last", "{\"a\": [{}], \"n\":1\n}", true},
+        {"no member", "{}", false},
+        {"not an object", "[]", false},
+        {"an array twice", R"({"a": [{}], "a": [{}]})", false},
+        {"an array that is no array", R"({"a": [{}], "b": 1})", false},
+        {"an element that is no object", R"({"a": [1]})", false},
+        {"a comma too many after a member", R"({"a": [{}],})", false},
+        {"a comma too many after an element", R"({"a": [{}, ]})", false},
+        {"something after the document", R"({"a": [{}]} x)", false},
+        {"an array named with an escape", R"({"\u0061": [{}]})", false},
+        {"an array named with an escape, as another member", R"({"\u0061": 1})", false},
+        {"space before a byte-order mark", " \xEF\xBB\xBF{\"a\": [{}]}", false},
+        {"a byte-order mark cut short", "\xEF\xBB{\"a\": [{}]}", false},
+        {"a byte-order mark twice", "\xEF\xBB\xBF\xEF\xBB\xBF{\"a\": [{}]}", false},
+        {"another member without a value", R"({"x": , "a": [{}]})", false},
+        {"another member of two values", R"({"x": 1 2, "a": [{}]})", false},
+        {"another member of a broken array", R"({"x": [1 2], "a": [{}]})", false},
+        {"another member closing what it never opened", R"({"x": 1], "a": [{}]})", false},
+        {"another member closing the wrong kind", R"({"x": [1}, "a": [{}]})", false},
+        {"another member misspelled", R"({"x": tru, "a": [{}]})", false},
+        {"another member named in broken UTF-8", "{\"\xC3\": 1, \"a\": [{}]}", false},
+        {"another member that never ends", R"({"a": [{}], "x": {"y": 1)", false},
+        {"a string that never ends", R"({"a": [{"s": "unclosed}]})", false},
+        {"an element that never ends", R"({"a": [{"s": 1})", false},
+        {"a root that never ends", R"({"a": [{}])", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto whole = elementsParsedWhole(c.document);
+        for (const auto& cuts : cutsOf(c.document)) {
+            const auto found = elementsOf(c.document, cuts);
+            ASSERT_EQ(found.has_value(), c.taken) << "cut at " << (cuts.size() == 1 ? cuts.first() : -1);
+            if (found) EXPECT_EQ(compacted(*found), whole);
+        }
     }
+
     // Nested far deeper than any record, but within what a whole parse takes.
-    const QByteArray deep = "{\"a\": [{\"x\": " + QByteArray(600, '[') + QByteArray(600, ']') + "}]}";
-    EXPECT_TRUE(parse(deep));
-    EXPECT_FALSE(elementsOf(deep, 1000).has_value());
+    const QByteArray nesting = QByteArray(600, '[') + QByteArray(600, ']');
+    for (const QByteArray& deep : {"{\"a\": [{\"x\": " + nesting + "}]}", "{\"x\": " + nesting + ", \"a\": []}"}) {
+        EXPECT_TRUE(parse(deep));
+        EXPECT_FALSE(elementsOf(deep, {}).has_value());
+    }
 
     // An element the reader does not take refuses the document.
-    RootArrayElements refusing([](const QString&, QByteArrayView) { return false; });
+    RootArrayElements refusing({QStringLiteral("a")}, [](const QString&, QByteArrayView) { return false; });
     EXPECT_FALSE(refusing.feed("{\"a\": [{}]}"));
     EXPECT_FALSE(refusing.finish());
 }
