@@ -141,7 +141,7 @@ SingleInstance::Locations SingleInstance::Locations::forUser(const QString& runt
                  stem + QStringLiteral(".socket")};
     // Copies with other config folders may share the runtime folder: each socket is named after
     // its lock.
-    if (isPrivateFolderOf(runtimeDirectory, uid))
+    if (Files::isPrivateDirectoryOf(runtimeDirectory, uid))
         at.serverName = QDir(runtimeDirectory)
                             .filePath(QStringLiteral("Vellumark-%1-%2.socket")
                                           .arg(uid)

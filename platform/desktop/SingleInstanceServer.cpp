@@ -30,13 +30,6 @@ std::optional<uint> peerUserOf(qintptr socketDescriptor) {
     return credentials.uid;
 }
 
-bool isPrivateFolderOf(const QString& path, uint uid) {
-    struct stat status {};
-    return QFileInfo(path).isAbsolute() && ::stat(QFile::encodeName(path).constData(), &status) == 0 &&
-           S_ISDIR(status.st_mode) && status.st_uid == uid &&
-           (status.st_mode & 07777) == Files::kPrivateDirectoryMode;
-}
-
 SingleInstanceServer::SingleInstanceServer(const SingleInstance::Locations& locations, PeerUserCheck peerUser,
                                            MainQueue& timers, std::function<void()> requested)
     : m_locations(locations), m_peerUser(std::move(peerUser)), m_timers(timers), m_requested(std::move(requested)) {
@@ -58,7 +51,7 @@ bool SingleInstanceServer::listen() {
     m_socket = {};
     // The usual place, in a folder of the user's alone. A socket left there by a copy that
     // ended goes: with the lock held nobody else listens on this name.
-    if (isPrivateFolderOf(QFileInfo(m_locations.serverName).path(), m_locations.uid)) {
+    if (Files::isPrivateDirectoryOf(QFileInfo(m_locations.serverName).path(), m_locations.uid)) {
         QLocalServer::removeServer(m_locations.serverName);
         if (listenAt(m_locations.serverName)) return true;
     } else {
@@ -66,7 +59,7 @@ bool SingleInstanceServer::listen() {
     }
     // Otherwise a short private folder of its own: the usual path may be too long for a socket,
     // or its folder shared or unable to hold one.
-    if (!m_shortFolder || !isPrivateFolderOf(m_shortFolder->path(), m_locations.uid)) {
+    if (!m_shortFolder || !Files::isPrivateDirectoryOf(m_shortFolder->path(), m_locations.uid)) {
         m_shortFolder.reset();
         m_shortFolder.emplace(kShortFolderTemplate);
         if (!m_shortFolder->isValid()) {

@@ -18,9 +18,6 @@ namespace vm {
 
 class MainQueue;
 
-// Whether `path` is a folder of the user `uid` that nobody else may enter (mode 0700 exactly).
-bool isPrivateFolderOf(const QString& path, uint uid);
-
 // The lock holder's end of the socket, on the thread it was made on. It keeps a handful of
 // connections at most, closes one that stays silent, turns away other users, and listens again
 // when its socket stops or goes; each time it listens it writes where in the address file.

@@ -99,6 +99,8 @@ TEST_F(SingleInstanceTest, TheLockIsBesideThePreferencesAndTheSocketInAFolderOfT
     QFile file(dir.filePath(QStringLiteral("file")));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
+    const QString link = dir.filePath(QStringLiteral("run-link"));
+    ASSERT_TRUE(QFile::link(runtime(), link));
     struct Case {
         const char* name;
         QString runtime;
@@ -114,6 +116,7 @@ TEST_F(SingleInstanceTest, TheLockIsBesideThePreferencesAndTheSocketInAFolderOfT
         {"runtime folder open to others", open, kUid, false},
         {"runtime folder of another user", runtime(), kUid + 1, false},
         {"runtime path a file", file.fileName(), kUid, false},
+        {"runtime path a link to the user's own folder", link, kUid, false},
     };
     for (const Case& c : cases) {
         const auto at = SingleInstance::Locations::forUser(c.runtime, config(), c.uid);
