@@ -134,25 +134,30 @@ void SingleInstanceServer::receive(QLocalSocket* socket, const std::shared_ptr<Q
     *received += socket->read(request.size() - received->size());
     if (!request.startsWith(*received) || socket->bytesAvailable() > 0) return drop(socket);
     if (*received != request) return;
+    // A start that waits for the window or for the end asks again later, so that a crowd of
+    // them never fills the connections.
+    if (m_ending) return answer(socket, SingleInstance::kEndingAnswer);
+    if (!m_ready) return answer(socket, SingleInstance::kComingAnswer);
     m_waiting << socket;
-    if (!m_ready) {
-        socket->write(SingleInstance::kComingAnswer);
-        return;
-    }
     if (!std::exchange(m_raising, true)) m_requested();
 }
 
-void SingleInstanceServer::markReady() {
-    m_ready = true;
-    if (!m_waiting.isEmpty() && !std::exchange(m_raising, true)) m_requested();
-}
+void SingleInstanceServer::markReady() { m_ready = true; }
 
 void SingleInstanceServer::answerRaised() {
     m_raising = false;
-    for (QLocalSocket* socket : std::exchange(m_waiting, {})) {
-        socket->write(SingleInstance::kRaiseAnswer);
-        socket->disconnectFromServer();
-    }
+    for (QLocalSocket* socket : std::exchange(m_waiting, {})) answer(socket, SingleInstance::kRaiseAnswer);
+}
+
+void SingleInstanceServer::markEnding() {
+    m_ending = true;
+    for (QLocalSocket* socket : std::exchange(m_waiting, {})) answer(socket, SingleInstance::kEndingAnswer);
+}
+
+// The connection closes once the line is sent, and goes when the start has it.
+void SingleInstanceServer::answer(QLocalSocket* socket, const QByteArray& line) {
+    socket->write(line);
+    socket->disconnectFromServer();
 }
 
 void SingleInstanceServer::drop(QLocalSocket* socket) {

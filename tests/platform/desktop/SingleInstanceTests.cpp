@@ -26,6 +26,9 @@ namespace vm {
 namespace {
 
 const uint kUid = ::getuid();
+using Outcome = SingleInstance::RaiseOutcome;
+constexpr Outcome kRaised = Outcome::raised;
+constexpr Outcome kUnanswered = Outcome::unanswered;
 
 // A private folder (mode 0700) at `path`, made with its parents.
 QString privateFolder(const QString& path, int mode = 0700) {
@@ -77,11 +80,11 @@ protected:
     }
 
     // A later start asks the holder and waits, in virtual time, for the answer.
-    std::optional<bool> askToRaise(const SingleInstance::Locations& at, PeerUserCheck peer = peerUserOf) {
+    std::optional<Outcome> askToRaise(const SingleInstance::Locations& at, PeerUserCheck peer = peerUserOf) {
         SingleInstance requester(at, options(std::move(peer)));
         EXPECT_EQ(requester.claim(), SingleInstance::Claim::heldElsewhere);
-        std::optional<bool> answered;
-        requester.requestRaise(queue, {5, 30}, [&answered](bool a) { answered = a; });
+        std::optional<Outcome> answered;
+        requester.requestRaise(queue, {5, 30}, [&answered](Outcome a) { answered = a; });
         EXPECT_FALSE(answered.has_value()) << "answered before the request returned";
         test::pumpAdvancing(queue, [&] { return answered.has_value(); }, 40);
         return answered;
@@ -160,7 +163,7 @@ TEST_F(SingleInstanceTest, StartsWithAndWithoutARuntimeFolderFindTheSameLock) {
         int raised = 0;
         const auto held = holder(SingleInstance::Locations::forUser(c.holderRuntime, config(), kUid), &raised);
         const auto later = SingleInstance::Locations::forUser(c.laterRuntime, config(), kUid);
-        EXPECT_EQ(askToRaise(later), std::optional(true));
+        EXPECT_EQ(askToRaise(later), std::optional(kRaised));
         EXPECT_EQ(raised, 1);
     }
 }
@@ -209,7 +212,7 @@ TEST_F(SingleInstanceTest, TheLockOfAProcessThatEndedIsTakenOver) {
     int raised = 0;
     const auto held = holder(locations(), &raised);
     EXPECT_EQ(address(locations()), locations().serverName);
-    EXPECT_EQ(askToRaise(locations()), std::optional(true));
+    EXPECT_EQ(askToRaise(locations()), std::optional(kRaised));
     EXPECT_EQ(raised, 1);
 }
 
@@ -222,11 +225,11 @@ TEST_F(SingleInstanceTest, ARaiseRequestReachesTheHolderAndIsAnswered) {
     EXPECT_TRUE(S_ISSOCK(socketStat.st_mode));
     EXPECT_EQ(socketStat.st_mode & 077, 0u);
 
-    EXPECT_EQ(askToRaise(locations()), std::optional(true));
+    EXPECT_EQ(askToRaise(locations()), std::optional(kRaised));
     EXPECT_EQ(raised, 1);
     EXPECT_LT(queue.now(), 5.0);
     // A third start is answered the same way.
-    EXPECT_EQ(askToRaise(locations()), std::optional(true));
+    EXPECT_EQ(askToRaise(locations()), std::optional(kRaised));
     EXPECT_EQ(raised, 2);
 }
 
@@ -260,7 +263,7 @@ TEST_F(SingleInstanceTest, OnlyTheSameUserIsAnsweredOrBelieved) {
             int raised = 0;
             const auto held = holder(locations(), &raised);
             const double asked = queue.now();
-            EXPECT_EQ(askToRaise(locations(), peer), std::optional(false));
+            EXPECT_EQ(askToRaise(locations(), peer), std::optional(kUnanswered));
             EXPECT_NEAR(queue.now() - asked, 5.0, 0.05);
             EXPECT_EQ(raised, 0);
         }
@@ -301,7 +304,7 @@ TEST_F(SingleInstanceTest, ASocketPathTooLongFallsBackToAShortPrivateFolder) {
             EXPECT_EQ(folderStat.st_mode & 07777, 0700u);
             // A later start with no runtime folder at all finds it too.
             const QString configHome = QFileInfo(QFileInfo(c.at.lockFile).path()).path();
-            EXPECT_EQ(askToRaise(SingleInstance::Locations::forUser({}, configHome, kUid)), std::optional(true));
+            EXPECT_EQ(askToRaise(SingleInstance::Locations::forUser({}, configHome, kUid)), std::optional(kRaised));
             EXPECT_EQ(raised, 1);
         }
         EXPECT_FALSE(QFileInfo::exists(QFileInfo(shortName).path()));
@@ -359,7 +362,7 @@ TEST_F(SingleInstanceTest, AFloodOfIdleConnectionsDoesNotWearTheHolderOut) {
     EXPECT_GT(flood.stillOpen(), 0);
 
     // A start asking now is answered once they are gone.
-    EXPECT_EQ(askToRaise(locations()), std::optional(true));
+    EXPECT_EQ(askToRaise(locations()), std::optional(kRaised));
     EXPECT_EQ(raised, 1);
     EXPECT_EQ(flood.stillOpen(), 0);
     EXPECT_EQ(QFileInfo(address(locations())).path(), runtime());
@@ -371,7 +374,7 @@ TEST_F(SingleInstanceTest, TheHolderListensAgainWhenItsSocketGoes) {
     int raised = 0;
     const auto held = holder(locations(), &raised);
     ASSERT_TRUE(QFile::remove(address(locations())));
-    EXPECT_EQ(askToRaise(locations()), std::optional(true));
+    EXPECT_EQ(askToRaise(locations()), std::optional(kRaised));
     EXPECT_EQ(raised, 1);
     EXPECT_LE(queue.now(), SingleInstanceServer::kWatchSeconds + 0.2);
     EXPECT_TRUE(QFileInfo::exists(address(locations())));
@@ -400,16 +403,16 @@ TEST_F(SingleInstanceTest, WithoutAnAnswerTheWaitEndsAfterItsTime) {
 
         SingleInstance second(locations(), options());
         ASSERT_EQ(second.claim(), SingleInstance::Claim::heldElsewhere);
-        std::optional<bool> answered;
+        std::optional<Outcome> answered;
         const double asked = queue.now();
-        second.requestRaise(queue, {5, 30}, [&answered](bool a) { answered = a; });
+        second.requestRaise(queue, {5, 30}, [&answered](Outcome a) { answered = a; });
         if (listens) {
             EXPECT_TRUE(test::pumpUntil(queue, [&] { return received == SingleInstance::kRaiseRequest; }));
         }
         queue.advance(asked + 4.95 - queue.now());
         EXPECT_FALSE(answered.has_value());
         queue.advance(0.05);
-        EXPECT_EQ(answered, std::optional(false));
+        EXPECT_EQ(answered, std::optional(kUnanswered));
         silent.close();
         QFile::remove(locations().addressFile);
     }
@@ -422,8 +425,8 @@ TEST_F(SingleInstanceTest, AHolderThatListensLateIsReachedWithinTheWait) {
     ASSERT_TRUE(lock->tryLock(0));
     SingleInstance second(locations(), options());
     ASSERT_EQ(second.claim(), SingleInstance::Claim::heldElsewhere);
-    std::optional<bool> answered;
-    second.requestRaise(queue, {5, 30}, [&answered](bool a) { answered = a; });
+    std::optional<Outcome> answered;
+    second.requestRaise(queue, {5, 30}, [&answered](Outcome a) { answered = a; });
     test::pumpAdvancing(queue, [] { return false; }, 1);
     EXPECT_FALSE(answered.has_value());
 
@@ -431,14 +434,18 @@ TEST_F(SingleInstanceTest, AHolderThatListensLateIsReachedWithinTheWait) {
     int raised = 0;
     const auto held = holder(locations(), &raised);
     EXPECT_TRUE(test::pumpAdvancing(queue, [&] { return answered.has_value(); }, 1));
-    EXPECT_EQ(answered, std::optional(true));
+    EXPECT_EQ(answered, std::optional(kRaised));
     EXPECT_EQ(raised, 1);
 }
 
-// Starts while the holder is still starting are told the window is coming, and wait for it
-// beyond the usual answer's wait: all answered by one raise once it exists, or, if it never
-// comes, no answer after the window's wait.
+// Starts while the holder is still starting are told the window is coming and ask again later,
+// holding no connection meanwhile, so that a crowd of them never fills the holder's: all are
+// answered once the window exists, or, if it never comes, none after the window's wait.
 TEST_F(SingleInstanceTest, StartsDuringTheHoldersStartUpWaitForItsWindow) {
+    constexpr int kStarts = 20;
+    static_assert(kStarts > SingleInstanceServer::kMaxConnections);
+    // Virtual time moves in steps of half the starts' pause between two asks.
+    constexpr double kStep = 0.05;
     for (const bool windowComes : {true, false}) {
         SCOPED_TRACE(windowComes ? "window comes at 20 s" : "window never comes");
         SingleInstance starting(locations(), options());
@@ -447,26 +454,83 @@ TEST_F(SingleInstanceTest, StartsDuringTheHoldersStartUpWaitForItsWindow) {
         QObject::connect(&starting, &SingleInstance::raiseRequested, [&raised] { ++raised; });
 
         std::vector<std::unique_ptr<SingleInstance>> later;
-        std::vector<std::optional<bool>> answers(3);
+        std::vector<std::optional<Outcome>> answers(kStarts);
         const double asked = queue.now();
         for (auto& answer : answers) {
             later.push_back(std::make_unique<SingleInstance>(locations(), options()));
-            later.back()->requestRaise(queue, {5, 30}, [&answer](bool a) { answer = a; });
+            later.back()->requestRaise(queue, {5, 30}, [&answer](Outcome a) { answer = a; });
         }
         const auto allAnswered = [&] {
             return std::ranges::all_of(answers, [](const auto& a) { return a.has_value(); });
         };
-        EXPECT_FALSE(test::pumpAdvancing(queue, allAnswered, 20));
+        const auto noneAnswered = [&] {
+            return std::ranges::none_of(answers, [](const auto& a) { return a.has_value(); });
+        };
+        EXPECT_FALSE(test::pumpAdvancing(queue, allAnswered, 20, kStep));
+        EXPECT_TRUE(noneAnswered());
         if (windowComes) starting.markReady();
-        EXPECT_TRUE(test::pumpAdvancing(queue, allAnswered, 20));
-        for (const auto& answer : answers) EXPECT_EQ(answer, std::optional(windowComes));
-        EXPECT_EQ(raised, windowComes ? 1 : 0);
-        EXPECT_NEAR(queue.now() - asked, windowComes ? 20.0 : 30.0, 0.05);
+        EXPECT_TRUE(test::pumpAdvancing(queue, allAnswered, 20, kStep));
+        for (const auto& answer : answers) EXPECT_EQ(answer, std::optional(windowComes ? kRaised : kUnanswered));
+        EXPECT_EQ(raised > 0, windowComes);
+        // Each asks again within a moment of the window; the wait for it runs from the first answer.
+        const double waited = windowComes ? 20.0 : 30.0;
+        EXPECT_GE(queue.now() - asked, waited);
+        EXPECT_LE(queue.now() - asked, waited + 0.3);
     }
 }
 
-// In the program the server has a thread of its own: a start is told the window is coming while
-// the main thread is busy starting, and is answered once the window exists.
+// Once its window has closed for good the holder never brings it back. Starts are told it is
+// ending and wait for its lock: when it ends, one of them takes the lock and runs, and the others
+// are answered by its window; a holder that never ends is reported after the ending's wait.
+TEST_F(SingleInstanceTest, StartsWhileTheHolderIsEndingWaitForItsLockAndOneTakesIt) {
+    const SingleInstance::Waits waits{5, 30, 45};
+    for (const bool ends : {true, false}) {
+        SCOPED_TRACE(ends ? "holder ends at 10 s" : "holder never ends");
+        int raised = 0;
+        auto ending = holder(locations(), &raised);
+        ending->markEnding();
+        EXPECT_EQ(sendAndCollect(locations(), SingleInstance::kRaiseRequest), SingleInstance::kEndingAnswer);
+
+        std::vector<std::unique_ptr<SingleInstance>> later;
+        std::vector<std::optional<Outcome>> answers(3);
+        const double asked = queue.now();
+        for (auto& answer : answers) {
+            later.push_back(std::make_unique<SingleInstance>(locations(), options()));
+            ASSERT_EQ(later.back()->claim(), SingleInstance::Claim::heldElsewhere);
+            later.back()->requestRaise(queue, waits, [&answer](Outcome a) { answer = a; });
+        }
+        const auto answered = [&answers](Outcome outcome) {
+            return std::ranges::count(answers, std::optional(outcome));
+        };
+        EXPECT_FALSE(test::pumpAdvancing(queue, [&] { return answered(Outcome::claimed) > 0; }, 10));
+        EXPECT_TRUE(std::ranges::none_of(answers, [](const auto& a) { return a.has_value(); }));
+        EXPECT_EQ(raised, 0);
+        if (!ends) {
+            EXPECT_TRUE(test::pumpAdvancing(queue, [&] { return answered(kUnanswered) == 3; }, 40));
+            EXPECT_NEAR(queue.now() - asked, waits.ending, 0.1);
+            EXPECT_EQ(raised, 0);
+            continue;
+        }
+        ending.reset();
+        EXPECT_TRUE(test::pumpAdvancing(queue, [&] { return answered(Outcome::claimed) > 0; }, 1));
+        EXPECT_NEAR(queue.now() - asked, 10.0, 0.15);
+        ASSERT_EQ(answered(Outcome::claimed), 1);
+        const auto claimant = std::ranges::find(answers, std::optional(Outcome::claimed)) - answers.begin();
+        SingleInstance& running = *later[claimant];
+        EXPECT_TRUE(running.isListening()) << running.errorString().toStdString();
+        int raisedByRunning = 0;
+        QObject::connect(&running, &SingleInstance::raiseRequested, [&raisedByRunning] { ++raisedByRunning; });
+        // The others wait for the window of the one that runs now.
+        EXPECT_FALSE(test::pumpAdvancing(queue, [&] { return answered(kRaised) > 0; }, 10));
+        running.markReady();
+        EXPECT_TRUE(test::pumpAdvancing(queue, [&] { return answered(kRaised) == 2; }, 1));
+        EXPECT_GT(raisedByRunning, 0);
+    }
+}
+
+// In the program the server has a thread of its own: a start is told the window is coming, or
+// that this copy is ending, while the main thread is busy; the window itself comes forward on the
+// main thread, and never once the copy is ending.
 TEST_F(SingleInstanceTest, OnItsOwnThreadTheHolderAnswersWhileTheMainThreadIsBusy) {
     SingleInstance starting(locations());
     ASSERT_EQ(starting.claim(), SingleInstance::Claim::acquired);
@@ -475,23 +539,30 @@ TEST_F(SingleInstanceTest, OnItsOwnThreadTheHolderAnswersWhileTheMainThreadIsBus
     QObject::connect(&starting, &SingleInstance::raiseRequested, [&raised] { ++raised; });
 
     // The socket's own waits: no event of this thread runs meanwhile.
-    QLocalSocket socket;
-    socket.connectToServer(address(locations()));
-    ASSERT_TRUE(socket.waitForConnected(5000));
-    socket.write(SingleInstance::kRaiseRequest);
-    ASSERT_TRUE(socket.waitForBytesWritten(5000));
-    ASSERT_TRUE(socket.waitForReadyRead(5000));
-    QByteArray received = socket.readAll();
-    EXPECT_EQ(received, SingleInstance::kComingAnswer);
+    const auto askWhileBusy = [this] {
+        QLocalSocket socket;
+        socket.connectToServer(address(locations()));
+        EXPECT_TRUE(socket.waitForConnected(5000));
+        socket.write(SingleInstance::kRaiseRequest);
+        EXPECT_TRUE(socket.waitForBytesWritten(5000));
+        EXPECT_TRUE(socket.waitForReadyRead(5000));
+        const QByteArray received = socket.readAll();
+        // Answered once, then closed.
+        EXPECT_TRUE(socket.state() == QLocalSocket::UnconnectedState || socket.waitForDisconnected(5000));
+        return received;
+    };
+    EXPECT_EQ(askWhileBusy(), SingleInstance::kComingAnswer);
     EXPECT_EQ(raised, 0);
 
     starting.markReady();
-    EXPECT_TRUE(test::pumpUntil(queue, [&] {
-        received += socket.readAll();
-        return socket.state() == QLocalSocket::UnconnectedState;
-    }));
-    received += socket.readAll();
-    EXPECT_EQ(received, SingleInstance::kComingAnswer + SingleInstance::kRaiseAnswer);
+    EXPECT_EQ(sendAndCollect(locations(), SingleInstance::kRaiseRequest), SingleInstance::kRaiseAnswer);
+    EXPECT_EQ(raised, 1);
+
+    // Whether the request reaches the server before the end is marked there or after, it is
+    // told this copy is ending, and the window stays closed.
+    starting.markEnding();
+    EXPECT_EQ(askWhileBusy(), SingleInstance::kEndingAnswer);
+    QCoreApplication::processEvents();
     EXPECT_EQ(raised, 1);
 }
 
