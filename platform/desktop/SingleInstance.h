@@ -33,6 +33,8 @@ public:
         QString lockFile;     // in the program's config folder, whatever the environment
         QString addressFile;  // beside the lock: the path the holder listens on
         QString serverName;   // where a holder listens when it can (see `forUser`)
+        // Where a holder makes a short folder of its own when it cannot listen at `serverName`.
+        QString shortFolderParent = QStringLiteral("/tmp");
 
         // The lock of the user `uid` sits beside the preferences it guards, in the program's
         // folder below `configHome`. The socket goes in the runtime folder when that is the

@@ -18,6 +18,11 @@ namespace vm {
 
 class MainQueue;
 
+// Removes the short folders that copies of the user `at.uid` left in `at.shortFolderParent` when
+// they were killed: each a folder of that user's alone holding nothing but the program's socket,
+// on which nobody listens. A copy that runs, of any config folder, keeps its own.
+void removeStaleShortFolders(const SingleInstance::Locations& at);
+
 // The lock holder's end of the socket, on the thread it was made on. It keeps a handful of
 // connections at most, closes one that stays silent, turns away other users, and listens again
 // when its socket stops or goes; each time it listens it writes where in the address file. A

@@ -25,9 +25,12 @@ namespace {
 // with the waits in virtual time and alerts that answer as Return would.
 class SingleInstanceStartTest : public ::testing::Test {
 protected:
-    // No runtime folder: a start that makes anything makes it in the config folder.
+    // No runtime folder: a start that makes anything makes it in the config folder, and looks for
+    // the short folders of killed copies in the test's own folder.
     SingleInstance::Locations locations() const {
-        return SingleInstance::Locations::forUser({}, dir.filePath(QStringLiteral("config")), ::getuid());
+        auto at = SingleInstance::Locations::forUser({}, dir.filePath(QStringLiteral("config")), ::getuid());
+        at.shortFolderParent = dir.path();
+        return at;
     }
     QStringList files() const {
         QStringList found;

@@ -6,6 +6,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QRegularExpression>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -43,8 +44,14 @@ class SingleInstanceTest : public ::testing::Test {
 protected:
     QString config() const { return dir.filePath(QStringLiteral("config")); }
     QString runtime() const { return privateFolder(dir.filePath(QStringLiteral("run"))); }
+    // The user's locations, with the short folders looked for and made in the test's own folder.
+    SingleInstance::Locations forUser(const QString& runtimeFolder, const QString& configHome) const {
+        auto at = SingleInstance::Locations::forUser(runtimeFolder, configHome, kUid);
+        at.shortFolderParent = dir.path();
+        return at;
+    }
     SingleInstance::Locations locations(const QString& runtimeFolder = {}) const {
-        return SingleInstance::Locations::forUser(runtimeFolder.isNull() ? runtime() : runtimeFolder, config(), kUid);
+        return forUser(runtimeFolder.isNull() ? runtime() : runtimeFolder, config());
     }
     SingleInstance::Options options(PeerUserCheck peer = peerUserOf) { return {&queue, std::move(peer)}; }
 
@@ -139,9 +146,9 @@ TEST_F(SingleInstanceTest, TheLockIsBesideThePreferencesAndTheSocketInAFolderOfT
               locations().serverName);
 
     // The config folder is made for the lock, closed to everyone else.
-    const auto held = holder(SingleInstance::Locations::forUser({}, config(), kUid));
+    const auto held = holder(forUser({}, config()));
     EXPECT_EQ(QFileInfo(folder).permissions() & 0x0077, 0);
-    EXPECT_EQ(address(SingleInstance::Locations::forUser({}, config(), kUid)), stem + QStringLiteral(".socket"));
+    EXPECT_EQ(address(forUser({}, config())), stem + QStringLiteral(".socket"));
 }
 
 // A start from su, sudo, ssh or cron has no runtime folder, or another one: it still finds the
@@ -161,8 +168,8 @@ TEST_F(SingleInstanceTest, StartsWithAndWithoutARuntimeFolderFindTheSameLock) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         int raised = 0;
-        const auto held = holder(SingleInstance::Locations::forUser(c.holderRuntime, config(), kUid), &raised);
-        const auto later = SingleInstance::Locations::forUser(c.laterRuntime, config(), kUid);
+        const auto held = holder(forUser(c.holderRuntime, config()), &raised);
+        const auto later = forUser(c.laterRuntime, config());
         EXPECT_EQ(askToRaise(later), std::optional(kRaised));
         EXPECT_EQ(raised, 1);
     }
@@ -272,7 +279,7 @@ TEST_F(SingleInstanceTest, OnlyTheSameUserIsAnsweredOrBelieved) {
 
 // The usual socket path is too long for a socket (108 bytes with its end, as the system counts),
 // or in a folder that cannot hold one: a short private folder of the holder's own takes its
-// place, and goes with the holder.
+// place, and goes with the holder. These holders keep to the program's own place for it, /tmp.
 TEST_F(SingleInstanceTest, ASocketPathTooLongFallsBackToAShortPrivateFolder) {
     constexpr int kLongPath = 107;
     const QString socketName = QFileInfo(locations().serverName).fileName();
@@ -296,7 +303,11 @@ TEST_F(SingleInstanceTest, ASocketPathTooLongFallsBackToAShortPrivateFolder) {
             int raised = 0;
             const auto held = holder(c.at, &raised);
             shortName = address(c.at);
-            EXPECT_TRUE(shortName.startsWith(QStringLiteral("/tmp/vellumark-"))) << shortName.toStdString();
+            // Named as the next start looks for the folders of killed copies.
+            EXPECT_TRUE(QRegularExpression(QStringLiteral("^/tmp/vellumark-[A-Za-z0-9]{6}/[^/]+$"))
+                            .match(shortName)
+                            .hasMatch())
+                << shortName.toStdString();
             struct stat folderStat {};
             ASSERT_EQ(::lstat(QFile::encodeName(QFileInfo(shortName).path()).constData(), &folderStat), 0);
             EXPECT_TRUE(S_ISDIR(folderStat.st_mode));
@@ -564,6 +575,77 @@ TEST_F(SingleInstanceTest, OnItsOwnThreadTheHolderAnswersWhileTheMainThreadIsBus
     EXPECT_EQ(askWhileBusy(), SingleInstance::kEndingAnswer);
     QCoreApplication::processEvents();
     EXPECT_EQ(raised, 1);
+}
+
+// A raw socket's file left behind as by a process that was killed: nobody listens on it.
+void leaveDeadSocket(const QString& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(path);
+    ASSERT_LT(name.size(), static_cast<qsizetype>(sizeof address.sun_path));
+    std::memcpy(address.sun_path, name.constData(), name.size());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ::close(fd);
+}
+
+// A copy killed while it listened in a short folder of its own leaves that folder behind; the
+// next start removes it, and only such folders: never one a running copy listens in, one of
+// another user, or one that holds anything else.
+TEST_F(SingleInstanceTest, AStartRemovesTheShortFoldersOfKilledCopiesOnly) {
+    const QString parent = privateFolder(dir.filePath(QStringLiteral("tmp")));
+    const uint otherUid = kUid + 1;
+    const auto socketOf = [](uint uid) { return QStringLiteral("Vellumark-%1.socket").arg(uid); };
+    std::vector<std::unique_ptr<QLocalServer>> running;
+    struct Case {
+        const char* name;
+        QString folder;
+        bool removed;
+    };
+    std::vector<Case> cases;
+    const auto folder = [&](const char* name, const QString& folderName, bool removed, int mode = 0700) {
+        cases.push_back({name, privateFolder(QDir(parent).filePath(folderName), mode), removed});
+        return cases.back().folder + QLatin1Char('/');
+    };
+    leaveDeadSocket(folder("a killed copy's", QStringLiteral("vellumark-Ab12Cd"), true) + socketOf(kUid));
+    {
+        const QString at = folder("a running copy's", QStringLiteral("vellumark-Run001"), false) + socketOf(kUid);
+        running.push_back(std::make_unique<QLocalServer>());
+        ASSERT_TRUE(running.back()->listen(at));
+    }
+    // Seen by the other user's start: the folder is this user's, not theirs.
+    leaveDeadSocket(folder("another user's", QStringLiteral("vellumark-Other1"), false) + socketOf(otherUid));
+    leaveDeadSocket(folder("open to others", QStringLiteral("vellumark-Open01"), false, 0755) + socketOf(kUid));
+    {
+        const QString at = folder("holding more than the socket", QStringLiteral("vellumark-More01"), false);
+        leaveDeadSocket(at + socketOf(kUid));
+        QFile notes(at + QStringLiteral("notes.txt"));
+        ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    }
+    {
+        QFile file(folder("a file in place of the socket", QStringLiteral("vellumark-File01"), false) + socketOf(kUid));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    leaveDeadSocket(folder("not a name of the program's", QStringLiteral("vellumark-long-name"), false) +
+                    socketOf(kUid));
+    folder("a copy's that has not listened yet", QStringLiteral("vellumark-Empty1"), false);
+    leaveDeadSocket(privateFolder(dir.filePath(QStringLiteral("elsewhere"))) + QLatin1Char('/') + socketOf(kUid));
+    const QString link = QDir(parent).filePath(QStringLiteral("vellumark-Link01"));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("elsewhere")), link));
+
+    // This user's start, as the program makes it, and the other user's.
+    auto at = locations();
+    at.shortFolderParent = parent;
+    const auto held = holder(at);
+    auto other = at;
+    other.uid = otherUid;
+    removeStaleShortFolders(other);
+
+    for (const Case& c : cases) EXPECT_EQ(QFileInfo::exists(c.folder), !c.removed) << c.name;
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("elsewhere/")) + socketOf(kUid)));
+    EXPECT_EQ(QFileInfo(address(at)).path(), runtime());
 }
 
 }  // namespace
