@@ -32,6 +32,9 @@ constexpr qint32 kSimulatedPagesPid = 424242;
 constexpr int kOperationDrainLimitMs = 30000;
 // The rule-book reader's last library saves (a bookmark, the reading position) at closing.
 constexpr int kDoctrinePersistenceLimitMs = 2000;
+// A start while this copy ends waits for it that long at most, then reports it as hung.
+static_assert(kOperationDrainLimitMs + kDoctrinePersistenceLimitMs + 5000 <=
+              vm::SingleInstanceStart::kEndingWaitSeconds * 1000);
 
 // Makes the program the frontmost application of the simulated desktop whenever its
 // window gains the focus.
@@ -146,6 +149,8 @@ int main(int argc, char** argv) {
     vm::TerminationSignals termination([&window] { window.endProgram(); });
     // Closing the workspace ends the program, even with the stand-in's window still open.
     QApplication::setQuitOnLastWindowClosed(false);
+    // From here on the window never comes back: a start waits for this copy to end, then runs.
+    QObject::connect(&window, &vm::WorkspaceWindow::closed, &app, [&instance] { instance.markEnding(); });
     // exit, not quit: Qt's quit asks every window first, and a sheet still open (ended by a signal)
     // would keep the program running without its window.
     QObject::connect(

@@ -49,39 +49,55 @@ void Decision::bringForwardOnRequest(QWidget& window) const {
     instance->markReady();
 }
 
+void Decision::markEnding() const {
+    if (instance) instance->markEnding();
+}
+
+namespace {
+
+// This process holds the lock and runs as the one copy.
+Decision runAsTheOneCopy(const Context& context, std::unique_ptr<SingleInstance> instance) {
+    if (!instance->isListening())
+        context.reportError(QStringLiteral("Vellumark: 다음에 시작할 때 이 창을 앞으로 가져올 수 없습니다 (%1)")
+                                .arg(instance->errorString()));
+    return {std::move(instance), std::nullopt};
+}
+
+}  // namespace
+
 void decide(const Context& context, std::function<void(Decision)> completion) {
     MainQueue& queue = *context.queue;
-    const auto decideLater = [&queue, &completion](std::unique_ptr<SingleInstance> instance) {
-        auto owner = std::make_shared<std::unique_ptr<SingleInstance>>(std::move(instance));
-        queue.post([completion = std::move(completion), owner] { completion({std::move(*owner), std::nullopt}); });
+    const auto decideLater = [&queue, &completion](Decision decision) {
+        auto decided = std::make_shared<Decision>(std::move(decision));
+        queue.post([completion = std::move(completion), decided] { completion(std::move(*decided)); });
     };
     // A test run keeps to its own session's folders, beside a running copy too.
-    if (context.isTesting) return decideLater(nullptr);
+    if (context.isTesting) return decideLater({});
 
     auto instance = std::make_unique<SingleInstance>(context.locations, context.options);
     switch (instance->claim()) {
     case SingleInstance::Claim::acquired:
-        if (!instance->isListening())
-            context.reportError(QStringLiteral("Vellumark: 다음에 시작할 때 이 창을 앞으로 가져올 수 없습니다 (%1)")
-                                    .arg(instance->errorString()));
-        return decideLater(std::move(instance));
+        return decideLater(runAsTheOneCopy(context, std::move(instance)));
     case SingleInstance::Claim::unavailable:
         // Without a lock there is no telling whether another copy runs; the person still gets
         // their program.
         context.reportError(QStringLiteral("Vellumark: 실행 잠금을 만들 수 없어 확인 없이 시작합니다 (%1)")
                                 .arg(instance->errorString()));
-        return decideLater(nullptr);
+        return decideLater({});
     case SingleInstance::Claim::heldElsewhere:
         break;
     }
 
     // Another copy runs: it is asked to come forward, and this process ends without touching
-    // any file. The request lives in the instance, so the instance lives until it is answered.
+    // any file, unless that copy ends meanwhile and this one holds the lock. The request lives in
+    // the instance, so the instance lives until it is answered.
     SingleInstance& requester = *instance;
     auto owner = std::make_shared<std::unique_ptr<SingleInstance>>(std::move(instance));
-    const SingleInstance::Waits waits{kAnswerWaitSeconds, kWindowWaitSeconds};
-    requester.requestRaise(queue, waits, [context, owner, completion = std::move(completion)](bool answered) {
-        if (answered) return completion({std::move(*owner), 0});
+    const SingleInstance::Waits waits{kAnswerWaitSeconds, kWindowWaitSeconds, kEndingWaitSeconds};
+    using Outcome = SingleInstance::RaiseOutcome;
+    requester.requestRaise(queue, waits, [context, owner, completion = std::move(completion)](Outcome outcome) {
+        if (outcome == Outcome::raised) return completion({std::move(*owner), 0});
+        if (outcome == Outcome::claimed) return completion(runAsTheOneCopy(context, std::move(*owner)));
         context.reportError(QStringLiteral("Vellumark: ") + kAlreadyRunningMessage + QLatin1Char(' ') + kNoAnswerDetail);
         const Alert alert{kAlreadyRunningMessage, kNoAnswerDetail,
                           {{QStringLiteral("확인"), AlertButton::Role::defaultAction}}};

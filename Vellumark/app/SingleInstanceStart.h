@@ -16,14 +16,18 @@ class MainQueue;
 class ModalAlerts;
 
 // Exactly one Vellumark per person: the start's first step, before any preference, support
-// file or font is touched. A second start brings the running copy's window forward and ends;
+// file or font is touched. A second start brings the running copy's window forward and ends, or,
+// when that copy's window has closed and it is ending, waits for it to end and runs in its place;
 // test mode, with its own per-session folders, is not limited.
 namespace SingleInstanceStart {
 
-// How long a second start waits for the running copy's answer, and for its window when it
-// answered that it is still starting.
+// How long a second start waits for the running copy's answer, for its window when it answered
+// that it is still starting, and for its end when it answered that it is ending. The last covers
+// the ending copy's own limits for what it finishes after its window closed (a Pages operation
+// 30 s, the reader's saves 2 s), with room to spare.
 inline constexpr double kAnswerWaitSeconds = 5.0;
 inline constexpr double kWindowWaitSeconds = 30.0;
+inline constexpr double kEndingWaitSeconds = 45.0;
 
 inline const QString kAlreadyRunningMessage = QStringLiteral("Vellumark가 이미 실행 중입니다.");
 inline const QString kNoAnswerDetail =
@@ -38,6 +42,8 @@ struct Decision {
     // Once the window exists: a later start's request brings it forward, the keyboard going to
     // its open sheet when there is one; starts that waited for it are answered.
     void bringForwardOnRequest(QWidget& window) const;
+    // The window has closed and the process is ending: a later start waits for it to end.
+    void markEnding() const;
 };
 
 struct Context {

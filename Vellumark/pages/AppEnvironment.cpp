@@ -25,10 +25,10 @@ QString appended(const QString& base, const QString& component) {
 // A folder below the shared temporary folder is used only when it is this user's own and closed
 // to everyone else, or not there yet (its writers create it so).
 bool isPrivateOrAbsent(const QString& path) {
+    if (Files::isPrivateDirectoryOf(path, ::getuid()))
+        return true;
     struct stat st {};
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
-        return errno == ENOENT;
-    return S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 0777) == 0700;
+    return ::lstat(QFile::encodeName(path).constData(), &st) != 0 && errno == ENOENT;
 }
 
 // The session folder and the "Vellumark-Tests" folder that holds it.

@@ -628,6 +628,12 @@ QString resolvingLinks(const QString& input) {
     }
 }
 
+bool isPrivateDirectoryOf(const QString& path, uint uid) {
+    struct stat st {};
+    return QDir::isAbsolutePath(path) && ::lstat(native(path).constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
+           st.st_uid == uid && (st.st_mode & 0777) == kPrivateDirectoryMode;
+}
+
 std::expected<void, FileError> createPrivateDirectory(const QString& path) {
     const QString clean = standardized(QDir(path).absolutePath());
     if (kindFollowingLinks(clean) == FileKind::Directory) return {};

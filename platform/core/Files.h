@@ -204,6 +204,10 @@ QString standardized(const QString& path);
 // resolved and the rest appended, so paths that do not exist yet resolve too.
 QString resolvingLinks(const QString& path);
 
+// Whether `path` is absolute and a folder itself (not a link to one) of the user `uid` that nobody
+// else may enter or list.
+bool isPrivateDirectoryOf(const QString& path, uint uid);
+
 // Creates the folder and missing parents; folders it creates get mode 0700.
 std::expected<void, FileError> createPrivateDirectory(const QString& path);
 

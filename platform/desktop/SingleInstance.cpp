@@ -50,21 +50,31 @@ private:
     QSemaphore m_made;
 };
 
-// One request of a later start, alive until it is answered or its waits end.
+// One request of a later start, alive until it is answered or its waits end. Each try is a
+// connection of its own: an answer that the window is coming, or that the holder is ending, ends
+// it, and the next try comes a moment later.
 class RaiseRequest final : public QObject {
 public:
-    RaiseRequest(SingleInstance::Locations locations, PeerUserCheck peerUser, MainQueue& queue,
-                 SingleInstance::RaiseCompletion completion, QObject* parent)
-        : QObject(parent), m_locations(std::move(locations)), m_peerUser(std::move(peerUser)), m_queue(queue),
-          m_completion(std::move(completion)) {}
+    RaiseRequest(SingleInstance& requester, SingleInstance::Locations locations, PeerUserCheck peerUser,
+                 MainQueue& queue, SingleInstance::Waits waits, SingleInstance::RaiseCompletion completion)
+        : QObject(&requester), m_requester(requester), m_locations(std::move(locations)),
+          m_peerUser(std::move(peerUser)), m_queue(queue), m_waits(waits), m_completion(std::move(completion)) {}
 
-    void start(const SingleInstance::Waits& waits) {
-        m_queue.postAfter(waits.answer, [this] { if (!m_coming) finish(false); }, this);
-        m_queue.postAfter(waits.window, [this] { finish(false); }, this);
+    void start() {
+        waitFor(m_waits.answer);
         connectToHolder();
     }
 
 private:
+    // What the holder last said of itself.
+    enum class Heard { nothing, coming, ending };
+
+    // The wait ends `seconds` from now, in place of the wait before.
+    void waitFor(double seconds) {
+        m_wait = std::make_unique<QObject>();
+        m_queue.postAfter(seconds, [this] { finish(SingleInstance::RaiseOutcome::unanswered); }, m_wait.get());
+    }
+
     // Where the holder listens, as it wrote beside the lock; empty until it has.
     QString holderAddress() const {
         const auto bytes = Files::readRegularFile(m_locations.addressFile, kAddressLimit, false);
@@ -91,20 +101,26 @@ private:
         socket->connectToServer(serverName);
     }
 
-    // The holder says the window is coming, then that it came.
+    // One line: the window came, is coming, or the holder is ending.
     void read(QLocalSocket* socket, QByteArray& received) {
-        const QByteArray& coming = SingleInstance::kComingAnswer;
-        const QByteArray& raised = SingleInstance::kRaiseAnswer;
+        const QByteArray answers[] = {SingleInstance::kRaiseAnswer, SingleInstance::kComingAnswer,
+                                      SingleInstance::kEndingAnswer};
+        const qsizetype longest = std::ranges::max(answers, {}, &QByteArray::size).size();
         while (socket->bytesAvailable() > 0) {
-            received += socket->read(std::max(coming.size(), raised.size()) - received.size());
-            if (received == raised) return finish(true);
-            if (received == coming) {
-                m_coming = true;
-                received.clear();
-            } else if (!coming.startsWith(received) && !raised.startsWith(received)) {
+            received += socket->read(longest - received.size());
+            if (received == SingleInstance::kRaiseAnswer) return finish(SingleInstance::RaiseOutcome::raised);
+            if (received == SingleInstance::kComingAnswer) return hear(Heard::coming, m_waits.window, socket);
+            if (received == SingleInstance::kEndingAnswer) return hear(Heard::ending, m_waits.ending, socket);
+            if (std::ranges::none_of(answers, [&received](const QByteArray& a) { return a.startsWith(received); }))
                 return lose(socket);
-            }
         }
+    }
+
+    // The first time the holder says so, the wait becomes the one for what it said: its window,
+    // or its end. A start that took the lock after an ending holder starts the wait anew.
+    void hear(Heard heard, double wait, QLocalSocket* socket) {
+        if (std::exchange(m_heard, heard) != heard) waitFor(wait);
+        lose(socket);
     }
 
     void lose(QLocalSocket* socket) {
@@ -115,21 +131,31 @@ private:
     }
 
     void tryAgain() {
-        if (m_completion) m_queue.postAfter(kRetrySeconds, [this] { connectToHolder(); }, this);
+        if (m_completion) m_queue.postAfter(kRetrySeconds, [this] { tryOnce(); }, this);
     }
 
-    void finish(bool answered) {
+    // The holder may have ended since: its lock is then this process's.
+    void tryOnce() {
+        if (m_requester.claim() == SingleInstance::Claim::acquired)
+            return finish(SingleInstance::RaiseOutcome::claimed);
+        connectToHolder();
+    }
+
+    void finish(SingleInstance::RaiseOutcome outcome) {
         if (!m_completion) return;
         auto completion = std::exchange(m_completion, nullptr);
         deleteLater();
-        completion(answered);
+        completion(outcome);
     }
 
+    SingleInstance& m_requester;
     SingleInstance::Locations m_locations;
     PeerUserCheck m_peerUser;
     MainQueue& m_queue;
+    SingleInstance::Waits m_waits;
     SingleInstance::RaiseCompletion m_completion;
-    bool m_coming = false;
+    std::unique_ptr<QObject> m_wait;  // the wait that runs; its end goes with it
+    Heard m_heard = Heard::nothing;
 };
 
 }  // namespace
@@ -141,7 +167,7 @@ SingleInstance::Locations SingleInstance::Locations::forUser(const QString& runt
                  stem + QStringLiteral(".socket")};
     // Copies with other config folders may share the runtime folder: each socket is named after
     // its lock.
-    if (isPrivateFolderOf(runtimeDirectory, uid))
+    if (Files::isPrivateDirectoryOf(runtimeDirectory, uid))
         at.serverName = QDir(runtimeDirectory)
                             .filePath(QStringLiteral("Vellumark-%1-%2.socket")
                                           .arg(uid)
@@ -208,6 +234,8 @@ void SingleInstance::serve() {
 }
 
 void SingleInstance::passOnRequest() {
+    // Asked before the window closed, and passed on after: the server tells the start to wait.
+    if (m_ending) return;
     emit raiseRequested();
     QMetaObject::invokeMethod(m_server, [server = m_server] { server->answerRaised(); });
 }
@@ -216,8 +244,13 @@ void SingleInstance::markReady() {
     if (m_server) QMetaObject::invokeMethod(m_server, [server = m_server] { server->markReady(); });
 }
 
+void SingleInstance::markEnding() {
+    m_ending = true;
+    if (m_server) QMetaObject::invokeMethod(m_server, [server = m_server] { server->markEnding(); });
+}
+
 void SingleInstance::requestRaise(MainQueue& queue, Waits waits, RaiseCompletion completion) {
-    (new RaiseRequest(m_locations, m_options.peerUser, queue, std::move(completion), this))->start(waits);
+    (new RaiseRequest(*this, m_locations, m_options.peerUser, queue, waits, std::move(completion)))->start();
 }
 
 }  // namespace vm

@@ -22,8 +22,9 @@ std::optional<uint> peerUserOf(qintptr socketDescriptor);
 
 // One running copy of the program per person. The copy that holds the lock file listens on a
 // local socket and writes where beside the lock; a later start that finds the lock held asks it
-// there to bring its window forward. What arrives on the socket is only ever that request: a
-// fixed few bytes, or nothing at all, from the person's own processes.
+// there to bring its window forward, or, when that copy is ending, waits for its lock and takes
+// it. What arrives on the socket is only ever that request: a fixed few bytes, or nothing at all,
+// from the person's own processes.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
@@ -32,6 +33,8 @@ public:
         QString lockFile;     // in the program's config folder, whatever the environment
         QString addressFile;  // beside the lock: the path the holder listens on
         QString serverName;   // where a holder listens when it can (see `forUser`)
+        // Where a holder makes a short folder of its own when it cannot listen at `serverName`.
+        QString shortFolderParent = QStringLiteral("/tmp");
 
         // The lock of the user `uid` sits beside the preferences it guards, in the program's
         // folder below `configHome`. The socket goes in the runtime folder when that is the
@@ -68,23 +71,33 @@ public:
     // Why the lock could not be made, or why the holder is not listening.
     QString errorString() const { return m_error; }
 
-    // The window exists: a request brings it forward from now on, those who waited included.
+    // The window exists: a request brings it forward from now on.
     void markReady();
+    // The window has closed for good and the process is ending: the window is never brought
+    // forward again, and a later start is told to wait for the lock instead.
+    void markEnding();
 
     struct Waits {
         double answer = 5;   // for any answer
         double window = 30;  // for the window of a holder that answered it is starting
+        double ending = 45;  // for the lock of a holder that answered it is ending
     };
-    using RaiseCompletion = std::function<void(bool answered)>;
-    // A later start: asks the holder to bring its window forward. `answered` is true only when
-    // the holder, a process of the same user, said it did; false when that did not happen within
-    // the waits on `queue`'s time. Until then a holder that cannot be reached is tried again.
-    // The completion runs once, never before this call returns.
+    enum class RaiseOutcome {
+        raised,      // the holder, a process of the same user, brought its window forward
+        claimed,     // the holder ended meanwhile, and this process holds the lock now
+        unanswered,  // neither happened within the waits
+    };
+    using RaiseCompletion = std::function<void(RaiseOutcome)>;
+    // A later start: asks the holder to bring its window forward, on `queue`'s time. A holder
+    // that cannot be reached, or answers that its window is coming, is asked again until the
+    // waits end, without holding a connection meanwhile; whenever the lock is free this process
+    // takes it. The completion runs once, never before this call returns.
     void requestRaise(MainQueue& queue, Waits waits, RaiseCompletion completion);
 
     static inline const QByteArray kRaiseRequest = QByteArrayLiteral("raise\n");
     static inline const QByteArray kRaiseAnswer = QByteArrayLiteral("raised\n");
     static inline const QByteArray kComingAnswer = QByteArrayLiteral("coming\n");
+    static inline const QByteArray kEndingAnswer = QByteArrayLiteral("ending\n");
 
 signals:
     // A later start asked; it is answered once the connected slots have run.
@@ -102,6 +115,7 @@ private:
     SingleInstanceServer* m_server = nullptr;
     std::unique_ptr<SingleInstanceServer> m_ownServer;  // when it runs on this thread
     bool m_listening = false;
+    bool m_ending = false;
     QString m_error;
 };
 

@@ -1,11 +1,16 @@
 #include "platform/desktop/SingleInstanceServer.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QRegularExpression>
+#include <cstring>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <utility>
 
 #include "platform/core/Files.h"
@@ -15,11 +20,54 @@ namespace vm {
 
 namespace {
 
-// Short enough for any socket name; a folder of its own is made there when the usual place
-// cannot take the socket.
-const QString kShortFolderTemplate = QStringLiteral("/tmp/vellumark-XXXXXX");
+// A folder of its own is made in the short folders' parent when the usual place cannot take
+// the socket; the letters are the temporary folder's own.
+const QString kShortFolderPrefix = QStringLiteral("vellumark-");
+const QRegularExpression kShortFolderName(QStringLiteral("^vellumark-[A-Za-z0-9]{6}$"));
+
+// The socket's name in a short folder.
+QString shortSocketName(const SingleInstance::Locations& at) {
+    return QFileInfo(at.lockFile).completeBaseName() + QStringLiteral(".socket");
+}
+
+// Whether a process listens on the socket at `path`; a socket that cannot be tried counts as one
+// that is listened on.
+bool someoneListensAt(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    sockaddr_un address{};
+    if (name.size() >= static_cast<qsizetype>(sizeof address.sun_path)) return true;
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, name.constData(), name.size());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) return true;
+    // A copy that is stopped, or has its queue full, still listens: only a refusal says nobody does.
+    const bool refused = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 &&
+                         (errno == ECONNREFUSED || errno == ENOENT);
+    ::close(fd);
+    return !refused;
+}
 
 }  // namespace
+
+void removeStaleShortFolders(const SingleInstance::Locations& at) {
+    const QString socketName = shortSocketName(at);
+    const QDir parent(at.shortFolderParent);
+    for (const QString& name : parent.entryList({kShortFolderPrefix + QLatin1Char('*')},
+                                                QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        const QString folder = parent.filePath(name);
+        if (!kShortFolderName.match(name).hasMatch() || !Files::isPrivateDirectoryOf(folder, at.uid)) continue;
+        const QStringList held =
+            QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        const QString socket = QDir(folder).filePath(socketName);
+        struct stat status {};
+        if (held != QStringList{socketName} || ::lstat(QFile::encodeName(socket).constData(), &status) != 0 ||
+            !S_ISSOCK(status.st_mode) || status.st_uid != at.uid || someoneListensAt(socket))
+            continue;
+        // Only the user can change the folder; it goes only when empty.
+        ::unlink(QFile::encodeName(socket).constData());
+        ::rmdir(QFile::encodeName(folder).constData());
+    }
+}
 
 std::optional<uint> peerUserOf(qintptr socketDescriptor) {
     ucred credentials{};
@@ -30,16 +78,11 @@ std::optional<uint> peerUserOf(qintptr socketDescriptor) {
     return credentials.uid;
 }
 
-bool isPrivateFolderOf(const QString& path, uint uid) {
-    struct stat status {};
-    return QFileInfo(path).isAbsolute() && ::stat(QFile::encodeName(path).constData(), &status) == 0 &&
-           S_ISDIR(status.st_mode) && status.st_uid == uid &&
-           (status.st_mode & 07777) == Files::kPrivateDirectoryMode;
-}
-
 SingleInstanceServer::SingleInstanceServer(const SingleInstance::Locations& locations, PeerUserCheck peerUser,
                                            MainQueue& timers, std::function<void()> requested)
     : m_locations(locations), m_peerUser(std::move(peerUser)), m_timers(timers), m_requested(std::move(requested)) {
+    // Before this copy makes one of its own.
+    removeStaleShortFolders(m_locations);
     listen();
     m_timers.postAfter(kWatchSeconds, [this] { watch(); }, this);
 }
@@ -58,7 +101,7 @@ bool SingleInstanceServer::listen() {
     m_socket = {};
     // The usual place, in a folder of the user's alone. A socket left there by a copy that
     // ended goes: with the lock held nobody else listens on this name.
-    if (isPrivateFolderOf(QFileInfo(m_locations.serverName).path(), m_locations.uid)) {
+    if (Files::isPrivateDirectoryOf(QFileInfo(m_locations.serverName).path(), m_locations.uid)) {
         QLocalServer::removeServer(m_locations.serverName);
         if (listenAt(m_locations.serverName)) return true;
     } else {
@@ -66,17 +109,16 @@ bool SingleInstanceServer::listen() {
     }
     // Otherwise a short private folder of its own: the usual path may be too long for a socket,
     // or its folder shared or unable to hold one.
-    if (!m_shortFolder || !isPrivateFolderOf(m_shortFolder->path(), m_locations.uid)) {
+    if (!m_shortFolder || !Files::isPrivateDirectoryOf(m_shortFolder->path(), m_locations.uid)) {
         m_shortFolder.reset();
-        m_shortFolder.emplace(kShortFolderTemplate);
+        m_shortFolder.emplace(QDir(m_locations.shortFolderParent).filePath(kShortFolderPrefix + "XXXXXX"));
         if (!m_shortFolder->isValid()) {
             m_error = m_shortFolder->errorString();
             m_shortFolder.reset();
             return false;
         }
     }
-    const QString shortName =
-        m_shortFolder->filePath(QFileInfo(m_locations.lockFile).completeBaseName() + QStringLiteral(".socket"));
+    const QString shortName = m_shortFolder->filePath(shortSocketName(m_locations));
     QLocalServer::removeServer(shortName);
     return listenAt(shortName);
 }
@@ -141,25 +183,30 @@ void SingleInstanceServer::receive(QLocalSocket* socket, const std::shared_ptr<Q
     *received += socket->read(request.size() - received->size());
     if (!request.startsWith(*received) || socket->bytesAvailable() > 0) return drop(socket);
     if (*received != request) return;
+    // A start that waits for the window or for the end asks again later, so that a crowd of
+    // them never fills the connections.
+    if (m_ending) return answer(socket, SingleInstance::kEndingAnswer);
+    if (!m_ready) return answer(socket, SingleInstance::kComingAnswer);
     m_waiting << socket;
-    if (!m_ready) {
-        socket->write(SingleInstance::kComingAnswer);
-        return;
-    }
     if (!std::exchange(m_raising, true)) m_requested();
 }
 
-void SingleInstanceServer::markReady() {
-    m_ready = true;
-    if (!m_waiting.isEmpty() && !std::exchange(m_raising, true)) m_requested();
-}
+void SingleInstanceServer::markReady() { m_ready = true; }
 
 void SingleInstanceServer::answerRaised() {
     m_raising = false;
-    for (QLocalSocket* socket : std::exchange(m_waiting, {})) {
-        socket->write(SingleInstance::kRaiseAnswer);
-        socket->disconnectFromServer();
-    }
+    for (QLocalSocket* socket : std::exchange(m_waiting, {})) answer(socket, SingleInstance::kRaiseAnswer);
+}
+
+void SingleInstanceServer::markEnding() {
+    m_ending = true;
+    for (QLocalSocket* socket : std::exchange(m_waiting, {})) answer(socket, SingleInstance::kEndingAnswer);
+}
+
+// The connection closes once the line is sent, and goes when the start has it.
+void SingleInstanceServer::answer(QLocalSocket* socket, const QByteArray& line) {
+    socket->write(line);
+    socket->disconnectFromServer();
 }
 
 void SingleInstanceServer::drop(QLocalSocket* socket) {

@@ -18,12 +18,16 @@ namespace vm {
 
 class MainQueue;
 
-// Whether `path` is a folder of the user `uid` that nobody else may enter (mode 0700 exactly).
-bool isPrivateFolderOf(const QString& path, uint uid);
+// Removes the short folders that copies of the user `at.uid` left in `at.shortFolderParent` when
+// they were killed: each a folder of that user's alone holding nothing but the program's socket,
+// on which nobody listens. A copy that runs, of any config folder, keeps its own.
+void removeStaleShortFolders(const SingleInstance::Locations& at);
 
 // The lock holder's end of the socket, on the thread it was made on. It keeps a handful of
 // connections at most, closes one that stays silent, turns away other users, and listens again
-// when its socket stops or goes; each time it listens it writes where in the address file.
+// when its socket stops or goes; each time it listens it writes where in the address file. A
+// request is answered once, and the connection closed: the window came, is coming, or this copy
+// is ending.
 class SingleInstanceServer final : public QObject {
 public:
     // How many connections are kept at once; more are closed as they come.
@@ -45,6 +49,8 @@ public:
     void markReady();
     // The window came forward: every start that waits is told so.
     void answerRaised();
+    // From now on every start, those that wait included, is told this copy is ending.
+    void markEnding();
 
 private:
     bool listen();
@@ -53,6 +59,7 @@ private:
     void watch();
     void acceptPending();
     void receive(QLocalSocket* socket, const std::shared_ptr<QByteArray>& received);
+    void answer(QLocalSocket* socket, const QByteArray& line);
     void drop(QLocalSocket* socket);
 
     SingleInstance::Locations m_locations;
@@ -64,9 +71,10 @@ private:
     std::unique_ptr<QLocalServer> m_server;
     FileStamp m_socket;  // the socket's file as it was made
     QList<QLocalSocket*> m_connections;
-    QList<QLocalSocket*> m_waiting;  // sent the request, wait for the window
+    QList<QLocalSocket*> m_waiting;  // sent the request, wait for the window to come forward
     bool m_ready = false;
     bool m_raising = false;
+    bool m_ending = false;
     QString m_error;
 };
 

@@ -9,7 +9,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
+#include <algorithm>
 #include <unistd.h>
+#include <vector>
 
 #include "Vellumark/app/SingleInstanceStart.h"
 #include "platform/core/MainQueue.h"
@@ -23,9 +25,12 @@ namespace {
 // with the waits in virtual time and alerts that answer as Return would.
 class SingleInstanceStartTest : public ::testing::Test {
 protected:
-    // No runtime folder: a start that makes anything makes it in the config folder.
+    // No runtime folder: a start that makes anything makes it in the config folder, and looks for
+    // the short folders of killed copies in the test's own folder.
     SingleInstance::Locations locations() const {
-        return SingleInstance::Locations::forUser({}, dir.filePath(QStringLiteral("config")), ::getuid());
+        auto at = SingleInstance::Locations::forUser({}, dir.filePath(QStringLiteral("config")), ::getuid());
+        at.shortFolderParent = dir.path();
+        return at;
     }
     QStringList files() const {
         QStringList found;
@@ -148,10 +153,14 @@ TEST_F(SingleInstanceStartTest, ARunningCopyThatDoesNotAnswerIsReportedInKorean)
     EXPECT_EQ(files(), held);
 }
 
-// A second start while the first is still starting (its window not there yet, which takes
-// long on fresh folders): it is told the window is coming and waits for it past the usual 5
-// seconds; only a window that never comes, within 30 seconds, is reported.
-TEST_F(SingleInstanceStartTest, ASecondStartDuringTheFirstOnesStartUpWaitsForItsWindow) {
+// Starts while the first is still starting (its window not there yet, which takes long on
+// fresh folders), a crowd of them as when the launcher is clicked again and again: each is told
+// the window is coming and waits for it past the usual 5 seconds; only a window that never comes,
+// within 30 seconds, is reported.
+TEST_F(SingleInstanceStartTest, StartsDuringTheFirstOnesStartUpWaitForItsWindow) {
+    constexpr int kStarts = 20;
+    // Virtual time moves in steps of half the starts' pause between two asks.
+    constexpr double kStep = 0.05;
     for (const bool windowComes : {true, false}) {
         SCOPED_TRACE(windowComes ? "window comes at 12 s" : "window never comes");
         errors.clear();
@@ -159,9 +168,13 @@ TEST_F(SingleInstanceStartTest, ASecondStartDuringTheFirstOnesStartUpWaitsForIts
         const double started = queue.now();
         const auto running = start(false);
         ASSERT_NE(running.instance, nullptr);
-        const auto second = begin(false);
-        const auto decided = [&second] { return second->has_value(); };
-        EXPECT_FALSE(test::pumpAdvancing(queue, decided, 12));
+        std::vector<std::shared_ptr<std::optional<SingleInstanceStart::Decision>>> later;
+        for (int i = 0; i < kStarts; ++i) later.push_back(begin(false));
+        const auto allDecided = [&later] {
+            return std::ranges::all_of(later, [](const auto& decision) { return decision->has_value(); });
+        };
+        EXPECT_FALSE(test::pumpAdvancing(queue, allDecided, 12, kStep));
+        EXPECT_TRUE(std::ranges::none_of(later, [](const auto& decision) { return decision->has_value(); }));
         EXPECT_TRUE(alerts.shown.isEmpty());
 
         QWidget window;
@@ -169,13 +182,67 @@ TEST_F(SingleInstanceStartTest, ASecondStartDuringTheFirstOnesStartUpWaitsForIts
             window.show();
             running.bringForwardOnRequest(window);
         }
-        EXPECT_TRUE(test::pumpAdvancing(queue, decided, 30));
-        ASSERT_TRUE(second->has_value());
-        EXPECT_EQ((*second)->exitCode, std::optional(windowComes ? 0 : 1));
-        EXPECT_NEAR(queue.now() - started,
-                    windowComes ? 12.0 : SingleInstanceStart::kWindowWaitSeconds, 0.05);
-        EXPECT_EQ(alerts.shown.size(), windowComes ? 0 : 1);
-        EXPECT_EQ(errors.size(), windowComes ? 0 : 1);
+        EXPECT_TRUE(test::pumpAdvancing(queue, allDecided, 30, kStep));
+        for (const auto& decision : later) {
+            ASSERT_TRUE(decision->has_value());
+            EXPECT_EQ((*decision)->exitCode, std::optional(windowComes ? 0 : 1));
+        }
+        const double waited = queue.now() - started;
+        EXPECT_GE(waited, windowComes ? 12.0 : SingleInstanceStart::kWindowWaitSeconds);
+        EXPECT_LE(waited, (windowComes ? 12.0 : SingleInstanceStart::kWindowWaitSeconds) + 0.3);
+        EXPECT_EQ(alerts.shown.size(), windowComes ? 0 : kStarts);
+        EXPECT_EQ(errors.size(), windowComes ? 0 : kStarts);
+    }
+}
+
+// The person closes Vellumark and starts it again at once, while the closing copy still finishes
+// its work: the closed window never comes back, and the start waits for that copy to end and runs
+// as the one copy. Only a copy that never ends is reported, after the ending's wait.
+TEST_F(SingleInstanceStartTest, AStartWhileTheRunningCopyIsEndingRunsOnceItHasEnded) {
+    for (const bool ends : {true, false}) {
+        SCOPED_TRACE(ends ? "the copy ends at 10 s" : "the copy never ends");
+        errors.clear();
+        alerts.shown.clear();
+        auto closing = start(false);
+        ASSERT_NE(closing.instance, nullptr);
+        QWidget window;
+        window.show();
+        closing.bringForwardOnRequest(window);
+        window.close();
+        closing.markEnding();
+
+        const double asked = queue.now();
+        const auto second = begin(false);
+        const auto decided = [&second] { return second->has_value(); };
+        EXPECT_FALSE(test::pumpAdvancing(queue, decided, 10));
+        EXPECT_FALSE(window.isVisible());
+        EXPECT_TRUE(alerts.shown.isEmpty());
+        if (!ends) {
+            EXPECT_TRUE(test::pumpAdvancing(queue, decided, SingleInstanceStart::kEndingWaitSeconds));
+            EXPECT_NEAR(queue.now() - asked, SingleInstanceStart::kEndingWaitSeconds, 0.1);
+            EXPECT_EQ((*second)->exitCode, std::optional(1));
+            EXPECT_EQ(alerts.shown.size(), 1);
+            EXPECT_FALSE(window.isVisible());
+            continue;
+        }
+
+        // Its last work done, the closing copy lets go of the lock as the process ends.
+        closing = {};
+        EXPECT_TRUE(test::pumpAdvancing(queue, decided, 1));
+        EXPECT_LE(queue.now() - asked, 10.2);
+        SingleInstanceStart::Decision& runs = **second;
+        EXPECT_FALSE(runs.exitCode.has_value());
+        ASSERT_NE(runs.instance, nullptr);
+        EXPECT_TRUE(runs.instance->isListening());
+        EXPECT_EQ(errors, QStringList{});
+
+        // It is the one copy now: a further start brings its window forward.
+        QWidget newWindow;
+        newWindow.show();
+        runs.bringForwardOnRequest(newWindow);
+        EXPECT_EQ(start(false).exitCode, std::optional(0));
+        EXPECT_FALSE(window.isVisible());
+        EXPECT_TRUE(alerts.shown.isEmpty());
     }
 }
 

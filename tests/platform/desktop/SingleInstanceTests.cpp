@@ -6,6 +6,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QRegularExpression>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -26,6 +27,9 @@ namespace vm {
 namespace {
 
 const uint kUid = ::getuid();
+using Outcome = SingleInstance::RaiseOutcome;
+constexpr Outcome kRaised = Outcome::raised;
+constexpr Outcome kUnanswered = Outcome::unanswered;
 
 // A private folder (mode 0700) at `path`, made with its parents.
 QString privateFolder(const QString& path, int mode = 0700) {
@@ -40,8 +44,14 @@ class SingleInstanceTest : public ::testing::Test {
 protected:
     QString config() const { return dir.filePath(QStringLiteral("config")); }
     QString runtime() const { return privateFolder(dir.filePath(QStringLiteral("run"))); }
+    // The user's locations, with the short folders looked for and made in the test's own folder.
+    SingleInstance::Locations forUser(const QString& runtimeFolder, const QString& configHome) const {
+        auto at = SingleInstance::Locations::forUser(runtimeFolder, configHome, kUid);
+        at.shortFolderParent = dir.path();
+        return at;
+    }
     SingleInstance::Locations locations(const QString& runtimeFolder = {}) const {
-        return SingleInstance::Locations::forUser(runtimeFolder.isNull() ? runtime() : runtimeFolder, config(), kUid);
+        return forUser(runtimeFolder.isNull() ? runtime() : runtimeFolder, config());
     }
     SingleInstance::Options options(PeerUserCheck peer = peerUserOf) { return {&queue, std::move(peer)}; }
 
@@ -77,11 +87,11 @@ protected:
     }
 
     // A later start asks the holder and waits, in virtual time, for the answer.
-    std::optional<bool> askToRaise(const SingleInstance::Locations& at, PeerUserCheck peer = peerUserOf) {
+    std::optional<Outcome> askToRaise(const SingleInstance::Locations& at, PeerUserCheck peer = peerUserOf) {
         SingleInstance requester(at, options(std::move(peer)));
         EXPECT_EQ(requester.claim(), SingleInstance::Claim::heldElsewhere);
-        std::optional<bool> answered;
-        requester.requestRaise(queue, {5, 30}, [&answered](bool a) { answered = a; });
+        std::optional<Outcome> answered;
+        requester.requestRaise(queue, {5, 30}, [&answered](Outcome a) { answered = a; });
         EXPECT_FALSE(answered.has_value()) << "answered before the request returned";
         test::pumpAdvancing(queue, [&] { return answered.has_value(); }, 40);
         return answered;
@@ -99,6 +109,8 @@ TEST_F(SingleInstanceTest, TheLockIsBesideThePreferencesAndTheSocketInAFolderOfT
     QFile file(dir.filePath(QStringLiteral("file")));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
+    const QString link = dir.filePath(QStringLiteral("run-link"));
+    ASSERT_TRUE(QFile::link(runtime(), link));
     struct Case {
         const char* name;
         QString runtime;
@@ -114,6 +126,7 @@ TEST_F(SingleInstanceTest, TheLockIsBesideThePreferencesAndTheSocketInAFolderOfT
         {"runtime folder open to others", open, kUid, false},
         {"runtime folder of another user", runtime(), kUid + 1, false},
         {"runtime path a file", file.fileName(), kUid, false},
+        {"runtime path a link to the user's own folder", link, kUid, false},
     };
     for (const Case& c : cases) {
         const auto at = SingleInstance::Locations::forUser(c.runtime, config(), c.uid);
@@ -133,9 +146,9 @@ TEST_F(SingleInstanceTest, TheLockIsBesideThePreferencesAndTheSocketInAFolderOfT
               locations().serverName);
 
     // The config folder is made for the lock, closed to everyone else.
-    const auto held = holder(SingleInstance::Locations::forUser({}, config(), kUid));
+    const auto held = holder(forUser({}, config()));
     EXPECT_EQ(QFileInfo(folder).permissions() & 0x0077, 0);
-    EXPECT_EQ(address(SingleInstance::Locations::forUser({}, config(), kUid)), stem + QStringLiteral(".socket"));
+    EXPECT_EQ(address(forUser({}, config())), stem + QStringLiteral(".socket"));
 }
 
 // A start from su, sudo, ssh or cron has no runtime folder, or another one: it still finds the
@@ -155,9 +168,9 @@ TEST_F(SingleInstanceTest, StartsWithAndWithoutARuntimeFolderFindTheSameLock) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         int raised = 0;
-        const auto held = holder(SingleInstance::Locations::forUser(c.holderRuntime, config(), kUid), &raised);
-        const auto later = SingleInstance::Locations::forUser(c.laterRuntime, config(), kUid);
-        EXPECT_EQ(askToRaise(later), std::optional(true));
+        const auto held = holder(forUser(c.holderRuntime, config()), &raised);
+        const auto later = forUser(c.laterRuntime, config());
+        EXPECT_EQ(askToRaise(later), std::optional(kRaised));
         EXPECT_EQ(raised, 1);
     }
 }
@@ -206,7 +219,7 @@ TEST_F(SingleInstanceTest, TheLockOfAProcessThatEndedIsTakenOver) {
     int raised = 0;
     const auto held = holder(locations(), &raised);
     EXPECT_EQ(address(locations()), locations().serverName);
-    EXPECT_EQ(askToRaise(locations()), std::optional(true));
+    EXPECT_EQ(askToRaise(locations()), std::optional(kRaised));
     EXPECT_EQ(raised, 1);
 }
 
@@ -219,11 +232,11 @@ TEST_F(SingleInstanceTest, ARaiseRequestReachesTheHolderAndIsAnswered) {
     EXPECT_TRUE(S_ISSOCK(socketStat.st_mode));
     EXPECT_EQ(socketStat.st_mode & 077, 0u);
 
-    EXPECT_EQ(askToRaise(locations()), std::optional(true));
+    EXPECT_EQ(askToRaise(locations()), std::optional(kRaised));
     EXPECT_EQ(raised, 1);
     EXPECT_LT(queue.now(), 5.0);
     // A third start is answered the same way.
-    EXPECT_EQ(askToRaise(locations()), std::optional(true));
+    EXPECT_EQ(askToRaise(locations()), std::optional(kRaised));
     EXPECT_EQ(raised, 2);
 }
 
@@ -257,7 +270,7 @@ TEST_F(SingleInstanceTest, OnlyTheSameUserIsAnsweredOrBelieved) {
             int raised = 0;
             const auto held = holder(locations(), &raised);
             const double asked = queue.now();
-            EXPECT_EQ(askToRaise(locations(), peer), std::optional(false));
+            EXPECT_EQ(askToRaise(locations(), peer), std::optional(kUnanswered));
             EXPECT_NEAR(queue.now() - asked, 5.0, 0.05);
             EXPECT_EQ(raised, 0);
         }
@@ -266,7 +279,7 @@ TEST_F(SingleInstanceTest, OnlyTheSameUserIsAnsweredOrBelieved) {
 
 // The usual socket path is too long for a socket (108 bytes with its end, as the system counts),
 // or in a folder that cannot hold one: a short private folder of the holder's own takes its
-// place, and goes with the holder.
+// place, and goes with the holder. These holders keep to the program's own place for it, /tmp.
 TEST_F(SingleInstanceTest, ASocketPathTooLongFallsBackToAShortPrivateFolder) {
     constexpr int kLongPath = 107;
     const QString socketName = QFileInfo(locations().serverName).fileName();
@@ -290,7 +303,11 @@ TEST_F(SingleInstanceTest, ASocketPathTooLongFallsBackToAShortPrivateFolder) {
             int raised = 0;
             const auto held = holder(c.at, &raised);
             shortName = address(c.at);
-            EXPECT_TRUE(shortName.startsWith(QStringLiteral("/tmp/vellumark-"))) << shortName.toStdString();
+            // Named as the next start looks for the folders of killed copies.
+            EXPECT_TRUE(QRegularExpression(QStringLiteral("^/tmp/vellumark-[A-Za-z0-9]{6}/[^/]+$"))
+                            .match(shortName)
+                            .hasMatch())
+                << shortName.toStdString();
             struct stat folderStat {};
             ASSERT_EQ(::lstat(QFile::encodeName(QFileInfo(shortName).path()).constData(), &folderStat), 0);
             EXPECT_TRUE(S_ISDIR(folderStat.st_mode));
@@ -298,7 +315,7 @@ TEST_F(SingleInstanceTest, ASocketPathTooLongFallsBackToAShortPrivateFolder) {
             EXPECT_EQ(folderStat.st_mode & 07777, 0700u);
             // A later start with no runtime folder at all finds it too.
             const QString configHome = QFileInfo(QFileInfo(c.at.lockFile).path()).path();
-            EXPECT_EQ(askToRaise(SingleInstance::Locations::forUser({}, configHome, kUid)), std::optional(true));
+            EXPECT_EQ(askToRaise(SingleInstance::Locations::forUser({}, configHome, kUid)), std::optional(kRaised));
             EXPECT_EQ(raised, 1);
         }
         EXPECT_FALSE(QFileInfo::exists(QFileInfo(shortName).path()));
@@ -356,7 +373,7 @@ TEST_F(SingleInstanceTest, AFloodOfIdleConnectionsDoesNotWearTheHolderOut) {
     EXPECT_GT(flood.stillOpen(), 0);
 
     // A start asking now is answered once they are gone.
-    EXPECT_EQ(askToRaise(locations()), std::optional(true));
+    EXPECT_EQ(askToRaise(locations()), std::optional(kRaised));
     EXPECT_EQ(raised, 1);
     EXPECT_EQ(flood.stillOpen(), 0);
     EXPECT_EQ(QFileInfo(address(locations())).path(), runtime());
@@ -368,7 +385,7 @@ TEST_F(SingleInstanceTest, TheHolderListensAgainWhenItsSocketGoes) {
     int raised = 0;
     const auto held = holder(locations(), &raised);
     ASSERT_TRUE(QFile::remove(address(locations())));
-    EXPECT_EQ(askToRaise(locations()), std::optional(true));
+    EXPECT_EQ(askToRaise(locations()), std::optional(kRaised));
     EXPECT_EQ(raised, 1);
     EXPECT_LE(queue.now(), SingleInstanceServer::kWatchSeconds + 0.2);
     EXPECT_TRUE(QFileInfo::exists(address(locations())));
@@ -397,16 +414,16 @@ TEST_F(SingleInstanceTest, WithoutAnAnswerTheWaitEndsAfterItsTime) {
 
         SingleInstance second(locations(), options());
         ASSERT_EQ(second.claim(), SingleInstance::Claim::heldElsewhere);
-        std::optional<bool> answered;
+        std::optional<Outcome> answered;
         const double asked = queue.now();
-        second.requestRaise(queue, {5, 30}, [&answered](bool a) { answered = a; });
+        second.requestRaise(queue, {5, 30}, [&answered](Outcome a) { answered = a; });
         if (listens) {
             EXPECT_TRUE(test::pumpUntil(queue, [&] { return received == SingleInstance::kRaiseRequest; }));
         }
         queue.advance(asked + 4.95 - queue.now());
         EXPECT_FALSE(answered.has_value());
         queue.advance(0.05);
-        EXPECT_EQ(answered, std::optional(false));
+        EXPECT_EQ(answered, std::optional(kUnanswered));
         silent.close();
         QFile::remove(locations().addressFile);
     }
@@ -419,8 +436,8 @@ TEST_F(SingleInstanceTest, AHolderThatListensLateIsReachedWithinTheWait) {
     ASSERT_TRUE(lock->tryLock(0));
     SingleInstance second(locations(), options());
     ASSERT_EQ(second.claim(), SingleInstance::Claim::heldElsewhere);
-    std::optional<bool> answered;
-    second.requestRaise(queue, {5, 30}, [&answered](bool a) { answered = a; });
+    std::optional<Outcome> answered;
+    second.requestRaise(queue, {5, 30}, [&answered](Outcome a) { answered = a; });
     test::pumpAdvancing(queue, [] { return false; }, 1);
     EXPECT_FALSE(answered.has_value());
 
@@ -428,14 +445,18 @@ TEST_F(SingleInstanceTest, AHolderThatListensLateIsReachedWithinTheWait) {
     int raised = 0;
     const auto held = holder(locations(), &raised);
     EXPECT_TRUE(test::pumpAdvancing(queue, [&] { return answered.has_value(); }, 1));
-    EXPECT_EQ(answered, std::optional(true));
+    EXPECT_EQ(answered, std::optional(kRaised));
     EXPECT_EQ(raised, 1);
 }
 
-// Starts while the holder is still starting are told the window is coming, and wait for it
-// beyond the usual answer's wait: all answered by one raise once it exists, or, if it never
-// comes, no answer after the window's wait.
+// Starts while the holder is still starting are told the window is coming and ask again later,
+// holding no connection meanwhile, so that a crowd of them never fills the holder's: all are
+// answered once the window exists, or, if it never comes, none after the window's wait.
 TEST_F(SingleInstanceTest, StartsDuringTheHoldersStartUpWaitForItsWindow) {
+    constexpr int kStarts = 20;
+    static_assert(kStarts > SingleInstanceServer::kMaxConnections);
+    // Virtual time moves in steps of half the starts' pause between two asks.
+    constexpr double kStep = 0.05;
     for (const bool windowComes : {true, false}) {
         SCOPED_TRACE(windowComes ? "window comes at 20 s" : "window never comes");
         SingleInstance starting(locations(), options());
@@ -444,26 +465,83 @@ TEST_F(SingleInstanceTest, StartsDuringTheHoldersStartUpWaitForItsWindow) {
         QObject::connect(&starting, &SingleInstance::raiseRequested, [&raised] { ++raised; });
 
         std::vector<std::unique_ptr<SingleInstance>> later;
-        std::vector<std::optional<bool>> answers(3);
+        std::vector<std::optional<Outcome>> answers(kStarts);
         const double asked = queue.now();
         for (auto& answer : answers) {
             later.push_back(std::make_unique<SingleInstance>(locations(), options()));
-            later.back()->requestRaise(queue, {5, 30}, [&answer](bool a) { answer = a; });
+            later.back()->requestRaise(queue, {5, 30}, [&answer](Outcome a) { answer = a; });
         }
         const auto allAnswered = [&] {
             return std::ranges::all_of(answers, [](const auto& a) { return a.has_value(); });
         };
-        EXPECT_FALSE(test::pumpAdvancing(queue, allAnswered, 20));
+        const auto noneAnswered = [&] {
+            return std::ranges::none_of(answers, [](const auto& a) { return a.has_value(); });
+        };
+        EXPECT_FALSE(test::pumpAdvancing(queue, allAnswered, 20, kStep));
+        EXPECT_TRUE(noneAnswered());
         if (windowComes) starting.markReady();
-        EXPECT_TRUE(test::pumpAdvancing(queue, allAnswered, 20));
-        for (const auto& answer : answers) EXPECT_EQ(answer, std::optional(windowComes));
-        EXPECT_EQ(raised, windowComes ? 1 : 0);
-        EXPECT_NEAR(queue.now() - asked, windowComes ? 20.0 : 30.0, 0.05);
+        EXPECT_TRUE(test::pumpAdvancing(queue, allAnswered, 20, kStep));
+        for (const auto& answer : answers) EXPECT_EQ(answer, std::optional(windowComes ? kRaised : kUnanswered));
+        EXPECT_EQ(raised > 0, windowComes);
+        // Each asks again within a moment of the window; the wait for it runs from the first answer.
+        const double waited = windowComes ? 20.0 : 30.0;
+        EXPECT_GE(queue.now() - asked, waited);
+        EXPECT_LE(queue.now() - asked, waited + 0.3);
     }
 }
 
-// In the program the server has a thread of its own: a start is told the window is coming while
-// the main thread is busy starting, and is answered once the window exists.
+// Once its window has closed for good the holder never brings it back. Starts are told it is
+// ending and wait for its lock: when it ends, one of them takes the lock and runs, and the others
+// are answered by its window; a holder that never ends is reported after the ending's wait.
+TEST_F(SingleInstanceTest, StartsWhileTheHolderIsEndingWaitForItsLockAndOneTakesIt) {
+    const SingleInstance::Waits waits{5, 30, 45};
+    for (const bool ends : {true, false}) {
+        SCOPED_TRACE(ends ? "holder ends at 10 s" : "holder never ends");
+        int raised = 0;
+        auto ending = holder(locations(), &raised);
+        ending->markEnding();
+        EXPECT_EQ(sendAndCollect(locations(), SingleInstance::kRaiseRequest), SingleInstance::kEndingAnswer);
+
+        std::vector<std::unique_ptr<SingleInstance>> later;
+        std::vector<std::optional<Outcome>> answers(3);
+        const double asked = queue.now();
+        for (auto& answer : answers) {
+            later.push_back(std::make_unique<SingleInstance>(locations(), options()));
+            ASSERT_EQ(later.back()->claim(), SingleInstance::Claim::heldElsewhere);
+            later.back()->requestRaise(queue, waits, [&answer](Outcome a) { answer = a; });
+        }
+        const auto answered = [&answers](Outcome outcome) {
+            return std::ranges::count(answers, std::optional(outcome));
+        };
+        EXPECT_FALSE(test::pumpAdvancing(queue, [&] { return answered(Outcome::claimed) > 0; }, 10));
+        EXPECT_TRUE(std::ranges::none_of(answers, [](const auto& a) { return a.has_value(); }));
+        EXPECT_EQ(raised, 0);
+        if (!ends) {
+            EXPECT_TRUE(test::pumpAdvancing(queue, [&] { return answered(kUnanswered) == 3; }, 40));
+            EXPECT_NEAR(queue.now() - asked, waits.ending, 0.1);
+            EXPECT_EQ(raised, 0);
+            continue;
+        }
+        ending.reset();
+        EXPECT_TRUE(test::pumpAdvancing(queue, [&] { return answered(Outcome::claimed) > 0; }, 1));
+        EXPECT_NEAR(queue.now() - asked, 10.0, 0.15);
+        ASSERT_EQ(answered(Outcome::claimed), 1);
+        const auto claimant = std::ranges::find(answers, std::optional(Outcome::claimed)) - answers.begin();
+        SingleInstance& running = *later[claimant];
+        EXPECT_TRUE(running.isListening()) << running.errorString().toStdString();
+        int raisedByRunning = 0;
+        QObject::connect(&running, &SingleInstance::raiseRequested, [&raisedByRunning] { ++raisedByRunning; });
+        // The others wait for the window of the one that runs now.
+        EXPECT_FALSE(test::pumpAdvancing(queue, [&] { return answered(kRaised) > 0; }, 10));
+        running.markReady();
+        EXPECT_TRUE(test::pumpAdvancing(queue, [&] { return answered(kRaised) == 2; }, 1));
+        EXPECT_GT(raisedByRunning, 0);
+    }
+}
+
+// In the program the server has a thread of its own: a start is told the window is coming, or
+// that this copy is ending, while the main thread is busy; the window itself comes forward on the
+// main thread, and never once the copy is ending.
 TEST_F(SingleInstanceTest, OnItsOwnThreadTheHolderAnswersWhileTheMainThreadIsBusy) {
     SingleInstance starting(locations());
     ASSERT_EQ(starting.claim(), SingleInstance::Claim::acquired);
@@ -472,24 +550,102 @@ TEST_F(SingleInstanceTest, OnItsOwnThreadTheHolderAnswersWhileTheMainThreadIsBus
     QObject::connect(&starting, &SingleInstance::raiseRequested, [&raised] { ++raised; });
 
     // The socket's own waits: no event of this thread runs meanwhile.
-    QLocalSocket socket;
-    socket.connectToServer(address(locations()));
-    ASSERT_TRUE(socket.waitForConnected(5000));
-    socket.write(SingleInstance::kRaiseRequest);
-    ASSERT_TRUE(socket.waitForBytesWritten(5000));
-    ASSERT_TRUE(socket.waitForReadyRead(5000));
-    QByteArray received = socket.readAll();
-    EXPECT_EQ(received, SingleInstance::kComingAnswer);
+    const auto askWhileBusy = [this] {
+        QLocalSocket socket;
+        socket.connectToServer(address(locations()));
+        EXPECT_TRUE(socket.waitForConnected(5000));
+        socket.write(SingleInstance::kRaiseRequest);
+        EXPECT_TRUE(socket.waitForBytesWritten(5000));
+        EXPECT_TRUE(socket.waitForReadyRead(5000));
+        const QByteArray received = socket.readAll();
+        // Answered once, then closed.
+        EXPECT_TRUE(socket.state() == QLocalSocket::UnconnectedState || socket.waitForDisconnected(5000));
+        return received;
+    };
+    EXPECT_EQ(askWhileBusy(), SingleInstance::kComingAnswer);
     EXPECT_EQ(raised, 0);
 
     starting.markReady();
-    EXPECT_TRUE(test::pumpUntil(queue, [&] {
-        received += socket.readAll();
-        return socket.state() == QLocalSocket::UnconnectedState;
-    }));
-    received += socket.readAll();
-    EXPECT_EQ(received, SingleInstance::kComingAnswer + SingleInstance::kRaiseAnswer);
+    EXPECT_EQ(sendAndCollect(locations(), SingleInstance::kRaiseRequest), SingleInstance::kRaiseAnswer);
     EXPECT_EQ(raised, 1);
+
+    // Whether the request reaches the server before the end is marked there or after, it is
+    // told this copy is ending, and the window stays closed.
+    starting.markEnding();
+    EXPECT_EQ(askWhileBusy(), SingleInstance::kEndingAnswer);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(raised, 1);
+}
+
+// A raw socket's file left behind as by a process that was killed: nobody listens on it.
+void leaveDeadSocket(const QString& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(path);
+    ASSERT_LT(name.size(), static_cast<qsizetype>(sizeof address.sun_path));
+    std::memcpy(address.sun_path, name.constData(), name.size());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ::close(fd);
+}
+
+// A copy killed while it listened in a short folder of its own leaves that folder behind; the
+// next start removes it, and only such folders: never one a running copy listens in, one of
+// another user, or one that holds anything else.
+TEST_F(SingleInstanceTest, AStartRemovesTheShortFoldersOfKilledCopiesOnly) {
+    const QString parent = privateFolder(dir.filePath(QStringLiteral("tmp")));
+    const uint otherUid = kUid + 1;
+    const auto socketOf = [](uint uid) { return QStringLiteral("Vellumark-%1.socket").arg(uid); };
+    std::vector<std::unique_ptr<QLocalServer>> running;
+    struct Case {
+        const char* name;
+        QString folder;
+        bool removed;
+    };
+    std::vector<Case> cases;
+    const auto folder = [&](const char* name, const QString& folderName, bool removed, int mode = 0700) {
+        cases.push_back({name, privateFolder(QDir(parent).filePath(folderName), mode), removed});
+        return cases.back().folder + QLatin1Char('/');
+    };
+    leaveDeadSocket(folder("a killed copy's", QStringLiteral("vellumark-Ab12Cd"), true) + socketOf(kUid));
+    {
+        const QString at = folder("a running copy's", QStringLiteral("vellumark-Run001"), false) + socketOf(kUid);
+        running.push_back(std::make_unique<QLocalServer>());
+        ASSERT_TRUE(running.back()->listen(at));
+    }
+    // Seen by the other user's start: the folder is this user's, not theirs.
+    leaveDeadSocket(folder("another user's", QStringLiteral("vellumark-Other1"), false) + socketOf(otherUid));
+    leaveDeadSocket(folder("open to others", QStringLiteral("vellumark-Open01"), false, 0755) + socketOf(kUid));
+    {
+        const QString at = folder("holding more than the socket", QStringLiteral("vellumark-More01"), false);
+        leaveDeadSocket(at + socketOf(kUid));
+        QFile notes(at + QStringLiteral("notes.txt"));
+        ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    }
+    {
+        QFile file(folder("a file in place of the socket", QStringLiteral("vellumark-File01"), false) + socketOf(kUid));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    leaveDeadSocket(folder("not a name of the program's", QStringLiteral("vellumark-long-name"), false) +
+                    socketOf(kUid));
+    folder("a copy's that has not listened yet", QStringLiteral("vellumark-Empty1"), false);
+    leaveDeadSocket(privateFolder(dir.filePath(QStringLiteral("elsewhere"))) + QLatin1Char('/') + socketOf(kUid));
+    const QString link = QDir(parent).filePath(QStringLiteral("vellumark-Link01"));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("elsewhere")), link));
+
+    // This user's start, as the program makes it, and the other user's.
+    auto at = locations();
+    at.shortFolderParent = parent;
+    const auto held = holder(at);
+    auto other = at;
+    other.uid = otherUid;
+    removeStaleShortFolders(other);
+
+    for (const Case& c : cases) EXPECT_EQ(QFileInfo::exists(c.folder), !c.removed) << c.name;
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("elsewhere/")) + socketOf(kUid)));
+    EXPECT_EQ(QFileInfo(address(at)).path(), runtime());
 }
 
 }  // namespace
