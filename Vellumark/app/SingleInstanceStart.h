@@ -23,11 +23,11 @@ namespace SingleInstanceStart {
 
 // How long a second start waits for the running copy's answer, for its window when it answered
 // that it is still starting, and for its end when it answered that it is ending. The last covers
-// the ending copy's own limits for what it finishes after its window closed (a Pages operation
-// 30 s, the reader's saves 2 s), with room to spare.
+// the ending copy's own limits for what it finishes (the library's saves 15 s when a signal ends
+// it, then a Pages operation 30 s and the reader's saves 2 s), with room to spare.
 inline constexpr double kAnswerWaitSeconds = 5.0;
 inline constexpr double kWindowWaitSeconds = 30.0;
-inline constexpr double kEndingWaitSeconds = 45.0;
+inline constexpr double kEndingWaitSeconds = 60.0;
 
 inline const QString kAlreadyRunningMessage = QStringLiteral("Vellumark가 이미 실행 중입니다.");
 inline const QString kNoAnswerDetail =

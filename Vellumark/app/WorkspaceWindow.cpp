@@ -1,5 +1,7 @@
 #include "Vellumark/app/WorkspaceWindow.h"
 
+#include <utility>
+
 #include <QCloseEvent>
 #include <QMenuBar>
 
@@ -44,6 +46,12 @@ void WorkspaceWindow::endProgram() {
     close();
 }
 
+void WorkspaceWindow::callOffClose() {
+    if (!m_waitingForLibrary || m_endRequested || m_closeCalledOff) return;
+    m_closeCalledOff = true;
+    m_content->session().status.setStatus(m_statusBeforeClose);
+}
+
 bool WorkspaceWindow::waitForLibraryWork() {
     MainSession& session = m_content->session();
     TemplateLibraryController& library = session.templateLibraryController;
@@ -52,6 +60,8 @@ bool WorkspaceWindow::waitForLibraryWork() {
     // People close twice when a window does not go at once: every close waits, and says what is
     // still being written.
     const QStringList writing = library.unfinishedLibraryWork();
+    if (!m_waitingForLibrary) m_statusBeforeClose = session.status.status();
+    m_closeCalledOff = false;
     session.status.setStatus(TemplateLibraryController::kSavingBeforeClosingPrefix +
                              (writing.isEmpty() ? TemplateLibraryController::kSaveJob
                                                 : writing.join(QStringLiteral(", "))) +
@@ -60,6 +70,7 @@ bool WorkspaceWindow::waitForLibraryWork() {
     m_waitingForLibrary = true;
     library.whenLibraryJobsEnd(kLibraryWorkLimitSeconds, [this](const QStringList& unfinished) {
         m_waitingForLibrary = false;
+        if (std::exchange(m_closeCalledOff, false)) return;
         TemplateLibraryController& library = m_content->session().templateLibraryController;
         if (!unfinished.isEmpty()) {
             m_content->session().status.setStatus(TemplateLibraryController::kUnfinishedAtClosingPrefix +

@@ -34,6 +34,10 @@ public:
     void endProgram();
     // A close waits for the library's file work to end.
     bool isWaitingForLibraryWork() const { return m_waitingForLibrary; }
+    // A start asked for the window while a close waits for the library's work: the person wants
+    // it after all, so the window stays when the work ends. An end the program must make (a
+    // termination signal) is not called off.
+    void callOffClose();
 
 Q_SIGNALS:
     // The window was closed and its shut-down work has run.
@@ -53,6 +57,9 @@ private:
     bool m_waitingForLibrary = false;
     // The program must end, whatever the library's work does (a termination signal).
     bool m_endRequested = false;
+    bool m_closeCalledOff = false;
+    // What the status said before the close began, said again when the close is called off.
+    QString m_statusBeforeClose;
 };
 
 }  // namespace vm

@@ -857,5 +857,43 @@ TEST(ClosingWithLibraryWork, NoCloseDropsAnEditUnsaid) {
     }
 }
 
+// A start while the window waits to close: the person wants the window, so it stays once the
+// saves end, saying again what it said before the close; a later close goes through the wait
+// again. A signal's end is never called off.
+TEST(ClosingWithLibraryWork, AStartDuringTheWaitKeepsTheWindow) {
+    const QString all = QStringLiteral("‘D1’ 폴더, ‘D2’ 폴더, ‘D3’ 폴더");
+    for (const bool signal : {false, true}) {
+        SCOPED_TRACE(signal ? "signal" : "close");
+        ClosingScene scene(0);
+        WorkspaceWindow& window = *scene.window;
+        QSignalSpy closed(&window, &WorkspaceWindow::closed);
+        const QString before = scene.session().status.status();
+        std::optional<TerminationSignals> termination;
+        if (signal) {
+            termination.emplace([&window] { window.endProgram(); });
+            ASSERT_EQ(::raise(SIGTERM), 0);
+            scene.until([&] { return scene.session().status.status() == waitingFor(all); });
+        } else {
+            EXPECT_FALSE(window.close());
+        }
+        window.callOffClose();
+        if (signal) {
+            EXPECT_EQ(scene.session().status.status(), waitingFor(all));
+            scene.mayFlush.release(2);
+            scene.until([&] { return closed.count() == 1; });
+            continue;
+        }
+        EXPECT_EQ(scene.session().status.status(), before);
+        scene.mayFlush.release(2);
+        scene.until([&] { return !window.isWaitingForLibraryWork(); });
+        scene.t.queue().runPending();
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_EQ(closed.count(), 0);
+        EXPECT_EQ(scene.savedFolders(), (QStringList{TemplateLibraryStore::kDefaultFolderName, "D1", "D2", "D3"}));
+        EXPECT_TRUE(window.close());  // nothing left to wait for
+        EXPECT_EQ(closed.count(), 1);
+    }
+}
+
 }  // namespace
 }  // namespace vm
