@@ -107,6 +107,10 @@ public:
     // The window goes with jobs left: each is recorded as a failed write and no longer waited for.
     void abandonLibraryJobs();
     bool hasLibraryBackup() const;
+    // Starts reading the library file at once, on the file's thread, while the window is still
+    // being built; the next load takes what it read, and only then does the window change. Edits
+    // wait for it as they wait for a load.
+    void readLibraryAhead();
     void loadLibrary();
     // Loads, then runs `loaded` once the window holds the library read.
     void loadLibraryThen(std::function<void()> loaded);
@@ -234,6 +238,12 @@ private:
     // The last job asked for, while it is a save that has not started: a newer save joins it.
     struct PendingSave;
     std::shared_ptr<PendingSave> m_waitingSave;
+    // A read asked for ahead of the first load, until that load takes it.
+    struct ReadAhead {
+        std::optional<Result<QList<TemplateFolder>>> read;
+        std::function<void(const Result<QList<TemplateFolder>>&)> taken;
+    };
+    std::shared_ptr<ReadAhead> m_readAhead;
 };
 
 }  // namespace vm
