@@ -119,6 +119,12 @@ void SearchScreen::showResults() {
     if (results == m_shownResults) return;
     m_shownResults = results;
     retire(m_rows);
+    // A row shown in a list on screen lays out the whole window again: hundreds of them, one by
+    // one, held the window for the better part of a second. They are added with the list hidden
+    // and come on screen together.
+    QWidget* content = m_list->widget();
+    const bool contentShown = !content->isHidden();
+    content->hide();
     for (const SearchResult& hit : results) {
         auto* row = new DoctrinePlainButton;
         row->setObjectName(QStringLiteral("doctrine.searchRow"));
@@ -135,6 +141,7 @@ void SearchScreen::showResults() {
         append(m_listColumn, row);
         m_rows.append(row);
     }
+    content->setVisible(contentShown);
 }
 
 // ---- Compare ---------------------------------------------------------------------------------

@@ -160,6 +160,9 @@ void MainSession::createLibraryStore() {
     templateLibrary.libraryStore = std::make_unique<TemplateLibraryStore>(
         TemplateLibraryStore::libraryPath(m_services.environment->applicationSupportDirectory()),
         TemplateLibraryFileAccess::live());
+    // A large library takes a while to read: the read begins while the window is built, and the
+    // load on appearance takes it.
+    templateLibraryController.readLibraryAhead();
 }
 
 void MainSession::loadTemplateProductivity() {

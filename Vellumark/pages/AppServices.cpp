@@ -39,8 +39,11 @@ std::unique_ptr<AppServices> AppServices::make(std::unique_ptr<Clock> clock, std
 }
 
 std::unique_ptr<AppServices> AppServices::forProgram(const QStringList& arguments, DesktopServices desktop) {
-    return make(std::make_unique<SystemClock>(), std::make_unique<QtMainQueue>(),
-                ProcessContext::current(arguments), std::move(desktop));
+    auto services = make(std::make_unique<SystemClock>(), std::make_unique<QtMainQueue>(),
+                         ProcessContext::current(arguments), std::move(desktop));
+    // A slow disk never holds the window: the preferences are written on a thread of their own.
+    services->preferences->setWriterMode(SerialJobQueue::Mode::thread);
+    return services;
 }
 
 }  // namespace vm

@@ -484,7 +484,7 @@ bool save(const SermonDefaultStyleSnapshot& snapshot, PreferenceStore& defaults)
     for (const QJsonValue& value : object) {
         if (value.isDouble() && !std::isfinite(value.toDouble())) return false;
     }
-    return defaults.set(kKey, QJsonDocument(object).toJson(QJsonDocument::Compact)) && defaults.flush();
+    return defaults.set(kKey, QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
 std::optional<SermonDefaultStyleSnapshot> load(const PreferenceStore& defaults) {

@@ -258,8 +258,9 @@ struct SermonDefaultStyleSnapshot {
 
 namespace SermonDefaultStyleSnapshotStore {
 inline const QString kKey = QStringLiteral("Vellumark.savedSermonDefaultStyle");
-// True once the copy is written to the store's file; false, with nothing written, for a value
-// JSON cannot hold (a size that is not finite), and false when the store refused or failed.
+// True once the store holds the copy; false, with nothing written, for a value JSON cannot hold
+// (a size that is not finite), and false when the store refused it. Whether it reached the
+// store's file is the store's to tell (`PreferenceStore::whenWritten`).
 bool save(const SermonDefaultStyleSnapshot& snapshot, PreferenceStore& defaults);
 // Nothing when the key is absent, holds no data value, or does not decode. Never repairs values.
 std::optional<SermonDefaultStyleSnapshot> load(const PreferenceStore& defaults);

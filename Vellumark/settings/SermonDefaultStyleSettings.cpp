@@ -158,7 +158,12 @@ void SermonDefaultStyleSettings::saveCurrentSermonDefaultStyle() {
                                               m_display.sermonDefaultListLeadingIndent(),
                                               m_display.sermonDefaultNumberTextGap(),
                                               m_display.sermonDefaultReferenceBodySpacing()};
-    setMessage(SermonDefaultStyleSnapshotStore::save(snapshot, m_preferences) ? kSaved : kSaveFailed);
+    if (!SermonDefaultStyleSnapshotStore::save(snapshot, m_preferences)) return setMessage(kSaveFailed);
+    setMessage(kSaved);
+    // The file is written off the main thread; a write that fails takes the message back.
+    m_preferences.whenWritten(&m_settings, [&settings = m_settings](bool written) {
+        if (!written) settings.setSermonDefaultStyleSettingsMessage(kSaveFailed);
+    });
 }
 
 void SermonDefaultStyleSettings::restoreSavedSermonDefaultStyle() {

@@ -62,10 +62,9 @@ void TemplateLibraryController::foldSearchTextsAhead() {
         m_searchFolding->takeDoneInto(m_searchIndex);
         m_searchFolding.reset();
     }
-    QList<TemplateSearchEntry> unfolded;
-    for (const TemplateSearchEntry& entry : TemplateLibraryRules::allTemplateEntries(m_state.folders())) {
-        if (!m_searchIndex.holdsFoldOf(entry)) unfolded.append(entry);
-    }
+    QList<TemplateSearchEntry> unfolded = TemplateLibraryRules::allTemplateEntries(m_state.folders());
+    if (m_searchIndex.size() > 0)
+        unfolded.removeIf([this](const TemplateSearchEntry& entry) { return m_searchIndex.holdsFoldOf(entry); });
     if (unfolded.isEmpty()) return;
     m_searchFolding = std::make_unique<TemplateSearchFolding>(std::move(unfolded), TemplateSearchFolding::workerCount(),
                                                               m_launchSearchFolding);
@@ -286,21 +285,48 @@ void TemplateLibraryController::loadLibrary() {
     loadLibraryThen({});
 }
 
+void TemplateLibraryController::readLibraryAhead() {
+    if (!m_state.libraryStore || m_readAhead) return;
+    auto ahead = std::make_shared<ReadAhead>();
+    m_readAhead = ahead;
+    // The window's folders are replaced only when the load takes the read.
+    m_folderReplacements.append(kLibraryBusy);
+    m_state.setReadingLibrary(true);
+    runLibraryJob<QList<TemplateFolder>>(
+        kLoadJob, std::nullopt, [](TemplateLibraryStore& store) { return store.load(); },
+        [ahead](const Result<QList<TemplateFolder>>& folders) {
+            if (ahead->taken) return ahead->taken(folders);
+            ahead->read = folders;
+        });
+}
+
 void TemplateLibraryController::loadLibraryThen(std::function<void()> loaded) {
     if (!m_state.libraryStore) return;
+    m_state.setReadingLibrary(true);
+    auto apply = [this, loaded](const Result<QList<TemplateFolder>>& folders) {
+        recordStorage(folders.has_value());
+        if (!folders) {
+            // The window keeps what it holds; the store stays blocked, so every edit is refused.
+            m_state.setLibraryIssue(kLoadIssuePrefix + folders.error().description());
+            m_state.setReadingLibrary(false);
+            fail(*m_state.libraryIssue());
+            return;
+        }
+        applyLoadedFolders(*folders);
+        m_state.setReadingLibrary(false);
+        if (loaded) loaded();
+    };
+    if (const auto ahead = std::exchange(m_readAhead, nullptr)) {
+        const auto taken = [this, apply](const Result<QList<TemplateFolder>>& folders) {
+            m_folderReplacements.removeOne(kLibraryBusy);
+            apply(folders);
+        };
+        if (ahead->read) return taken(*ahead->read);
+        ahead->taken = taken;
+        return;
+    }
     runLibraryJob<QList<TemplateFolder>>(
-        kLoadJob, kLibraryBusy, [](TemplateLibraryStore& store) { return store.load(); },
-        [this, loaded](const Result<QList<TemplateFolder>>& folders) {
-            recordStorage(folders.has_value());
-            if (!folders) {
-                // The window keeps what it holds; the store stays blocked, so every edit is refused.
-                m_state.setLibraryIssue(kLoadIssuePrefix + folders.error().description());
-                fail(*m_state.libraryIssue());
-                return;
-            }
-            applyLoadedFolders(*folders);
-            if (loaded) loaded();
-        });
+        kLoadJob, kLibraryBusy, [](TemplateLibraryStore& store) { return store.load(); }, apply);
 }
 
 void TemplateLibraryController::reloadLibraryFromDisk() {

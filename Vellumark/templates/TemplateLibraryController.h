@@ -127,6 +127,10 @@ public:
     // diagnostics log as lost, each job is recorded as a failed write and no longer waited for.
     void abandonLibraryWork();
     bool hasLibraryBackup() const;
+    // Starts reading the library file at once, on the file's thread, while the window is still
+    // being built; the next load takes what it read, and only then does the window change. Edits
+    // wait for it as they wait for a load.
+    void readLibraryAhead();
     void loadLibrary();
     // Loads, then runs `loaded` once the window holds the library read.
     void loadLibraryThen(std::function<void()> loaded);
@@ -272,6 +276,12 @@ private:
     QStringList m_unwritten;
     // The jobs an answer past its limit named.
     QList<SerialJobQueue::Job> m_toldJobs;
+    // A read asked for ahead of the first load, until that load takes it.
+    struct ReadAhead {
+        std::optional<Result<QList<TemplateFolder>>> read;
+        std::function<void(const Result<QList<TemplateFolder>>&)> taken;
+    };
+    std::shared_ptr<ReadAhead> m_readAhead;
 };
 
 }  // namespace vm

@@ -88,7 +88,10 @@ std::optional<qsizetype> currentFolderIndex(const TemplateLibraryState& state) {
 }
 
 QList<TemplateSearchEntry> allTemplateEntries(const QList<TemplateFolder>& folders) {
+    qsizetype count = 0;
+    for (const TemplateFolder& folder : folders) count += folder.templates.size();
     QList<TemplateSearchEntry> entries;
+    entries.reserve(count);
     for (const TemplateFolder& folder : folders)
         for (const SavedTemplate& t : folder.templates) entries.append({t, folder.id, folder.name});
     return entries;
@@ -208,20 +211,27 @@ bool isFolderRowSelected(const TemplateLibraryState& state, const QUuid& folderI
     return state.templateLibraryScope() == TemplateLibraryScope::folder && state.selectedFolderID() == folderID;
 }
 
+bool libraryIsBeingRead(const TemplateLibraryState& state) {
+    // The store refuses writes until its first read, and no failure is known; once it has read
+    // the file, the window may not hold what it read yet.
+    const auto& store = state.libraryStore;
+    return store && (!store->isWritable() || state.readingLibrary()) && !state.libraryIssue() &&
+           state.folders().isEmpty();
+}
+
 TemplateEmptyState templateEmptyState(const TemplateLibraryState& state) {
+    // The library is read after the window shows: until it is in, nothing listed says nothing
+    // about it, not even about a search typed meanwhile, which is answered once it is.
+    if (libraryIsBeingRead(state)) {
+        return {QStringLiteral("라이브러리를 읽는 중입니다"),
+                QStringLiteral("저장된 템플릿을 불러오고 있습니다. 잠시만 기다려 주세요."), QStringLiteral("clock"),
+                {}, false};
+    }
     // Any character of search text counts, white space too.
     if (!state.templateSearchText().isEmpty()) {
         return {QStringLiteral("검색 결과가 없습니다"),
                 QStringLiteral("다른 이름이나 내용으로 검색해 보세요. 전체 템플릿에서 모든 폴더를 함께 찾을 수 있습니다."),
                 QStringLiteral("magnifyingglass"), QStringLiteral("template-search-empty-state"), true};
-    }
-    // Not read yet (the store refuses writes and no failure is known): the library is on its
-    // way, not empty.
-    const auto& store = state.libraryStore;
-    if (store && !store->isWritable() && !state.libraryIssue() && state.folders().isEmpty()) {
-        return {QStringLiteral("라이브러리를 읽는 중입니다"),
-                QStringLiteral("저장된 템플릿을 불러오고 있습니다. 잠시만 기다려 주세요."), QStringLiteral("clock"),
-                {}, false};
     }
     switch (state.templateLibraryScope()) {
         case TemplateLibraryScope::favorites:

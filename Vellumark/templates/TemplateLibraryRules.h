@@ -127,6 +127,8 @@ TemplateSidebarBadges templateSidebarBadges(const TemplateLibraryState& state);
 bool isFolderRowSelected(const TemplateLibraryState& state, const QUuid& folderID);
 
 // Search bar, empty state and banner.
+// Whether the library file is still being read for the first time: nothing is known of it yet.
+bool libraryIsBeingRead(const TemplateLibraryState& state);
 TemplateEmptyState templateEmptyState(const TemplateLibraryState& state);
 std::optional<LibraryRecoveryBanner> libraryRecoveryBanner(const TemplateLibraryState& state,
                                                            bool hasLibraryBackup);

@@ -46,6 +46,9 @@ public:
                    setPendingTemplateImportPolicy, std::nullopt)
     VM_STATE_FIELD(std::optional<QString>, templateImportNotice, setTemplateImportNotice, std::nullopt)
     VM_STATE_FIELD(bool, templateImportHasBlockingError, setTemplateImportHasBlockingError, false)
+    // From the moment the library file's read is asked for until the window holds what it read
+    // (or its failure): the file's thread may have read it already.
+    VM_STATE_FIELD(bool, readingLibrary, setReadingLibrary, false)
 
 public:
     // Created by the main view's load, before anything reads the library. Shared with the file

@@ -303,8 +303,7 @@ EditingToolLayout load(PreferenceStore& preferences) {
 }
 
 bool save(PreferenceStore& preferences, const EditingToolLayout& layout) {
-    // Written through at once, so that a layout the store cannot keep is reported now.
-    return preferences.set(kKey, QVariant(layout.encoded())) && preferences.flush();
+    return preferences.set(kKey, QVariant(layout.encoded()));
 }
 
 }  // namespace EditingToolLayoutStore

@@ -73,7 +73,8 @@ inline const QString kKey = QStringLiteral("editingToolLayout.v1");
 // The stored layout repaired, or the standard layout when nothing readable is stored. It
 // never writes: the stored value stays as it was until the next save.
 EditingToolLayout load(PreferenceStore& preferences);
-// Stores the layout and writes the store's file now; false when it could not be kept.
+// Stores the layout; false when the store refused it. Whether it reached the store's file is the
+// store's to tell (`PreferenceStore::whenWritten`).
 bool save(PreferenceStore& preferences, const EditingToolLayout& layout);
 
 }  // namespace EditingToolLayoutStore

@@ -97,7 +97,12 @@ void EditingToolLayoutController::toggleFavorite(const QString& toolID, bool was
 
 void EditingToolLayoutController::commit(const EditingToolLayout& layout, const QString& success) {
     m_tools.setEditingToolLayout(layout);
-    m_status.setStatus(EditingToolLayoutStore::save(m_preferences, layout) ? success : kSaveFailed);
+    if (!EditingToolLayoutStore::save(m_preferences, layout)) return m_status.setStatus(kSaveFailed);
+    m_status.setStatus(success);
+    // The file is written off the main thread; a write that fails is told when it does.
+    m_preferences.whenWritten(this, [this](bool written) {
+        if (!written) m_status.setStatus(kSaveFailed);
+    });
 }
 
 void EditingToolLayoutController::beginNewToolFolder() {

@@ -1,26 +1,38 @@
-// Start-up of the workspace window with empty stores: building the services, the main view and
-// its first paint. The first run also reports the time from process start to that paint. And the
-// first search keystroke right after start, over a library of 10,000 templates.
+// The whole workspace window as the program starts it, timed the way a person feels it: from an
+// event to the changed pixels. Start-up with empty stores and its first paint; launch to the list
+// of 10,000 templates shown; the first search keystroke typed at the first frame, to the right list
+// shown; and the rule-book reader's search of a common word in a 45 MB pack, to its results shown.
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <functional>
 
 #include <unistd.h>
 #include <ctime>
 
-#include <QKeyEvent>
-#include <QLineEdit>
-
+#include "DoctrineDisciplineUI/views/DoctrineDisciplineView.h"
+#include "DoctrineDisciplineUI/views/DoctrineReaderTabScreens.h"
+#include "Vellumark/app/ContentView.h"
+#include "Vellumark/app/MainSession.h"
 #include "Vellumark/app/WorkspaceWindow.h"
+#include "Vellumark/doctrine/PagesDoctrineDisciplineIntegration.h"
+#include "Vellumark/pages/AppServices.h"
+#include "Vellumark/templates/TemplateLibraryRules.h"
+#include "Vellumark/templates/TemplateLibraryState.h"
 #include "Vellumark/templates/TemplateLibraryStore.h"
 #include "Vellumark/templates/views/LazyColumn.h"
 #include "bench/OffscreenBenchmarkMain.h"
+#include "bench/doctrinecore/BenchPack.h"
 #include "bench/templates/BenchLibrary.h"
-#include "Vellumark/pages/AppServices.h"
+#include "doctrinecore/DataPackStore.h"
 #include "platform/desktop/Pasteboard.h"
 #include "platform/desktop/SystemEvents.h"
 #include "platform/simulated/SimulatedDesktop.h"
@@ -65,7 +77,74 @@ struct Workspace {
                                          std::move(desktopServices), std::move(preferences));
         window = std::make_unique<vm::WorkspaceWindow>(*services, notifications, events);
     }
+    ~Workspace() {
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    template <class T>
+    T* find(const QString& name) const {
+        return window->findChild<T*>(name);
+    }
 };
+
+// Past the first start: no onboarding over the window.
+std::unique_ptr<vm::PreferenceStore> startedBefore() {
+    auto preferences = vm::PreferenceStore::inMemory();
+    preferences->setBool(QStringLiteral("Vellumark.hideOnboardingWhenAccessible"), true);
+    return preferences;
+}
+
+// Notes when `widget` is painted while `shown` holds: the pixels a person sees have changed.
+class ShownWatch : public QObject {
+public:
+    ShownWatch(QWidget* widget, std::function<bool()> shown, const QElapsedTimer* clock = nullptr)
+        : m_shown(std::move(shown)), m_clock(clock) {
+        widget->installEventFilter(this);
+    }
+    bool seen = false;
+    double seenAtMs = -1;  // on `clock`
+
+    // Any widget named `name` that is painted while `shown` holds: widgets not made yet, such as
+    // the rows of results to come.
+    ShownWatch(const QString& name, std::function<bool()> shown) : m_shown(std::move(shown)), m_name(name) {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !seen && (m_name.isEmpty() || watched->objectName() == m_name) &&
+            m_shown()) {
+            seen = true;
+            if (m_clock) seenAtMs = double(m_clock->nsecsElapsed()) / 1e6;
+        }
+        return false;
+    }
+
+private:
+    std::function<bool()> m_shown;
+    const QElapsedTimer* m_clock = nullptr;
+    QString m_name;
+};
+
+// Runs the event loop, as the program's does, until `widget` is painted while `shown` holds;
+// false when that took more than a minute.
+bool untilSeen(const ShownWatch& watch) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!watch.seen && waited.elapsed() < 60'000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    return watch.seen;
+}
+bool untilShown(QWidget* widget, std::function<bool()> shown = [] { return true; }) {
+    return untilSeen(ShownWatch(widget, std::move(shown)));
+}
+
+double median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
 
 void openAndPaint(const QString& root, bool reportFromProcessStart, benchmark::State* state) {
     Workspace workspace(root);
@@ -86,73 +165,184 @@ void BM_WorkspaceWindowFirstPaint(benchmark::State& state) {
 }
 BENCHMARK(BM_WorkspaceWindowFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// Counts the paint events a widget receives.
-class PaintCounter : public QObject {
-public:
-    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) ++paints;
-        return false;
-    }
-};
-
-// Runs the event loop until `widget` has been painted once more.
-void untilPainted(QWidget* widget) {
-    PaintCounter counter(widget);
-    QElapsedTimer waited;
-    waited.start();
-    while (counter.paints == 0 && waited.elapsed() < 10'000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-}
-
-// The first keystroke in the templates search right after start, with 10,000 templates: the
-// window starts as the program starts it, reading the library from its file, folding its texts
-// for the search on worker threads and painting the whole window; the key comes as soon as that
-// first paint is done, and the time runs from the key to the repainted list (target: under 2×
-// the reference workload).
-void BM_FirstSearchKeystrokeAfterStart(benchmark::State& state) {
+// The folders of a program that has saved 10,000 templates.
+struct SavedLibrary {
     QTemporaryDir dir;
-    {
+    QList<vm::TemplateFolder> folders = vm::bench::tenThousandTemplates(true);
+    bool written = false;
+
+    SavedLibrary() {
         vm::TemplateLibraryStore store(
             vm::TemplateLibraryStore::libraryPath(dir.path() + QStringLiteral("/data/Vellumark")),
             vm::TemplateLibraryFileAccess::live());
         (void)store.load();
-        if (!store.save(vm::bench::tenThousandTemplates(true))) return state.SkipWithError("no library written");
+        written = store.save(folders).has_value();
     }
-    qsizetype listed = 0;
+    // How many templates a search lists.
+    qsizetype listedFor(const QString& search) const {
+        vm::TemplateLibraryState state;
+        state.setFolders(folders);
+        state.setTemplateSearchText(search);
+        return vm::TemplateLibraryRules::visibleTemplateEntries(state).size();
+    }
+};
+
+const SavedLibrary& savedLibrary() {
+    static const SavedLibrary library;
+    return library;
+}
+
+// From the window's making to the list of 10,000 templates on screen: the library read from its
+// file on the window's appearance, the first frame, and the list in place of "라이브러리를 읽는
+// 중입니다" (target: under 3× the reference workload). `firstFrameMs` is the median time to the first frame.
+void BM_LaunchToTemplateList(benchmark::State& state) {
+    const SavedLibrary& library = savedLibrary();
+    if (!library.written) return state.SkipWithError("no library written");
+    std::vector<double> firstFrames;
     for (auto _ : state) {
         state.PauseTiming();
-        // Past the first start: no onboarding over the window.
-        auto preferences = vm::PreferenceStore::inMemory();
-        preferences->setBool(QStringLiteral("Vellumark.hideOnboardingWhenAccessible"), true);
-        auto workspace = std::make_unique<Workspace>(dir.path(), std::move(preferences));
-        auto* field = workspace->window->findChild<QLineEdit*>(QStringLiteral("templateSearchField"));
-        auto* list = workspace->window->findChild<vm::LazyColumn*>(QStringLiteral("templateCardList"));
+        auto preferences = startedBefore();
+        QElapsedTimer launched;
+        state.ResumeTiming();
+
+        launched.start();
+        auto workspace = std::make_unique<Workspace>(library.dir.path(), std::move(preferences));
+        auto* list = workspace->find<vm::LazyColumn>(QStringLiteral("templateCardList"));
+        if (!list) return state.SkipWithError("no templates screen");
+        ShownWatch firstFrame(workspace->window->contentView(), [] { return true; }, &launched);
+        workspace->window->show();
+        const bool shown =
+            untilShown(list->viewport(), [&] { return list->isVisible() && list->count() == 10'000; });
+
+        state.PauseTiming();
+        if (!shown) return state.SkipWithError("the list never came");
+        firstFrames.push_back(firstFrame.seenAtMs);
+        workspace.reset();
+        state.ResumeTiming();
+    }
+    state.counters["firstFrameMs"] = median(firstFrames);
+}
+BENCHMARK(BM_LaunchToTemplateList)->Unit(benchmark::kMillisecond)->Iterations(9);
+
+// The first keystroke in the templates search, typed as soon as the window's first frame is on
+// screen, with 10,000 templates in the library file: the window starts as the program starts it
+// and the key is queued as the window system's is, behind whatever the start-up left to do (the
+// library's read among it). Timed from the key to the right list on screen, every template that
+// holds "성" and no other (target: under 2× the reference workload).
+void BM_FirstSearchKeystrokeAfterStart(benchmark::State& state) {
+    const SavedLibrary& library = savedLibrary();
+    if (!library.written) return state.SkipWithError("no library written");
+    // "성" is in about one preview in ten, so every text is searched and the list is built anew.
+    static const QString key = QStringLiteral("성");
+    const qsizetype expected = library.listedFor(key);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto workspace = std::make_unique<Workspace>(library.dir.path(), startedBefore());
+        auto* field = workspace->find<QLineEdit>(QStringLiteral("templateSearchField"));
+        auto* list = workspace->find<vm::LazyColumn>(QStringLiteral("templateCardList"));
         if (!field || !list) return state.SkipWithError("no templates screen");
         workspace->window->show();
-        untilPainted(list->viewport());
+        if (!untilShown(workspace->window->contentView())) return state.SkipWithError("no first frame");
         field->setFocus();
         state.ResumeTiming();
 
-        // Queued as the window system's key is, behind whatever the start-up left to do. "성" is
-        // in about one preview in ten, so every text is searched and the list is built anew (a
-        // key that lists the same templates leaves the cards as they are).
-        QCoreApplication::postEvent(field, new QKeyEvent(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("성")));
-        untilPainted(list->viewport());
+        QCoreApplication::postEvent(field, new QKeyEvent(QEvent::KeyPress, 0, Qt::NoModifier, key));
+        const bool shown = untilShown(list->viewport(), [&] { return list->isVisible() && list->count() == expected; });
 
         state.PauseTiming();
-        listed = list->count();
-        if (listed == 0 || listed == 10'000) return state.SkipWithError("the key did not narrow the list");
+        if (!shown) return state.SkipWithError("the right list never came");
         workspace.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         state.ResumeTiming();
     }
-    state.counters["listed"] = double(listed);
+    state.counters["listed"] = double(expected);
 }
 BENCHMARK(BM_FirstSearchKeystrokeAfterStart)->Unit(benchmark::kMillisecond)->Iterations(9);
+
+// A program with the rule-book pack of 45 MB installed, its reader open on the search tab.
+struct ReaderWithLargePack {
+    QTemporaryDir dir;
+    std::unique_ptr<Workspace> workspace;
+    vm::DoctrineDisciplineView* reader = nullptr;
+    vm::SearchScreen* search = nullptr;
+    QString failure;
+
+    ReaderWithLargePack() {
+        const QString version = QStringLiteral("2024.1");
+        const QString pack = dir.path() + QStringLiteral("/pack");
+        vm::bench::writePack(pack, vm::bench::ruleBook(6650, version), version);
+        vm::DataPackStore store(dir.path() + QStringLiteral("/data/Vellumark/") +
+                                    vm::PagesDoctrineDisciplineIntegration::kStoreFolderName,
+                                vm::DataPackValidator(vm::DataPackValidator::coreVersion));
+        if (!store.installValidatedPack(pack)) {
+            failure = QStringLiteral("the pack was not installed");
+            return;
+        }
+        workspace = std::make_unique<Workspace>(dir.path(), startedBefore());
+        workspace->window->show();
+        workspace->window->contentView()->session().shell.setMode(vm::MainMode::doctrineDiscipline);
+        reader = workspace->find<vm::DoctrineDisciplineView>(QString());
+        if (!reader) {
+            failure = QStringLiteral("no reader");
+            return;
+        }
+        QElapsedTimer waited;
+        waited.start();
+        // The edition chosen and its first unit open in the reading tab, as a person finds them.
+        const auto ready = [this] {
+            return reader->model().selectedEditionID() && reader->model().currentUnit();
+        };
+        while (!ready() && waited.elapsed() < 120'000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        if (!ready()) {
+            failure = QStringLiteral("the pack was not read");
+            return;
+        }
+        search = reader->searchScreen();
+    }
+
+    // The search tab in front, with nothing left to do before the key comes.
+    bool showSearch() {
+        reader->model().setTab(vm::DoctrineReaderTab::search);
+        QElapsedTimer waited;
+        waited.start();
+        while (!search->isVisible() && waited.elapsed() < 60'000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        QCoreApplication::processEvents();
+        return search->isVisible();
+    }
+};
+
+// The reader's search of "교회", which nearly every article holds, in the pack's newest edition:
+// from Return in the search field to its 300 results on screen (target: under 2× the reference
+// workload).
+void BM_ReaderCommonWordSearchShown(benchmark::State& state) {
+    ReaderWithLargePack reader;
+    if (!reader.failure.isEmpty()) return state.SkipWithError(qPrintable(reader.failure));
+    vm::DoctrineDisciplineModel& model = reader.reader->model();
+    QLineEdit* field = reader.search->queryField();
+    const QString count = QStringLiteral("검색 결과 %1개").arg(vm::DoctrineDisciplineModel::kSearchLimit);
+    for (auto _ : state) {
+        state.PauseTiming();
+        // A new query empties the results; the same words again are searched anew.
+        field->setText(QString());
+        field->setText(QStringLiteral("교회"));
+        if (!reader.showSearch()) return state.SkipWithError("no search screen");
+        field->setFocus();
+        state.ResumeTiming();
+
+        QCoreApplication::postEvent(field, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
+        // The pixels change where a result's excerpt is drawn.
+        const bool shown = untilSeen(ShownWatch(QStringLiteral("doctrine.searchExcerpt"), [&] {
+            return !model.isSearching() && model.searchResults().size() == vm::DoctrineDisciplineModel::kSearchLimit &&
+                   reader.search->countLine()->text() == count;
+        }));
+
+        state.PauseTiming();
+        if (!shown) return state.SkipWithError("the results never came");
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ReaderCommonWordSearchShown)->Unit(benchmark::kMillisecond)->Iterations(9);
 
 }  // namespace
 

@@ -6,7 +6,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTimer>
+#include <atomic>
 #include <cmath>
+#include <mutex>
 
 #include "platform/core/Files.h"
 #include "platform/core/MainQueue.h"
@@ -99,10 +101,36 @@ std::optional<QVariant> decodeValue(const QJsonValue& j) {
     return std::nullopt;
 }
 
+QByteArray encodedFile(QJsonObject root, const QVariantMap& values) {
+    for (auto it = values.begin(); it != values.end(); ++it) root[it.key()] = encodeValue(it.value());
+    return QJsonDocument(root).toJson(QJsonDocument::Indented);
+}
+
+std::expected<void, FileError> writeFile(const QString& path, const QByteArray& bytes) {
+    auto written = Files::createPrivateDirectory(QFileInfo(path).absolutePath());
+    if (written) written = Files::writeAtomically(path, bytes, Files::kPrivateFileMode);
+    return written;
+}
+
 }  // namespace
 
+// What the writer shares with the store; the writer's jobs may run on its own thread.
+struct PreferenceStore::Writes {
+    // The newest write asked for: an older one that has not started gives way to it.
+    std::atomic<quint64> newest{0};
+    std::mutex mutex;
+    // The last write that ended, and how.
+    quint64 ended = 0;
+    std::expected<void, FileError> outcome;
+};
+
 PreferenceStore::PreferenceStore(QString filePath, MainQueue* queue, Mode mode, QObject* parent)
-    : QObject(parent), m_filePath(std::move(filePath)), m_queue(queue), m_mode(mode) {
+    : QObject(parent),
+      m_filePath(std::move(filePath)),
+      m_queue(queue),
+      m_mode(mode),
+      m_writes(std::make_shared<Writes>()),
+      m_writer(std::make_unique<SerialJobQueue>(SerialJobQueue::Mode::inPlace)) {
     load();
     if (m_loadFailed && m_mode == Mode::ReadWrite)
         moveUnreadableFileAside();
@@ -110,7 +138,14 @@ PreferenceStore::PreferenceStore(QString filePath, MainQueue* queue, Mode mode, 
 
 PreferenceStore::~PreferenceStore() {
     *m_alive = false;
-    if (m_dirty) flush();
+    // The last values reach the file before the program ends, after every write on its way.
+    flush();
+}
+
+void PreferenceStore::setWriterMode(SerialJobQueue::Mode mode) {
+    // The writer's outcomes come back to the main thread.
+    if (mode == SerialJobQueue::Mode::thread) prepareMainThreadHops();
+    m_writer = std::make_unique<SerialJobQueue>(mode);
 }
 
 std::unique_ptr<PreferenceStore> PreferenceStore::inMemory(MainQueue* queue) {
@@ -273,7 +308,7 @@ void PreferenceStore::scheduleWrite() {
     auto task = [this, alive] {
         if (!*alive) return;
         m_writeScheduled = false;
-        if (m_dirty) flush();
+        if (m_dirty) startWrite();
     };
     if (m_queue) {
         m_queue->post(task);
@@ -282,29 +317,89 @@ void PreferenceStore::scheduleWrite() {
     }
 }
 
+void PreferenceStore::startWrite() {
+    m_dirty = false;
+    const quint64 generation = ++m_requested;
+    if (m_loadFailed && !m_movedAsidePath) {
+        // The file we could not read is still in place; replacing it would lose it.
+        finishWrite(generation, std::unexpected(FileError{FileError::Kind::IOError, m_filePath,
+                                                          QStringLiteral("unreadable file kept in place")}));
+        return;
+    }
+    m_writes->newest = generation;
+    const QPointer<QObject> owner(this);
+    // The values are copied as they are now (their data is shared, not duplicated); encoding and
+    // writing happen on the writer.
+    m_writer->enqueue(QStringLiteral("preferences"), [this, owner, writes = m_writes, path = m_filePath,
+                                                      values = m_values, undecoded = m_undecoded, generation] {
+        // Newer values follow: this write would only be replaced.
+        if (generation < writes->newest.load()) return;
+        const auto written = writeFile(path, encodedFile(undecoded, values));
+        {
+            std::lock_guard lock(writes->mutex);
+            writes->ended = generation;
+            writes->outcome = written;
+        }
+        onMainThread(owner, [this, generation, written] { finishWrite(generation, written); });
+    });
+}
+
 bool PreferenceStore::flush() {
     if (m_filePath.isEmpty() || m_mode == Mode::ReadOnly) {
         m_dirty = false;
         return true;
     }
-    if (!m_dirty) return lastWriteSucceeded();
-    if (m_loadFailed && !m_movedAsidePath) {
-        // The file we could not read is still in place; replacing it would lose it.
-        m_dirty = false;
-        return finishWrite(std::unexpected(FileError{FileError::Kind::IOError, m_filePath,
-                                                     QStringLiteral("unreadable file kept in place")}));
+    if (m_dirty) startWrite();
+    // Every write asked for ends first; held ones run now.
+    if (!m_writer->waitUntilIdle(-1)) m_writer->runAll();
+    std::optional<std::pair<quint64, std::expected<void, FileError>>> ended;
+    {
+        std::lock_guard lock(m_writes->mutex);
+        if (m_writes->ended > m_finished) ended.emplace(m_writes->ended, m_writes->outcome);
     }
-    QJsonObject root = m_undecoded;
-    for (auto it = m_values.begin(); it != m_values.end(); ++it) root[it.key()] = encodeValue(it.value());
-    const QByteArray bytes = QJsonDocument(root).toJson(QJsonDocument::Indented);
-    auto written = Files::createPrivateDirectory(QFileInfo(m_filePath).absolutePath());
-    if (written) written = Files::writeAtomically(m_filePath, bytes, Files::kPrivateFileMode);
-    // A failed write leaves the change pending, so the next attempt writes it too.
-    m_dirty = !written;
-    return finishWrite(written);
+    if (ended) finishWrite(ended->first, ended->second);
+    return lastWriteSucceeded();
 }
 
-bool PreferenceStore::finishWrite(const std::expected<void, FileError>& written) {
+void PreferenceStore::whenWritten(QObject* context, std::function<void(bool written)> done) {
+    const QPointer<QObject> guard(context);
+    const auto answerLater = [&](bool written) {
+        auto task = [guard, done = std::move(done), written] {
+            if (guard) done(written);
+        };
+        if (m_queue)
+            m_queue->post(std::move(task), context);
+        else
+            QTimer::singleShot(0, context ? context : this, std::move(task));
+    };
+    if (m_filePath.isEmpty()) return answerLater(true);
+    if (m_mode == Mode::ReadOnly) return answerLater(false);
+    // Changes a failed write left pending are tried again now rather than at the next change.
+    if (m_dirty && !m_writeScheduled) scheduleWrite();
+    const quint64 generation = m_dirty ? m_requested + 1 : m_requested;
+    if (generation <= m_finished) return answerLater(lastWriteSucceeded());
+    m_waiters.append({generation, guard, std::move(done)});
+}
+
+void PreferenceStore::finishWrite(quint64 generation, const std::expected<void, FileError>& written) {
+    // Outcomes come in order; flush may have taken a later one already.
+    if (generation <= m_finished) return;
+    m_finished = generation;
+    // A failed write leaves the change pending, so the next attempt writes it too.
+    if (!written && generation == m_requested) m_dirty = true;
+    recordOutcome(written);
+    if (!*m_alive) return;
+    QList<Waiter> due;
+    m_waiters.removeIf([&](const Waiter& waiter) {
+        if (waiter.generation > generation) return false;
+        due.append(waiter);
+        return true;
+    });
+    for (const Waiter& waiter : due)
+        if (waiter.context) waiter.done(written.has_value());
+}
+
+void PreferenceStore::recordOutcome(const std::expected<void, FileError>& written) {
     const bool wasOK = lastWriteSucceeded();
     m_lastWriteError = written ? std::nullopt : std::optional<FileError>(written.error());
     // Nobody is told from the destructor: the listeners may be going too.
@@ -314,7 +409,6 @@ bool PreferenceStore::finishWrite(const std::expected<void, FileError>& written)
         else
             Q_EMIT writeFailed();
     }
-    return lastWriteSucceeded();
 }
 
 }  // namespace vm

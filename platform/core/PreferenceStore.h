@@ -3,11 +3,14 @@
 #include <QByteArray>
 #include <QJsonObject>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <optional>
 
 #include "platform/core/Files.h"
+#include "platform/core/SerialJobQueue.h"
 
 namespace vm {
 
@@ -19,6 +22,9 @@ class MainQueue;
 // 0600, replaced atomically. Changes of one main-loop turn are written together;
 // a pending write is flushed when the store is destroyed. A file that exists but cannot be
 // read is never overwritten: a writable store moves it aside first and starts empty.
+// The program writes the file on a thread of its own, so a slow disk never holds the window:
+// writes reach the file in the order they were made, and one that has not started yet is
+// skipped for the newer values that follow it.
 class PreferenceStore : public QObject {
     Q_OBJECT
 public:
@@ -41,6 +47,12 @@ public:
     // Where a writable store moved the file it could not read; nothing when it read its file.
     // When the move itself failed, every write fails instead.
     std::optional<QString> movedAsidePath() const { return m_movedAsidePath; }
+
+    // Where the file is written: `inPlace` (the default), in the main-loop turn after the change;
+    // `thread`, on the store's own thread, with the outcome told on a later turn; `held`, when a
+    // test runs the write (`writer().runNext()`). Chosen before the first change.
+    void setWriterMode(SerialJobQueue::Mode mode);
+    SerialJobQueue& writer() { return *m_writer; }
 
     bool contains(const QString& key) const { return m_values.contains(key); }
     QStringList keys() const { return m_values.keys(); }
@@ -74,9 +86,13 @@ public:
     bool set(const QString& key, const QVariant& value);
     void remove(const QString& key);
 
-    // Writes a pending change now. False when the file could not be written; the values stay in
-    // memory and the next write (a change, a flush, the store's end) tries again.
+    // Writes a pending change now and waits for every write asked for before it. False when the
+    // file could not be written; the values stay in memory and the next write (a change, a flush,
+    // the store's end) tries again. It blocks: for the end of the program and for tests.
     bool flush();
+    // Calls `done` on the main thread, while `context` lives, once the values as they are now
+    // have reached the file or failed to: with whether they did. Never before this call returns.
+    void whenWritten(QObject* context, std::function<void(bool written)> done);
     // The outcome of the last write to disk, and why it failed.
     bool lastWriteSucceeded() const { return !m_lastWriteError; }
     const std::optional<FileError>& lastWriteError() const { return m_lastWriteError; }
@@ -94,8 +110,12 @@ private:
     void load();
     void moveUnreadableFileAside();
     void scheduleWrite();
+    // Hands the values as they are now to the writer.
+    void startWrite();
+    // Takes the outcome of the write of `generation`, unless a later one was taken already.
+    void finishWrite(quint64 generation, const std::expected<void, FileError>& written);
     // Records the outcome of a write and tells when it turns from success to failure or back.
-    bool finishWrite(const std::expected<void, FileError>& written);
+    void recordOutcome(const std::expected<void, FileError>& written);
 
     QString m_filePath;
     MainQueue* m_queue;
@@ -109,6 +129,19 @@ private:
     std::optional<QString> m_movedAsidePath;
     std::optional<FileError> m_lastWriteError;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+
+    // Writes are numbered as they are asked for; the outcome of each comes back in order.
+    struct Writes;
+    std::shared_ptr<Writes> m_writes;
+    std::unique_ptr<SerialJobQueue> m_writer;
+    quint64 m_requested = 0;  // the last write handed to the writer
+    quint64 m_finished = 0;   // the last write whose outcome was taken
+    struct Waiter {
+        quint64 generation;
+        QPointer<QObject> context;
+        std::function<void(bool)> done;
+    };
+    QList<Waiter> m_waiters;
 };
 
 }  // namespace vm

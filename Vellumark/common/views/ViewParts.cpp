@@ -4,6 +4,7 @@
 #include <QFocusFrame>
 #include <QFrame>
 #include <QGridLayout>
+#include <QHash>
 #include <QIcon>
 #include <QPainter>
 #include <QPainterPath>
@@ -104,6 +105,10 @@ QWidget* symbol(const QString& systemName, qreal pointSize, Tint tint, QFont::We
 }
 
 QIcon symbolIcon(const QString& systemName, const QColor& color, int side) {
+    // Drawn once for each name, colour and size: a screen of many rows asks for the same few.
+    static QHash<QString, QIcon> drawn;
+    const QString key = systemName + u'|' + QString::number(color.rgba(), 16) + u'|' + QString::number(side);
+    if (const auto it = drawn.constFind(key); it != drawn.constEnd()) return *it;
     QPixmap pixmap(side * 2, side * 2);
     pixmap.setDevicePixelRatio(2);
     pixmap.fill(Qt::transparent);
@@ -116,7 +121,8 @@ QIcon symbolIcon(const QString& systemName, const QColor& color, int side) {
         p.setPen(color);
         p.drawText(QRectF(0, 0, side, side), Qt::AlignCenter, kUnknownSymbolGlyph);
     }
-    return QIcon(pixmap);
+    p.end();
+    return *drawn.insert(key, QIcon(pixmap));
 }
 
 QToolButton* ellipsisMenuButton(const QString& objectName, QMenu** menu) {

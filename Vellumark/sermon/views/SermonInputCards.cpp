@@ -1,7 +1,7 @@
 #include "Vellumark/sermon/views/SermonInputCards.h"
 
+#include <QAbstractListModel>
 #include <QHBoxLayout>
-#include <QStandardItemModel>
 #include <QVBoxLayout>
 
 #include "Vellumark/common/StatusLine.h"
@@ -119,13 +119,78 @@ void SermonResourcePreparationView::refresh() {
 
 // --- SermonTemplatePicker ----------------------------------------------------------------------------
 
+// The picker's entries, read from the folders as the list asks for them: a library of thousands
+// of templates makes no item of its own for each.
+class SermonTemplatePicker::Entries : public QAbstractListModel {
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    // Shows these folders; false when they show the same entries already.
+    bool show(const QList<TemplateFolder>& folders) {
+        if (!m_rows.empty() && sameEntries(m_folders, folders)) return false;
+        beginResetModel();
+        m_folders = folders;
+        m_rows.assign(1, {-1, -1});
+        for (int f = 0; f < int(folders.size()); ++f) {
+            if (folders[f].templates.isEmpty()) continue;
+            m_rows.push_back({f, -1});
+            for (int t = 0; t < int(folders[f].templates.size()); ++t) m_rows.push_back({f, t});
+        }
+        endResetModel();
+        return true;
+    }
+    bool isHeader(int row) const { return valid(row) && row > 0 && m_rows[size_t(row)].second < 0; }
+    const SavedTemplate* templateAt(int row) const {
+        if (!valid(row) || m_rows[size_t(row)].second < 0) return nullptr;
+        const auto [f, t] = m_rows[size_t(row)];
+        return &m_folders[f].templates[t];
+    }
+    int rowOf(const QUuid& id) const {
+        for (int row = 1; row < int(m_rows.size()); ++row)
+            if (const SavedTemplate* saved = templateAt(row); saved && saved->id == id) return row;
+        return -1;
+    }
+
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
+    Qt::ItemFlags flags(const QModelIndex& index) const override {
+        if (isHeader(index.row())) return Qt::NoItemFlags;
+        return Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        const int row = index.row();
+        if (!valid(row)) return {};
+        const auto [f, t] = m_rows[size_t(row)];
+        switch (role) {
+            case Qt::DisplayRole:
+            case Qt::EditRole:
+                if (f < 0) return QStringLiteral("기본 서식");
+                return t < 0 ? m_folders[f].name : m_folders[f].templates[t].name;
+            case Qt::FontRole:
+                if (isHeader(row)) return textStyleFont(TextStyle::caption, QFont::DemiBold);
+                return {};
+            case Qt::UserRole:
+                if (const SavedTemplate* saved = templateAt(row)) return uuidString(saved->id);
+                return {};
+            default:
+                return {};
+        }
+    }
+
+private:
+    bool valid(int row) const { return row >= 0 && row < int(m_rows.size()); }
+
+    QList<TemplateFolder> m_folders;
+    // Each row's folder and template; (-1, -1) for "기본 서식", a template of -1 for a folder's header.
+    std::vector<std::pair<int, int>> m_rows;
+};
+
 SermonTemplatePicker::SermonTemplatePicker(const SermonViewContext& context, SermonMaterialKind kind,
                                            QWidget* parent)
-    : QComboBox(parent), m_context(context), m_kind(kind) {
+    : QComboBox(parent), m_context(context), m_kind(kind), m_entries(new Entries(this)) {
     setObjectName(QStringLiteral("sermonTemplatePicker"));
     setAccessibleName(QStringLiteral("적용 템플릿"));
     setFixedWidth(190);
-    setModel(new QStandardItemModel(this));
+    setModel(m_entries);
     rebuildItems();
     connect(this, &QComboBox::activated, this, [this](int index) {
         if (isSectionHeader(index)) return showSelection();
@@ -141,45 +206,23 @@ SermonTemplatePicker::SermonTemplatePicker(const SermonViewContext& context, Ser
 }
 
 void SermonTemplatePicker::rebuildItems() {
-    const QList<TemplateFolder>& folders = m_context.templates().folders();
-    if (count() > 0 && sameEntries(m_shownFolders, folders)) return showSelection();
-    m_shownFolders = folders;
-    auto* items = static_cast<QStandardItemModel*>(model());
     const QSignalBlocker quiet(this);
-    items->clear();
-    items->appendRow(new QStandardItem(QStringLiteral("기본 서식")));
-    for (const TemplateFolder& folder : folders) {
-        if (folder.templates.isEmpty()) continue;
-        auto* header = new QStandardItem(folder.name);
-        header->setFlags(Qt::NoItemFlags);
-        header->setFont(textStyleFont(TextStyle::caption, QFont::DemiBold));
-        items->appendRow(header);
-        for (const SavedTemplate& saved : folder.templates) {
-            auto* item = new QStandardItem(saved.name);
-            item->setData(uuidString(saved.id), Qt::UserRole);
-            items->appendRow(item);
-        }
-    }
+    m_entries->show(m_context.templates().folders());
     showSelection();
 }
 
 std::optional<QUuid> SermonTemplatePicker::templateAt(int index) const {
-    const QString id = itemData(index, Qt::UserRole).toString();
-    if (id.isEmpty()) return std::nullopt;
-    return parseUuid(id);
+    if (const SavedTemplate* saved = m_entries->templateAt(index)) return saved->id;
+    return std::nullopt;
 }
 
 bool SermonTemplatePicker::isSectionHeader(int index) const {
-    const auto* items = static_cast<const QStandardItemModel*>(model());
-    const QStandardItem* item = items->item(index);
-    return item && item->flags() == Qt::NoItemFlags;
+    return m_entries->isHeader(index);
 }
 
 void SermonTemplatePicker::showSelection() {
     const std::optional<QUuid> chosen = m_context.controller.sermonTemplateID(m_kind);
-    int index = 0;
-    for (int i = 1; chosen && i < count(); ++i)
-        if (templateAt(i) == chosen) index = i;
+    const int index = chosen ? std::max(0, m_entries->rowOf(*chosen)) : 0;
     if (currentIndex() != index) {
         const QSignalBlocker quiet(this);
         setCurrentIndex(index);

@@ -46,12 +46,14 @@ public:
     bool isSectionHeader(int index) const;
 
 private:
+    class Entries;
+
     void rebuildItems();
     void showSelection();
 
     SermonViewContext m_context;
     SermonMaterialKind m_kind;
-    QList<TemplateFolder> m_shownFolders;
+    Entries* m_entries;
 };
 
 // The workspace's translation: one entry per available translation. A choice goes to the

@@ -160,11 +160,17 @@ TemplateLibraryView::TemplateLibraryView(TemplateLibraryState& state, TemplateLi
                                             QStringLiteral("templateSearchText")};
         // What the cards show besides their template.
         static const QStringList cardFields{QStringLiteral("templateProductivity"), QStringLiteral("libraryIssue")};
+        // Outside the folder scope the selected folder shows nowhere on this screen.
+        if (field == QLatin1String("selectedFolderID") &&
+            m_state.templateLibraryScope() != TemplateLibraryScope::folder)
+            return;
         if (headerFields.contains(field)) refreshHeader();
         if (field == QLatin1String("libraryIssue") || field == QLatin1String("libraryHasUnsavedChanges"))
             refreshBanner();
         if (listFields.contains(field)) refreshList(true);
         if (cardFields.contains(field)) refreshList();
+        // Only a screen with nothing listed says whether the library is still being read.
+        if (field == QLatin1String("readingLibrary") && m_entries.isEmpty()) refreshList();
     });
     refreshHeader();
     refreshBanner();
@@ -206,14 +212,17 @@ void TemplateLibraryView::refreshBanner() {
 void TemplateLibraryView::refreshList(bool keepSameCards) {
     QList<TemplateSearchEntry> entries = m_controller.visibleTemplateEntries();
     const QString& search = m_state.templateSearchText();
-    m_count->setText(QString::number(entries.size()) + TemplateLibraryRules::kCountSuffix);
-    m_searchMark->setVisible(!search.isEmpty());
+    // No count for a library not read yet: it is not a library of none.
+    const bool reading = TemplateLibraryRules::libraryIsBeingRead(m_state);
+    m_count->setText(reading ? QString() : QString::number(entries.size()) + TemplateLibraryRules::kCountSuffix);
+    m_searchMark->setVisible(!reading && !search.isEmpty());
     m_clearRecents->setVisible(TemplateLibraryRules::offersClearingRecents(m_state));
 
     // Another scope or folder starts at the top; a change within one keeps the place.
+    const TemplateLibraryScope scope = m_state.templateLibraryScope();
     const auto& folder = m_state.selectedFolderID();
-    const QString place = TemplateLibraryScopes::rawValue(m_state.templateLibraryScope()) + u'|' +
-                          (folder ? uuidString(*folder) : QString());
+    const QString place = TemplateLibraryScopes::rawValue(scope) + u'|' +
+                          (scope == TemplateLibraryScope::folder && folder ? uuidString(*folder) : QString());
     const bool samePlace = place == m_shownPlace;
     m_shownPlace = place;
 

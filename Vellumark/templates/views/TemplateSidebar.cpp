@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "Vellumark/common/views/DragAndDrop.h"
@@ -174,6 +175,8 @@ TemplateSidebar::TemplateSidebar(TemplateLibraryState& state, TemplateLibraryCon
 
     m_list = sidebarList(QStringLiteral("templateSidebarList"));
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->viewport()->installEventFilter(this);
+    connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { makeRowsInView(); });
     column->addWidget(m_list, 1);
 
     auto* actions = new QVBoxLayout;
@@ -262,6 +265,7 @@ void TemplateSidebar::rebuildList() {
     section->setFont(textStyleFont(TextStyle::caption, QFont::DemiBold));
     m_shownFolders = m_state.folders();
     for (qsizetype i = 0; i < m_shownFolders.size(); ++i) insertFolderRow(i, m_shownFolders[i]);
+    makeRowsInView();
     m_showingSelection = false;
     showSelection();
 }
@@ -272,12 +276,49 @@ void TemplateSidebar::insertFolderRow(qsizetype at, const TemplateFolder& folder
     setFolderRow(item, folder);
 }
 
+int TemplateSidebar::folderRowHeight() {
+    if (m_folderRowHeight == 0) {
+        const TemplateFolder sample{QUuid(), QStringLiteral("폴더"), {}};
+        m_folderRowHeight = std::max(28, TemplateFolderRow(sample, m_state, m_controller).sizeHint().height());
+    }
+    return m_folderRowHeight;
+}
+
 void TemplateSidebar::setFolderRow(QListWidgetItem* item, const TemplateFolder& folder) {
     item->setData(kTagRole, uuidString(folder.id));
     item->setData(Qt::AccessibleTextRole, folder.name);
-    auto* row = new TemplateFolderRow(folder, m_state, m_controller);
-    item->setSizeHint(QSize(kWidth - 8, std::max(28, row->sizeHint().height())));
-    m_list->setItemWidget(item, row);  // the row it replaces goes
+    item->setSizeHint(QSize(kWidth - 8, folderRowHeight()));
+    // The row it had goes; the new one is made once it is in view.
+    if (m_list->itemWidget(item)) m_list->removeItemWidget(item);
+}
+
+void TemplateSidebar::makeRowsInView() {
+    const qsizetype folders = std::min<qsizetype>(m_shownFolders.size(), m_list->count() - kFirstFolderRow);
+    if (folders <= 0) return;
+    // A few rows beyond each end, so a short scroll finds them made.
+    constexpr int kMargin = 8;
+    qsizetype first = 0;
+    qsizetype last = std::min<qsizetype>(folders, 32) - 1;
+    if (m_list->viewport()->isVisible()) {
+        m_list->doItemsLayout();
+        const QRect view = m_list->viewport()->rect();
+        const QModelIndex top = m_list->indexAt(view.topLeft() + QPoint(1, 1));
+        const QModelIndex bottom = m_list->indexAt(QPoint(1, view.bottom() - 1));
+        first = std::max<qsizetype>(0, (top.isValid() ? top.row() : 0) - kFirstFolderRow - kMargin);
+        last = std::min<qsizetype>(folders - 1,
+                                   (bottom.isValid() ? bottom.row() : m_list->count() - 1) - kFirstFolderRow + kMargin);
+    }
+    for (qsizetype i = first; i <= last; ++i) {
+        QListWidgetItem* item = m_list->item(int(kFirstFolderRow + i));
+        if (!item || m_list->itemWidget(item)) continue;
+        m_list->setItemWidget(item, new TemplateFolderRow(m_shownFolders[i], m_state, m_controller));
+    }
+}
+
+bool TemplateSidebar::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_list->viewport() && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        makeRowsInView();
+    return QWidget::eventFilter(watched, event);
 }
 
 void TemplateSidebar::followFolders() {
@@ -308,6 +349,7 @@ void TemplateSidebar::followFolders() {
         }
     }
     m_shownFolders = folders;
+    makeRowsInView();
     m_showingSelection = false;
     refreshBadges();
     showSelection();

@@ -61,6 +61,8 @@ public:
     TemplateSidebar(TemplateLibraryState& state, TemplateLibraryController& controller, QWidget* parent = nullptr);
 
     QListWidget* list() const { return m_list; }
+    // The folders' rows made so far, in order: those in view and a margin around it (the first
+    // rows while the list is not shown); the others are made when they come into view.
     QList<TemplateFolderRow*> folderRows() const;
     // The count beside a scope row: "all", "favorites" or "recent".
     QLabel* badge(const QString& tag) const;
@@ -72,6 +74,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // The scope rows and the section title come before the folders' rows.
@@ -82,6 +85,9 @@ private:
     void followFolders();
     void insertFolderRow(qsizetype at, const TemplateFolder& folder);
     void setFolderRow(QListWidgetItem* item, const TemplateFolder& folder);
+    // Makes the rows of the folders in view, or about to be, that are not made yet.
+    void makeRowsInView();
+    int folderRowHeight();
     void refreshBadges();
     void refreshActions();
     void showSelection();
@@ -97,6 +103,7 @@ private:
     QPushButton* m_export = nullptr;
     QPushButton* m_restore = nullptr;
     bool m_showingSelection = false;
+    int m_folderRowHeight = 0;  // the same for every folder row; taken from the first one made
 };
 
 }  // namespace vm

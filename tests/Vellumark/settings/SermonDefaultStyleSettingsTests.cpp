@@ -215,6 +215,7 @@ TEST(SermonSavedStyleTest, AFailedSaveIsReported) {
     SermonDefaultStyleSettings style(scene.display, scene.settings, unwritable, scene.fonts, nullptr);
     scene.display.setSermonDefaultFontSize(12);
     style.saveCurrentSermonDefaultStyle();
+    scene.t.queue().runPending();  // the write, and its outcome
     const auto message = scene.settings.sermonDefaultStyleSettingsMessage();
     ASSERT_TRUE(message.has_value());
     EXPECT_EQ(*message, QStringLiteral("❌ 설정을 저장하지 못했습니다."));

@@ -158,7 +158,7 @@ TEST(TemplateScreenRules, CardFolderNameMoveTargetsAndPayloads) {
               QStringLiteral("template|00000000-0000-4000-8000-000000000001|ABCDEF01-2345-4678-89AB-CDEF01234567"));
 }
 
-TEST(TemplateScreenRules, EmptyStateFollowsSearchThenScope) {
+TEST(TemplateScreenRules, EmptyStateFollowsReadingThenSearchThenScope) {
     TemplateLibraryState state;
     const auto titleFor = [&](TemplateLibraryScope scope, const QString& search) {
         state.setTemplateLibraryScope(scope);
@@ -181,12 +181,19 @@ TEST(TemplateScreenRules, EmptyStateFollowsSearchThenScope) {
     MemoryFiles fs;
     state.libraryStore = std::make_shared<TemplateLibraryStore>(QStringLiteral("/support/TemplateLibrary.json"), fs.access());
     EXPECT_EQ(titleFor(TemplateLibraryScope::all, {}).title, QStringLiteral("라이브러리를 읽는 중입니다"));
-    EXPECT_EQ(titleFor(TemplateLibraryScope::all, QStringLiteral("x")).title, QStringLiteral("검색 결과가 없습니다"));
+    EXPECT_EQ(titleFor(TemplateLibraryScope::all, QStringLiteral("x")).title, QStringLiteral("라이브러리를 읽는 중입니다"));
+    EXPECT_TRUE(R::libraryIsBeingRead(state));
     state.setLibraryIssue(QStringLiteral("이유"));
     EXPECT_EQ(titleFor(TemplateLibraryScope::all, {}), first);
     state.setLibraryIssue(std::nullopt);
     ASSERT_TRUE(state.libraryStore->load());
+    // Read on the file's thread, not yet in the window.
+    state.setReadingLibrary(true);
+    EXPECT_EQ(titleFor(TemplateLibraryScope::all, QStringLiteral("x")).title, QStringLiteral("라이브러리를 읽는 중입니다"));
+    state.setReadingLibrary(false);
+    EXPECT_FALSE(R::libraryIsBeingRead(state));
     EXPECT_EQ(titleFor(TemplateLibraryScope::all, {}), first);
+    EXPECT_EQ(titleFor(TemplateLibraryScope::all, QStringLiteral("x")), search);
 }
 
 TEST(TemplateScreenRules, RecoveryBannerAndClearRecentsOffer) {

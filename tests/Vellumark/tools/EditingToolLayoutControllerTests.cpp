@@ -574,6 +574,7 @@ TEST(EditingToolLayoutControllerSave, FailedSavesAreReported) {
     for (const auto& operation : operations) {
         status.setStatus("x");
         operation();
+        queue.runPending();  // the write, and its outcome
         EXPECT_EQ(status.status(), "❌ 도구 배치를 저장하지 못했습니다.");
     }
     EXPECT_EQ(tools.editingToolLayout().customNames.value(Tool::trimLines), "줄");  // kept in memory

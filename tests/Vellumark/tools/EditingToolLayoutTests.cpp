@@ -262,9 +262,15 @@ TEST(EditingToolLayoutStore, SaveReportsAFileThatCannotBeWritten) {
     PreferenceStore good(dir.filePath("ok/prefs.json"), &queue);
     PreferenceStore bad(test::unwritablePreferenceFile(dir), &queue);
     const auto layout = EditingToolLayout::standard();
-    EXPECT_TRUE(EditingToolLayoutStore::save(good, layout));
+    QObject context;
+    QList<bool> written;
+    for (PreferenceStore* store : {&good, &bad}) {
+        EXPECT_TRUE(EditingToolLayoutStore::save(*store, layout));
+        store->whenWritten(&context, [&](bool ok) { written.append(ok); });
+    }
+    queue.runPending();
+    EXPECT_EQ(written, (QList<bool>{true, false}));
     EXPECT_TRUE(QFile::exists(dir.filePath("ok/prefs.json")));
-    EXPECT_FALSE(EditingToolLayoutStore::save(bad, layout));
     EXPECT_FALSE(
         EditingToolLayoutStore::save(*PreferenceStore::openReadOnly(dir.filePath("ok/prefs.json")), layout));
 }

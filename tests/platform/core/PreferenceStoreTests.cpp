@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <QDir>
 #include <QFile>
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <cstring>
@@ -226,4 +228,119 @@ TEST_F(PreferenceStoreTest, AChangeThatFailedToWriteIsTriedAgainAtTheEnd) {
         }
     }
     EXPECT_EQ(PreferenceStore::openReadOnly(file())->stringValue(QStringLiteral("k")), QStringLiteral("v"));
+}
+
+// The program's writer: the file is written on the store's own thread.
+class PreferenceWriterTest : public PreferenceStoreTest {
+protected:
+    // Holds the writer inside its first write (after the bytes, before the sync) until released.
+    struct SlowFirstWrite {
+        test::ScriptedFileSystemCalls calls;
+        QSemaphore inside;
+        QSemaphore release;
+        SlowFirstWrite() {
+            calls.before(test::ScriptedFileSystemCalls::Call::sync, 1, [this] {
+                inside.release();
+                release.acquire();
+            });
+        }
+        int renames() const {
+            return int(calls.steps().count(test::ScriptedFileSystemCalls::Call::rename));
+        }
+    };
+
+    std::unique_ptr<PreferenceStore> threadedStore() {
+        auto store = std::make_unique<PreferenceStore>(file(), &queue);
+        store->setWriterMode(SerialJobQueue::Mode::thread);
+        return store;
+    }
+    // Lets the writer end and the outcomes it sent come back to the main thread.
+    static void settle(PreferenceStore& store) {
+        ASSERT_TRUE(store.writer().waitUntilIdle(-1));
+        QCoreApplication::processEvents();
+    }
+};
+
+// While a slow disk holds one write, the window goes on changing values; the file gets them in
+// the order they were made, the newest last, and a write overtaken before it began is skipped.
+TEST_F(PreferenceWriterTest, ASlowWriteHoldsNoChangeBackAndTheNewestValueWins) {
+    SlowFirstWrite slow;
+    auto store = threadedStore();
+    QObject context;
+    QList<bool> told;
+    store->setInteger(QStringLiteral("size"), 1);
+    queue.runPending();
+    slow.inside.acquire();  // the writer is inside the first write
+
+    store->setInteger(QStringLiteral("size"), 2);
+    queue.runPending();
+    store->whenWritten(&context, [&](bool written) { told.append(written); });
+    store->setInteger(QStringLiteral("size"), 3);
+    store->setString(QStringLiteral("name"), QStringLiteral("값"));
+    queue.runPending();
+    store->whenWritten(&context, [&](bool written) { told.append(written); });
+    EXPECT_EQ(store->integerValue(QStringLiteral("size")), 3);
+    EXPECT_FALSE(QFile::exists(file()));
+    EXPECT_TRUE(told.isEmpty());
+
+    slow.release.release();
+    settle(*store);
+    EXPECT_EQ(told, (QList<bool>{true, true}));
+    EXPECT_EQ(slow.renames(), 2);  // the first write and the newest; the second gave way
+    EXPECT_TRUE(store->lastWriteSucceeded());
+    auto reopened = PreferenceStore::openReadOnly(file());
+    EXPECT_EQ(reopened->integerValue(QStringLiteral("size")), 3);
+    EXPECT_EQ(reopened->stringValue(QStringLiteral("name")), QStringLiteral("값"));
+}
+
+// The program ends while a write is held and newer values wait, some not yet handed to the
+// writer: the store's end waits for them all.
+TEST_F(PreferenceWriterTest, EveryPendingValueReachesTheFileWhenTheStoreEnds) {
+    SlowFirstWrite slow;
+    {
+        auto store = threadedStore();
+        store->setInteger(QStringLiteral("size"), 1);
+        queue.runPending();
+        slow.inside.acquire();
+        store->setInteger(QStringLiteral("size"), 2);
+        queue.runPending();
+        store->setBool(QStringLiteral("shown"), true);  // still in this turn
+        slow.release.release();
+    }
+    auto reopened = PreferenceStore::openReadOnly(file());
+    EXPECT_EQ(reopened->integerValue(QStringLiteral("size")), 2);
+    EXPECT_EQ(reopened->boolValue(QStringLiteral("shown")), true);
+}
+
+// A failure on the writer's thread is told on the main thread as any other: once for the spell,
+// with its reason, the values kept and written by the next write that succeeds.
+TEST_F(PreferenceWriterTest, AFailedWriteIsToldOnTheMainThreadAndTriedAgain) {
+    auto store = threadedStore();
+    QSignalSpy failed(store.get(), &PreferenceStore::writeFailed);
+    QSignalSpy recovered(store.get(), &PreferenceStore::writeRecovered);
+    QObject context;
+    std::optional<bool> told;
+    {
+        test::ScopedWriteFault full({test::ScopedWriteFault::Step::write, 0, ENOSPC});
+        store->setDouble(QStringLiteral("size"), 17.0);
+        queue.runPending();
+        store->whenWritten(&context, [&](bool written) { told = written; });
+        ASSERT_TRUE(store->writer().waitUntilIdle(-1));
+        EXPECT_TRUE(failed.isEmpty());  // told on the main thread, not from the writer's
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(failed.size(), 1);
+    EXPECT_EQ(told, false);
+    ASSERT_TRUE(store->lastWriteError().has_value());
+    EXPECT_EQ(store->lastWriteError()->detail, QString::fromLocal8Bit(std::strerror(ENOSPC)));
+    EXPECT_FALSE(QFile::exists(file()));
+
+    // Asking again tries the pending values again, without another change.
+    told.reset();
+    store->whenWritten(&context, [&](bool written) { told = written; });
+    queue.runPending();
+    settle(*store);
+    EXPECT_EQ(told, true);
+    EXPECT_EQ(recovered.size(), 1);
+    EXPECT_EQ(PreferenceStore::openReadOnly(file())->doubleValue(QStringLiteral("size")), 17.0);
 }

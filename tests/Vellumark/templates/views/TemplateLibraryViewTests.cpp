@@ -126,7 +126,13 @@ TEST(TemplateLibraryViewTest, TheEmptyStateFitsWhyNothingIsListed) {
         QString title;
         QString objectName;
         bool reset;
+        bool reading = false;
     } cases[] = {
+        // A search typed before the library is in finds nothing yet, and is not told so.
+        {"reading with a query", TemplateLibraryScope::all, QStringLiteral("축도"),
+         QStringLiteral("라이브러리를 읽는 중입니다"), QStringLiteral("templateEmptyState"), false, true},
+        {"reading", TemplateLibraryScope::all, {}, QStringLiteral("라이브러리를 읽는 중입니다"),
+         QStringLiteral("templateEmptyState"), false, true},
         {"search", TemplateLibraryScope::favorites, QStringLiteral("없는말"), QStringLiteral("검색 결과가 없습니다"),
          QStringLiteral("template-search-empty-state"), true},
         {"spaces", TemplateLibraryScope::favorites, QStringLiteral("  "), QStringLiteral("검색 결과가 없습니다"),
@@ -140,8 +146,8 @@ TEST(TemplateLibraryViewTest, TheEmptyStateFitsWhyNothingIsListed) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TemplateScreen s;
-        s.state.setSelectedFolderID(uuidFor(99));
+        TemplateScreen s(twoFolders(), c.reading ? SerialJobQueue::Mode::held : SerialJobQueue::Mode::inPlace);
+        if (!c.reading) s.state.setSelectedFolderID(uuidFor(99));
         s.state.setTemplateLibraryScope(c.scope);
         s.state.setTemplateSearchText(c.search);
         TemplateEmptyStateView* empty = s.view->emptyState();
@@ -150,6 +156,19 @@ TEST(TemplateLibraryViewTest, TheEmptyStateFitsWhyNothingIsListed) {
         EXPECT_EQ(empty->content().title, c.title);
         EXPECT_EQ(empty->objectName(), c.objectName);
         EXPECT_EQ(empty->resetButton() != nullptr, c.reset);
+        if (c.reading) {
+            // No count of a library not read, and the query, kept, is answered once it is in.
+            EXPECT_EQ(s.view->countLabel()->text(), QString());
+            EXPECT_TRUE(s.view->searchResultsMark()->isHidden());
+            EXPECT_EQ(s.view->searchBar()->field()->text(), c.search);
+            s.controller.jobs().runAll();
+            TemplateScreen::settle();
+            EXPECT_EQ(s.view->emptyState(), nullptr);
+            EXPECT_EQ(s.view->cards().size(), c.search.isEmpty() ? 4 : 1);
+            EXPECT_EQ(s.view->countLabel()->text(), c.search.isEmpty() ? QStringLiteral("4개의 템플릿")
+                                                                        : QStringLiteral("1개의 템플릿"));
+            EXPECT_EQ(s.view->searchResultsMark()->isHidden(), c.search.isEmpty());
+        }
         if (c.reset) {
             empty->resetButton()->click();
             TemplateScreen::settle();
@@ -381,6 +400,31 @@ TEST(TemplateLibraryViewTest, FolderRowsCarryTheirPayloadAndTakeDrops) {
     rows = s.view->sidebar()->folderRows();
     EXPECT_FALSE(rows[0]->dropText(QStringLiteral("folder|") + uuidString(uuidFor(1))));
     EXPECT_EQ(shape(s.state.folders()), QStringLiteral("수요[인사,축도] 주일[인사,광고]"));
+}
+
+// A library of many folders makes the rows in view and a few around them, not one for each
+// folder; the others are made as they scroll into view.
+TEST(TemplateLibraryViewTest, FolderRowsAreMadeAsTheyComeIntoView) {
+    QList<TemplateFolder> folders;
+    for (int f = 0; f < 120; ++f) folders.append({uuidFor(1000 + f), QStringLiteral("폴더 %1").arg(f), {}});
+    TemplateScreen s(folders);
+    s.window.show();
+    TemplateSidebar* sidebar = s.view->sidebar();
+    QList<TemplateFolderRow*> rows = sidebar->folderRows();
+    ASSERT_FALSE(rows.isEmpty());
+    EXPECT_LT(rows.size(), 60);
+    EXPECT_EQ(rows.first()->menuButton()->accessibleName(), QStringLiteral("폴더 0 폴더 관리"));
+
+    sidebar->list()->scrollToBottom();
+    rows = sidebar->folderRows();
+    ASSERT_FALSE(rows.isEmpty());
+    EXPECT_EQ(rows.last()->menuButton()->accessibleName(), QStringLiteral("폴더 119 폴더 관리"));
+    // A folder renamed while its row is out of view shows its new name when it comes back.
+    QList<TemplateFolder> renamed = s.state.folders();
+    renamed[0].name = QStringLiteral("첫 폴더");
+    s.state.setFolders(renamed);
+    sidebar->list()->scrollToTop();
+    EXPECT_EQ(sidebar->folderRows().first()->menuButton()->accessibleName(), QStringLiteral("첫 폴더 폴더 관리"));
 }
 
 // --- Cards -----------------------------------------------------------------------------------------

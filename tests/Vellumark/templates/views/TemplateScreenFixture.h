@@ -32,9 +32,11 @@ struct TemplateScreen {
     TemplateLibraryView* view = nullptr;
     TemplatePresentations* dialogs = nullptr;
 
-    explicit TemplateScreen(const QList<TemplateFolder>& folders = twoFolders()) {
+    // `jobs`: held, the library is still being read until `controller.jobs().runAll()`.
+    explicit TemplateScreen(const QList<TemplateFolder>& folders = twoFolders(),
+                            SerialJobQueue::Mode jobs = SerialJobQueue::Mode::inPlace) {
         state.libraryStore = std::make_unique<TemplateLibraryStore>(libraryPath(), TemplateLibraryFileAccess::live());
-        controller.setJobMode(SerialJobQueue::Mode::inPlace);
+        controller.setJobMode(jobs);
         writeLibrary(folders);
         controller.loadLibrary();
         view = new TemplateLibraryView(state, controller, &window);
