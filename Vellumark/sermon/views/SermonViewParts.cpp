@@ -2,8 +2,11 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QApplication>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QPainterPath>
 #include <QScrollBar>
 #include <QTextLayout>
 #include <QWheelEvent>
@@ -368,6 +371,56 @@ void SermonChoiceButton::paintEvent(QPaintEvent*) {
 
 // --- HorizontalStrip ---------------------------------------------------------------------------
 
+namespace {
+
+// The arrow at a cut edge of a strip: a small disc on the card with a chevron pointing on.
+class StripArrow : public QAbstractButton {
+public:
+    static constexpr int kSide = 24;
+
+    StripArrow(Qt::Edge edge, QWidget* parent) : QAbstractButton(parent), m_edge(edge) {
+        setObjectName(edge == Qt::LeftEdge ? QStringLiteral("stripLeftArrow") : QStringLiteral("stripRightArrow"));
+        setAccessibleName(edge == Qt::LeftEdge ? QStringLiteral("왼쪽으로 넘기기") : QStringLiteral("오른쪽으로 넘기기"));
+        // A pointer's shortcut: the keyboard moves along the row by Tab, which scrolls it.
+        setFocusPolicy(Qt::NoFocus);
+        setCursor(Qt::PointingHandCursor);
+        setFixedSize(kSide, kSide);
+        setAttribute(Qt::WA_Hover);
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QColor fill = VellumarkDesign::panel(palette());
+        if (isDown())
+            fill = fill.darker(112);
+        else if (underMouse())
+            fill = fill.darker(105);
+        const QRectF disc = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        p.setPen(QPen(palette().color(QPalette::Mid), 1));
+        p.setBrush(fill);
+        p.drawEllipse(disc);
+        // The chevron, its tip toward the edge it leads past.
+        const qreal reach = kSide * 0.14;
+        const QPointF centre = disc.center() + QPointF(m_edge == Qt::LeftEdge ? -1 : 1, 0);
+        const qreal tip = m_edge == Qt::LeftEdge ? -reach : reach;
+        QPainterPath chevron;
+        chevron.moveTo(centre + QPointF(-tip, -2 * reach));
+        chevron.lineTo(centre + QPointF(tip, 0));
+        chevron.lineTo(centre + QPointF(-tip, 2 * reach));
+        p.setPen(QPen(primary(palette(), 0.75), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(chevron);
+    }
+
+private:
+    Qt::Edge m_edge;
+};
+
+}  // namespace
+
 HorizontalStrip::HorizontalStrip(QWidget* content, QWidget* parent) : QScrollArea(parent) {
     // Its buttons take the focus; the strip around them is no stop of its own, where the focus
     // would show on nothing.
@@ -378,6 +431,16 @@ HorizontalStrip::HorizontalStrip(QWidget* content, QWidget* parent) : QScrollAre
     setWidgetResizable(true);
     viewport()->setAutoFillBackground(false);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // Made after the viewport, so they lie above it.
+    m_leftArrow = new StripArrow(Qt::LeftEdge, this);
+    m_rightArrow = new StripArrow(Qt::RightEdge, this);
+    connect(m_leftArrow, &QAbstractButton::clicked, this, [this] { scrollPage(Qt::LeftEdge); });
+    connect(m_rightArrow, &QAbstractButton::clicked, this, [this] { scrollPage(Qt::RightEdge); });
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &HorizontalStrip::updateEdges);
+    connect(horizontalScrollBar(), &QScrollBar::rangeChanged, this, &HorizontalStrip::updateEdges);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && widget() && widget()->isAncestorOf(now)) reveal(now);
+    });
     if (content) replaceContent(content);
 }
 
@@ -398,17 +461,95 @@ void HorizontalStrip::replaceContent(QWidget* content) {
         const int reach = kFocusRingReach;
         layout->setContentsMargins(reach, reach, reach, reach);
     }
+    // The cut edges fade the content itself, so the fade shows on whatever lies behind the row.
+    auto* fade = new QGraphicsOpacityEffect;
+    // Whole where the mask is opaque (the effect's own default draws everything at 70%).
+    fade->setOpacity(1.0);
+    fade->setEnabled(false);
+    content->setGraphicsEffect(fade);
     setWidget(content);
     // The scroll area gives its widget a background of its own; the strip lies on the card.
     content->setAutoFillBackground(false);
     // As high as the new content: the layout around asks again.
     updateGeometry();
+    updateEdges();
+}
+
+bool HorizontalStrip::isCutAt(Qt::Edge edge) const {
+    const QScrollBar* bar = horizontalScrollBar();
+    return edge == Qt::LeftEdge ? bar->value() > bar->minimum() : bar->value() < bar->maximum();
+}
+
+QAbstractButton* HorizontalStrip::arrow(Qt::Edge edge) const {
+    return edge == Qt::LeftEdge ? m_leftArrow : m_rightArrow;
+}
+
+void HorizontalStrip::scrollPage(Qt::Edge edge) {
+    const int width = viewport()->width();
+    const int page = std::max(width - 2 * kFadeWidth, width / 2);
+    QScrollBar* bar = horizontalScrollBar();
+    bar->setValue(bar->value() + (edge == Qt::LeftEdge ? -page : page));
+}
+
+void HorizontalStrip::updateEdges() {
+    const bool left = isCutAt(Qt::LeftEdge);
+    const bool right = isCutAt(Qt::RightEdge);
+    const QRect shown = viewport()->geometry();
+    const int top = shown.center().y() - StripArrow::kSide / 2 + 1;
+    m_leftArrow->move(shown.left() + kFocusRingReach, top);
+    m_rightArrow->move(shown.right() + 1 - kFocusRingReach - StripArrow::kSide, top);
+    m_leftArrow->setVisible(left);
+    m_rightArrow->setVisible(right);
+    auto* fade = widget() ? qobject_cast<QGraphicsOpacityEffect*>(widget()->graphicsEffect()) : nullptr;
+    if (!fade) return;
+    fade->setEnabled(left || right);
+    if (!left && !right) return;
+    // In the content's own coordinates: the part the row shows starts where it is scrolled to.
+    const qreal from = horizontalScrollBar()->value();
+    const qreal width = std::max(1, shown.width());
+    const qreal share = std::min(0.5, kFadeWidth / width);
+    QLinearGradient mask(from, 0, from + width, 0);
+    mask.setColorAt(0, left ? Qt::transparent : Qt::black);
+    mask.setColorAt(share, Qt::black);
+    mask.setColorAt(1 - share, Qt::black);
+    mask.setColorAt(1, right ? Qt::transparent : Qt::black);
+    fade->setOpacityMask(mask);
+}
+
+void HorizontalStrip::resizeEvent(QResizeEvent* event) {
+    QScrollArea::resizeEvent(event);
+    updateEdges();
+}
+
+void HorizontalStrip::reveal(QWidget* focused) {
+    // A tile just built has its place once the content is laid out and sized to the row.
+    if (QLayout* layout = widget()->layout()) layout->activate();
+    QEvent request(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(this, &request);
+    // The least turn that shows the tile whole with a fade's width to spare on either side.
+    const int from = focused->mapTo(widget(), QPoint(0, 0)).x() - kFadeWidth;
+    const int to = from + focused->width() + 2 * kFadeWidth;
+    QScrollBar* bar = horizontalScrollBar();
+    int value = bar->value();
+    if (from < value)
+        value = from;
+    else if (to > value + viewport()->width())
+        value = to - viewport()->width();
+    bar->setValue(std::clamp(value, bar->minimum(), bar->maximum()));
 }
 
 void HorizontalStrip::wheelEvent(QWheelEvent* event) {
+    // Either way of turning scrolls the row; where it can go no further that way, the wheel is
+    // the page's around it.
     const QPoint delta = event->angleDelta();
     const int step = std::abs(delta.x()) > std::abs(delta.y()) ? delta.x() : delta.y();
-    horizontalScrollBar()->setValue(horizontalScrollBar()->value() - step / 2);
+    QScrollBar* bar = horizontalScrollBar();
+    const int target = std::clamp(bar->value() - step / 2, bar->minimum(), bar->maximum());
+    if (target == bar->value()) {
+        event->ignore();
+        return;
+    }
+    bar->setValue(target);
     event->accept();
 }
 

@@ -139,10 +139,16 @@ private:
     bool m_selected = false;
 };
 
-// A row that scrolls sideways without scroll bars; the mouse wheel scrolls it too.
+// A row that scrolls sideways without scroll bars. Where it cuts its content, that edge fades
+// out and shows an arrow that turns a page that way (a click target, no Tab stop); the wheel
+// scrolls it sideways whichever way it turns, and a tile that takes the focus, however it came,
+// is scrolled into view clear of the fades.
 class HorizontalStrip : public QScrollArea {
     Q_OBJECT
 public:
+    // How wide the fade at a cut edge is; a focused tile is kept this far inside the row.
+    static constexpr int kFadeWidth = 36;
+
     // Takes ownership of `content`.
     explicit HorizontalStrip(QWidget* content = nullptr, QWidget* parent = nullptr);
 
@@ -151,12 +157,28 @@ public:
     // of the change.
     void replaceContent(QWidget* content);
 
+    // Whether the content goes on past the left or the right edge.
+    bool isCutAt(Qt::Edge edge) const;
+    // The arrow at the left or the right edge, shown while the content is cut there.
+    QAbstractButton* arrow(Qt::Edge edge) const;
+    // Scrolls toward an edge by a page: the row's width less the fades, so that what stood
+    // faded at the far edge stands clear.
+    void scrollPage(Qt::Edge edge);
+
     // As high as its content; as wide as the row gives it.
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 protected:
     void wheelEvent(QWheelEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void updateEdges();
+    void reveal(QWidget* focused);
+
+    QAbstractButton* m_leftArrow = nullptr;
+    QAbstractButton* m_rightArrow = nullptr;
 };
 
 // Shows or hides a widget that may not be placed yet: an unplaced one is never shown as a

@@ -5,8 +5,11 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 
 #include "Vellumark/sermon/views/SermonInputCards.h"
+#include "Vellumark/sermon/views/SermonMaterialsView.h"
 #include "Vellumark/sermon/views/SermonQuickPickerViews.h"
 #include "Vellumark/templates/TemplateLibraryState.h"
 #include "platform/core/Encoding.h"
@@ -18,10 +21,15 @@ namespace {
 using namespace Qt::StringLiterals;
 using MaterialKind = SermonMaterialKind;
 using Kind = SermonResourcePreparationState::Kind;
+using sermonViews::HorizontalStrip;
 using sermonViews::SermonChoiceButton;
 
 class SermonInputCardTest : public test::SermonViewsFixture {
 protected:
+    // How wide an input card stands in the window at its default width: the window less the
+    // screen's sidebar, its divider and the column's margins.
+    static constexpr int kDefaultCardWidth = 1120 - SermonMaterialsView::kSidebarWidth - 1 - 2 * 22;
+
     std::unique_ptr<SermonInputCard> card(MaterialKind kind) {
         std::unique_ptr<SermonInputCard> made(kind == MaterialKind::hymn ? SermonInputCard::hymnCard(context)
                                                                          : SermonInputCard::materialCard(context, kind));
@@ -60,6 +68,16 @@ protected:
         QList<BibleQuickBook> books;
         for (int i = 1; i <= count; ++i)
             books << BibleQuickBook{u"신약 %1서"_s.arg(i), u"B%1"_s.arg(i), BibleTestament::new_, {{1, {1, 2}}}};
+        return books;
+    }
+    // The 39 books of the Old Testament, as the Korean translations name them.
+    static QList<BibleQuickBook> oldTestament() {
+        const QStringList names = u"창세기 출애굽기 레위기 민수기 신명기 여호수아 사사기 룻기 사무엘상 사무엘하 열왕기상 "
+                                  u"열왕기하 역대상 역대하 에스라 느헤미야 에스더 욥기 시편 잠언 전도서 아가 이사야 예레미야 "
+                                  u"예레미야애가 에스겔 다니엘 호세아 요엘 아모스 오바댜 요나 미가 나훔 하박국 스바냐 학개 "
+                                  u"스가랴 말라기"_s.split(u' ');
+        QList<BibleQuickBook> books;
+        for (const QString& name : names) books << BibleQuickBook{name, name.left(1), BibleTestament::old, {{1, {1, 2}}}};
         return books;
     }
 };
@@ -446,6 +464,64 @@ TEST_F(SermonInputCardTest, ABookTileReachedByTabShowsTheWholeFocusRing) {
     QTest::keyClick(reached.last(), Qt::Key_Space);
     settle();
     EXPECT_EQ(state.selectedBibleQuickBookID(), reached.last()->property("bookName").toString());
+}
+
+// The long book row says that it goes on: the cut edge shows its arrow, the wheel turns it, and
+// a book that takes the focus while out of sight comes into view before Space picks it.
+TEST_F(SermonInputCardTest, TheBookRowShowsWhereItGoesOnAndBringsTheFocusedBookIntoView) {
+    prepareInitialResources();
+    state.setBibleQuickBooks(oldTestament());
+    auto view = card(MaterialKind::bible);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    auto* picker = view->findChild<BibleQuickPicker*>();
+    auto* strip = named<HorizontalStrip>(view.get(), u"bible-book-scroll"_s);
+    QScrollBar* bar = strip->horizontalScrollBar();
+    const QList<QList<SermonChoiceButton*>> rows = picker->bookRows();
+    ASSERT_EQ(rows.size(), 3);
+    ASSERT_EQ(rows[0].size(), 13);
+    EXPECT_FALSE(strip->arrow(Qt::LeftEdge)->isVisible());
+    EXPECT_TRUE(strip->arrow(Qt::RightEdge)->isVisible());
+    // The ordinary wheel turns the row.
+    const QPointF at(200, 60);
+    QWheelEvent down(at, strip->viewport()->mapToGlobal(at), {}, {0, -120}, Qt::NoButton, Qt::NoModifier,
+                     Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(strip->viewport(), &down);
+    EXPECT_GT(bar->value(), 0);
+    EXPECT_TRUE(strip->arrow(Qt::LeftEdge)->isVisible());
+    // To the end by its arrow.
+    while (strip->arrow(Qt::RightEdge)->isVisible()) QTest::mouseClick(strip->arrow(Qt::RightEdge), Qt::LeftButton);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    SermonChoiceButton* genesis = rows[0][0];
+    EXPECT_FALSE(strip->viewport()->rect().contains(QRect(genesis->mapTo(strip->viewport(), QPoint()), genesis->size())));
+    genesis->setFocus(Qt::OtherFocusReason);
+    EXPECT_EQ(bar->value(), 0);
+    QTest::keyClick(genesis, Qt::Key_Space);
+    settle();
+    EXPECT_EQ(state.selectedBibleQuickBookID(), u"창세기"_s);
+    EXPECT_FALSE(strip->arrow(Qt::LeftEdge)->isVisible());
+}
+
+// Pictures of the book row at the window's default width, at its start, middle and end.
+TEST_F(SermonInputCardTest, KeepsPicturesOfTheBookRow) {
+    if (qEnvironmentVariableIsEmpty("VELLUMARK_VIEW_PICTURES")) GTEST_SKIP() << "no picture folder named";
+    prepareInitialResources();
+    state.setBibleQuickBooks(oldTestament());
+    keepPictures(
+        u"bible-book-row"_s,
+        [&]() -> QWidget* {
+            controller.selectBibleQuickBook(oldTestament()[0]);
+            return SermonInputCard::materialCard(context, MaterialKind::bible);
+        },
+        QSize(kDefaultCardWidth, 900), [&](QWidget* view, const SavePicture& save) {
+            auto* strip = named<HorizontalStrip>(view, u"bible-book-scroll"_s);
+            QWidget* picker = view->findChild<BibleQuickPicker*>();
+            QScrollBar* bar = strip->horizontalScrollBar();
+            for (const auto& [ending, value] : {std::pair(u"-start"_s, 0), std::pair(u"-middle"_s, bar->maximum() / 2),
+                                                std::pair(u"-end"_s, bar->maximum())}) {
+                bar->setValue(value);
+                save(ending, picker);
+            }
+        });
 }
 
 }  // namespace

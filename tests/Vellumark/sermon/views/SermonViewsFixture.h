@@ -75,8 +75,11 @@ public:
     }
 
     // Saves pictures of a view, built once in the light and once in the dark palette, when
-    // VELLUMARK_VIEW_PICTURES names a folder, to look at by eye.
-    void keepPictures(const QString& name, const std::function<QWidget*()>& build, QSize size = {}) {
+    // VELLUMARK_VIEW_PICTURES names a folder, to look at by eye. `shots`, when given, takes the
+    // pictures of the shown view itself: it calls `save` with a name's ending and a widget.
+    using SavePicture = std::function<void(const QString& ending, QWidget* widget)>;
+    void keepPictures(const QString& name, const std::function<QWidget*()>& build, QSize size = {},
+                      const std::function<void(QWidget* view, const SavePicture& save)>& shots = {}) {
         const QString folder = qEnvironmentVariable("VELLUMARK_VIEW_PICTURES");
         if (folder.isEmpty()) return;
         const QPalette light = QApplication::palette();
@@ -98,7 +101,14 @@ public:
             view->show();
             settle();
             QCoreApplication::sendPostedEvents();
-            view->grab().save(QDir(folder).filePath(name + QLatin1Char('-') + suffix + QStringLiteral(".png")));
+            const SavePicture save = [&](const QString& ending, QWidget* widget) {
+                settle();
+                widget->grab().save(QDir(folder).filePath(name + ending + QLatin1Char('-') + suffix + QStringLiteral(".png")));
+            };
+            if (shots)
+                shots(view.get(), save);
+            else
+                save({}, view.get());
         }
         QApplication::setPalette(light);
     }
