@@ -86,6 +86,8 @@ void ContentView::build() {
     column->addWidget(viewParts::divider());
 
     m_statusBar = new WorkspaceStatusBar(m_session->status, m_session->busy);
+    // Where the window has room sheets leave it uncovered: actions inside them report there.
+    m_statusBar->setObjectName(viewParts::kWindowStatusBarName);
     m_statusBar->setOpenSettings([this] { m_session->shell.setShowAppSettings(true); });
     column->addWidget(m_statusBar);
     m_settingsPresentations =
@@ -158,6 +160,10 @@ void ContentView::showMode() {
 void ContentView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!m_session->hasAppeared()) m_session->handleAppearance();
+}
+
+bool ContentView::focusNextPrevChild(bool next) {
+    return viewParts::focusNextTabStop(this, next) || QWidget::focusNextPrevChild(next);
 }
 
 void ContentView::handleDisappearance() {

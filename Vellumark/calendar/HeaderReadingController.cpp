@@ -324,6 +324,13 @@ void HeaderReadingController::retryChurchCalendarTopReading() {
     m_.preparation.prepareSermonResource(headerBibleResource(), true);
 }
 
+bool HeaderReadingController::canRetryChurchCalendarTopReading() const {
+    const std::optional<CCSnapshot> snapshot = calendarSnapshot();
+    return snapshot && snapshot->reading.status == CCReadingSelectionStatus::selected &&
+           m_.preparation.sermonResourcePreparationState(headerBibleResource()).kind ==
+               PreparationKind::failed;
+}
+
 TopReadingPanelInputs::Action HeaderReadingController::unavailableChurchCalendarFullReadingAction(
     const OrvelTopReadingSnapshot& topSnapshot, const std::optional<CCSnapshot>& calendarSnapshot) {
     if (!calendarSnapshot || !isUsableReading(calendarSnapshot->reading)) return {};
@@ -367,7 +374,8 @@ HeaderBibleVersePanel HeaderReadingController::headerBibleVersePanel() {
         inputs.snapshot = churchCalendarTopReadingSnapshot(snapshot);
         inputs.openFullReading = action(&HeaderReadingController::previewChurchCalendarReading);
         inputs.openUnavailableFullReading = unavailableChurchCalendarFullReadingAction(inputs.snapshot, snapshot);
-        inputs.retry = action(&HeaderReadingController::retryChurchCalendarTopReading);
+        if (canRetryChurchCalendarTopReading())
+            inputs.retry = action(&HeaderReadingController::retryChurchCalendarTopReading);
         return panel;
     }
     panel.identifier = HeaderBibleVersePanel::kTodayIdentifier;

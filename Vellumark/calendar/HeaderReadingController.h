@@ -120,6 +120,10 @@ public:
     // Opens the Sunday's whole reading in the worship-materials preview.
     void previewChurchCalendarReading();
     void retryChurchCalendarTopReading();
+    // Whether the lectionary panel's retry can help: only the Bible text of a selected reading
+    // is read again. A calendar whose files failed is not read again while the program runs,
+    // and a verse the Bible's data refuses stays refused.
+    bool canRetryChurchCalendarTopReading() const;
     // The full-reading action offered while the first verse cannot be shown but the whole
     // reading has real text; none otherwise.
     TopReadingPanelInputs::Action unavailableChurchCalendarFullReadingAction(

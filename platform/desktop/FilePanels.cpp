@@ -2,10 +2,41 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
+#include <QLocale>
+#include <QStyle>
+#include <QTreeView>
+#include <algorithm>
 
 #include "platform/core/MainQueue.h"
 
 namespace vm {
+
+namespace {
+
+// The detail view's date column as wide as the whole dates the view writes (in Korean
+// "26. 12. 28. 오후 10:58"), which Qt's own width cuts short. The desktop's own dialog has no
+// such view and is left as it is.
+void fitDateColumn(QFileDialog* dialog) {
+    auto* view = dialog->findChild<QTreeView*>();
+    if (!view) return;
+    constexpr int kDateColumn = 3;
+    const QFontMetrics metrics(view->font());
+    int widest = 0;
+    // Two-digit months, days and hours, in the morning and in the afternoon, as the system's
+    // locale writes them (the file system model's) and as the program's own does.
+    for (const QLocale& locale : {QLocale::system(), QLocale()})
+        for (const QTime time : {QTime(10, 58), QTime(22, 58)})
+            widest = std::max(widest, metrics.horizontalAdvance(locale.toString(
+                                          QDateTime(QDate(2026, 12, 28), time), QLocale::ShortFormat)));
+    // The text's margins in a cell, and room for the header's sort mark.
+    const int margins =
+        2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1) + 16;
+    QHeaderView* header = view->header();
+    header->resizeSection(kDateColumn, std::max(header->sectionSize(kDateColumn), widest + margins));
+}
+
+}  // namespace
 
 void QtFilePanels::present(const FilePanelRequest& request, Completion completion) {
     auto* dialog = new QFileDialog(m_window, request.title);
@@ -32,6 +63,7 @@ void QtFilePanels::present(const FilePanelRequest& request, Completion completio
         break;
     }
     if (!request.nameFilters.isEmpty()) dialog->setNameFilter(request.nameFilters.join(QLatin1Char(' ')));
+    fitDateColumn(dialog);
 
     // Answered once, whichever way the dialog ends.
     auto answer = std::make_shared<Completion>(std::move(completion));

@@ -237,12 +237,15 @@ QWidget* AIReviewView::inlinePane(const AIResult& sheet) {
     auto* rows = new QVBoxLayout(list);
     rows->setContentsMargins(0, 0, 6, 0);
     rows->setSpacing(12);
-    rows->setAlignment(Qt::AlignTop);
     for (qsizetype i = 0; i < sheet.suggestions.size(); ++i) {
         auto* row = new AISuggestionReviewRow(sheet, i, m_ai, m_review);
         m_rows.append(row);
         rows->addWidget(row);
     }
+    // The cards stand at the top at their own height, each editor right under its text; the
+    // room left stays below the last (an editor grows, and the list's alignment alone would not
+    // hold a card that can grow).
+    rows->addStretch(1);
     column->addWidget(scrolling(list), 1);
     return pane;
 }

@@ -86,11 +86,12 @@ protected:
     }
 };
 
-// The one state line: callout, secondary, at most two lines.
+// The one state line: callout, secondary, at most two lines, as tall as its text needs there.
 LineLimitedLabel* stateText() {
     auto* label = new LineLimitedLabel(textStyleFont(TextStyle::callout), 2);
     useSecondaryForeground(label);
     label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    label->setHeightFollowsWidth(true);
     return label;
 }
 
@@ -383,8 +384,9 @@ VLTopReadingCompactView::VLTopReadingCompactView(PreferenceStore& preferences, Q
 
     auto statePage = [](QWidget* symbol, LineLimitedLabel** label, QPushButton** button, const QString& title) {
         auto* page = new QWidget;
+        // Its parts stand at the top; the row itself takes the page's height, which is what
+        // the message needs at the panel's width (an aligned row keeps to its one-line hint).
         auto* line = row(8, page);
-        line->setAlignment(Qt::AlignTop);
         line->addWidget(symbol, 0, Qt::AlignTop);
         *label = stateText();
         line->addWidget(*label, 1, Qt::AlignTop);
@@ -524,10 +526,23 @@ void VLTopReadingCompactView::showSnapshot() {
             }
         },
         m_inputs.snapshot.value());
-    // The stack is as tall as the page on show.
-    m_states->setFixedHeight(m_states->currentWidget()->sizeHint().height());
-    if (m_states->currentWidget() == m_readingArea) m_states->setFixedHeight(kReadingAreaHeight);
+    fitStateHeight();
     showReadingDisplay();
+}
+
+void VLTopReadingCompactView::fitStateHeight() {
+    QWidget* page = m_states->currentWidget();
+    if (page == m_readingArea) return m_states->setFixedHeight(kReadingAreaHeight);
+    // The page on show at the panel's width: a message takes the second line it needs there.
+    const int width = m_states->width();
+    const int height =
+        page->hasHeightForWidth() && width > 0 ? page->heightForWidth(width) : page->sizeHint().height();
+    m_states->setFixedHeight(std::max(height, page->minimumSizeHint().height()));
+}
+
+void VLTopReadingCompactView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fitStateHeight();
 }
 
 void VLTopReadingCompactView::showReadingDisplay() {

@@ -193,12 +193,15 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     friend class TopReadingEditor;
     void loadDisplayOverrides();
     void storeDisplayOverrides();
     void showSnapshot();
+    // The states' height: the reading area's, or what the state's line needs at this width.
+    void fitStateHeight();
     void showReadingDisplay();
     void closeEditor();
 

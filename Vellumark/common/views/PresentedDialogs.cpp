@@ -134,10 +134,9 @@ PresentedDialog* PresentedDialogs::makeAlert(AlertSpec spec, std::optional<Alert
             [coordinator, field = spec.field, action = std::move(spec.action)] {
                 coordinator->runAction(field, action);
             });
-    if (field)
-        connect(field, &QLineEdit::returnPressed, confirm, [field, confirm] {
-            if (!field->text().trimmed().isEmpty()) confirm->click();
-        });
+    // Return in the name field is the confirming button, a blank name included: the action says
+    // what is wrong, as it does for the button.
+    if (field) connect(field, &QLineEdit::returnPressed, confirm, &QPushButton::click);
     return dialog;
 }
 

@@ -29,7 +29,7 @@ public:
 
     const QString& field() const { return m_field; }
     void reject() override;
-    // Shows the sheet where `viewParts::placeSheet` puts it, clear of the window's header.
+    // Shows the sheet where and at the size `viewParts::placeSheet` gives it in its window.
     void setVisible(bool visible) override;
 
 protected:
@@ -90,9 +90,9 @@ public:
     // A dialog of the host's window for a field, titled; `escape` as for `PresentedDialog`.
     PresentedDialog* makeDialog(const QString& field, const QString& title, std::function<void()> escape = {}) const;
     // The alert of a spec, asking for a name when `name` is given. Escape is "취소". Return in
-    // the name field is the confirming button while the name is more than white space, and
-    // does nothing otherwise (the button itself stays there, and tells what is wrong when
-    // pressed); an alert without a name field answers no key with its confirming button.
+    // the name field does what the confirming button does, whatever the name (a blank one gets
+    // the action's own message); an alert without a name field answers no key with its
+    // confirming button.
     PresentedDialog* makeAlert(AlertSpec spec, std::optional<AlertNameField> name = std::nullopt) const;
 
     PresentationCoordinator& coordinator() const { return m_coordinator; }

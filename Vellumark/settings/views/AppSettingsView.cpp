@@ -17,7 +17,10 @@ using namespace settingsViews;
 AppSettingsView::AppSettingsView(SettingsController& controller, std::function<void()> close, QWidget* parent)
     : CanvasView(parent) {
     setObjectName(QStringLiteral("appSettingsView"));
-    frameAsSheet({kWidth, kHeight}, buildHeader(), buildCards(controller), buildFooter(controller, std::move(close)));
+    // The cards scroll, so the sheet may be shorter than its size where the window is; its
+    // header and footer stay whole.
+    frameAsSheet({kWidth, kHeight}, buildHeader(), buildCards(controller),
+                 buildFooter(controller, std::move(close)), Body::scrolls);
 }
 
 QWidget* AppSettingsView::buildHeader() {

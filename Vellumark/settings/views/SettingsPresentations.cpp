@@ -1,8 +1,8 @@
 #include "Vellumark/settings/views/SettingsPresentations.h"
 
 #include <QPushButton>
-#include <QVBoxLayout>
 
+#include "Vellumark/common/views/SheetFrame.h"
 #include "Vellumark/settings/SettingsController.h"
 #include "Vellumark/settings/views/AppSettingsView.h"
 #include "Vellumark/settings/views/OnboardingView.h"
@@ -13,13 +13,6 @@ namespace {
 
 std::optional<QString> shownWhile(bool shown) {
     return shown ? std::optional(QStringLiteral("shown")) : std::nullopt;
-}
-
-void fill(QDialog* dialog, QWidget* content) {
-    auto* layout = new QVBoxLayout(dialog);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(content);
-    dialog->setFixedSize(content->size());
 }
 
 }  // namespace
@@ -53,7 +46,7 @@ QDialog* SettingsPresentations::buildOnboarding() {
     m_controller.refreshAccessibilityTrustOnShowing();
     PresentedDialog* dialog = m_sheets->makeDialog(kOnboarding, QStringLiteral("Vellumark 시작하기"));
     auto* view = new OnboardingView(m_controller, [this] { m_coordinator.runAction(kOnboarding, {}); });
-    fill(dialog, view);
+    viewParts::fillSheet(dialog, view);
     // Nothing but the start button closes it, so the window offers no close box either.
     dialog->setWindowFlag(Qt::WindowCloseButtonHint, false);
     // Return starts, as the sheet's one primary action.
@@ -64,7 +57,8 @@ QDialog* SettingsPresentations::buildOnboarding() {
 QDialog* SettingsPresentations::buildAppSettings() {
     m_controller.refreshAccessibilityTrustOnShowing();
     PresentedDialog* dialog = m_sheets->makeDialog(kAppSettings, QStringLiteral("Vellumark 설정"));
-    fill(dialog, new AppSettingsView(m_controller, [this] { m_coordinator.runAction(kAppSettings, {}); }));
+    viewParts::fillSheet(
+        dialog, new AppSettingsView(m_controller, [this] { m_coordinator.runAction(kAppSettings, {}); }));
     return dialog;
 }
 

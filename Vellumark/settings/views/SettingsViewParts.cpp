@@ -30,8 +30,13 @@ void whenChanged(StateSlice& slice, QStringList fields, QObject* context, std::f
                      });
 }
 
-void CanvasView::frameAsSheet(QSize size, QWidget* header, QWidget* body, QWidget* footer) {
-    setFixedSize(size);
+void CanvasView::frameAsSheet(QSize size, QWidget* header, QWidget* body, QWidget* footer, Body kind) {
+    if (kind == Body::scrolls) {
+        setFixedWidth(size.width());
+        resize(size);
+    } else {
+        setFixedSize(size);
+    }
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);

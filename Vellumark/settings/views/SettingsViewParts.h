@@ -29,9 +29,11 @@ class CanvasView : public QWidget {
 public:
     using QWidget::QWidget;
 
-    // Lays the view out as a sheet of a fixed size: the header, a divider, the body taking the
-    // rest, a divider, the footer.
-    void frameAsSheet(QSize size, QWidget* header, QWidget* body, QWidget* footer);
+    // Lays the view out as a sheet of `size`: the header, a divider, the body taking the rest, a
+    // divider, the footer. A body that scrolls lets the sheet be shorter where the window has no
+    // room for it, its width kept; any other sheet keeps its size.
+    enum class Body { fixed, scrolls };
+    void frameAsSheet(QSize size, QWidget* header, QWidget* body, QWidget* footer, Body kind = Body::fixed);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -170,7 +170,10 @@ TemplateImportPreviewView::TemplateImportPreviewView(TemplateLibraryState& state
                                                      TemplateLibraryController& controller, QWidget* parent)
     : QWidget(parent), m_state(state) {
     setObjectName(QStringLiteral("template-import-preview"));
-    setFixedSize(680, 620);
+    // 680 × 620, kept except where the window has no room: then shorter, its list scrolling.
+    setFixedWidth(680);
+    setMaximumHeight(620);
+    resize(680, 620);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(20);

@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "Vellumark/common/views/PresentedDialogs.h"
+#include "Vellumark/common/views/SheetFrame.h"
 #include "Vellumark/common/views/VellumarkDesign.h"
 #include "Vellumark/common/views/ViewParts.h"
 #include "Vellumark/templates/TemplateLibraryController.h"
@@ -145,7 +146,7 @@ QDialog* TemplatePresentations::buildImportPreview() {
     PresentedDialog* dialog = m_dialogs->makeDialog(kImportPreview, QStringLiteral("가져오기 미리보기"));
     useCanvas(dialog);
     auto* preview = new TemplateImportPreviewView(m_state, m_controller);
-    bareColumn(dialog)->addWidget(preview);
+    fillSheet(dialog, preview);
     // Return confirms only while confirming is offered: a disabled default button does nothing.
     preview->confirmButton()->setDefault(true);
     return dialog;

@@ -194,7 +194,10 @@ QDialog* EditingToolPresentations::buildPromptEditor(const AIControllers& ai) {
     auto* view = new AIPromptEditorView(tool, shownName, ai.state, ai.prompts,
                                         [this] { m_coordinator.runAction(kPromptEditor, {}); });
     column->addWidget(view);
-    dialog->setFixedSize(AIPromptEditorView::kWidth, AIPromptEditorView::kHeight);
+    // Its size, kept except where the window has no room: then shorter, the prompt scrolling.
+    dialog->setFixedWidth(AIPromptEditorView::kWidth);
+    dialog->setMaximumHeight(AIPromptEditorView::kHeight);
+    dialog->resize(AIPromptEditorView::kWidth, AIPromptEditorView::kHeight);
     // Return closes the editor, as its one primary action (in the prompt it breaks the line).
     view->closeButton()->setDefault(true);
     return dialog;

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QLocale>
@@ -17,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTranslator>
+#include <QTreeView>
 #include <memory>
 #include <optional>
 
@@ -57,15 +59,26 @@ protected:
     std::unique_ptr<QTranslator> m_translator;
 };
 
-TEST_F(QtTranslationsTest, TheImportDialogAndTheTextFieldMenuReadKorean) {
+// The program's file chooser, opened over a window as an import opens it.
+struct FileChooser {
+    FileChooser() {
+        window.resize(900, 600);
+        window.show();
+        panels.setWindow(&window);
+        panels.openFile(QStringLiteral("불러오기"), {QStringLiteral("*.json")},
+                        [](std::optional<QString>) {});
+        dialog = window.findChild<QFileDialog*>();
+    }
+
     QWidget window;
-    window.resize(900, 600);
-    window.show();
     ManualMainQueue queue;
-    QtFilePanels panels(queue);
-    panels.setWindow(&window);
-    panels.openFile(QStringLiteral("불러오기"), {QStringLiteral("*.json")}, [](std::optional<QString>) {});
-    auto* dialog = window.findChild<QFileDialog*>();
+    QtFilePanels panels{queue};
+    QFileDialog* dialog = nullptr;
+};
+
+TEST_F(QtTranslationsTest, TheImportDialogAndTheTextFieldMenuReadKorean) {
+    FileChooser chooser;
+    QFileDialog* dialog = chooser.dialog;
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
     auto* buttons = dialog->findChild<QDialogButtonBox*>();
@@ -89,6 +102,26 @@ TEST_F(QtTranslationsTest, TheImportDialogAndTheTextFieldMenuReadKorean) {
                                    QStringLiteral("Paste"), QStringLiteral("Select All")})
         EXPECT_FALSE(items.join(u'|').remove(u'&').contains(english)) << items.join(u'|').toStdString();
     EXPECT_TRUE(items.join(u'|').contains(QStringLiteral("붙여넣기"))) << items.join(u'|').toStdString();
+}
+
+// The file chooser's date column holds a whole Korean date, the widest of a year included (Qt's
+// own width showed "26. 12. … 오전 7:04").
+TEST(FileChooserTest, TheDateColumnHoldsAWholeKoreanDate) {
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::Korean, QLocale::SouthKorea));
+    FileChooser chooser;
+    QFileDialog* dialog = chooser.dialog;
+    ASSERT_NE(dialog, nullptr);
+    dialog->setViewMode(QFileDialog::Detail);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    auto* view = dialog->findChild<QTreeView*>();
+    ASSERT_NE(view, nullptr);
+    const QString widest =
+        QLocale().toString(QDateTime(QDate(2026, 12, 28), QTime(22, 58)), QLocale::ShortFormat);
+    EXPECT_TRUE(widest.contains(QStringLiteral("오후"))) << widest.toStdString();
+    EXPECT_GT(view->header()->sectionSize(3), QFontMetrics(view->font()).horizontalAdvance(widest) + 8);
+    dialog->reject();
+    QLocale::setDefault(before);
 }
 
 TEST(QtTranslations, AMissingCatalogueLeavesQtEnglishWithoutAnError) {

@@ -261,7 +261,9 @@ TEST_F(WindowTest, FirstStartShowsOnboardingThenCtrlCommaOpensTheSettings) {
     ASSERT_TRUE(session.shell.showAppSettings());
     auto* settings = window.findChild<QDialog*>(QStringLiteral("showAppSettingsDialog"));
     ASSERT_NE(settings, nullptr);
-    EXPECT_EQ(settings->size(), QSize(760, 700));
+    // As wide as ever; at this window's size shorter than its 700 points, its cards scrolling.
+    EXPECT_EQ(settings->width(), 760);
+    EXPECT_LE(settings->height(), 700);
     QTest::keyClick(settings, Qt::Key_Escape);
     EXPECT_FALSE(session.shell.showAppSettings());
 }
@@ -555,10 +557,10 @@ TEST(FullDiskWindowTest, AMissingLibraryBesideItsBackupStartsWithTheRestoreOffer
     EXPECT_EQ(PreparedWindow::contents(backupPath), backup);
 }
 
-// Every dialog that asks for a name takes Return as its confirming button once a name is typed,
-// does nothing on Return while the name is blank, and takes Escape as "취소". The names the
-// dialog changes show whether its action ran.
-TEST(NameDialogWindowTest, ReturnConfirmsATypedNameAndEscapeCancels) {
+// Every dialog that asks for a name takes Return as its confirming button, whatever is typed (a
+// blank name gets the action's own "❌" message, as the button gives it), and Escape as "취소".
+// The names the dialog changes show whether its action ran.
+TEST(NameDialogWindowTest, ReturnIsTheConfirmingButtonAndEscapeCancels) {
     const StoredPasteboardItem text{{{QStringLiteral("public.utf8-plain-text"), QByteArray("인사")}}};
     const QList<TemplateFolder> library{TemplateFolder{
         QUuid::createUuid(),
@@ -637,16 +639,13 @@ TEST(NameDialogWindowTest, ReturnConfirmsATypedNameAndEscapeCancels) {
             const QStringList before = d.names();
             const QString typed = QString::fromUtf8(d.name);
             field->setText(k.blank ? QStringLiteral("  ") : typed);
+            s.status.setStatus(QStringLiteral("Vellumark 준비 완료"));
             QTest::keyClick(field, k.key);
             settle();
-            if (k.key == Qt::Key_Return && !k.confirms) {
-                // Nothing happens: the dialog stays for a name, and Escape then closes it.
-                EXPECT_TRUE(dialog && dialog->isVisible());
-                EXPECT_EQ(d.names(), before);
-                QTest::keyClick(field, Qt::Key_Escape);
-                settle();
-            }
+            // Return is the confirming button, a blank name too: the dialog closes and the
+            // action says what is wrong, as the button does.
             EXPECT_TRUE(!dialog || !dialog->isVisible());
+            EXPECT_EQ(w.statusText().startsWith(QStringLiteral("❌")), k.blank) << w.statusText().toStdString();
             if (k.confirms)
                 EXPECT_TRUE(d.names().contains(typed) && !before.contains(typed))
                     << d.names().join(u',').toStdString();

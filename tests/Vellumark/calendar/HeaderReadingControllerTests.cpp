@@ -396,8 +396,44 @@ TEST_F(HeaderReading, TheHeaderPanelFollowsTheCalendarSettings) {
         EXPECT_EQ(bool(panel.inputs.selectTranslation), !lectionary) << c.name;
         EXPECT_EQ(panel.inputs.translations.isEmpty(), lectionary) << c.name;
         EXPECT_EQ(bool(panel.inputs.importPack), !lectionary) << c.name;
-        EXPECT_TRUE(panel.inputs.openFullReading && panel.inputs.retry) << c.name;
+        EXPECT_TRUE(panel.inputs.openFullReading) << c.name;
+        // "오늘의 말씀" always reads its verse again; the lectionary panel retries only a failure.
+        EXPECT_EQ(bool(panel.inputs.retry), !lectionary) << c.name;
     }
+}
+
+// The lectionary panel offers "다시 시도" only where trying again reads something again: the Bible
+// text of the Sunday's reading, when it failed to load. A calendar whose files failed is not read
+// again while the program runs, so its failure comes without the button.
+TEST_F(HeaderReading, TheLectionaryRetryIsOfferedOnlyWhereItCanHelp) {
+    const auto shown = [this] { return reading->headerBibleVersePanel(); };
+    const auto fails = [](const HeaderBibleVersePanel& panel) {
+        return std::holds_alternative<Snapshot::Failed>(panel.inputs.snapshot.value());
+    };
+    showLectionary(CCReadingKind::psalm);
+    reading->prepareLectionaryBibleIfSelected();
+    t.queue().runUntilIdle();
+    EXPECT_TRUE(shown().inputs.snapshot.content());
+    EXPECT_FALSE(shown().inputs.retry);
+
+    header.setHeaderBibleTranslationRawValue(u"NIV"_s);
+    files.remove(u"BibleNIV"_s);
+    reading->prepareLectionaryBibleIfSelected();
+    settle(SermonDataResource::bible(T::niv));
+    HeaderBibleVersePanel panel = shown();
+    EXPECT_TRUE(fails(panel));
+    ASSERT_TRUE(panel.inputs.retry);
+    panel.inputs.retry();
+    EXPECT_EQ(shown().inputs.snapshot, Snapshot::preparing());
+
+    calendar = std::make_unique<PagesChurchCalendar>(
+        PagesChurchCalendar::Folders{t.root() + u"/support"_s, t.root() + u"/no-calendar"_s}, t.clock(),
+        t.queue());
+    refreshCalendar();
+    ASSERT_TRUE(calendar->loadError());
+    panel = shown();
+    EXPECT_TRUE(fails(panel));
+    EXPECT_FALSE(panel.inputs.retry);
 }
 
 TEST_F(HeaderReading, TheLectionaryReadingOpensInTheWorkspacePreview) {

@@ -19,6 +19,7 @@
 
 #include "Vellumark/calendar/views/UpcomingSundayBadge.h"
 #include "Vellumark/calendar/views/VLTopReadingCompactView.h"
+#include "Vellumark/common/views/LineLimitedLabel.h"
 #include "Vellumark/common/views/VLDeferredFontFamilyPicker.h"
 #include "platform/core/Encoding.h"
 #include "platform/core/PreferenceStore.h"
@@ -136,6 +137,38 @@ TEST_F(TopReadingPanel, EachStateShowsItsLineAndOnlyTheActionsGiven) {
         button->click();
         EXPECT_EQ(calls.size(), 1) << c.name;
         keepPicture(host, u"top-reading-"_s + QString::fromLatin1(c.name).replace(u' ', u'-'));
+    }
+}
+
+// A message longer than the line beside its button takes the second line the panel allows, in the
+// width of the header's reading slot, with or without the button; a short one keeps to one line.
+TEST_F(TopReadingPanel, AStateMessageTakesUpToTwoLines) {
+    const QString calendarFailure =
+        u"교회력 자료를 준비하지 못했습니다: 교회력 자료 파일이 손상되어 확인할 수 없습니다. 자료 묶음을 다시 설치해 주세요."_s;
+    const struct {
+        const char* name;
+        QString message;
+        bool retry;
+        int lines;
+    } cases[] = {
+        {"long with a retry", calendarFailure, true, 2},
+        {"long alone", calendarFailure + calendarFailure, false, 2},
+        {"short", u"자료를 읽지 못했습니다."_s, true, 1},
+    };
+    for (const auto& c : cases) {
+        TopReadingPanelInputs inputs;
+        inputs.snapshot = Snapshot::failed(c.message);
+        if (c.retry) inputs.retry = [] {};
+        show(std::move(inputs));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const LineLimitedLabel* line = panel->stateLabel();
+        ASSERT_NE(line, nullptr) << c.name;
+        EXPECT_EQ(line->shownLines().size(), c.lines)
+            << c.name << " " << line->shownLines().join(u'|').toStdString();
+        // The second line shows whole, not cut by the panel's height.
+        EXPECT_GE(line->height(), c.lines * QFontMetrics(line->font()).lineSpacing()) << c.name;
+        EXPECT_LE(line->mapTo(panel, QPoint(0, line->height())).y(), panel->height()) << c.name;
+        keepPicture(host, u"top-reading-message-"_s + QString::fromLatin1(c.name).replace(u' ', u'-'));
     }
 }
 

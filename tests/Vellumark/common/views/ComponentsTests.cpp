@@ -16,6 +16,7 @@
 #include "Vellumark/common/StatusLine.h"
 #include "Vellumark/common/views/DragAndDrop.h"
 #include "Vellumark/common/views/PresentedDialogs.h"
+#include "Vellumark/common/views/SheetFrame.h"
 #include "Vellumark/common/views/VLComponents.h"
 #include "Vellumark/common/views/VLDeferredFontFamilyPicker.h"
 #include "Vellumark/common/views/VellumarkDesign.h"
@@ -318,6 +319,43 @@ TEST_F(FontPickerTest, FamilyListIsBuiltOncePerProcess) {
 }
 
 // Status bar
+
+// The frame in a room of a window at (100, 50), 1120 wide, whose header ends at row 170 and
+// whose status bar starts at row 800 (630 rows clear between them, 680 to the window's foot).
+TEST(SheetFrameTest, ASheetKeepsItsSizeWhereItFitsAndCoversTheStatusBarOnlyAsItMust) {
+    using viewParts::SheetRoom;
+    const SheetRoom room{QRect(100, 50, 1120, 800), 170, 800};
+    const struct {
+        const char* name;
+        SheetRoom room;
+        QSize ideal, minimum;
+        QRect frame;
+    } cases[] = {
+        // clang-format off
+        {"room for the ideal: centred between the header and the status bar",
+         room, {620, 560}, {620, 560}, {350, 205, 620, 560}},
+        {"less room than the ideal: the height that is clear",
+         room, {960, 660}, {820, 560}, {180, 170, 960, 630}},
+        {"a fixed size that can scroll: the clear height",
+         room, {760, 700}, {760, 200}, {280, 170, 760, 630}},
+        {"a minimum taller than the clear room: below the header, over the status bar by what it must",
+         room, {800, 660}, {800, 650}, {260, 170, 800, 650}},
+        {"a minimum taller than the window's room: no further than the window's foot",
+         room, {800, 720}, {800, 700}, {260, 170, 800, 680}},
+        {"a window narrower than the ideal: its width",
+         {QRect(0, 0, 900, 800), 100, 760}, {960, 500}, {820, 400}, {0, 180, 900, 500}},
+        {"never narrower than the minimum",
+         {QRect(0, 0, 800, 800), 100, 760}, {960, 500}, {820, 400}, {-10, 180, 820, 500}},
+        // A 1366 × 768 screen holds a window of 800 rows only in part: the sheet stays below the
+        // header and inside the part on the screen.
+        {"a window cut by its screen",
+         {QRect(120, 28, 1120, 740), 150, 900}, {760, 700}, {760, 200}, {300, 150, 760, 618}},
+        {"a window without a header or a status bar: centred",
+         {QRect(0, 0, 1000, 800), 0, 800}, {400, 200}, {400, 200}, {300, 300, 400, 200}},
+        // clang-format on
+    };
+    for (const auto& c : cases) EXPECT_EQ(viewParts::sheetFrame(c.room, c.ideal, c.minimum), c.frame) << c.name;
+}
 
 TEST(WorkspaceStatusBarTest, ActivityMarkFollowsBusyFlagsThenStatus) {
     const struct {

@@ -126,6 +126,48 @@ TEST(TemplateDialogsTest, ConfirmingActsWhileTheMarkIsSetThenCloses) {
     EXPECT_EQ(s.state.newFolderName(), QString());
 }
 
+// Return in a name dialog's field does what its confirming button does, a blank name included:
+// the dialog closes and the action's own message says what is wrong.
+TEST(TemplateDialogsTest, ReturnInTheNameFieldIsTheConfirmingButton) {
+    const QString rules = QStringLiteral("❌ 폴더와 템플릿 이름은 1~240자여야 합니다.");
+    const QString unchanged = QStringLiteral("주일[인사,광고,축도] 수요[인사]");
+    const auto newFolder = [](TemplateScreen& s) { s.controller.beginNewFolder(); };
+    const struct {
+        const char* name;
+        QString field;
+        QString typed;
+        QString status;  // none: not looked at
+        QString library;
+        std::function<void(TemplateScreen&)> open;
+    } cases[] = {
+        {"a blank new folder", P::kNewFolder, QStringLiteral("  "), QStringLiteral("❌ 폴더 이름을 입력하세요."),
+         unchanged, newFolder},
+        {"a new folder", P::kNewFolder, QStringLiteral("성탄"), {}, unchanged + QStringLiteral(" 성탄[]"), newFolder},
+        {"a folder renamed to nothing", P::kRenameFolder, {}, rules, unchanged,
+         [](TemplateScreen& s) { s.controller.beginRenameFolder(s.state.folders()[1]); }},
+        {"a template renamed to nothing", P::kRenameTemplate, {}, rules, unchanged,
+         [](TemplateScreen& s) { s.controller.beginRenameTemplate(s.state.folders()[0].templates[0]); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TemplateScreen s;
+        s.window.show();
+        c.open(s);
+        QDialog* dialog = s.dialogs->dialog(c.field);
+        ASSERT_NE(dialog, nullptr);
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("alertNameField"));
+        ASSERT_NE(name, nullptr);
+        name->setText(c.typed);
+        QTest::keyClick(name, Qt::Key_Return);
+        TemplateScreen::settle();
+        EXPECT_EQ(s.dialogs->dialog(c.field), nullptr);
+        if (!c.status.isEmpty()) {
+            EXPECT_EQ(s.status.status(), c.status);
+        }
+        EXPECT_EQ(shape(s.state.folders()), c.library);
+    }
+}
+
 // --- Save sheet ----------------------------------------------------------------------------------------
 
 TEST(TemplateDialogsTest, TheSaveSheetOffersSavingOnlyForANameThatIsNotBlank) {

@@ -74,6 +74,36 @@ TEST(AIReviewSheetTest, Shapes) {
     }
 }
 
+// Each edit's replacement sits right under its own text, in a card as tall as the two, whether
+// the list holds one edit or several; the room the list has left stays below the last card.
+TEST(AIReviewSheetTest, EachReplacementSitsUnderItsOwnText) {
+    for (const auto& edits : {QList<std::pair<QString, QString>>{{"충만하고 충만한", "충만한"}},
+                              QList<std::pair<QString, QString>>{{"믿음과", "믿음,"}, {"소망과", "소망,"}}}) {
+        SCOPED_TRACE(edits.size());
+        AIViewScene s;
+        s.openReview(s.inlineResult(AIToolKind::shorten, edits));
+        QDialog* dialog = s.dialog(EditingToolPresentations::kAIReview);
+        ASSERT_NE(dialog, nullptr);
+        dialog->show();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        auto* view = dialog->findChild<AIReviewView*>();
+        ASSERT_EQ(view->rows().size(), edits.size());
+        int previousFoot = -1;
+        for (AISuggestionReviewRow* row : view->rows()) {
+            auto* text = row->findChild<QLabel*>(QStringLiteral("suggestionOriginal"));
+            ASSERT_TRUE(text && row->editor());
+            const int textFoot = text->mapTo(view, QPoint(0, text->height())).y();
+            const int editorTop = row->editor()->mapTo(view, QPoint(0, 0)).y();
+            const int editorFoot = editorTop + row->editor()->height();
+            EXPECT_GE(editorTop, textFoot);
+            EXPECT_LE(editorTop - textFoot, 10 + 2);  // the card's spacing of 10
+            EXPECT_LE(row->mapTo(view, QPoint(0, row->height())).y() - editorFoot, 14 + 2);  // its padding
+            EXPECT_GT(editorTop, previousFoot);
+            previousFoot = editorFoot;
+        }
+    }
+}
+
 TEST(AIReviewSheetTest, TicksEditsAndTheCopy) {
     AIViewScene s;
     s.t.pasteboard().setStringFromElsewhere(QStringLiteral("이전"));
@@ -278,8 +308,10 @@ TEST(AIPromptEditorSheetTest, TitleHintsEditorAndActions) {
         s.settle();
         QDialog* dialog = s.dialog(EditingToolPresentations::kPromptEditor);
         ASSERT_NE(dialog, nullptr);
-        EXPECT_EQ(dialog->minimumSize(), QSize(820, 620));
+        // Its size where the window has room; never wider or taller, and never narrower.
+        EXPECT_EQ(dialog->size(), QSize(820, 620));
         EXPECT_EQ(dialog->maximumSize(), QSize(820, 620));
+        EXPECT_EQ(dialog->minimumWidth(), 820);
         auto* view = dialog->findChild<AIPromptEditorView*>();
         EXPECT_EQ(view->titleLabel()->text(), QStringLiteral("내 도구 프롬프트 수정"));
         EXPECT_EQ(view->hintLabel() ? std::optional(view->hintLabel()->text()) : std::nullopt, c.hint);
