@@ -3,7 +3,6 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -13,6 +12,7 @@
 #include <cmath>
 #include <mutex>
 
+#include "Vellumark/common/views/VLComponents.h"
 #include "Vellumark/common/views/VellumarkDesign.h"
 
 namespace vm::sermonViews {
@@ -369,6 +369,78 @@ void SermonChoiceButton::paintEvent(QPaintEvent*) {
     }
 }
 
+void SermonChoiceButton::keyPressEvent(QKeyEvent* event) {
+    if (!pressOnReturn(this, event)) QAbstractButton::keyPressEvent(event);
+}
+
+bool pressOnReturn(QAbstractButton* button, const QKeyEvent* event) {
+    const bool isReturn = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (!isReturn || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+    button->click();
+    return true;
+}
+
+// --- TileGroup ---------------------------------------------------------------------------------
+
+TileGroup::TileGroup(Lines lines, QObject* parent) : QObject(parent), m_lines(std::move(lines)) {}
+
+void TileGroup::refresh() {
+    const QList<QList<SermonChoiceButton*>> lines = m_lines();
+    SermonChoiceButton* stop = nullptr;
+    SermonChoiceButton* chosen = nullptr;
+    for (const QList<SermonChoiceButton*>& line : lines)
+        for (SermonChoiceButton* tile : line) {
+            tile->installEventFilter(this);
+            if (tile == m_last) stop = tile;
+            if (!chosen && tile->isSelected()) chosen = tile;
+        }
+    // A new choice is where Tab comes back to.
+    if (chosen) stop = chosen;
+    if (!stop && !lines.isEmpty() && !lines.first().isEmpty()) stop = lines.first().first();
+    makeStop(lines, stop);
+}
+
+void TileGroup::makeStop(const QList<QList<SermonChoiceButton*>>& lines, SermonChoiceButton* stop) {
+    m_last = stop;
+    // The others are reached by the arrows alone, and a click leaves the focus where it was.
+    for (const QList<SermonChoiceButton*>& line : lines)
+        for (SermonChoiceButton* tile : line) tile->setFocusPolicy(tile == stop ? Qt::TabFocus : Qt::NoFocus);
+}
+
+bool TileGroup::eventFilter(QObject* watched, QEvent* event) {
+    auto* tile = qobject_cast<SermonChoiceButton*>(watched);
+    if (!tile) return QObject::eventFilter(watched, event);
+    if (event->type() == QEvent::FocusIn) {
+        if (tile != m_last) makeStop(m_lines(), tile);
+        return QObject::eventFilter(watched, event);
+    }
+    if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const int step = key->key() == Qt::Key_Left || key->key() == Qt::Key_Up ? -1 : 1;
+    const bool along = key->key() == Qt::Key_Left || key->key() == Qt::Key_Right;
+    const bool across = key->key() == Qt::Key_Up || key->key() == Qt::Key_Down;
+    if ((!along && !across) || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return QObject::eventFilter(watched, event);
+    const QList<QList<SermonChoiceButton*>> lines = m_lines();
+    for (qsizetype row = 0; row < lines.size(); ++row) {
+        const qsizetype column = lines[row].indexOf(tile);
+        if (column < 0) continue;
+        SermonChoiceButton* next = nullptr;
+        if (along) {
+            next = lines[row].value(column + step);
+        } else if (const qsizetype to = row + step; to >= 0 && to < lines.size() && !lines[to].isEmpty()) {
+            next = lines[to][std::min(column, lines[to].size() - 1)];
+        }
+        if (next) {
+            makeStop(lines, next);
+            viewParts::focusAndReveal(next, Qt::TabFocusReason);
+        }
+        break;
+    }
+    // At an end the key stops here: the row around it would scroll instead.
+    return true;
+}
+
 // --- HorizontalStrip ---------------------------------------------------------------------------
 
 namespace {
@@ -419,6 +491,41 @@ private:
     Qt::Edge m_edge;
 };
 
+// The fade at a cut edge: the ground the row lies on, growing from clear to whole toward the
+// edge, over the tiles that go on past it. It takes no clicks.
+class StripFade : public QWidget {
+public:
+    StripFade(Qt::Edge edge, QWidget* parent) : QWidget(parent), m_edge(edge) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setObjectName(edge == Qt::LeftEdge ? QStringLiteral("stripLeftFade") : QStringLiteral("stripRightFade"));
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const QColor ground = groundColour();
+        QColor clear = ground;
+        clear.setAlpha(0);
+        QLinearGradient fade(m_edge == Qt::LeftEdge ? width() : 0, 0, m_edge == Qt::LeftEdge ? 0 : width(), 0);
+        fade.setColorAt(0, clear);
+        fade.setColorAt(1, ground);
+        QPainter(this).fillRect(rect(), fade);
+    }
+
+private:
+    // What the row is drawn on: the card it lies in, or the first surface that fills itself.
+    QColor groundColour() const {
+        for (const QWidget* under = parentWidget(); under; under = under->parentWidget()) {
+            if (qobject_cast<const WorkspaceCard*>(under)) return VellumarkDesign::surface(under->palette());
+            if (under->autoFillBackground() || under->isWindow())
+                return under->palette().color(under->backgroundRole());
+        }
+        return palette().color(QPalette::Window);
+    }
+
+    Qt::Edge m_edge;
+};
+
 }  // namespace
 
 HorizontalStrip::HorizontalStrip(QWidget* content, QWidget* parent) : QScrollArea(parent) {
@@ -431,7 +538,9 @@ HorizontalStrip::HorizontalStrip(QWidget* content, QWidget* parent) : QScrollAre
     setWidgetResizable(true);
     viewport()->setAutoFillBackground(false);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    // Made after the viewport, so they lie above it.
+    // Made after the viewport, so they lie above it, the arrows above the fades.
+    m_leftFade = new StripFade(Qt::LeftEdge, this);
+    m_rightFade = new StripFade(Qt::RightEdge, this);
     m_leftArrow = new StripArrow(Qt::LeftEdge, this);
     m_rightArrow = new StripArrow(Qt::RightEdge, this);
     connect(m_leftArrow, &QAbstractButton::clicked, this, [this] { scrollPage(Qt::LeftEdge); });
@@ -461,12 +570,6 @@ void HorizontalStrip::replaceContent(QWidget* content) {
         const int reach = kFocusRingReach;
         layout->setContentsMargins(reach, reach, reach, reach);
     }
-    // The cut edges fade the content itself, so the fade shows on whatever lies behind the row.
-    auto* fade = new QGraphicsOpacityEffect;
-    // Whole where the mask is opaque (the effect's own default draws everything at 70%).
-    fade->setOpacity(1.0);
-    fade->setEnabled(false);
-    content->setGraphicsEffect(fade);
     setWidget(content);
     // The scroll area gives its widget a background of its own; the strip lies on the card.
     content->setAutoFillBackground(false);
@@ -500,20 +603,10 @@ void HorizontalStrip::updateEdges() {
     m_rightArrow->move(shown.right() + 1 - kFocusRingReach - StripArrow::kSide, top);
     m_leftArrow->setVisible(left);
     m_rightArrow->setVisible(right);
-    auto* fade = widget() ? qobject_cast<QGraphicsOpacityEffect*>(widget()->graphicsEffect()) : nullptr;
-    if (!fade) return;
-    fade->setEnabled(left || right);
-    if (!left && !right) return;
-    // In the content's own coordinates: the part the row shows starts where it is scrolled to.
-    const qreal from = horizontalScrollBar()->value();
-    const qreal width = std::max(1, shown.width());
-    const qreal share = std::min(0.5, kFadeWidth / width);
-    QLinearGradient mask(from, 0, from + width, 0);
-    mask.setColorAt(0, left ? Qt::transparent : Qt::black);
-    mask.setColorAt(share, Qt::black);
-    mask.setColorAt(1 - share, Qt::black);
-    mask.setColorAt(1, right ? Qt::transparent : Qt::black);
-    fade->setOpacityMask(mask);
+    m_leftFade->setGeometry(shown.left(), shown.top(), std::min(kFadeWidth, shown.width() / 2), shown.height());
+    m_rightFade->setGeometry(shown.right() + 1 - m_leftFade->width(), shown.top(), m_leftFade->width(), shown.height());
+    m_leftFade->setVisible(left);
+    m_rightFade->setVisible(right);
 }
 
 void HorizontalStrip::resizeEvent(QResizeEvent* event) {

@@ -2,7 +2,9 @@
 
 #include <QAbstractButton>
 #include <QBoxLayout>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -133,6 +135,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     Style m_style;
@@ -177,8 +180,38 @@ private:
     void updateEdges();
     void reveal(QWidget* focused);
 
+    QWidget* m_leftFade = nullptr;
+    QWidget* m_rightFade = nullptr;
     QAbstractButton* m_leftArrow = nullptr;
     QAbstractButton* m_rightArrow = nullptr;
+};
+
+// Return (or Enter) on a focused button presses it, as Space does; true when it was handled.
+bool pressOnReturn(QAbstractButton* button, const QKeyEvent* event);
+
+// A group of tiles, laid out in lines, that is one Tab stop: Tab reaches the group at one tile
+// (the first chosen one as `refresh` found it, else the one the focus was last on, else the
+// first), and the arrow keys
+// move among the tiles: left and right along a line, up and down to the tile in the same place
+// of the line above or below. The tiles may be rebuilt at any time; `refresh` takes up the new
+// ones and the choice.
+class TileGroup : public QObject {
+    Q_OBJECT
+public:
+    using Lines = std::function<QList<QList<SermonChoiceButton*>>()>;
+
+    explicit TileGroup(Lines lines, QObject* parent = nullptr);
+
+    void refresh();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void makeStop(const QList<QList<SermonChoiceButton*>>& lines, SermonChoiceButton* stop);
+
+    Lines m_lines;
+    QPointer<SermonChoiceButton> m_last;
 };
 
 // Shows or hides a widget that may not be placed yet: an unplaced one is never shown as a

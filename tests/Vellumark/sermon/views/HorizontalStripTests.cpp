@@ -68,11 +68,12 @@ protected:
     QWidget* tileAt(QPoint point) const {
         return strip->widget()->childAt(strip->widget()->mapFrom(strip, point));
     }
-    // How opaque the row is drawn near its top, at a distance from the left edge (negative:
-    // from the right), above where the arrows sit.
-    int opacityAt(int x) const {
-        const QImage picture = strip->grab().toImage();
-        return qAlpha(picture.pixel(x < 0 ? picture.width() + x : x, 8));
+    // How strongly a black tile shows against the white window near the row's top, at a
+    // distance from the left edge (negative: from the right), above where the arrows sit: 255
+    // whole, less where it fades into the window.
+    int opacityAt(int x) {
+        const QImage picture = window.grab().toImage();
+        return 255 - qGray(picture.pixel(x < 0 ? picture.width() + x : x, 8));
     }
     // Turns the wheel over the row; whether the row took it.
     bool wheel(QPoint angle) {

@@ -70,16 +70,6 @@ protected:
             books << BibleQuickBook{u"신약 %1서"_s.arg(i), u"B%1"_s.arg(i), BibleTestament::new_, {{1, {1, 2}}}};
         return books;
     }
-    // The 39 books of the Old Testament, as the Korean translations name them.
-    static QList<BibleQuickBook> oldTestament() {
-        const QStringList names = u"창세기 출애굽기 레위기 민수기 신명기 여호수아 사사기 룻기 사무엘상 사무엘하 열왕기상 "
-                                  u"열왕기하 역대상 역대하 에스라 느헤미야 에스더 욥기 시편 잠언 전도서 아가 이사야 예레미야 "
-                                  u"예레미야애가 에스겔 다니엘 호세아 요엘 아모스 오바댜 요나 미가 나훔 하박국 스바냐 학개 "
-                                  u"스가랴 말라기"_s.split(u' ');
-        QList<BibleQuickBook> books;
-        for (const QString& name : names) books << BibleQuickBook{name, name.left(1), BibleTestament::old, {{1, {1, 2}}}};
-        return books;
-    }
 };
 
 // --- Enablement ---------------------------------------------------------------------------------
@@ -428,9 +418,9 @@ TEST_F(SermonInputCardTest, BooksStandInThreeRowsAndTestamentsFollowTheTranslati
     EXPECT_EQ(testaments, (QStringList{u"구약"_s, u"신약"_s, u"외경"_s}));
 }
 
-// The keyboard in the book area: each tile Tab reaches shows the ring the other controls show,
-// whole (not cut by the scrolling row), and the row scrolls it into view, so Space picks the
-// book the person sees.
+// The keyboard in the book area: each tile the arrows reach shows the ring the other controls
+// show, whole (not cut by the scrolling row), and the row scrolls it into view, so Space picks
+// the book the person sees.
 TEST_F(SermonInputCardTest, ABookTileReachedByTabShowsTheWholeFocusRing) {
     prepareInitialResources();
     state.setBibleQuickBooks(newTestament(27));
@@ -443,7 +433,10 @@ TEST_F(SermonInputCardTest, ABookTileReachedByTabShowsTheWholeFocusRing) {
     const QList<QList<SermonChoiceButton*>> rows = picker->bookRows();
     QList<SermonChoiceButton*> reached;
     rows[0][0]->setFocus(Qt::TabFocusReason);
-    for (int press = 0; press <= 14; ++press) {
+    // Along the first row to its end, down, and back along the second.
+    QList<Qt::Key> keys(8, Qt::Key_Right);
+    keys << Qt::Key_Down << QList<Qt::Key>(5, Qt::Key_Left);
+    for (int press = 0; press <= keys.size(); ++press) {
         QCoreApplication::processEvents();
         auto* book = qobject_cast<SermonChoiceButton*>(QApplication::focusWidget());
         ASSERT_NE(book, nullptr) << press;
@@ -456,11 +449,11 @@ TEST_F(SermonInputCardTest, ABookTileReachedByTabShowsTheWholeFocusRing) {
         // The ring lies inside what the row shows.
         EXPECT_TRUE(ring->parentWidget()->rect().contains(ring->geometry()));
         EXPECT_TRUE(strip->viewport()->isAncestorOf(book));
-        QTest::keyClick(book, Qt::Key_Tab);
+        if (press < keys.size()) QTest::keyClick(book, keys[press]);
     }
-    // Tab went from tile to tile along the rows.
     EXPECT_EQ(reached.first(), rows[0][0]);
-    EXPECT_EQ(reached.last(), rows[1][5]);
+    EXPECT_EQ(reached[8], rows[0][8]);
+    EXPECT_EQ(reached.last(), rows[1][3]);
     QTest::keyClick(reached.last(), Qt::Key_Space);
     settle();
     EXPECT_EQ(state.selectedBibleQuickBookID(), reached.last()->property("bookName").toString());

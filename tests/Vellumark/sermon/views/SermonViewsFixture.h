@@ -35,6 +35,21 @@ public:
         settle();
     }
 
+    // The 39 books of the Old Testament, as the Korean translations name them, one chapter of
+    // two verses each.
+    static QList<BibleQuickBook> oldTestament() {
+        const QStringList names = QStringLiteral(
+                                      "창세기 출애굽기 레위기 민수기 신명기 여호수아 사사기 룻기 사무엘상 사무엘하 열왕기상 "
+                                      "열왕기하 역대상 역대하 에스라 느헤미야 에스더 욥기 시편 잠언 전도서 아가 이사야 예레미야 "
+                                      "예레미야애가 에스겔 다니엘 호세아 요엘 아모스 오바댜 요나 미가 나훔 하박국 스바냐 학개 "
+                                      "스가랴 말라기")
+                                      .split(QLatin1Char(' '));
+        QList<BibleQuickBook> books;
+        for (const QString& name : names)
+            books << BibleQuickBook{name, name.left(1), BibleTestament::old, {{1, {1, 2}}}};
+        return books;
+    }
+
     // Types text into a widget key by key, Hangul included (QTest's key table knows ASCII only).
     static void type(QWidget* widget, const QString& text) {
         for (const QChar character : text) {
