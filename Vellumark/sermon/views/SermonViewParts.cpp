@@ -513,14 +513,25 @@ protected:
     }
 
 private:
-    // What the row is drawn on: the card it lies in, or the first surface that fills itself.
-    QColor groundColour() const {
-        for (const QWidget* under = parentWidget(); under; under = under->parentWidget()) {
-            if (qobject_cast<const WorkspaceCard*>(under)) return VellumarkDesign::surface(under->palette());
+    // What the row is drawn on: the card it lies in (whose surface may let what lies beneath
+    // show through), or the first surface that fills itself.
+    QColor groundColour() const { return groundUnder(parentWidget()); }
+
+    static QColor groundUnder(const QWidget* widget) {
+        for (const QWidget* under = widget; under; under = under->parentWidget()) {
+            if (qobject_cast<const WorkspaceCard*>(under)) {
+                const QColor card = VellumarkDesign::surface(under->palette());
+                if (card.alpha() == 255) return card;
+                const QColor beneath = groundUnder(under->parentWidget());
+                const qreal share = card.alphaF();
+                return QColor::fromRgbF(card.redF() * share + beneath.redF() * (1 - share),
+                                        card.greenF() * share + beneath.greenF() * (1 - share),
+                                        card.blueF() * share + beneath.blueF() * (1 - share));
+            }
             if (under->autoFillBackground() || under->isWindow())
                 return under->palette().color(under->backgroundRole());
         }
-        return palette().color(QPalette::Window);
+        return QApplication::palette().color(QPalette::Window);
     }
 
     Qt::Edge m_edge;
