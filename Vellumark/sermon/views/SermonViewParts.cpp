@@ -638,7 +638,8 @@ void HorizontalStrip::reveal(QWidget* focused) {
     if (from < value)
         value = from;
     else if (to > value + viewport()->width())
-        value = to - viewport()->width();
+        // Never past the tile's start, where the row is narrower than the tile and its fades.
+        value = std::min(to - viewport()->width(), from);
     bar->setValue(std::clamp(value, bar->minimum(), bar->maximum()));
 }
 

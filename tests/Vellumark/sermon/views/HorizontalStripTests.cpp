@@ -216,6 +216,20 @@ TEST_F(HorizontalStripTest, ATileThatTakesTheFocusIsScrolledIntoView) {
     }
 }
 
+// A row narrower than a tile with its fades (a row not yet given its width) shows the focused
+// tile from its start, rather than turning it out of sight.
+TEST_F(HorizontalStripTest, ARowNarrowerThanATileShowsTheFocusedTileFromItsStart) {
+    build(20, 120);
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    for (int tile : {0, 7, 19}) {
+        SCOPED_TRACE(tile);
+        tiles[tile]->setFocus(Qt::TabFocusReason);
+        EXPECT_GE(shownAt(tiles[tile]).left(), 0);
+        EXPECT_LT(shownAt(tiles[tile]).left(), strip->width());
+    }
+}
+
 // New content takes the focus before it is laid out (a row rebuilt when a choice changes): the
 // tile still comes into view where it will stand.
 TEST_F(HorizontalStripTest, ATileOfNewContentFocusedAtOnceIsScrolledIntoView) {
