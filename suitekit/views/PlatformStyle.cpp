@@ -216,12 +216,21 @@ void paintExclamationDisc(QPainter& p, const QRectF& r, const QColor& c, qreal s
     p.drawEllipse(centre + QPointF(0, face.height() * 0.22), stroke * 0.8, stroke * 0.8);
 }
 
-void paintCrossDisc(QPainter& p, const QRectF& r, const QColor& c, qreal stroke) {
-    const QRectF face = paintDisc(p, r, c, stroke);
+// A cross across the middle of a face, in the pen already set.
+void paintCross(QPainter& p, const QRectF& face) {
     const qreal arm = face.width() * 0.18;
     const QPointF centre = face.center();
     p.drawLine(centre + QPointF(-arm, -arm), centre + QPointF(arm, arm));
     p.drawLine(centre + QPointF(-arm, arm), centre + QPointF(arm, -arm));
+}
+
+void paintCrossDisc(QPainter& p, const QRectF& r, const QColor& c, qreal stroke) {
+    paintCross(p, paintDisc(p, r, c, stroke));
+}
+
+// A cross in a ring, all in the tint (the theme's closing icon is a red disc of its own colour).
+void paintCrossCircle(QPainter& p, const QRectF& r, const QColor& c, qreal stroke) {
+    paintCross(p, paintRing(p, r, c, stroke));
 }
 
 // A filled disc with the check mark cut out of it, so the ground shows through the mark.
@@ -338,7 +347,7 @@ struct SymbolRow {
     Painter paint;
 };
 
-constexpr std::array<SymbolRow, 14> kDrawnSymbols{{
+constexpr std::array<SymbolRow, 15> kDrawnSymbols{{
     {u"checkmark.circle.fill", paintCheckDisc},
     {u"1.circle", paintOneCircle},
     {u"briefcase", paintBriefcase},
@@ -346,6 +355,7 @@ constexpr std::array<SymbolRow, 14> kDrawnSymbols{{
     {u"clock", paintClock},
     {u"info.circle", paintInfoCircle},
     {u"exclamationmark.circle.fill", paintExclamationDisc},
+    {u"xmark.circle", paintCrossCircle},
     {u"xmark.circle.fill", paintCrossDisc},
     {u"magnifyingglass", paintMagnifyingGlass},
     {u"exclamationmark.triangle", paintTriangle},

@@ -127,7 +127,7 @@ const QList<Entry>& table() {
         {QStringLiteral("tray"), QStringLiteral("mail-folder-inbox")},
         {QStringLiteral("wand.and.stars"), QStringLiteral("tools-wizard")},
         {QStringLiteral("wonsign.circle"), {}},
-        {QStringLiteral("xmark.circle"), QStringLiteral("dialog-close")},
+        {QStringLiteral("xmark.circle"), {}},
         {QStringLiteral("xmark.circle.fill"), {}},
     };
     return rows;

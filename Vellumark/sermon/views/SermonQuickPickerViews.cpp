@@ -250,6 +250,7 @@ BibleQuickPicker::BibleQuickPicker(const SermonViewContext& context, QWidget* pa
     m_clear->setFlat(true);
     m_clear->setAutoDefault(false);
     m_clear->setIcon(symbolIcon(QStringLiteral("xmark.circle"), m_clear->palette().color(QPalette::ButtonText), 14));
+    showsFocusRing(m_clear);
     SermonMaterialsController& controller = m_context.controller;
     connect(m_clear, &QPushButton::clicked, this, [&controller] { controller.resetBibleQuickSelection(true); });
     titleRow->addWidget(m_clear);
@@ -291,6 +292,13 @@ BibleQuickPicker::BibleQuickPicker(const SermonViewContext& context, QWidget* pa
         rebuildVerses();
         restyle();
     });
+    const auto line = [](const QList<SermonChoiceButton*>& tiles) {
+        return tiles.isEmpty() ? QList<QList<SermonChoiceButton*>>{} : QList<QList<SermonChoiceButton*>>{tiles};
+    };
+    m_tileGroups = {new TileGroup([this, line] { return line(testamentButtons()); }, this),
+                    new TileGroup([this] { return bookRows(); }, this),
+                    new TileGroup([this, line] { return line(chapterButtons()); }, this),
+                    new TileGroup([this, line] { return line(verseButtons()); }, this)};
     rebuildTestaments();
     rebuildBooks();
     rebuildChapters();
@@ -416,6 +424,7 @@ void BibleQuickPicker::restyle() {
     const auto range = chapters.size() == 1 ? ranges.constFind(*chapters.begin()) : ranges.constEnd();
     for (SermonChoiceButton* button : verseButtons())
         button->setSelected(range != ranges.constEnd() && range->contains(button->property("verse").toLongLong()));
+    for (TileGroup* group : std::as_const(m_tileGroups)) group->refresh();
 }
 
 QList<SermonChoiceButton*> BibleQuickPicker::testamentButtons() const {

@@ -110,6 +110,8 @@ private:
     std::optional<BibleQuickBook> m_shownChaptersOf;
     std::optional<std::pair<QString, QList<qint64>>> m_shownVersesOf;
     bool m_shownLatin = false;
+    // Each row of tiles is one Tab stop; the arrows move within it.
+    QList<sermonViews::TileGroup*> m_tileGroups;
 };
 
 }  // namespace vm

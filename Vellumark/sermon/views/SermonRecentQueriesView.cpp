@@ -37,6 +37,9 @@ public:
     }
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (!pressOnReturn(this, event)) QAbstractButton::keyPressEvent(event);
+    }
     void paintEvent(QPaintEvent*) override {
         const QColor fill = isDown() ? VellumarkDesign::panel(palette()).darker(108) : VellumarkDesign::panel(palette());
         paintRoundedRect(this, rect(), height() / 2.0, fill, VellumarkDesign::line(palette()), 0.5);

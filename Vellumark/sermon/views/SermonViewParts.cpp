@@ -2,14 +2,17 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QPainterPath>
 #include <QScrollBar>
 #include <QTextLayout>
 #include <QWheelEvent>
 #include <cmath>
 #include <mutex>
 
+#include "Vellumark/common/views/VLComponents.h"
 #include "Vellumark/common/views/VellumarkDesign.h"
 
 namespace vm::sermonViews {
@@ -366,7 +369,175 @@ void SermonChoiceButton::paintEvent(QPaintEvent*) {
     }
 }
 
+void SermonChoiceButton::keyPressEvent(QKeyEvent* event) {
+    if (!pressOnReturn(this, event)) QAbstractButton::keyPressEvent(event);
+}
+
+bool pressOnReturn(QAbstractButton* button, const QKeyEvent* event) {
+    const bool isReturn = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (!isReturn || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+    button->click();
+    return true;
+}
+
+// --- TileGroup ---------------------------------------------------------------------------------
+
+TileGroup::TileGroup(Lines lines, QObject* parent) : QObject(parent), m_lines(std::move(lines)) {}
+
+void TileGroup::refresh() {
+    const QList<QList<SermonChoiceButton*>> lines = m_lines();
+    SermonChoiceButton* stop = nullptr;
+    SermonChoiceButton* chosen = nullptr;
+    for (const QList<SermonChoiceButton*>& line : lines)
+        for (SermonChoiceButton* tile : line) {
+            tile->installEventFilter(this);
+            if (tile == m_last) stop = tile;
+            if (!chosen && tile->isSelected()) chosen = tile;
+        }
+    // A new choice is where Tab comes back to.
+    if (chosen) stop = chosen;
+    if (!stop && !lines.isEmpty() && !lines.first().isEmpty()) stop = lines.first().first();
+    makeStop(lines, stop);
+}
+
+void TileGroup::makeStop(const QList<QList<SermonChoiceButton*>>& lines, SermonChoiceButton* stop) {
+    m_last = stop;
+    // The others are reached by the arrows alone, and a click leaves the focus where it was.
+    for (const QList<SermonChoiceButton*>& line : lines)
+        for (SermonChoiceButton* tile : line) tile->setFocusPolicy(tile == stop ? Qt::TabFocus : Qt::NoFocus);
+}
+
+bool TileGroup::eventFilter(QObject* watched, QEvent* event) {
+    auto* tile = qobject_cast<SermonChoiceButton*>(watched);
+    if (!tile) return QObject::eventFilter(watched, event);
+    if (event->type() == QEvent::FocusIn) {
+        if (tile != m_last) makeStop(m_lines(), tile);
+        return QObject::eventFilter(watched, event);
+    }
+    if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const int step = key->key() == Qt::Key_Left || key->key() == Qt::Key_Up ? -1 : 1;
+    const bool along = key->key() == Qt::Key_Left || key->key() == Qt::Key_Right;
+    const bool across = key->key() == Qt::Key_Up || key->key() == Qt::Key_Down;
+    if ((!along && !across) || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return QObject::eventFilter(watched, event);
+    const QList<QList<SermonChoiceButton*>> lines = m_lines();
+    for (qsizetype row = 0; row < lines.size(); ++row) {
+        const qsizetype column = lines[row].indexOf(tile);
+        if (column < 0) continue;
+        SermonChoiceButton* next = nullptr;
+        if (along) {
+            next = lines[row].value(column + step);
+        } else if (const qsizetype to = row + step; to >= 0 && to < lines.size() && !lines[to].isEmpty()) {
+            next = lines[to][std::min(column, lines[to].size() - 1)];
+        }
+        if (next) {
+            makeStop(lines, next);
+            viewParts::focusAndReveal(next, Qt::TabFocusReason);
+        }
+        break;
+    }
+    // At an end the key stops here: the row around it would scroll instead.
+    return true;
+}
+
 // --- HorizontalStrip ---------------------------------------------------------------------------
+
+namespace {
+
+// The arrow at a cut edge of a strip: a small disc on the card with a chevron pointing on.
+class StripArrow : public QAbstractButton {
+public:
+    static constexpr int kSide = 24;
+
+    StripArrow(Qt::Edge edge, QWidget* parent) : QAbstractButton(parent), m_edge(edge) {
+        setObjectName(edge == Qt::LeftEdge ? QStringLiteral("stripLeftArrow") : QStringLiteral("stripRightArrow"));
+        setAccessibleName(edge == Qt::LeftEdge ? QStringLiteral("왼쪽으로 넘기기") : QStringLiteral("오른쪽으로 넘기기"));
+        // A pointer's shortcut: the keyboard moves along the row by Tab, which scrolls it.
+        setFocusPolicy(Qt::NoFocus);
+        setCursor(Qt::PointingHandCursor);
+        setFixedSize(kSide, kSide);
+        setAttribute(Qt::WA_Hover);
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QColor fill = VellumarkDesign::panel(palette());
+        if (isDown())
+            fill = fill.darker(112);
+        else if (underMouse())
+            fill = fill.darker(105);
+        const QRectF disc = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        p.setPen(QPen(palette().color(QPalette::Mid), 1));
+        p.setBrush(fill);
+        p.drawEllipse(disc);
+        // The chevron, its tip toward the edge it leads past.
+        const qreal reach = kSide * 0.14;
+        const QPointF centre = disc.center() + QPointF(m_edge == Qt::LeftEdge ? -1 : 1, 0);
+        const qreal tip = m_edge == Qt::LeftEdge ? -reach : reach;
+        QPainterPath chevron;
+        chevron.moveTo(centre + QPointF(-tip, -2 * reach));
+        chevron.lineTo(centre + QPointF(tip, 0));
+        chevron.lineTo(centre + QPointF(-tip, 2 * reach));
+        p.setPen(QPen(primary(palette(), 0.75), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(chevron);
+    }
+
+private:
+    Qt::Edge m_edge;
+};
+
+// The fade at a cut edge: the ground the row lies on, growing from clear to whole toward the
+// edge, over the tiles that go on past it. It takes no clicks.
+class StripFade : public QWidget {
+public:
+    StripFade(Qt::Edge edge, QWidget* parent) : QWidget(parent), m_edge(edge) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setObjectName(edge == Qt::LeftEdge ? QStringLiteral("stripLeftFade") : QStringLiteral("stripRightFade"));
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const QColor ground = groundColour();
+        QColor clear = ground;
+        clear.setAlpha(0);
+        QLinearGradient fade(m_edge == Qt::LeftEdge ? width() : 0, 0, m_edge == Qt::LeftEdge ? 0 : width(), 0);
+        fade.setColorAt(0, clear);
+        fade.setColorAt(1, ground);
+        QPainter(this).fillRect(rect(), fade);
+    }
+
+private:
+    // What the row is drawn on: the card it lies in (whose surface may let what lies beneath
+    // show through), or the first surface that fills itself.
+    QColor groundColour() const { return groundUnder(parentWidget()); }
+
+    static QColor groundUnder(const QWidget* widget) {
+        for (const QWidget* under = widget; under; under = under->parentWidget()) {
+            if (qobject_cast<const WorkspaceCard*>(under)) {
+                const QColor card = VellumarkDesign::surface(under->palette());
+                if (card.alpha() == 255) return card;
+                const QColor beneath = groundUnder(under->parentWidget());
+                const qreal share = card.alphaF();
+                return QColor::fromRgbF(card.redF() * share + beneath.redF() * (1 - share),
+                                        card.greenF() * share + beneath.greenF() * (1 - share),
+                                        card.blueF() * share + beneath.blueF() * (1 - share));
+            }
+            if (under->autoFillBackground() || under->isWindow())
+                return under->palette().color(under->backgroundRole());
+        }
+        return QApplication::palette().color(QPalette::Window);
+    }
+
+    Qt::Edge m_edge;
+};
+
+}  // namespace
 
 HorizontalStrip::HorizontalStrip(QWidget* content, QWidget* parent) : QScrollArea(parent) {
     // Its buttons take the focus; the strip around them is no stop of its own, where the focus
@@ -378,6 +549,18 @@ HorizontalStrip::HorizontalStrip(QWidget* content, QWidget* parent) : QScrollAre
     setWidgetResizable(true);
     viewport()->setAutoFillBackground(false);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // Made after the viewport, so they lie above it, the arrows above the fades.
+    m_leftFade = new StripFade(Qt::LeftEdge, this);
+    m_rightFade = new StripFade(Qt::RightEdge, this);
+    m_leftArrow = new StripArrow(Qt::LeftEdge, this);
+    m_rightArrow = new StripArrow(Qt::RightEdge, this);
+    connect(m_leftArrow, &QAbstractButton::clicked, this, [this] { scrollPage(Qt::LeftEdge); });
+    connect(m_rightArrow, &QAbstractButton::clicked, this, [this] { scrollPage(Qt::RightEdge); });
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &HorizontalStrip::updateEdges);
+    connect(horizontalScrollBar(), &QScrollBar::rangeChanged, this, &HorizontalStrip::updateEdges);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && widget() && widget()->isAncestorOf(now)) reveal(now);
+    });
     if (content) replaceContent(content);
 }
 
@@ -403,12 +586,75 @@ void HorizontalStrip::replaceContent(QWidget* content) {
     content->setAutoFillBackground(false);
     // As high as the new content: the layout around asks again.
     updateGeometry();
+    updateEdges();
+}
+
+bool HorizontalStrip::isCutAt(Qt::Edge edge) const {
+    const QScrollBar* bar = horizontalScrollBar();
+    return edge == Qt::LeftEdge ? bar->value() > bar->minimum() : bar->value() < bar->maximum();
+}
+
+QAbstractButton* HorizontalStrip::arrow(Qt::Edge edge) const {
+    return edge == Qt::LeftEdge ? m_leftArrow : m_rightArrow;
+}
+
+void HorizontalStrip::scrollPage(Qt::Edge edge) {
+    const int width = viewport()->width();
+    const int page = std::max(width - 2 * kFadeWidth, width / 2);
+    QScrollBar* bar = horizontalScrollBar();
+    bar->setValue(bar->value() + (edge == Qt::LeftEdge ? -page : page));
+}
+
+void HorizontalStrip::updateEdges() {
+    const bool left = isCutAt(Qt::LeftEdge);
+    const bool right = isCutAt(Qt::RightEdge);
+    const QRect shown = viewport()->geometry();
+    const int top = shown.center().y() - StripArrow::kSide / 2 + 1;
+    m_leftArrow->move(shown.left() + kFocusRingReach, top);
+    m_rightArrow->move(shown.right() + 1 - kFocusRingReach - StripArrow::kSide, top);
+    m_leftArrow->setVisible(left);
+    m_rightArrow->setVisible(right);
+    m_leftFade->setGeometry(shown.left(), shown.top(), std::min(kFadeWidth, shown.width() / 2), shown.height());
+    m_rightFade->setGeometry(shown.right() + 1 - m_leftFade->width(), shown.top(), m_leftFade->width(), shown.height());
+    m_leftFade->setVisible(left);
+    m_rightFade->setVisible(right);
+}
+
+void HorizontalStrip::resizeEvent(QResizeEvent* event) {
+    QScrollArea::resizeEvent(event);
+    updateEdges();
+}
+
+void HorizontalStrip::reveal(QWidget* focused) {
+    // A tile just built has its place once the content is laid out and sized to the row.
+    if (QLayout* layout = widget()->layout()) layout->activate();
+    QEvent request(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(this, &request);
+    // The least turn that shows the tile whole with a fade's width to spare on either side.
+    const int from = focused->mapTo(widget(), QPoint(0, 0)).x() - kFadeWidth;
+    const int to = from + focused->width() + 2 * kFadeWidth;
+    QScrollBar* bar = horizontalScrollBar();
+    int value = bar->value();
+    if (from < value)
+        value = from;
+    else if (to > value + viewport()->width())
+        // Never past the tile's start, where the row is narrower than the tile and its fades.
+        value = std::min(to - viewport()->width(), from);
+    bar->setValue(std::clamp(value, bar->minimum(), bar->maximum()));
 }
 
 void HorizontalStrip::wheelEvent(QWheelEvent* event) {
+    // Either way of turning scrolls the row; where it can go no further that way, the wheel is
+    // the page's around it.
     const QPoint delta = event->angleDelta();
     const int step = std::abs(delta.x()) > std::abs(delta.y()) ? delta.x() : delta.y();
-    horizontalScrollBar()->setValue(horizontalScrollBar()->value() - step / 2);
+    QScrollBar* bar = horizontalScrollBar();
+    const int target = std::clamp(bar->value() - step / 2, bar->minimum(), bar->maximum());
+    if (target == bar->value()) {
+        event->ignore();
+        return;
+    }
+    bar->setValue(target);
     event->accept();
 }
 

@@ -2,7 +2,9 @@
 
 #include <QAbstractButton>
 #include <QBoxLayout>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -133,16 +135,23 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     Style m_style;
     bool m_selected = false;
 };
 
-// A row that scrolls sideways without scroll bars; the mouse wheel scrolls it too.
+// A row that scrolls sideways without scroll bars. Where it cuts its content, that edge fades
+// out and shows an arrow that turns a page that way (a click target, no Tab stop); the wheel
+// scrolls it sideways whichever way it turns, and a tile that takes the focus, however it came,
+// is scrolled into view clear of the fades.
 class HorizontalStrip : public QScrollArea {
     Q_OBJECT
 public:
+    // How wide the fade at a cut edge is; a focused tile is kept this far inside the row.
+    static constexpr int kFadeWidth = 36;
+
     // Takes ownership of `content`.
     explicit HorizontalStrip(QWidget* content = nullptr, QWidget* parent = nullptr);
 
@@ -151,12 +160,58 @@ public:
     // of the change.
     void replaceContent(QWidget* content);
 
+    // Whether the content goes on past the left or the right edge.
+    bool isCutAt(Qt::Edge edge) const;
+    // The arrow at the left or the right edge, shown while the content is cut there.
+    QAbstractButton* arrow(Qt::Edge edge) const;
+    // Scrolls toward an edge by a page: the row's width less the fades, so that what stood
+    // faded at the far edge stands clear.
+    void scrollPage(Qt::Edge edge);
+
     // As high as its content; as wide as the row gives it.
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 protected:
     void wheelEvent(QWheelEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void updateEdges();
+    void reveal(QWidget* focused);
+
+    QWidget* m_leftFade = nullptr;
+    QWidget* m_rightFade = nullptr;
+    QAbstractButton* m_leftArrow = nullptr;
+    QAbstractButton* m_rightArrow = nullptr;
+};
+
+// Return (or Enter) on a focused button presses it, as Space does; true when it was handled.
+bool pressOnReturn(QAbstractButton* button, const QKeyEvent* event);
+
+// A group of tiles, laid out in lines, that is one Tab stop: Tab reaches the group at one tile
+// (the first chosen one as `refresh` found it, else the one the focus was last on, else the
+// first), and the arrow keys
+// move among the tiles: left and right along a line, up and down to the tile in the same place
+// of the line above or below. The tiles may be rebuilt at any time; `refresh` takes up the new
+// ones and the choice.
+class TileGroup : public QObject {
+    Q_OBJECT
+public:
+    using Lines = std::function<QList<QList<SermonChoiceButton*>>()>;
+
+    explicit TileGroup(Lines lines, QObject* parent = nullptr);
+
+    void refresh();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void makeStop(const QList<QList<SermonChoiceButton*>>& lines, SermonChoiceButton* stop);
+
+    Lines m_lines;
+    QPointer<SermonChoiceButton> m_last;
 };
 
 // Shows or hides a widget that may not be placed yet: an unplaced one is never shown as a

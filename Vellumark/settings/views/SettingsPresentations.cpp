@@ -1,13 +1,11 @@
 #include "Vellumark/settings/views/SettingsPresentations.h"
 
-#include <QPointer>
+#include <QPushButton>
 
 #include "Vellumark/common/views/SheetFrame.h"
-#include "Vellumark/pages/AppServices.h"
 #include "Vellumark/settings/SettingsController.h"
 #include "Vellumark/settings/views/AppSettingsView.h"
 #include "Vellumark/settings/views/OnboardingView.h"
-#include "platform/desktop/ModalAlerts.h"
 
 namespace vm {
 
@@ -36,11 +34,11 @@ SettingsPresentations::SettingsPresentations(PresentationCoordinator& coordinato
         shell, kAppSettings, [&shell] { return shownWhile(shell.showAppSettings()); },
         [this] { return buildAppSettings(); }, [&shell] { shell.setShowAppSettings(false); });
 
-    PresentationCoordinator::Binding reset;
-    reset.identity = [&settings] { return shownWhile(settings.showResetEditingToolLayoutConfirmation()); };
-    reset.present = [this] { askResetConfirmation(); };
-    reset.clear = [&settings] { settings.setShowResetEditingToolLayoutConfirmation(false); };
-    m_coordinator.bind(&settings, kResetConfirmation, std::move(reset));
+    m_sheets->bind(
+        settings, kResetConfirmation,
+        [&settings] { return shownWhile(settings.showResetEditingToolLayoutConfirmation()); },
+        [this] { return buildResetConfirmation(); },
+        [&settings] { settings.setShowResetEditingToolLayoutConfirmation(false); });
 }
 
 QDialog* SettingsPresentations::buildOnboarding() {
@@ -64,27 +62,23 @@ QDialog* SettingsPresentations::buildAppSettings() {
     return dialog;
 }
 
-void SettingsPresentations::askResetConfirmation() {
-    ModalAlerts* alerts = m_controller.context().services.desktop.alerts;
-    if (!alerts) {
-        m_coordinator.runAction(kResetConfirmation, {});
-        return;
-    }
-    const Alert alert{QStringLiteral("수정 도구 처음 배치 복원"),
-                      QStringLiteral("사용자가 만든 도구 폴더와 현재 배치가 사라지고 처음 배치로 돌아갑니다. "
-                                     "변경한 도구 이름과 설명은 유지됩니다."),
-                      {{QStringLiteral("취소"), AlertButton::Role::cancel},
-                       {QStringLiteral("복원"), AlertButton::Role::destructive}}};
-    alerts->show(alert, [self = QPointer(this), destructive = *alert.indexOf(AlertButton::Role::destructive)](
-                            int answer) {
-        // The question may have been taken back meanwhile; then its answer does nothing.
-        if (!self || !self->m_coordinator.shownIdentity(kResetConfirmation)) return;
-        const SettingsContext& context = self->m_controller.context();
-        self->m_coordinator.runAction(kResetConfirmation, [&context, answer, destructive] {
-            if (answer == destructive && context.resetEditingToolLayoutToStandard)
-                context.resetEditingToolLayoutToStandard();
-        });
-    });
+QDialog* SettingsPresentations::buildResetConfirmation() {
+    const SettingsContext& context = m_controller.context();
+    PresentedDialog* alert = m_sheets->makeAlert(
+        {.field = kResetConfirmation,
+         .title = QStringLiteral("수정 도구 처음 배치 복원"),
+         .message = QStringLiteral("사용자가 만든 도구 폴더와 현재 배치가 사라지고 처음 배치로 돌아갑니다. "
+                                   "변경한 도구 이름과 설명은 유지됩니다."),
+         .confirm = QStringLiteral("복원"),
+         .destructive = true,
+         .action = [&context] {
+             if (context.resetEditingToolLayoutToStandard) context.resetEditingToolLayoutToStandard();
+         }});
+    // Return is "취소": a stray key never throws the person's layout away.
+    if (auto* cancel = alert->findChild<QPushButton*>(QStringLiteral("cancelButton"))) cancel->setDefault(true);
+    // It sits on the settings sheet that asked, above it, rather than on the window beneath.
+    if (QDialog* sheet = m_sheets->dialog(kAppSettings)) alert->setParent(sheet, alert->windowFlags());
+    return alert;
 }
 
 }  // namespace vm

@@ -43,17 +43,21 @@ TEST(SymbolTable, EveryRowDrawsARealSymbol) {
     EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
 }
 
-// A one-colour line icon takes the symbol's tint, so symbols stay visible on a dark window.
+// A one-colour line icon takes the symbol's tint, so symbols stay visible on a dark window (a
+// themed icon and one of the program's own alike).
 TEST(SymbolTable, LineIconsTakeTheTint) {
-    const QImage light = drawn(QStringLiteral("doc.on.doc"), QColor(250, 250, 250));
-    bool allLight = true;
-    for (int y = 0; y < light.height(); ++y)
-        for (int x = 0; x < light.width(); ++x) {
-            const QColor pixel = light.pixelColor(x, y);
-            if (pixel.alpha() > 200 && pixel.lightness() < 200) allLight = false;
-        }
-    EXPECT_GT(inkedPixels(light), 12);
-    EXPECT_TRUE(allLight);
+    for (const QString name : {QStringLiteral("doc.on.doc"), QStringLiteral("xmark.circle")}) {
+        SCOPED_TRACE(name.toStdString());
+        const QImage light = drawn(name, QColor(250, 250, 250));
+        bool allLight = true;
+        for (int y = 0; y < light.height(); ++y)
+            for (int x = 0; x < light.width(); ++x) {
+                const QColor pixel = light.pixelColor(x, y);
+                if (pixel.alpha() > 200 && pixel.lightness() < 200) allLight = false;
+            }
+        EXPECT_GT(inkedPixels(light), 12);
+        EXPECT_TRUE(allLight);
+    }
     EXPECT_FALSE(SymbolView::isAvailable(QStringLiteral("no.such.symbol")));
 }
 

@@ -5,8 +5,11 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 
 #include "Vellumark/sermon/views/SermonInputCards.h"
+#include "Vellumark/sermon/views/SermonMaterialsView.h"
 #include "Vellumark/sermon/views/SermonQuickPickerViews.h"
 #include "Vellumark/templates/TemplateLibraryState.h"
 #include "platform/core/Encoding.h"
@@ -18,10 +21,15 @@ namespace {
 using namespace Qt::StringLiterals;
 using MaterialKind = SermonMaterialKind;
 using Kind = SermonResourcePreparationState::Kind;
+using sermonViews::HorizontalStrip;
 using sermonViews::SermonChoiceButton;
 
 class SermonInputCardTest : public test::SermonViewsFixture {
 protected:
+    // How wide an input card stands in the window at its default width: the window less the
+    // screen's sidebar, its divider and the column's margins.
+    static constexpr int kDefaultCardWidth = 1120 - SermonMaterialsView::kSidebarWidth - 1 - 2 * 22;
+
     std::unique_ptr<SermonInputCard> card(MaterialKind kind) {
         std::unique_ptr<SermonInputCard> made(kind == MaterialKind::hymn ? SermonInputCard::hymnCard(context)
                                                                          : SermonInputCard::materialCard(context, kind));
@@ -410,9 +418,9 @@ TEST_F(SermonInputCardTest, BooksStandInThreeRowsAndTestamentsFollowTheTranslati
     EXPECT_EQ(testaments, (QStringList{u"구약"_s, u"신약"_s, u"외경"_s}));
 }
 
-// The keyboard in the book area: each tile Tab reaches shows the ring the other controls show,
-// whole (not cut by the scrolling row), and the row scrolls it into view, so Space picks the
-// book the person sees.
+// The keyboard in the book area: each tile the arrows reach shows the ring the other controls
+// show, whole (not cut by the scrolling row), and the row scrolls it into view, so Space picks
+// the book the person sees.
 TEST_F(SermonInputCardTest, ABookTileReachedByTabShowsTheWholeFocusRing) {
     prepareInitialResources();
     state.setBibleQuickBooks(newTestament(27));
@@ -425,7 +433,10 @@ TEST_F(SermonInputCardTest, ABookTileReachedByTabShowsTheWholeFocusRing) {
     const QList<QList<SermonChoiceButton*>> rows = picker->bookRows();
     QList<SermonChoiceButton*> reached;
     rows[0][0]->setFocus(Qt::TabFocusReason);
-    for (int press = 0; press <= 14; ++press) {
+    // Along the first row to its end, down, and back along the second.
+    QList<Qt::Key> keys(8, Qt::Key_Right);
+    keys << Qt::Key_Down << QList<Qt::Key>(5, Qt::Key_Left);
+    for (int press = 0; press <= keys.size(); ++press) {
         QCoreApplication::processEvents();
         auto* book = qobject_cast<SermonChoiceButton*>(QApplication::focusWidget());
         ASSERT_NE(book, nullptr) << press;
@@ -438,14 +449,72 @@ TEST_F(SermonInputCardTest, ABookTileReachedByTabShowsTheWholeFocusRing) {
         // The ring lies inside what the row shows.
         EXPECT_TRUE(ring->parentWidget()->rect().contains(ring->geometry()));
         EXPECT_TRUE(strip->viewport()->isAncestorOf(book));
-        QTest::keyClick(book, Qt::Key_Tab);
+        if (press < keys.size()) QTest::keyClick(book, keys[press]);
     }
-    // Tab went from tile to tile along the rows.
     EXPECT_EQ(reached.first(), rows[0][0]);
-    EXPECT_EQ(reached.last(), rows[1][5]);
+    EXPECT_EQ(reached[8], rows[0][8]);
+    EXPECT_EQ(reached.last(), rows[1][3]);
     QTest::keyClick(reached.last(), Qt::Key_Space);
     settle();
     EXPECT_EQ(state.selectedBibleQuickBookID(), reached.last()->property("bookName").toString());
+}
+
+// The long book row says that it goes on: the cut edge shows its arrow, the wheel turns it, and
+// a book that takes the focus while out of sight comes into view before Space picks it.
+TEST_F(SermonInputCardTest, TheBookRowShowsWhereItGoesOnAndBringsTheFocusedBookIntoView) {
+    prepareInitialResources();
+    state.setBibleQuickBooks(oldTestament());
+    auto view = card(MaterialKind::bible);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    auto* picker = view->findChild<BibleQuickPicker*>();
+    auto* strip = named<HorizontalStrip>(view.get(), u"bible-book-scroll"_s);
+    QScrollBar* bar = strip->horizontalScrollBar();
+    const QList<QList<SermonChoiceButton*>> rows = picker->bookRows();
+    ASSERT_EQ(rows.size(), 3);
+    ASSERT_EQ(rows[0].size(), 13);
+    EXPECT_FALSE(strip->arrow(Qt::LeftEdge)->isVisible());
+    EXPECT_TRUE(strip->arrow(Qt::RightEdge)->isVisible());
+    // The ordinary wheel turns the row.
+    const QPointF at(200, 60);
+    QWheelEvent down(at, strip->viewport()->mapToGlobal(at), {}, {0, -120}, Qt::NoButton, Qt::NoModifier,
+                     Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(strip->viewport(), &down);
+    EXPECT_GT(bar->value(), 0);
+    EXPECT_TRUE(strip->arrow(Qt::LeftEdge)->isVisible());
+    // To the end by its arrow.
+    while (strip->arrow(Qt::RightEdge)->isVisible()) QTest::mouseClick(strip->arrow(Qt::RightEdge), Qt::LeftButton);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    SermonChoiceButton* genesis = rows[0][0];
+    EXPECT_FALSE(strip->viewport()->rect().contains(QRect(genesis->mapTo(strip->viewport(), QPoint()), genesis->size())));
+    genesis->setFocus(Qt::OtherFocusReason);
+    EXPECT_EQ(bar->value(), 0);
+    QTest::keyClick(genesis, Qt::Key_Space);
+    settle();
+    EXPECT_EQ(state.selectedBibleQuickBookID(), u"창세기"_s);
+    EXPECT_FALSE(strip->arrow(Qt::LeftEdge)->isVisible());
+}
+
+// Pictures of the book row at the window's default width, at its start, middle and end.
+TEST_F(SermonInputCardTest, KeepsPicturesOfTheBookRow) {
+    if (qEnvironmentVariableIsEmpty("VELLUMARK_VIEW_PICTURES")) GTEST_SKIP() << "no picture folder named";
+    prepareInitialResources();
+    state.setBibleQuickBooks(oldTestament());
+    keepPictures(
+        u"bible-book-row"_s,
+        [&]() -> QWidget* {
+            controller.selectBibleQuickBook(oldTestament()[0]);
+            return SermonInputCard::materialCard(context, MaterialKind::bible);
+        },
+        QSize(kDefaultCardWidth, 900), [&](QWidget* view, const SavePicture& save) {
+            auto* strip = named<HorizontalStrip>(view, u"bible-book-scroll"_s);
+            QWidget* picker = view->findChild<BibleQuickPicker*>();
+            QScrollBar* bar = strip->horizontalScrollBar();
+            for (const auto& [ending, value] : {std::pair(u"-start"_s, 0), std::pair(u"-middle"_s, bar->maximum() / 2),
+                                                std::pair(u"-end"_s, bar->maximum())}) {
+                bar->setValue(value);
+                save(ending, picker);
+            }
+        });
 }
 
 }  // namespace

@@ -35,6 +35,21 @@ public:
         settle();
     }
 
+    // The 39 books of the Old Testament, as the Korean translations name them, one chapter of
+    // two verses each.
+    static QList<BibleQuickBook> oldTestament() {
+        const QStringList names = QStringLiteral(
+                                      "창세기 출애굽기 레위기 민수기 신명기 여호수아 사사기 룻기 사무엘상 사무엘하 열왕기상 "
+                                      "열왕기하 역대상 역대하 에스라 느헤미야 에스더 욥기 시편 잠언 전도서 아가 이사야 예레미야 "
+                                      "예레미야애가 에스겔 다니엘 호세아 요엘 아모스 오바댜 요나 미가 나훔 하박국 스바냐 학개 "
+                                      "스가랴 말라기")
+                                      .split(QLatin1Char(' '));
+        QList<BibleQuickBook> books;
+        for (const QString& name : names)
+            books << BibleQuickBook{name, name.left(1), BibleTestament::old, {{1, {1, 2}}}};
+        return books;
+    }
+
     // Types text into a widget key by key, Hangul included (QTest's key table knows ASCII only).
     static void type(QWidget* widget, const QString& text) {
         for (const QChar character : text) {
@@ -76,8 +91,11 @@ public:
     }
 
     // Saves pictures of a view, built once in the light and once in the dark palette, when
-    // VELLUMARK_VIEW_PICTURES names a folder, to look at by eye.
-    void keepPictures(const QString& name, const std::function<QWidget*()>& build, QSize size = {}) {
+    // VELLUMARK_VIEW_PICTURES names a folder, to look at by eye. `shots`, when given, takes the
+    // pictures of the shown view itself: it calls `save` with a name's ending and a widget.
+    using SavePicture = std::function<void(const QString& ending, QWidget* widget)>;
+    void keepPictures(const QString& name, const std::function<QWidget*()>& build, QSize size = {},
+                      const std::function<void(QWidget* view, const SavePicture& save)>& shots = {}) {
         const QString folder = qEnvironmentVariable("VELLUMARK_VIEW_PICTURES");
         if (folder.isEmpty()) return;
         const QPalette light = QApplication::palette();
@@ -89,7 +107,14 @@ public:
             view->show();
             settle();
             QCoreApplication::sendPostedEvents();
-            view->grab().save(QDir(folder).filePath(name + QLatin1Char('-') + suffix + QStringLiteral(".png")));
+            const SavePicture save = [&](const QString& ending, QWidget* widget) {
+                settle();
+                widget->grab().save(QDir(folder).filePath(name + ending + QLatin1Char('-') + suffix + QStringLiteral(".png")));
+            };
+            if (shots)
+                shots(view.get(), save);
+            else
+                save({}, view.get());
         }
         QApplication::setPalette(light);
     }

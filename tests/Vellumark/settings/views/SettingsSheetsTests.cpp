@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -16,7 +18,6 @@
 #include "Vellumark/settings/views/SettingsNumberEditor.h"
 #include "Vellumark/settings/views/SettingsPresentations.h"
 #include "Vellumark/settings/views/SettingsViewParts.h"
-#include "platform/desktop/ModalAlerts.h"
 #include "tests/Vellumark/settings/SettingsScene.h"
 
 namespace vm {
@@ -174,25 +175,53 @@ TEST(SettingsPresentationsTest, CardsBuildWhenScrolledIntoView) {
               QStringLiteral("설정에서 Vellumark 스위치를 켠 뒤 ‘다시 확인’을 눌러 주세요."));
 }
 
-// The reset question: "복원" resets the tool layout, "취소" leaves it; either clears the question.
-TEST(SettingsPresentationsTest, ResetQuestionAnsweredBothWays) {
-    for (AlertButton::Role answer : {AlertButton::Role::destructive, AlertButton::Role::cancel}) {
-        const bool restores = answer == AlertButton::Role::destructive;
-        SCOPED_TRACE(restores ? "복원" : "취소");
+// The reset question is the shared alert on the settings sheet: "취소" then a red "복원". Only
+// "복원" resets the tool layout; Return, Escape and "취소" leave it; each answer clears the question.
+TEST(SettingsPresentationsTest, ResetQuestionAnsweredEachWay) {
+    const struct {
+        const char* how;
+        std::function<void(QDialog* alert)> answer;
+        int resets;
+    } cases[] = {
+        {"복원", [](QDialog* alert) { child<QPushButton>(alert, QStringLiteral("confirmButton"))->click(); }, 1},
+        {"취소", [](QDialog* alert) { child<QPushButton>(alert, QStringLiteral("cancelButton"))->click(); }, 0},
+        {"Return", [](QDialog* alert) { QTest::keyClick(alert, Qt::Key_Return); }, 0},
+        {"Escape", [](QDialog* alert) { QTest::keyClick(alert, Qt::Key_Escape); }, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
         Sheets f;
-        f.scene.t.alerts().answerNext(answer);
+        f.host.show();
+        f.scene.shell.setShowAppSettings(true);
+        QDialog* sheet = f.dialog(SettingsPresentations::kAppSettings);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
         f.scene.settings.setShowResetEditingToolLayoutConfirmation(true);
-        ASSERT_EQ(f.scene.t.alerts().shown.size(), 1);
-        const Alert& alert = f.scene.t.alerts().shown.first();
-        EXPECT_EQ(alert.message, QStringLiteral("수정 도구 처음 배치 복원"));
-        EXPECT_EQ(alert.detail, QStringLiteral("사용자가 만든 도구 폴더와 현재 배치가 사라지고 처음 배치로 돌아갑니다. "
-                                               "변경한 도구 이름과 설명은 유지됩니다."));
-        EXPECT_EQ(alert.buttons, (QList<AlertButton>{{QStringLiteral("취소"), AlertButton::Role::cancel},
-                                                     {QStringLiteral("복원"), AlertButton::Role::destructive}}));
-        EXPECT_EQ(f.scene.layoutResets, 0);
+        QDialog* alert = f.dialog(SettingsPresentations::kResetConfirmation);
+        ASSERT_NE(alert, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(alert));
+        EXPECT_EQ(alert->parentWidget(), sheet);
+        EXPECT_EQ(child<QLabel>(alert, QStringLiteral("alertTitle"))->text(), QStringLiteral("수정 도구 처음 배치 복원"));
+        EXPECT_EQ(child<QLabel>(alert, QStringLiteral("alertMessage"))->text(),
+                  QStringLiteral("사용자가 만든 도구 폴더와 현재 배치가 사라지고 처음 배치로 돌아갑니다. "
+                                 "변경한 도구 이름과 설명은 유지됩니다."));
+        auto* cancel = child<QPushButton>(alert, QStringLiteral("cancelButton"));
+        auto* restore = child<QPushButton>(alert, QStringLiteral("confirmButton"));
+        EXPECT_EQ(cancel->text(), QStringLiteral("취소"));
+        EXPECT_EQ(restore->text(), QStringLiteral("복원"));
+        EXPECT_LT(cancel->geometry().right(), restore->geometry().left());
+        EXPECT_TRUE(cancel->isDefault());
+        EXPECT_FALSE(restore->isDefault());
+        EXPECT_EQ(restore->palette().color(QPalette::ButtonText), standardColors::red(restore->palette()));
+        EXPECT_NE(cancel->palette().color(QPalette::ButtonText), standardColors::red(cancel->palette()));
+
+        c.answer(alert);
         f.scene.t.queue().runUntilIdle();
-        EXPECT_EQ(f.scene.layoutResets, restores ? 1 : 0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(f.scene.layoutResets, c.resets);
         EXPECT_FALSE(f.scene.settings.showResetEditingToolLayoutConfirmation());
+        EXPECT_EQ(f.dialog(SettingsPresentations::kResetConfirmation), nullptr);
+        // The sheet it sat on stays open.
+        EXPECT_TRUE(f.scene.shell.showAppSettings());
     }
 }
 
