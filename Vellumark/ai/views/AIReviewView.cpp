@@ -30,6 +30,8 @@ QPlainTextEdit* panelEditor(const QString& objectName, int padding) {
     editor->setFont(textStyleFont(TextStyle::body));
     editor->setFrameShape(QFrame::NoFrame);
     editor->document()->setDocumentMargin(padding);
+    // Tab moves on: a tab character has no place in an answer that goes into the sermon.
+    editor->setTabChangesFocus(true);
     QPalette palette = editor->palette();
     palette.setColor(QPalette::Base, VellumarkDesign::panel(palette));
     editor->setPalette(palette);
@@ -46,6 +48,8 @@ QScrollArea* scrolling(QWidget* content) {
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // No stop of its own: Tab goes to the controls inside and brings each into view.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidget(content);
     return scroll;
 }
@@ -93,6 +97,7 @@ AISuggestionReviewRow::AISuggestionReviewRow(const AIResult& sheet, qsizetype in
         m_editor->setFont(textStyleFont(TextStyle::body));
         m_editor->setMinimumHeight(64);
         m_editor->setMaximumHeight(96);
+        m_editor->setTabChangesFocus(true);
         column->addWidget(m_editor);
         connect(m_editor, &QPlainTextEdit::textChanged, this,
                 [this] { m_review.setReplacement(m_index, m_editor->toPlainText()); });

@@ -23,6 +23,7 @@
 #include "Vellumark/tools/EditingToolLayoutController.h"
 #include "Vellumark/tools/ToolPalette.h"
 #include "Vellumark/tools/views/LocalToolCards.h"
+#include "Vellumark/tools/views/ToolFocus.h"
 
 namespace vm {
 
@@ -161,6 +162,7 @@ AIToolCard::AIToolCard(AIToolKind tool, const QUuid& folderID, const EditingTool
                        const ToolPaletteActions& actions, QWidget* parent)
     : QWidget(parent), m_tool(tool), m_folderID(folderID), m_actions(actions) {
     setObjectName(QStringLiteral("aiToolCard:") + rawValue(tool));
+    toolFocus::setKey(this, QStringLiteral("tool:ai.") + rawValue(tool));
     acceptTextDrops(this, [this](const std::optional<QString>& text) { return dropText(text); });
     const AIToolActions& ai = actions.ai;
     const bool applies = tool == AIToolKind::applySuggestions;
@@ -188,9 +190,8 @@ AIToolCard::AIToolCard(AIToolKind tool, const QUuid& folderID, const EditingTool
     headerRow->addWidget(m_main, 1, Qt::AlignTop);
     headerRow->addWidget(new ToolFavoriteButton(ToolPalette::toolID(tool), actions), 0, Qt::AlignTop);
     if (!applies) {
-        m_expand = new QToolButton;
+        m_expand = new RingedToolButton;
         m_expand->setObjectName(QStringLiteral("aiExpandButton"));
-        m_expand->setAutoRaise(true);
         connect(m_expand, &QToolButton::clicked, this, [this] {
             if (m_actions.ai.toggleOptions) m_actions.ai.toggleOptions(m_tool);
         });
@@ -282,10 +283,27 @@ QPushButton* AIToolCard::runButton(std::optional<AIProposalMode> mode) const {
 
 void AIToolCard::showBusy() {
     const bool busy = m_actions.ai.isBusy && m_actions.ai.isBusy();
+    // A run button goes out of use while the request runs: the focus waits on the card's main
+    // area rather than going on to another stop (Qt's way), and comes back when it ends.
+    QWidget* focused = window()->focusWidget();
+    if (busy) {
+        for (const auto& [mode, button] : m_runButtons)
+            if (button == focused && button->isEnabled()) {
+                m_heldRunButton = button;
+                m_main->setFocus(Qt::OtherFocusReason);
+            }
+    }
     for (const auto& [mode, button] : m_runButtons) {
         button->setEnabled(!busy);
         showRunning(button, m_actions.ai.isRunning && m_actions.ai.isRunning(m_tool, mode), runButtonLook(mode));
     }
+    if (!busy && m_heldRunButton && focused == m_main) takeFocusBack();
+}
+
+void AIToolCard::takeFocusBack() {
+    QWidget* target = m_heldRunButton && m_heldRunButton->isEnabled() ? static_cast<QWidget*>(m_heldRunButton) : m_main;
+    m_heldRunButton = nullptr;
+    target->setFocus(Qt::OtherFocusReason);
 }
 
 void AIToolCard::showOptions() {
@@ -415,6 +433,7 @@ AIToolsSection::AIToolsSection(const EditingToolFolder& folder, const EditingToo
     : QWidget(parent), m_actions(actions), m_firstShown(std::move(firstShown)) {
     setObjectName(QStringLiteral("aiToolsSection"));
     setProperty("folderName", folder.name);
+    toolFocus::setKey(this, QStringLiteral("aiSection:") + folder.id.toString(QUuid::WithoutBraces));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
@@ -488,7 +507,14 @@ AIToolsSection::AIToolsSection(const EditingToolFolder& folder, const EditingToo
     m_cancel = plainButton(QStringLiteral("요청 취소"), QStringLiteral("aiCancelRequestButton"));
     runningRow->addWidget(m_cancel);
     connect(m_cancel, &QPushButton::clicked, this, [this] {
-        if (m_actions.ai.cancelAIRequest) m_actions.ai.cancelAIRequest();
+        if (!m_actions.ai.cancelAIRequest) return;
+        // The focus goes back to the card whose request this was, not to the stop after the bar.
+        AIToolCard* requester = nullptr;
+        for (AIToolCard* card : cards())
+            if (m_actions.ai.isRunning && m_actions.ai.isRunning(card->tool(), std::nullopt)) requester = card;
+        if (requester && m_cancel->hasFocus()) m_cancel->clearFocus();
+        m_actions.ai.cancelAIRequest();
+        if (requester) requester->takeFocusBack();
     });
     m_running = new WorkspaceCard(16, runningContent);
     m_running->setObjectName(QStringLiteral("aiRunningBar"));

@@ -41,6 +41,8 @@ public:
 
     // What a drop of this text does; true when it was taken.
     bool dropText(const std::optional<QString>& text);
+    // Gives the focus back to the run button the person used, else to the main area.
+    void takeFocusBack();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -64,6 +66,7 @@ private:
     QList<std::pair<std::optional<AIProposalMode>, QPushButton*>> m_runButtons;
     QWidget* m_optionArea = nullptr;
     QWidget* m_optionControl = nullptr;
+    QPointer<QPushButton> m_heldRunButton;
     QPoint m_pressed;
     bool m_dragArmed = false;
 };

@@ -5,6 +5,8 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
 #include <QTimeZone>
 #include <QVBoxLayout>
 
@@ -12,6 +14,7 @@
 #include "Vellumark/common/views/VLComponents.h"
 #include "Vellumark/tools/ToolPalette.h"
 #include "Vellumark/tools/views/ToolExampleViews.h"
+#include "Vellumark/tools/views/ToolFocus.h"
 #include "Vellumark/common/views/ViewParts.h"
 
 namespace vm {
@@ -105,6 +108,8 @@ ToolCardMainButton::ToolCardMainButton(const QString& icon, const QString& title
             child->setAttribute(Qt::WA_TransparentForMouseEvents);
     setMinimumHeight(shape.minimumHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
+    // Space here runs the tool: the stop must show.
+    showsFocusRing(this, 8);
 }
 
 QSize ToolCardMainButton::sizeHint() const {
@@ -132,11 +137,23 @@ void ToolCardMainButton::leaveEvent(QEvent* event) {
 
 // --- Star and handle -------------------------------------------------------------------------
 
+RingedToolButton::RingedToolButton(QWidget* parent) : QToolButton(parent) {
+    setAutoRaise(true);
+    showsFocusRing(this);
+}
+
+void RingedToolButton::paintEvent(QPaintEvent*) {
+    QStylePainter painter(this);
+    QStyleOptionToolButton option;
+    initStyleOption(&option);
+    option.state &= ~QStyle::State_HasFocus;
+    painter.drawComplexControl(QStyle::CC_ToolButton, option);
+}
+
 ToolFavoriteButton::ToolFavoriteButton(const QString& toolID, const ToolPaletteActions& actions,
                                        QWidget* parent)
-    : QToolButton(parent), m_wasFavorite(actions.isFavorite && actions.isFavorite(toolID)) {
+    : RingedToolButton(parent), m_wasFavorite(actions.isFavorite && actions.isFavorite(toolID)) {
     setObjectName(QStringLiteral("toolFavoriteButton"));
-    setAutoRaise(true);
     setText(m_wasFavorite ? QStringLiteral("★") : QStringLiteral("☆"));
     setFont(systemFont(16));
     QPalette p = palette();
@@ -163,6 +180,7 @@ LocalToolCard::LocalToolCard(LocalEditingTool tool, const QUuid& folderID, const
       m_actions(actions),
       m_state(state) {
     setObjectName(QStringLiteral("localToolCard:") + rawValue(tool));
+    toolFocus::setKey(this, QStringLiteral("tool:local.") + rawValue(tool));
     acceptTextDrops(this, [this](const std::optional<QString>& text) { return dropText(text); });
     const QString toolID = ToolPalette::toolID(tool);
 

@@ -50,9 +50,12 @@ LocalToolReportView::LocalToolReportView(const QString& title, const QString& bo
     text->setObjectName(QStringLiteral("reportBody"));
     text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    showsFocusRing(text);
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // The body is the stop, to select from by keyboard; the area around it is none.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidget(text);
     column->addWidget(scroll, 1);
 
@@ -95,6 +98,8 @@ ToolTextsEditorView::ToolTextsEditorView(EditingToolsState& state, Fields fields
     m_description->setObjectName(QStringLiteral("toolDescriptionEditor"));
     m_description->setPlainText(m_fields.description());
     m_description->setMinimumHeight(100);
+    // Tab moves on to the buttons: a description has no use for a tab character.
+    m_description->setTabChangesFocus(true);
     column->addWidget(m_description);
 
     auto* buttons = new QHBoxLayout;

@@ -445,6 +445,7 @@ EditingToolPreviewButton::EditingToolPreviewButton(EditingToolPreviewTarget targ
     : QPushButton(parent), m_target(std::move(target)), m_controller(controller) {
     setObjectName(QStringLiteral("editingToolPreviewButton"));
     setFont(textStyleFont(TextStyle::callout));
+    showsFocusRing(this);
     connect(this, &QPushButton::clicked, this, [this] { m_controller.toggleEditingToolPreview(m_target); });
     connect(&state, &StateSlice::changed, this, [this](const QString& field) {
         if (field == QLatin1String("shownEditingToolPreview")) refresh();

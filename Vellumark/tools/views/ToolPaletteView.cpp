@@ -19,6 +19,7 @@
 #include "Vellumark/tools/ToolPalette.h"
 #include "Vellumark/tools/views/AIToolCards.h"
 #include "Vellumark/tools/views/LocalToolCards.h"
+#include "Vellumark/tools/views/ToolFocus.h"
 #include "Vellumark/common/views/ViewParts.h"
 
 namespace vm {
@@ -114,6 +115,7 @@ ToolFolderRow::ToolFolderRow(const EditingToolFolder& folder, const ToolPaletteA
                              QWidget* parent)
     : QWidget(parent), m_id(folder.id), m_actions(actions) {
     setObjectName(QStringLiteral("toolFolderRow"));
+    toolFocus::setKey(this, QStringLiteral("folder:") + folder.id.toString(QUuid::WithoutBraces));
     acceptTextDrops(this, [this](const std::optional<QString>& text) { return dropText(text); });
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(6, 2, 6, 2);
@@ -168,6 +170,7 @@ ToolPaletteView::ToolPaletteView(EditingToolsState& state, ToolPaletteActions ac
         symbolIcon(QStringLiteral("folder.badge.plus"), VellumarkDesign::accent(palette())));
     newFolderIcon->setAccessibleName(QStringLiteral("새 도구 폴더"));
     newFolderIcon->setToolTip(QStringLiteral("새 도구 폴더"));
+    showsFocusRing(newFolderIcon);
     headerRow->addWidget(newFolderIcon);
     sideColumn->addLayout(headerRow);
 
@@ -177,6 +180,7 @@ ToolPaletteView::ToolPaletteView(EditingToolsState& state, ToolPaletteActions ac
     auto* newFolder = new QPushButton(
         symbolIcon(QStringLiteral("plus"), palette().color(QPalette::ButtonText)), QStringLiteral("새 폴더"));
     newFolder->setObjectName(QStringLiteral("newToolFolderButton"));
+    showsFocusRing(newFolder);
     auto* newFolderHost = new QHBoxLayout;
     newFolderHost->setContentsMargins(10, 10, 10, 10);
     newFolderHost->addWidget(newFolder);
@@ -252,6 +256,8 @@ void ToolPaletteView::refresh() {
 }
 
 void ToolPaletteView::refreshSidebar() {
+    // A folder's menu button in use keeps the focus in the row built for the same folder.
+    const std::optional<toolFocus::Place> focused = releaseFocus(m_list->viewport());
     m_showingSelection = true;
     m_list->clear();
     for (const ScopeRow& scope : scopeRows()) {
@@ -276,6 +282,7 @@ void ToolPaletteView::refreshSidebar() {
     }
     m_showingSelection = false;
     showSidebarSelection();
+    if (focused) toolFocus::restore(m_list->viewport(), *focused);
 }
 
 void ToolPaletteView::showSidebarSelection() {
@@ -294,6 +301,8 @@ void ToolPaletteView::refreshContent() {
     const bool samePlace = place == m_shownPlace;
     m_shownPlace = place;
     const int scrollPosition = samePlace ? m_scroll->verticalScrollBar()->value() : 0;
+    // The control in use keeps the focus in the card built for the same tool.
+    const std::optional<toolFocus::Place> focused = m_content ? releaseFocus(m_content) : std::nullopt;
     // The old content may be the sender of this change (a card's click or drop): it goes later.
     for (QPointer<QWidget>* old : {&m_header, &m_content}) {
         if (*old) {
@@ -364,7 +373,19 @@ void ToolPaletteView::refreshContent() {
     column->activate();
     QEvent request(QEvent::LayoutRequest);
     QCoreApplication::sendEvent(m_scroll, &request);
+    if (focused && !toolFocus::restore(m_content, *focused)) m_search->setFocus(Qt::OtherFocusReason);
     m_scroll->verticalScrollBar()->setValue(scrollPosition);
+    // A card that moved elsewhere (to another folder) is brought into view with its focus.
+    if (focused && m_content->isAncestorOf(window()->focusWidget()))
+        m_scroll->ensureWidgetVisible(window()->focusWidget(), viewParts::kFocusRingReach * 2,
+                                      viewParts::kFocusRingReach * 2);
+}
+
+std::optional<toolFocus::Place> ToolPaletteView::releaseFocus(QWidget* part) {
+    std::optional<toolFocus::Place> place = toolFocus::focusPlace(part);
+    // Let go before the part goes, or Qt hands the focus on to whatever stop comes next.
+    if (place) window()->focusWidget()->clearFocus();
+    return place;
 }
 
 }  // namespace vm

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "Vellumark/tools/EditingToolsState.h"
+#include "Vellumark/tools/views/ToolFocus.h"
 #include "Vellumark/tools/views/ToolPaletteActions.h"
 
 namespace vm {
@@ -53,6 +54,8 @@ private:
     void showSidebarSelection();
     // The first AI section shown reads whether a key is stored; later changes come by themselves.
     void readStoredKeyOnce();
+    // The place of the focus inside `part`, which is about to be built anew; the focus leaves it.
+    std::optional<toolFocus::Place> releaseFocus(QWidget* part);
 
     EditingToolsState& m_state;
     ToolPaletteActions m_actions;

@@ -4,13 +4,19 @@
 #include <QCloseEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include "Vellumark/ai/views/AIReviewView.h"
 #include "Vellumark/ai/views/AISettingsView.h"
+#include "Vellumark/common/views/ViewParts.h"
 #include "Vellumark/tools/views/AIToolSheets.h"
+#include "Vellumark/tools/views/LocalToolCards.h"
 #include "Vellumark/tools/views/LocalToolSheets.h"
 #include "tests/Vellumark/tools/views/AIViewScene.h"
+#include "tests/Vellumark/tools/views/KeyboardFocus.h"
 
 namespace vm {
 namespace {
@@ -339,6 +345,211 @@ TEST(AIPromptEditorSheetTest, TitleHintsEditorAndActions) {
     s.settle();
     EXPECT_EQ(s.dialog(EditingToolPresentations::kPromptEditor), nullptr);
     EXPECT_FALSE(s.tools.promptEditingAITool().has_value());
+}
+
+// --- The keyboard ------------------------------------------------------------------------------
+
+// The scene's palette inside the window the sheets belong to, shown and active, with the polish
+// card's "전체 수정 제안" in focus where Tab brought it.
+struct KeyboardScene : AIViewScene {
+    KeyboardScene() {
+        palette->setParent(&host);
+        host.resize(1100, 640);
+        palette->setGeometry(0, 0, 1100, 640);
+        palette->show();
+        EXPECT_TRUE(test::showActive(&host));
+        viewParts::focusAndReveal(runButton(), Qt::TabFocusReason);
+    }
+    QPushButton* runButton() const { return card(AIToolKind::polish)->runButton(AIProposalMode::whole); }
+    QScrollBar* bar() const {
+        return palette->findChild<QScrollArea*>(QStringLiteral("toolLibraryScroll"))->verticalScrollBar();
+    }
+    QWidget* focused() { return test::focused(&host); }
+};
+
+// While the request runs its button is out of use and the focus waits on the card; "요청 취소"
+// gives it back to the button, not to a stop elsewhere on the screen.
+TEST(AIKeyboardTest, TheFocusComesBackToTheCardAfterACancel) {
+    KeyboardScene s;
+    test::pressSpace(s.runButton());
+    s.settle();
+    ASSERT_TRUE(s.busy.isAIRunning());
+    EXPECT_EQ(s.focused(), s.card(AIToolKind::polish)->mainButton());
+    EXPECT_TRUE(test::showsRing(s.card(AIToolKind::polish)->mainButton()));
+
+    QPushButton* cancel = s.section()->cancelButton();
+    viewParts::focusAndReveal(cancel, Qt::TabFocusReason);
+    test::pressSpace(cancel);
+    s.settle();
+    EXPECT_FALSE(s.busy.isAIRunning());
+    EXPECT_EQ(s.focused(), s.runButton());
+    EXPECT_TRUE(test::showsRing(s.runButton()));
+}
+
+// After a review, placed or cancelled, the list stays where the person was and the focus is
+// back on the card that asked.
+TEST(AIKeyboardTest, AfterTheReviewTheListAndTheFocusStayWithTheCard) {
+    for (const QString& button : {QStringLiteral("applyReviewButton"), QStringLiteral("cancelReviewButton")}) {
+        SCOPED_TRACE(button.toStdString());
+        KeyboardScene s;
+        const int scrolled = s.bar()->value();
+        ASSERT_GT(scrolled, 0) << "the card was expected below the list's first screen";
+        test::pressSpace(s.runButton());
+        s.settle();
+        s.held.deliver(0, test::okReply(QStringLiteral("믿음, 소망, 사랑")));
+        s.settle();
+        QDialog* review = s.dialog(EditingToolPresentations::kAIReview);
+        ASSERT_NE(review, nullptr);
+        EXPECT_EQ(s.bar()->value(), scrolled);
+        review->findChild<QPushButton*>(button)->click();
+        s.settle();
+        EXPECT_EQ(s.dialog(EditingToolPresentations::kAIReview), nullptr);
+        EXPECT_EQ(s.bar()->value(), scrolled);
+        // On the card: its button, or its main area while the result is still being placed.
+        ASSERT_NE(s.focused(), nullptr);
+        EXPECT_TRUE(s.card(AIToolKind::polish)->isAncestorOf(s.focused())) << s.focused()->objectName().toStdString();
+        EXPECT_TRUE(test::showsRing(s.focused()));
+    }
+}
+
+// Each sheet that closes gives the focus back to what opened it, also where the screen was
+// built anew meanwhile.
+TEST(AIKeyboardTest, AClosedSheetGivesTheFocusBackToItsOpener) {
+    struct Case {
+        const char* name;
+        std::function<QWidget*(AIViewScene&)> opener;
+        QString field;
+        // What the opener does, with the focus on it.
+        std::function<void(AIViewScene&)> open;
+        std::function<void(AIViewScene&, QDialog*)> close;
+    };
+    const auto escape = [](AIViewScene&, QDialog* sheet) { QTest::keyClick(sheet, Qt::Key_Escape); };
+    const auto firstFolderMenu = [](AIViewScene& s) -> QWidget* {
+        for (ToolFolderRow* row : s.palette->sidebarList()->findChildren<ToolFolderRow*>())
+            if (!row->isHidden() && row->folderID() == s.tools.editingToolLayout().folders.first().id)
+                return row->findChild<QWidget*>(QStringLiteral("folderMenu"));
+        return nullptr;
+    };
+    const Case cases[] = {
+        {"AI 설정 by Escape", [](AIViewScene& s) { return s.section()->settingsButton(); },
+         EditingToolPresentations::kAISettings, [](AIViewScene& s) { s.settings.openAISettings(); }, escape},
+        {"the prompt editor by Escape", [](AIViewScene& s) { return s.card(AIToolKind::polish)->menuButton(); },
+         EditingToolPresentations::kPromptEditor, [](AIViewScene& s) { s.cards.editPrompt(AIToolKind::polish); },
+         escape},
+        {"a tool's report by Escape, the tool's card built anew by the run",
+         [](AIViewScene& s) {
+             auto* card = s.palette->mainContent()->findChild<LocalToolCard*>(QStringLiteral("localToolCard:") +
+                                                                              rawValue(LocalEditingTool::collapseSpaces));
+             return card ? card->mainButton() : nullptr;
+         },
+         EditingToolPresentations::kReport,
+         [](AIViewScene& s) {
+             s.layout.rememberToolSelection(ToolPalette::toolID(LocalEditingTool::collapseSpaces));
+             s.tools.setLocalToolReport(LocalToolReport{QUuid::createUuid(), QStringLiteral("설교 시간"),
+                                                        QStringLiteral("약 12분")});
+         },
+         escape},
+        {"the folder rename by Return", firstFolderMenu, EditingToolPresentations::kRenameFolder,
+         [](AIViewScene& s) { s.layout.beginRenamingToolFolder(s.tools.editingToolLayout().folders.first().id); },
+         [](AIViewScene&, QDialog* sheet) {
+             auto* field = sheet->findChild<QLineEdit*>(QStringLiteral("alertNameField"));
+             field->setText(QStringLiteral("바뀐 이름"));
+             QTest::keyClick(field, Qt::Key_Return);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KeyboardScene s;
+        QWidget* opener = c.opener(s);
+        ASSERT_NE(opener, nullptr);
+        viewParts::focusAndReveal(opener, Qt::TabFocusReason);
+        const QString name = opener->objectName();
+        const int scrolled = s.bar()->value();
+        c.open(s);
+        s.settle();
+        QDialog* sheet = s.dialog(c.field);
+        ASSERT_NE(sheet, nullptr);
+        c.close(s, sheet);
+        s.settle();
+        EXPECT_EQ(s.dialog(c.field), nullptr);
+        QWidget* now = c.opener(s);
+        EXPECT_EQ(s.focused(), now) << (s.focused() ? s.focused()->objectName().toStdString() : "none");
+        EXPECT_EQ(now ? now->objectName() : QString(), name);
+        EXPECT_TRUE(test::showsRing(now));
+        EXPECT_EQ(s.bar()->value(), scrolled);
+    }
+}
+
+// An AI card's stops go together, in the order they are read, its options right after its run
+// buttons; each shows the ring, and the next Tab goes on to the next card.
+TEST(AIKeyboardTest, AnAICardsStopsGoTogetherWithItsOptions) {
+    KeyboardScene s;
+    s.card(AIToolKind::polish)->expandButton()->click();
+    s.settle();
+    // The option area shows at the event loop's next turn.
+    QCoreApplication::sendPostedEvents();
+    AIToolCard* card = s.card(AIToolKind::polish);
+    ASSERT_NE(card->optionArea(), nullptr);
+    viewParts::focusAndReveal(card->mainButton(), Qt::TabFocusReason);
+    EXPECT_TRUE(test::showsRing(card->mainButton()));
+    QStringList names;
+    for (int i = 0; i < 7; ++i) {
+        ASSERT_TRUE(viewParts::focusNextTabStop(s.palette.get(), true));
+        QWidget* stop = s.focused();
+        names << stop->objectName();
+        if (card->isAncestorOf(stop) && qobject_cast<QAbstractButton*>(stop)) {
+            EXPECT_TRUE(test::showsRing(stop)) << stop->objectName().toStdString();
+        }
+        if (!card->isAncestorOf(stop)) {
+            EXPECT_EQ(stop->objectName(), QStringLiteral("toolCardMainButton"));
+            break;
+        }
+    }
+    EXPECT_EQ(names, (QStringList{QStringLiteral("toolFavoriteButton"), QStringLiteral("aiExpandButton"),
+                                  QStringLiteral("aiToolCardMenu"), QStringLiteral("aiRunButton:") + rawValue(AIProposalMode::whole),
+                                  QStringLiteral("aiRunButton:") + rawValue(AIProposalMode::inline_), QStringLiteral("aiOptionPicker"),
+                                  QStringLiteral("toolCardMainButton")}));
+}
+
+// Tab in the review's editors and the tool editor's description moves the focus on and types
+// nothing into the text; Shift+Tab moves back, Ctrl+Tab types nothing either.
+TEST(AIKeyboardTest, TabInAMultiLineFieldMovesOnAndChangesNoText) {
+    AIViewScene s;
+    const auto check = [](QPlainTextEdit* editor) {
+        ASSERT_NE(editor, nullptr);
+        ASSERT_TRUE(test::showActive(editor->window()));
+        const QString before = editor->toPlainText();
+        for (const auto& [key, modifiers] : {std::pair{Qt::Key_Tab, Qt::NoModifier},
+                                              std::pair{Qt::Key_Backtab, Qt::ShiftModifier},
+                                              std::pair{Qt::Key_Tab, Qt::ControlModifier}}) {
+            editor->setFocus(Qt::OtherFocusReason);
+            ASSERT_TRUE(editor->hasFocus());
+            QTest::keyClick(editor, key, modifiers);
+            EXPECT_EQ(editor->toPlainText(), before) << int(key) << " " << int(modifiers);
+            if (modifiers != Qt::ControlModifier) {
+                EXPECT_FALSE(editor->hasFocus()) << int(key);
+            }
+        }
+    };
+    AIResult whole = s.inlineResult(AIToolKind::polish, {});
+    whole.proposalMode = AIProposalMode::whole;
+    whole.revised = QStringLiteral("우리는 거듭 감사합니다.");
+    s.openReview(whole);
+    ASSERT_NE(s.dialog(EditingToolPresentations::kAIReview), nullptr);
+    check(s.dialog(EditingToolPresentations::kAIReview)->findChild<QPlainTextEdit*>(QStringLiteral("revisedEditor")));
+    EXPECT_EQ(s.review.revised(), QStringLiteral("우리는 거듭 감사합니다."));
+    s.review.cancelReview();
+    s.settle();
+
+    s.openReview(s.inlineResult(AIToolKind::polish, {{"믿음과", "믿음,"}}));
+    check(s.dialog(EditingToolPresentations::kAIReview)->findChild<QPlainTextEdit*>(QStringLiteral("replacementEditor")));
+    s.review.cancelReview();
+    s.settle();
+
+    s.layout.beginEditingAITool(AIToolKind::polish);
+    s.settle();
+    ASSERT_NE(s.dialog(EditingToolPresentations::kAIEditor), nullptr);
+    check(s.dialog(EditingToolPresentations::kAIEditor)->findChild<QPlainTextEdit*>(QStringLiteral("toolDescriptionEditor")));
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
@@ -10,6 +12,7 @@
 #include "Vellumark/ai/AIEditingState.h"
 #include "Vellumark/common/StatusLine.h"
 #include "Vellumark/common/views/VLComponents.h"
+#include "Vellumark/common/views/ViewParts.h"
 #include "Vellumark/tools/EditingToolLayoutController.h"
 #include "Vellumark/tools/EditingToolPreviewController.h"
 #include "Vellumark/tools/ToolPalette.h"
@@ -18,6 +21,7 @@
 #include "Vellumark/tools/views/ToolPaletteView.h"
 #include "suitekit/views/PlatformStyle.h"
 #include "suitekit/views/SymbolTable.h"
+#include "tests/Vellumark/tools/views/KeyboardFocus.h"
 #include "tests/support/TestServices.h"
 
 namespace vm {
@@ -295,6 +299,170 @@ TEST(ToolPaletteViewTest, TitleLineKeepsItsHeightForEveryScript) {
     f.choose(f.folder(1).id.toString(QUuid::WithoutBraces));
     ASSERT_EQ(f.title(), QStringLiteral("My tools"));
     EXPECT_EQ(titleHeight(), korean);
+}
+
+// --- The keyboard ------------------------------------------------------------------------------
+
+QWidget* cardControl(const PaletteFixture& f, LocalEditingTool tool, const QString& name) {
+    LocalToolCard* card = f.card(tool);
+    return card ? card->findChild<QWidget*>(name) : nullptr;
+}
+
+// The menu button of a folder's row as the sidebar shows it now.
+QWidget* folderMenu(const PaletteFixture& f, const QUuid& folder) {
+    for (ToolFolderRow* row : f.view->sidebarList()->findChildren<ToolFolderRow*>())
+        if (row->folderID() == folder && !row->isHidden()) return row->findChild<QWidget*>(QStringLiteral("folderMenu"));
+    return nullptr;
+}
+
+QScrollBar* contentBar(const PaletteFixture& f) {
+    return f.view->findChild<QScrollArea*>(QStringLiteral("toolLibraryScroll"))->verticalScrollBar();
+}
+
+// The control a person used keeps the focus, with its ring, while the cards and the sidebar are
+// built anew around it; where it is gone, its card or the card now in its place has it. The list
+// stays where it was.
+TEST(ToolPaletteKeyboardTest, TheFocusStaysWhereThePersonActed) {
+    // The tool whose card is used: the second folder's first, below the list's first screen.
+    using Find = std::function<QWidget*(PaletteFixture&, LocalEditingTool used)>;
+    struct Case {
+        const char* name;
+        QString scope;
+        Find start;
+        std::function<void(PaletteFixture&, LocalEditingTool used, QWidget* start)> act;
+        Find expected;
+        bool keepsScroll = true;
+    };
+    const auto control = [](const QString& name) -> Find {
+        return [name](PaletteFixture& f, LocalEditingTool used) { return cardControl(f, used, name); };
+    };
+    const auto space = [](PaletteFixture&, LocalEditingTool, QWidget* control) { test::pressSpace(control); };
+    const Find usedFolderMenu = [](PaletteFixture& f, LocalEditingTool) { return folderMenu(f, f.folder(1).id); };
+    const QString star = QStringLiteral("toolFavoriteButton"), main = QStringLiteral("toolCardMainButton"),
+                  menu = QStringLiteral("toolCardMenu"), example = QStringLiteral("editingToolPreviewButton");
+    const Case cases[] = {
+        {"Space on the star", ToolPalette::kScopeAll, control(star), space, control(star)},
+        {"Space on the main area runs the tool and changes the recents", ToolPalette::kScopeAll, control(main),
+         space, control(main)},
+        {"Space on the example button", ToolPalette::kScopeAll, control(example), space, control(example)},
+        {"a move through the card's menu", ToolPalette::kScopeAll, control(menu),
+         [](PaletteFixture& f, LocalEditingTool used, QWidget*) {
+             f.layout.moveEditingTool(used, f.folder(1).id, f.folder(0).id, std::nullopt);
+         },
+         control(menu), false},
+        {"a rename through the folder's menu", ToolPalette::kScopeAll, usedFolderMenu,
+         [](PaletteFixture& f, LocalEditingTool, QWidget*) {
+             f.layout.beginRenamingToolFolder(f.folder(1).id);
+             f.state.setEditingToolFolderName(QStringLiteral("바뀐 이름"));
+             f.layout.renameEditingToolFolder();
+         },
+         usedFolderMenu},
+        {"a favorite taken out of the favorites", ToolPalette::kScopeFavorites,
+         [star](PaletteFixture& f, LocalEditingTool) { return cardControl(f, f.folder(0).tools[0], star); }, space,
+         [main](PaletteFixture& f, LocalEditingTool) { return cardControl(f, f.folder(0).tools[1], main); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PaletteFixture f;
+        f.view->resize(1100, 520);
+        for (int i : {0, 1}) f.layout.toggleFavorite(ToolPalette::toolID(f.folder(0).tools[i]), false);
+        f.choose(c.scope);
+        ASSERT_TRUE(test::showActive(f.view.get()));
+        const LocalEditingTool used = f.folder(1).tools.first();
+        QWidget* start = c.start(f, used);
+        ASSERT_NE(start, nullptr);
+        viewParts::focusAndReveal(start, Qt::TabFocusReason);
+        const int scrolled = contentBar(f)->value();
+        ASSERT_TRUE(test::showsRing(start));
+        c.act(f, used, start);
+        f.settle();
+        QWidget* expected = c.expected(f, used);
+        ASSERT_NE(expected, nullptr);
+        QWidget* now = test::focused(f.view.get());
+        EXPECT_EQ(now, expected) << (now ? test::focusWalkName(now).toStdString() : "none");
+        EXPECT_TRUE(test::showsRing(expected));
+        if (c.keepsScroll) {
+            EXPECT_EQ(contentBar(f)->value(), scrolled);
+        }
+    }
+}
+
+// Gives a screen back to its owner before the window around it goes.
+struct LentScreen {
+    QWidget* screen;
+    ~LentScreen() { screen->setParent(nullptr); }
+};
+
+// Tab through the palette in a window, light and dark, before and after a rename and a move:
+// every stop shows the ring (or its own focus) and the walk reads on, never back up; the
+// sidebar comes first, then the search field, then every card with its own controls together,
+// its main area first, in the folders' order.
+TEST(ToolPaletteKeyboardTest, TabWalkKeepsItsOrderThroughRebuilds) {
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        test::ProgramLook look(dark ? test::darkPalette() : QApplication::palette());
+        PaletteFixture f;
+        f.choose(ToolPalette::kScopeAll);
+        test::ReadingOrderHost host(f.view.get());
+        const LentScreen lent{f.view.get()};
+        host.resize(1100, 700);
+        ASSERT_TRUE(test::showActive(&host));
+        const auto check = [&](const char* when) {
+            SCOPED_TRACE(when);
+            const test::FocusWalk walk =
+                test::walkTabOrder(&host, f.view->findChild<QWidget*>(QStringLiteral("newToolFolderIconButton")));
+            EXPECT_TRUE(walk.faults.isEmpty()) << walk.report();
+            EXPECT_TRUE(walk.cameRound) << walk.report();
+            QList<QWidget*> stops;
+            for (const test::FocusWalkStop& stop : walk.stops) stops << stop.widget;
+            const qsizetype search = stops.indexOf(f.view->searchField()->field());
+            ASSERT_GT(search, 0) << walk.report();
+            QWidget* sidebar = f.view->findChild<QWidget*>(QStringLiteral("toolSidebar"));
+            for (qsizetype i = 0; i < stops.size(); ++i)
+                EXPECT_EQ(sidebar->isAncestorOf(stops[i]), i < search) << walk.report();
+            EXPECT_EQ(stops[search - 1]->objectName(), QStringLiteral("newToolFolderButton")) << walk.report();
+            // Every folder's menu in the sidebar, in the folders' order.
+            QList<QUuid> menuFolders, folderIDs;
+            for (QWidget* stop : std::as_const(stops))
+                if (stop->objectName() == QLatin1String("folderMenu"))
+                    menuFolders.append(static_cast<ToolFolderRow*>(stop->parentWidget())->folderID());
+            for (const EditingToolFolder& folder : f.state.editingToolLayout().folders) folderIDs.append(folder.id);
+            EXPECT_EQ(menuFolders, folderIDs);
+            // The cards in the folders' order, each one's stops together and its main area first.
+            QList<LocalEditingTool> expectedOrder, order;
+            for (const EditingToolFolder& folder : f.state.editingToolLayout().folders) expectedOrder += folder.tools;
+            LocalToolCard* current = nullptr;
+            for (QWidget* stop : stops.mid(search + 1)) {
+                LocalToolCard* card = nullptr;
+                for (QWidget* w = stop; w && !card; w = w->parentWidget()) card = qobject_cast<LocalToolCard*>(w);
+                ASSERT_NE(card, nullptr) << stop->objectName().toStdString();
+                if (card == current) continue;
+                EXPECT_FALSE(order.contains(card->tool())) << "a card's stops apart: " << walk.report();
+                EXPECT_EQ(stop, card->mainButton());
+                order.append(card->tool());
+                current = card;
+            }
+            EXPECT_EQ(order, expectedOrder);
+        };
+        check("first walk");
+        f.layout.beginRenamingToolFolder(f.folder(1).id);
+        f.state.setEditingToolFolderName(QStringLiteral("바뀐 이름"));
+        f.layout.renameEditingToolFolder();
+        f.settle();
+        check("after a rename");
+        f.layout.moveEditingTool(f.folder(0).tools.first(), f.folder(0).id, f.folder(1).id, std::nullopt);
+        f.settle();
+        check("after a move");
+    }
+}
+
+// The list area itself is no stop: Tab reaches its controls and brings each into view.
+TEST(ToolPaletteKeyboardTest, TheScrollAreaIsNoStop) {
+    PaletteFixture f;
+    f.choose(ToolPalette::kScopeAll);
+    for (QWidget* stop : viewParts::tabStops(f.view.get()))
+        EXPECT_EQ(qobject_cast<QAbstractScrollArea*>(stop) && !qobject_cast<QListWidget*>(stop), false)
+            << stop->objectName().toStdString();
 }
 
 }  // namespace
