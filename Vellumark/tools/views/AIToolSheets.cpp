@@ -28,6 +28,9 @@ public:
         setFont(monospacedFont(14));
         document()->setDocumentMargin(10);
         viewport()->setAutoFillBackground(false);
+        // Tab goes on to the sheet's buttons, as in the other multi-line fields; a prompt has no
+        // use for a tab character, and without this the keyboard could never leave the field.
+        setTabChangesFocus(true);
     }
 
 protected:

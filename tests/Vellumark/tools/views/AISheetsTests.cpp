@@ -550,6 +550,12 @@ TEST(AIKeyboardTest, TabInAMultiLineFieldMovesOnAndChangesNoText) {
     s.settle();
     ASSERT_NE(s.dialog(EditingToolPresentations::kAIEditor), nullptr);
     check(s.dialog(EditingToolPresentations::kAIEditor)->findChild<QPlainTextEdit*>(QStringLiteral("toolDescriptionEditor")));
+
+    AIViewScene prompts;
+    prompts.tools.setPromptEditingAITool(AIToolKind::shorten);
+    prompts.settle();
+    ASSERT_NE(prompts.dialog(EditingToolPresentations::kPromptEditor), nullptr);
+    check(prompts.dialog(EditingToolPresentations::kPromptEditor)->findChild<QPlainTextEdit*>(QStringLiteral("promptEditor")));
 }
 
 }  // namespace
