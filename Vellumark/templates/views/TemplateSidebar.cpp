@@ -96,6 +96,7 @@ TemplateFolderRow::TemplateFolderRow(const TemplateFolder& folder, TemplateLibra
     select->setToolTip(folder.name);
     select->setAccessibleName(folder.name);
     select->setCheckable(true);
+    showsFocusRing(select, 6);
     m_select = select;
     row->addWidget(select, 1);
     connect(select, &QAbstractButton::clicked, this, [&controller, id = folder.id] { controller.selectFolder(id); });
@@ -169,6 +170,7 @@ TemplateSidebar::TemplateSidebar(TemplateLibraryState& state, TemplateLibraryCon
     m_newFolderIcon->setIcon(symbolIcon(QStringLiteral("folder.badge.plus"), VellumarkDesign::accent(palette())));
     m_newFolderIcon->setToolTip(QStringLiteral("새 폴더"));
     m_newFolderIcon->setAccessibleName(QStringLiteral("새 템플릿 폴더"));
+    showsFocusRing(m_newFolderIcon);
     title->addWidget(m_newFolderIcon);
     column->addLayout(title);
 
