@@ -120,6 +120,12 @@ DoctrineTableView::DoctrineTableView(QWidget* parent)
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
+    // A stop of the Tab order only while the table is wider than its place, where the arrows
+    // scroll it; then it shows the focus ring like any control.
+    setFocusPolicy(Qt::NoFocus);
+    viewParts::showsFocusRing(this);
+    connect(horizontalScrollBar(), &QScrollBar::rangeChanged, this,
+            [this](int, int maximum) { setFocusPolicy(maximum > 0 ? Qt::StrongFocus : Qt::NoFocus); });
 }
 
 void DoctrineTableView::setTable(const TableContent& table, double size,

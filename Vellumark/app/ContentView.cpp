@@ -162,6 +162,10 @@ void ContentView::showEvent(QShowEvent* event) {
     if (!m_session->hasAppeared()) m_session->handleAppearance();
 }
 
+bool ContentView::focusNextPrevChild(bool next) {
+    return viewParts::focusNextTabStop(this, next) || QWidget::focusNextPrevChild(next);
+}
+
 void ContentView::handleDisappearance() {
     m_session->handleDisappearance();
 }

@@ -42,6 +42,10 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Tab goes in reading order: the header, the mode's screen from the top down and from the
+    // left, the status bar, and round to the header (Qt's own chain would follow the order the
+    // parts were made in, and a part made again would go to its end).
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void build();

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QMenuBar>
 
+#include "Vellumark/common/views/ViewParts.h"
 #include "Vellumark/pages/AppServices.h"
 
 namespace vm {
@@ -26,6 +27,10 @@ WorkspaceWindow::WorkspaceWindow(ContentView* content, NotificationCenter& notif
     m_templateSearch->setShortcutContext(Qt::WindowShortcut);
     connect(m_templateSearch, &QAction::triggered, &notifications,
             [&notifications] { notifications.post(NotificationCenter::kFocusTemplateSearch); });
+}
+
+bool WorkspaceWindow::focusNextPrevChild(bool next) {
+    return viewParts::focusNextTabStop(m_content, next) || QMainWindow::focusNextPrevChild(next);
 }
 
 void WorkspaceWindow::closeEvent(QCloseEvent* event) {

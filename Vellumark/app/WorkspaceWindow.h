@@ -39,6 +39,9 @@ Q_SIGNALS:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Tab with the focus outside the main view (on the window itself, at the start) enters the
+    // main view at its first stop, as Tab inside it goes on.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     // Closing waits for the library's file work: true while it has not ended.

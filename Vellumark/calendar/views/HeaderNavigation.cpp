@@ -32,11 +32,19 @@ MainModeNavigation::MainModeNavigation(ShellState& shell, QWidget* parent) : QWi
         row->addWidget(segment);
     }
     m_group.setExclusive(true);
-    m_group.button(int(shell.mode()))->setChecked(true);
+    showMode(shell.mode());
     connect(&m_group, &QButtonGroup::idClicked, &shell, [&shell](int id) { shell.setMode(MainMode(id)); });
     connect(&shell, &StateSlice::changed, this, [this, &shell](const QString& field) {
-        if (field == QLatin1String("mode")) m_group.button(int(shell.mode()))->setChecked(true);
+        if (field == QLatin1String("mode")) showMode(shell.mode());
     });
+}
+
+void MainModeNavigation::showMode(MainMode mode) {
+    m_group.button(int(mode))->setChecked(true);
+    // One stop of the Tab order, on the mode shown, so Space there never switches modes (Ctrl-1
+    // to Ctrl-4 do, and a click).
+    for (QAbstractButton* segment : m_group.buttons())
+        segment->setFocusPolicy(segment == m_group.button(int(mode)) ? Qt::StrongFocus : Qt::ClickFocus);
 }
 
 QAbstractButton* MainModeNavigation::button(MainMode mode) const {

@@ -9,7 +9,8 @@
 namespace vm {
 
 // The header's mode navigation, labelled "기능" for assistive technology: one segment per mode,
-// in order, with the shortcuts Ctrl-1 to Ctrl-4 by position. At least 340 points wide.
+// in order, with the shortcuts Ctrl-1 to Ctrl-4 by position. At least 340 points wide. Tab
+// stops once, on the mode shown.
 class MainModeNavigation : public QWidget {
     Q_OBJECT
 public:
@@ -22,6 +23,8 @@ public:
     QAbstractButton* button(MainMode mode) const;
 
 private:
+    void showMode(MainMode mode);
+
     QButtonGroup m_group;
 };
 

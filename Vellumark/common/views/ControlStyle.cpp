@@ -1,8 +1,14 @@
 #include "Vellumark/common/views/ControlStyle.h"
 
+#include <QAbstractItemView>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyleOption>
+#include <QTabBar>
 
 #include "Vellumark/common/views/ViewParts.h"
 
@@ -15,6 +21,9 @@ QColor mixed(const QColor& a, const QColor& b, qreal share) {
                             float(a.greenF() * share + b.greenF() * (1 - share)),
                             float(a.blueF() * share + b.blueF() * (1 - share)));
 }
+
+// The corners of the ring around a list's focused row.
+constexpr qreal kFocusedRowRadius = 6;
 
 bool keyboardFocused(const QStyleOption* option) {
     return (option->state & QStyle::State_HasFocus) && (option->state & QStyle::State_KeyboardFocusChange);
@@ -47,6 +56,27 @@ void ProgramStyle::polish(QPalette& palette) {
     }
 }
 
+bool ProgramStyle::showsFocusByRing(const QWidget* widget) {
+    if (widget->isWindow() || widget->focusPolicy() == Qt::NoFocus) return false;
+    // Their own frame and caret, or their focused row.
+    if (qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget) ||
+        qobject_cast<const QAbstractScrollArea*>(widget))
+        return false;
+    // A control whose Tab stop moves among its group (buttons of one choice) keeps the ring
+    // wherever the stop goes.
+    // A tab bar rings its current tab (below).
+    if (qobject_cast<const QTabBar*>(widget)) return false;
+    if (qobject_cast<const QAbstractButton*>(widget) || qobject_cast<const QComboBox*>(widget) ||
+        qobject_cast<const QAbstractSlider*>(widget))
+        return true;
+    return (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus;
+}
+
+void ProgramStyle::polish(QWidget* widget) {
+    QProxyStyle::polish(widget);
+    if (showsFocusByRing(widget)) viewParts::showsCommonFocusRing(widget);
+}
+
 bool ProgramStyle::redrawsOutline(const QStyleOption* option) const {
     return standardColors::isDark(option->palette) &&
            baseStyle()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0;
@@ -54,6 +84,19 @@ bool ProgramStyle::redrawsOutline(const QStyleOption* option) const {
 
 void ProgramStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                                  const QWidget* widget) const {
+    // The focused row of a list: the ring, inside the row.
+    if (element == PE_FrameFocusRect && (option->state & State_Item) &&
+        qobject_cast<const QAbstractItemView*>(widget)) {
+        viewParts::paintFocusRing(*painter, QRectF(option->rect), kFocusedRowRadius, option->palette);
+        return;
+    }
+    // The focused tab of a tab bar: the ring, inside the tab (not around its title alone).
+    if (const auto* tabs = qobject_cast<const QTabBar*>(widget);
+        element == PE_FrameFocusRect && tabs && tabs->currentIndex() >= 0) {
+        viewParts::paintFocusRing(*painter, QRectF(tabs->tabRect(tabs->currentIndex())).adjusted(1, 1, -1, 0),
+                                  kFocusedRowRadius, option->palette);
+        return;
+    }
     QProxyStyle::drawPrimitive(element, option, painter, widget);
     if (!redrawsOutline(option)) return;
     // The same lines as the built-in style's, in a colour that shows; a focused control keeps

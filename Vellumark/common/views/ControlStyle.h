@@ -19,7 +19,12 @@ QColor controlOutline(const QPalette& palette);
 // outline is drawn again in `controlOutline`. A desktop style of its own draws its controls as
 // it likes. And a desktop palette that leaves the placeholder colour (the program's secondary
 // text) at Qt's default, black at half strength, gets the window's text at half strength
-// instead, so it shows on a dark window. The program's start sets it for every window.
+// instead, so it shows on a dark window.
+// The keyboard focus shows one way throughout: every control the keyboard can reach gets the
+// program's focus ring (`showsFocusRing`), and the focused row of a list and the focused tab of
+// a tab bar are drawn with the same ring where the built-in style draws a faint line; text
+// fields keep their own frame and caret.
+// The program's start sets it for every window.
 class ProgramStyle : public QProxyStyle {
     Q_OBJECT
 public:
@@ -27,11 +32,17 @@ public:
 
     using QProxyStyle::polish;
     void polish(QPalette& palette) override;
+    void polish(QWidget* widget) override;
 
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget = nullptr) const override;
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
                             const QWidget* widget = nullptr) const override;
+
+    // Whether the ring shows the focus of `widget`: a button, a picker, a slider, or any other
+    // part made to take the focus by Tab, but no text field, number field, list, tab bar or
+    // scroll area.
+    static bool showsFocusByRing(const QWidget* widget);
 
 private:
     bool redrawsOutline(const QStyleOption* option) const;

@@ -3,12 +3,14 @@
 #include <QApplication>
 #include <QFocusFrame>
 #include <QFrame>
+#include <QGridLayout>
 #include <QIcon>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QScrollBar>
 #include <QTimer>
 
 #include "Vellumark/common/views/VellumarkDesign.h"
@@ -296,6 +298,8 @@ QScrollArea* contentScrollArea(const QString& objectName) {
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // The area itself draws no focus: Tab goes to the controls inside it, which it scrolls into view.
+    scroll->setFocusPolicy(Qt::NoFocus);
     return scroll;
 }
 
@@ -341,6 +345,11 @@ public:
         setStyle(focusRingStyle());
     }
 
+    void setRadius(qreal radius) {
+        m_radius = radius;
+        update();
+    }
+
     // Qt's frame hides itself when the control lies outside the frame's parent at the moment
     // it gets the focus (Tab to a control scrolled out of view), and does not come back once
     // the control is scrolled in: while its control shows, the ring stays (the parent clips it).
@@ -353,11 +362,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const qreal inset = kFocusRingWidth / 2;
-        const qreal radius = m_radius + kFocusRingReach - inset;
-        p.setPen(QPen(accent(palette()), kFocusRingWidth));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), radius, radius);
+        paintFocusRing(p, QRectF(rect()), m_radius + kFocusRingReach, palette());
     }
 
 private:
@@ -370,9 +375,20 @@ class FocusRingWatcher : public QObject {
 public:
     static inline const QString kName = QStringLiteral("focusRingWatcher");
 
-    FocusRingWatcher(QWidget* control, qreal radius) : QObject(control), m_control(control), m_radius(radius) {
+    FocusRingWatcher(QWidget* control, qreal radius, bool byStyle)
+        : QObject(control), m_control(control), m_radius(radius), m_byStyle(byStyle) {
         setObjectName(kName);
         control->installEventFilter(this);
+    }
+
+    // The program's style gives a ring of the common shape to a control it polishes, which may
+    // be before or after the code that made the control names the control's own shape.
+    bool isByStyle() const { return m_byStyle; }
+    void setShape(qreal radius) {
+        m_byStyle = false;
+        if (m_radius == radius) return;
+        m_radius = radius;
+        if (m_ring) m_ring->setRadius(radius);
     }
     ~FocusRingWatcher() override {
         if (!m_ring) return;
@@ -402,13 +418,38 @@ public:
 private:
     QWidget* m_control;
     qreal m_radius;
+    bool m_byStyle;
     QPointer<FocusRing> m_ring;
 };
 
-// The widgets a layout holds, in its order, nested layouts included.
+// The items of a layout in the order a person reads them: a grid's by row and then by column,
+// a box's from its start whichever way it runs, any other in its own order.
+QList<QLayoutItem*> itemsInReadingOrder(const QLayout* layout) {
+    QList<QLayoutItem*> items;
+    for (int i = 0; i < layout->count(); ++i) items.append(layout->itemAt(i));
+    if (const auto* grid = qobject_cast<const QGridLayout*>(layout)) {
+        QList<std::pair<QPoint, QLayoutItem*>> placed;
+        for (int i = 0; i < grid->count(); ++i) {
+            int row = 0, column = 0, rows = 0, columns = 0;
+            grid->getItemPosition(i, &row, &column, &rows, &columns);
+            placed.append({QPoint(column, row), grid->itemAt(i)});
+        }
+        std::stable_sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) {
+            return std::pair(a.first.y(), a.first.x()) < std::pair(b.first.y(), b.first.x());
+        });
+        items.clear();
+        for (const auto& [at, item] : placed) items.append(item);
+    } else if (const auto* box = qobject_cast<const QBoxLayout*>(layout)) {
+        const QBoxLayout::Direction direction = box->direction();
+        if (direction == QBoxLayout::RightToLeft || direction == QBoxLayout::BottomToTop)
+            std::reverse(items.begin(), items.end());
+    }
+    return items;
+}
+
+// The widgets a layout holds, in reading order, nested layouts included.
 void collectLaidOut(const QLayout* layout, QList<QWidget*>& into) {
-    for (int i = 0; i < layout->count(); ++i) {
-        QLayoutItem* item = layout->itemAt(i);
+    for (QLayoutItem* item : itemsInReadingOrder(layout)) {
         if (QWidget* widget = item->widget())
             into.append(widget);
         else if (const QLayout* nested = item->layout())
@@ -417,16 +458,21 @@ void collectLaidOut(const QLayout* layout, QList<QWidget*>& into) {
 }
 
 // Every widget inside `root`, depth first: a widget's children in the order its layout places
-// them, then any it does not lay out in the order they were added. Child windows are not part
-// of it.
+// them, then those it does not lay out (the rows a list places, a column placed by hand) from
+// the top down and from the left. Child windows are not part of it.
 void collectWidgets(const QWidget* root, QList<QWidget*>& into) {
     QList<QWidget*> children;
     if (root->layout()) collectLaidOut(root->layout(), children);
     children.removeIf([root](const QWidget* widget) { return widget->parentWidget() != root; });
+    QList<QWidget*> placed;
     for (QObject* child : root->children()) {
         auto* widget = qobject_cast<QWidget*>(child);
-        if (widget && !children.contains(widget)) children.append(widget);
+        if (widget && !children.contains(widget)) placed.append(widget);
     }
+    std::stable_sort(placed.begin(), placed.end(), [](const QWidget* a, const QWidget* b) {
+        return std::pair(a->y(), a->x()) < std::pair(b->y(), b->x());
+    });
+    children += placed;
     for (QWidget* widget : std::as_const(children)) {
         if (widget->isWindow()) continue;
         into.append(widget);
@@ -439,12 +485,40 @@ bool isTabStop(const QWidget* widget, const QWidget* root) {
            widget->isEnabled() && widget->isVisibleTo(root);
 }
 
+FocusRingWatcher* ringWatcher(const QWidget* control) {
+    return static_cast<FocusRingWatcher*>(
+        control->findChild<QObject*>(FocusRingWatcher::kName, Qt::FindDirectChildrenOnly));
+}
+
 }  // namespace
 
 void showsFocusRing(QWidget* control, qreal radius) {
-    // Once: a control passed on to a component that marks its parts keeps its one ring.
-    if (control->findChild<QObject*>(FocusRingWatcher::kName, Qt::FindDirectChildrenOnly)) return;
-    new FocusRingWatcher(control, radius);
+    // Once: a control passed on to a component that marks its parts keeps its one ring, of the
+    // shape its maker named first.
+    if (FocusRingWatcher* watcher = ringWatcher(control)) {
+        if (watcher->isByStyle()) watcher->setShape(radius);
+        return;
+    }
+    new FocusRingWatcher(control, radius, false);
+}
+
+void showsCommonFocusRing(QWidget* control) {
+    if (!ringWatcher(control)) new FocusRingWatcher(control, kCommonFocusRingRadius, true);
+}
+
+bool hasFocusRing(const QWidget* control) {
+    return ringWatcher(control) != nullptr;
+}
+
+void paintFocusRing(QPainter& painter, const QRectF& outline, qreal radius, const QPalette& palette) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal inset = kFocusRingWidth / 2;
+    const qreal corner = std::max<qreal>(0, radius - inset);
+    painter.setPen(QPen(accent(palette), kFocusRingWidth));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(outline.adjusted(inset, inset, -inset, -inset), corner, corner);
+    painter.restore();
 }
 
 QList<QWidget*> tabStops(const QWidget* root) {
@@ -482,6 +556,32 @@ void focusAndReveal(QWidget* widget, Qt::FocusReason reason) {
     // Inside out, up to the widget's own window.
     for (QWidget* ancestor = widget->parentWidget(); ancestor;
          ancestor = ancestor->isWindow() ? nullptr : ancestor->parentWidget()) {
+        // A control on a row of a list: the list shows the row.
+        if (auto* list = qobject_cast<QAbstractItemView*>(ancestor)) {
+            if (list->viewport()->isAncestorOf(widget)) {
+                const QModelIndex row = list->indexAt(widget->mapTo(list->viewport(), widget->rect().center()));
+                if (row.isValid()) list->scrollTo(row);
+            }
+            continue;
+        }
+        // A column that places its rows itself (and builds more as it scrolls): its bars count
+        // in pixels.
+        auto* scrolling = qobject_cast<QAbstractScrollArea*>(ancestor);
+        if (scrolling && !qobject_cast<QScrollArea*>(ancestor)) {
+            if (!scrolling->viewport()->isAncestorOf(widget)) continue;
+            const QRect shown = scrolling->viewport()->rect();
+            const QRect place = QRect(widget->mapTo(scrolling->viewport(), QPoint(0, 0)), widget->size())
+                                    .adjusted(-kRevealRoom, -kRevealRoom, kRevealRoom, kRevealRoom);
+            const auto reveal = [](QScrollBar* bar, int start, int end, int shownStart, int shownEnd) {
+                if (end > shownEnd && start > shownStart)
+                    bar->setValue(bar->value() + std::min(end - shownEnd, start - shownStart));
+                else if (start < shownStart)
+                    bar->setValue(bar->value() - (shownStart - start));
+            };
+            reveal(scrolling->verticalScrollBar(), place.top(), place.bottom(), shown.top(), shown.bottom());
+            reveal(scrolling->horizontalScrollBar(), place.left(), place.right(), shown.left(), shown.right());
+            continue;
+        }
         auto* area = qobject_cast<QScrollArea*>(ancestor);
         if (!area || !area->widget() || !area->widget()->isAncestorOf(widget)) continue;
         // The area sizes its content anew first: the content may just have grown.

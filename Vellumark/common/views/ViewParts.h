@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QPainter>
 #include <QPalette>
 #include <QPushButton>
 #include <QScrollArea>
@@ -89,18 +90,32 @@ QLabel* oneLineLabel(const QString& text, const QFont& font, Tint tint = {});
 // accent button as well as of a bordered one, in either appearance. `radius` is the corner
 // radius of the control's own shape. Every button and picker these helpers make has it.
 void showsFocusRing(QWidget* control, qreal radius = 4);
+// The corner radius a control's ring follows when its maker names none.
+inline constexpr qreal kCommonFocusRingRadius = 4;
+// The ring of the common shape, unless the control has one already; a later `showsFocusRing`
+// still gives it the control's own shape. The program's style gives it to every control it
+// draws that the keyboard can reach.
+void showsCommonFocusRing(QWidget* control);
+bool hasFocusRing(const QWidget* control);
+// Draws the ring's line inside `outline`, whose corners have `radius`: the look of the ring
+// around a control, and around the focused row of a list.
+void paintFocusRing(QPainter& painter, const QRectF& outline, qreal radius, const QPalette& palette);
 // How far the ring reaches outside its control: the room a list in a scroll area keeps around
 // its controls so that no ring is cut at the area's edge.
 inline constexpr int kFocusRingReach = 4;
 
-// The widgets inside `root` that Tab stops at, in the order they are laid out, which is the
-// screen's reading order (Qt's own chain puts a part built later, or built again, at the end):
-// shown, enabled, and taking the focus by Tab.
+// The widgets inside `root` that Tab stops at, in the screen's reading order: each part's
+// children in the order its layout reads (a grid by row, then by column; a row laid out from the
+// right from its left end), and those no layout places (the rows of a list, a column placed by
+// hand) from the top down and from the left; shown, enabled, and taking the focus by Tab. (Qt's
+// own chain follows the order the parts were made in: a part built later, or built again, goes
+// to its end.)
 QList<QWidget*> tabStops(const QWidget* root);
 // Moves the focus inside `root` to the stop after (or before) the focused widget in that order,
-// round at the ends, and scrolls it into view. False when `root` has no stop.
+// round at the ends, and scrolls it into view. False when `root` has no stop. A window, a sheet
+// or a screen reads in this order when its `focusNextPrevChild` calls this first.
 bool focusNextTabStop(QWidget* root, bool next);
-// Gives `widget` the focus and scrolls every scroll area around it so that it shows.
+// Gives `widget` the focus and scrolls every scroll area and list around it so that it shows.
 void focusAndReveal(QWidget* widget, Qt::FocusReason reason);
 
 // The names of the parts of a window that its sheets leave uncovered: the window's header, which

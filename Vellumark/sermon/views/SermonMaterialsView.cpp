@@ -154,6 +154,8 @@ QWidget* SermonMaterialsView::buildSidebar() {
     rowColumn->addStretch(1);
     auto* scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("sermonKindList"));
+    // The rows are the stops; the area around them draws no focus.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -8,6 +8,9 @@ namespace vm {
 LazyColumn::LazyColumn(int spacing, int bottomPadding, QWidget* parent)
     : QAbstractScrollArea(parent), m_spacing(spacing), m_bottomPadding(bottomPadding) {
     setFrameShape(QFrame::NoFrame);
+    // The column draws no focus of its own: Tab goes to the controls of its rows, and the column
+    // scrolls the one that takes the focus into view (building the rows that come into reach).
+    setFocusPolicy(Qt::NoFocus);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     verticalScrollBar()->setSingleStep(24);

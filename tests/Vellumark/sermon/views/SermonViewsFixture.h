@@ -11,6 +11,7 @@
 
 #include "Vellumark/sermon/views/SermonViewParts.h"
 #include "tests/Vellumark/sermon/SermonMaterialsFixture.h"
+#include "tests/support/DarkPalette.h"
 
 namespace vm::test {
 
@@ -80,17 +81,7 @@ public:
         const QString folder = qEnvironmentVariable("VELLUMARK_VIEW_PICTURES");
         if (folder.isEmpty()) return;
         const QPalette light = QApplication::palette();
-        QPalette dark = light;
-        const QList<std::pair<QPalette::ColorRole, QColor>> darkColors{
-            {QPalette::Window, QColor(0x26, 0x26, 0x28)},     {QPalette::WindowText, QColor(0xEE, 0xEE, 0xEE)},
-            {QPalette::Base, QColor(0x1E, 0x1E, 0x1E)},       {QPalette::AlternateBase, QColor(0x2C, 0x2C, 0x2E)},
-            {QPalette::Text, QColor(0xEE, 0xEE, 0xEE)},       {QPalette::Button, QColor(0x3A, 0x3A, 0x3C)},
-            {QPalette::ButtonText, QColor(0xEE, 0xEE, 0xEE)}, {QPalette::Mid, QColor(0x55, 0x55, 0x58)},
-            {QPalette::Light, QColor(0x4A, 0x4A, 0x4C)},      {QPalette::Dark, QColor(0x18, 0x18, 0x18)},
-            {QPalette::PlaceholderText, QColor(0x98, 0x98, 0x9D)}};
-        for (const auto& [role, color] : darkColors) dark.setColor(role, color);
-        for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-            dark.setColor(QPalette::Disabled, role, QColor(0x6E, 0x6E, 0x73));
+        const QPalette dark = darkPalette();
         for (const auto& [suffix, palette] : {std::pair(QStringLiteral("light"), light), std::pair(QStringLiteral("dark"), dark)}) {
             QApplication::setPalette(palette);
             std::unique_ptr<QWidget> view(build());

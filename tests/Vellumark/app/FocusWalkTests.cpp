@@ -1,0 +1,228 @@
+// The window by keyboard alone: Tab through each mode and the settings sheet, in the light and
+// the dark palette, under the program's style, shows every stop it reaches and reads the window
+// as a person reads it.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFileInfo>
+#include <QTimeZone>
+#include <QTemporaryDir>
+#include <QThreadPool>
+
+#include "DoctrineDisciplineUI/views/DoctrineDisciplineView.h"
+#include "Vellumark/app/WorkspaceWindow.h"
+#include "Vellumark/common/views/ViewParts.h"
+#include "Vellumark/common/views/WorkspaceStatusBar.h"
+#include "Vellumark/doctrine/views/PagesDoctrineDisciplineView.h"
+#include "Vellumark/settings/views/SettingsPresentations.h"
+#include "Vellumark/sermon/SermonRecords.h"
+#include "Vellumark/templates/TemplateLibraryCodec.h"
+#include "Vellumark/templates/TemplateLibraryStore.h"
+#include "Vellumark/tools/ToolPalette.h"
+#include "platform/core/Files.h"
+#include "platform/desktop/SystemEvents.h"
+#include "tests/doctrinecore/fixtures/DataPackBuilder.h"
+#include "tests/support/FocusWalk.h"
+#include "tests/support/TestServices.h"
+
+namespace vm {
+namespace {
+
+struct Appearance {
+    const char* name;
+    QPalette (*palette)();
+};
+
+void PrintTo(const Appearance& appearance, std::ostream* out) {
+    *out << appearance.name;
+}
+
+const Appearance kAppearances[] = {
+    {"light", [] { return QApplication::palette(); }},
+    {"dark", test::darkPalette},
+};
+
+// How many templates the library holds: more than the column builds before it scrolls.
+constexpr int kTemplates = 12;
+
+// A library of two folders, the first with its templates, in the person's data folder.
+void writeLibrary(const QString& root) {
+    const QDateTime created(QDate(2025, 3, 1), QTime(9, 30), QTimeZone::utc());
+    StoredPasteboardItem item;
+    item.dataByType.insert(QStringLiteral("public.utf8-plain-text"), QByteArrayLiteral("주일 광고"));
+    QList<SavedTemplate> templates;
+    for (int i = 1; i <= kTemplates; ++i) {
+        const QString name = QStringLiteral("광고 %1").arg(i);
+        templates << SavedTemplate{QUuid::createUuid(), name, name + QStringLiteral(" 미리보기"), {item}, created};
+    }
+    const QList<TemplateFolder> folders{{QUuid::createUuid(), QStringLiteral("주일"), templates},
+                                        {QUuid::createUuid(), QStringLiteral("수요"), {}}};
+    const QString path = TemplateLibraryStore::libraryPath(root + QStringLiteral("/data/Vellumark"));
+    QDir().mkpath(QFileInfo(path).path());
+    ASSERT_TRUE(Files::writeAtomically(path, TemplateLibraryCodec::encode(folders, created).value()));
+}
+
+// The window at its default size, made in the palette the test asks for, over a library with
+// templates.
+class FocusWalkTest : public ::testing::TestWithParam<Appearance> {
+protected:
+    FocusWalkTest() : look(GetParam().palette()), t(test::TestServices::Options{false, {}, writeLibrary}) {
+        t.preferences().setBool(ShellState::hideOnboardingWhenAccessibleKey, true);
+        window = std::make_unique<WorkspaceWindow>(t.services(), notifications, events);
+        window->show();
+        settle();
+    }
+    ~FocusWalkTest() override { window.reset(); }
+
+    void settle() {
+        for (int round = 0; round < 50; ++round) {
+            // Work of the thread pool (a pack read) comes back through the event loop.
+            QThreadPool::globalInstance()->waitForDone();
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents();
+            if (t.queue().runUntilIdle() == 0) return;
+        }
+    }
+    MainSession& session() { return window->contentView()->session(); }
+    QWidget* header() { return window->findChild<QWidget*>(viewParts::kWindowHeaderName); }
+
+    // Tab from the header's first stop round the whole window.
+    test::FocusWalk walkWindow(const QString& pictures) {
+        ContentView& view = *window->contentView();
+        test::FocusWalkOptions options;
+        options.regions = {header(), view.workspace(), view.statusBar()};
+        options.picturesPrefix = picturesPrefix(pictures);
+        const QList<QWidget*> first = viewParts::tabStops(header());
+        EXPECT_FALSE(first.isEmpty());
+        return first.isEmpty() ? test::FocusWalk{} : test::walkTabOrder(window.get(), first.first(), options);
+    }
+    // Where a walk keeps a picture of each stop: under VELLUMARK_VIEW_PICTURES, when it is set.
+    QString picturesPrefix(const QString& name) const {
+        const QString folder = qEnvironmentVariable("VELLUMARK_VIEW_PICTURES");
+        if (folder.isEmpty()) return {};
+        return folder + QStringLiteral("/walk-%1-%2").arg(name, QString::fromLatin1(GetParam().name));
+    }
+    // The walk's stops in the workspace, by name.
+    static QStringList workspaceStops(const test::FocusWalk& walk) {
+        QStringList names;
+        for (const test::FocusWalkStop& stop : walk.stops)
+            if (stop.region == 1) names << stop.name;
+        return names;
+    }
+
+    test::ProgramLook look;
+    test::TestServices t;
+    NotificationCenter notifications;
+    ManualSystemEvents events;
+    std::unique_ptr<WorkspaceWindow> window;
+};
+
+// The screens of the four modes: the tools with every tool, the worship materials with each
+// kind of material and its pickers.
+struct Screen {
+    const char* name;
+    MainMode mode;
+    std::function<void(MainSession&)> show;
+};
+
+const Screen kScreens[] = {
+    {"templates", MainMode::templates, {}},
+    {"tools", MainMode::editingTools,
+     [](MainSession& s) { s.editingTools.setEditingToolScope(ToolPalette::kScopeAll); }},
+    {"bible", MainMode::sermonMaterials,
+     [](MainSession& s) { s.sermonMaterials.setSermonMaterialKind(SermonMaterialKind::bible); }},
+    {"readings", MainMode::sermonMaterials,
+     [](MainSession& s) { s.sermonMaterials.setSermonMaterialKind(SermonMaterialKind::responsiveReading); }},
+    {"hymns", MainMode::sermonMaterials,
+     [](MainSession& s) { s.sermonMaterials.setSermonMaterialKind(SermonMaterialKind::hymn); }},
+    {"reader", MainMode::doctrineDiscipline, {}},
+};
+
+// In each mode Tab goes header, screen, status bar and round, every stop showing its focus; the
+// mode picker is one stop, on the mode shown.
+TEST_P(FocusWalkTest, EachModeIsWalkedInReadingOrder) {
+    for (const Screen& screen : kScreens) {
+        SCOPED_TRACE(screen.name);
+        session().shell.setMode(screen.mode);
+        if (screen.show) screen.show(session());
+        settle();
+        const test::FocusWalk walk = walkWindow(QString::fromLatin1(screen.name));
+        EXPECT_TRUE(walk.faults.isEmpty()) << walk.report();
+        EXPECT_TRUE(walk.cameRound) << walk.report();
+        // The picker's one stop is the mode shown.
+        QList<QWidget*> segments;
+        for (const test::FocusWalkStop& stop : walk.stops)
+            if (window->contentView()->navigation()->isAncestorOf(stop.widget)) segments << stop.widget;
+        EXPECT_EQ(segments, QList<QWidget*>{window->contentView()->navigation()->button(screen.mode)})
+            << walk.report();
+        // The screen has stops of its own, and the settings button is the last stop.
+        EXPECT_FALSE(workspaceStops(walk).isEmpty()) << walk.report();
+        ASSERT_FALSE(walk.stops.isEmpty());
+        EXPECT_EQ(walk.stops.last().widget, window->contentView()->statusBar()->settingsButton()) << walk.report();
+        // Every template, also those the column builds only once it scrolls to them.
+        if (screen.mode == MainMode::templates)
+            EXPECT_EQ(workspaceStops(walk).filter(QStringLiteral("templateInsertButton")).size(), kTemplates)
+                << walk.report();
+    }
+}
+
+// Shift-Tab walks the same stops backwards.
+TEST_P(FocusWalkTest, ShiftTabRetracesTheWalk) {
+    session().shell.setMode(MainMode::editingTools);
+    settle();
+    const test::FocusWalk walk = walkWindow(QString());
+    ASSERT_TRUE(walk.cameRound) << walk.report();
+    QList<QWidget*> back;
+    walk.stops.first().widget->setFocus(Qt::TabFocusReason);
+    for (qsizetype i = 0; i < walk.stops.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        settle();
+        back.prepend(QApplication::focusWidget());
+    }
+    QList<QWidget*> forward;
+    for (const test::FocusWalkStop& stop : walk.stops) forward << stop.widget;
+    EXPECT_EQ(back, forward);
+}
+
+// The settings sheet: down its cards, then its footer, and round.
+TEST_P(FocusWalkTest, SettingsSheetIsWalkedInReadingOrder) {
+    session().shell.setShowAppSettings(true);
+    settle();
+    auto* sheet = window->findChild<QDialog*>(SettingsPresentations::kAppSettings + QStringLiteral("Dialog"));
+    ASSERT_NE(sheet, nullptr);
+    const QList<QWidget*> stops = viewParts::tabStops(sheet);
+    ASSERT_FALSE(stops.isEmpty());
+    test::FocusWalkOptions options;
+    options.picturesPrefix = picturesPrefix(QStringLiteral("settings"));
+    const test::FocusWalk walk = test::walkTabOrder(sheet, stops.first(), options);
+    EXPECT_TRUE(walk.faults.isEmpty()) << walk.report();
+    EXPECT_TRUE(walk.cameRound) << walk.report();
+    EXPECT_EQ(walk.stops.last().name, QStringLiteral("settingsCloseButton \"닫기\"")) << walk.report();
+}
+
+// The rule-book reader with a pack: its table of contents, its unit's links and paragraphs.
+TEST_P(FocusWalkTest, ReaderWithAPackIsWalkedInReadingOrder) {
+    QTemporaryDir packs;
+    const QString pack = test::DataPackBuilder(QStringLiteral("2026.1")).write(packs.path() + QStringLiteral("/2026.1"));
+    session().shell.setMode(MainMode::doctrineDiscipline);
+    settle();
+    auto* mode = window->findChild<PagesDoctrineDisciplineView*>();
+    ASSERT_NE(mode, nullptr);
+    t.filePanels().answerNext(pack);
+    mode->importButton()->click();
+    settle();
+    ASSERT_EQ(mode->reader()->model().loadState().kind, DoctrineDataLoadState::Kind::ready);
+    const test::FocusWalk walk = walkWindow(QStringLiteral("reader"));
+    EXPECT_TRUE(walk.faults.isEmpty()) << walk.report();
+    EXPECT_TRUE(walk.cameRound) << walk.report();
+    EXPECT_GT(workspaceStops(walk).size(), 3) << walk.report();
+}
+
+INSTANTIATE_TEST_SUITE_P(Appearances, FocusWalkTest, ::testing::ValuesIn(kAppearances),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace vm

@@ -1,0 +1,153 @@
+// The keyboard's way through a screen: Tab in reading order whatever order the parts were made
+// in, and every stop showing its focus the program's one way, in either appearance.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "Vellumark/common/views/ViewParts.h"
+#include "tests/support/FocusWalk.h"
+
+namespace vm {
+namespace {
+
+QPushButton* button(const QString& name) {
+    auto* made = new QPushButton(name);
+    made->setObjectName(name);
+    viewParts::showsFocusRing(made);
+    return made;
+}
+
+// A sidebar of list rows beside a content column, each part made in another order than it is
+// read: the content before the sidebar, a grid's cells column by column, a row laid out from the
+// right, and controls on a list's rows, which the list places itself.
+void buildOutOfOrder(QWidget& window) {
+    QPushButton* title = button(QStringLiteral("title"));
+    auto* grid = new QGridLayout;
+    QList<QPushButton*> cells;
+    for (int column = 0; column < 2; ++column)
+        for (int row = 0; row < 2; ++row) {
+            QPushButton* cell = button(QStringLiteral("cell%1%2").arg(row).arg(column));
+            grid->addWidget(cell, row, column);
+        }
+    auto* reversed = new QBoxLayout(QBoxLayout::RightToLeft);
+    QPushButton* last = button(QStringLiteral("rowEnd"));
+    QPushButton* first = button(QStringLiteral("rowStart"));
+    reversed->addWidget(last);
+    reversed->addWidget(first);
+    auto* content = new QVBoxLayout;
+    content->addWidget(title);
+    content->addLayout(grid);
+    content->addLayout(reversed);
+
+    auto* list = new QListWidget;
+    list->setObjectName(QStringLiteral("rows"));
+    list->setFixedWidth(160);
+    for (int i = 0; i < 3; ++i) new QListWidgetItem(QStringLiteral("row %1").arg(i), list);
+    // Filled from the bottom row up.
+    for (int i = 2; i >= 0; --i) list->setItemWidget(list->item(i), button(QStringLiteral("rowButton%1").arg(i)));
+
+    auto* frame = new QHBoxLayout(&window);
+    frame->addWidget(list);
+    frame->addLayout(content);
+    window.resize(520, 300);
+}
+
+// The window's stops by name, in the order Tab reaches them.
+QStringList walkedNames(const test::FocusWalk& walk) {
+    QStringList names;
+    for (const test::FocusWalkStop& stop : walk.stops) names << stop.widget->objectName();
+    return names;
+}
+
+TEST(FocusOrderTest, TabReadsTheScreenWhateverOrderItsPartsWereMadeIn) {
+    test::ReadingOrderHost window;
+    buildOutOfOrder(window);
+    window.show();
+    QWidget* list = window.findChild<QListWidget*>();
+    const test::FocusWalk walk = test::walkTabOrder(&window, list);
+    EXPECT_TRUE(walk.faults.isEmpty()) << walk.report();
+    EXPECT_TRUE(walk.cameRound) << walk.report();
+    EXPECT_EQ(walkedNames(walk),
+              (QStringList{"rows", "rowButton0", "rowButton1", "rowButton2", "title", "cell00", "cell01", "cell10",
+                           "cell11", "rowStart", "rowEnd"}));
+}
+
+// The walk itself finds what a person would: Qt's own chain, which follows the order the parts
+// were made in, goes back up; a stop that draws nothing, and one marked only by the built-in
+// style's thin line, are told apart from one with the ring.
+TEST(FocusOrderTest, TheWalkFindsAnOrderGoingBackAndAStopWithoutItsRing) {
+    {
+        QWidget window;
+        buildOutOfOrder(window);
+        window.show();
+        const test::FocusWalk walk = test::walkTabOrder(&window, window.findChild<QListWidget*>());
+        EXPECT_TRUE(walk.faults.join(u'\n').contains(QStringLiteral("goes back"))) << walk.report();
+    }
+    test::ReadingOrderHost window;
+    auto* row = new QHBoxLayout(&window);
+    QPushButton* ringed = button(QStringLiteral("ringed"));
+    auto* blank = new QWidget;
+    blank->setObjectName(QStringLiteral("blank"));
+    blank->setFocusPolicy(Qt::StrongFocus);
+    blank->setFixedSize(40, 20);
+    auto* plain = new QPushButton(QStringLiteral("plain"));
+    plain->setObjectName(QStringLiteral("plain"));
+    for (QWidget* part : {static_cast<QWidget*>(ringed), blank, static_cast<QWidget*>(plain)}) row->addWidget(part);
+    window.show();
+    const test::FocusWalk walk = test::walkTabOrder(&window, ringed);
+    ASSERT_EQ(walk.faults.size(), 2) << walk.report();
+    EXPECT_TRUE(walk.faults[0].startsWith(QStringLiteral("blank: its focus shows nothing"))) << walk.report();
+    EXPECT_TRUE(walk.faults[1].startsWith(QStringLiteral("plain \"plain\": its focus shows no focus ring")))
+        << walk.report();
+}
+
+// Under the program's style every control reached by Tab shows the ring (also one whose maker
+// gave it a shape of its own), and a list its focused row; a text field keeps its own frame.
+TEST(FocusOrderTest, TheProgramsStyleGivesEveryStopTheRingInEitherAppearance) {
+    for (const auto& [appearance, palette] :
+         {std::pair{"light", QApplication::palette()}, std::pair{"dark", test::darkPalette()}}) {
+        SCOPED_TRACE(appearance);
+        const test::ProgramLook look(palette);
+        test::ReadingOrderHost window;
+        auto* column = new QVBoxLayout(&window);
+        auto* push = new QPushButton(QStringLiteral("저장"));
+        auto* tool = new QToolButton;
+        tool->setText(QStringLiteral("☆"));
+        tool->setAutoRaise(true);
+        auto* rounded = new QPushButton(QStringLiteral("둥근 버튼"));
+        viewParts::showsFocusRing(rounded, 12);
+        auto* picker = new QComboBox;
+        picker->addItems({QStringLiteral("개역한글"), QStringLiteral("새번역")});
+        auto* box = new QCheckBox(QStringLiteral("표시"));
+        auto* list = new QListWidget;
+        list->addItems({QStringLiteral("전체 도구"), QStringLiteral("즐겨찾기")});
+        auto* field = new QLineEdit;
+        for (QWidget* part : {static_cast<QWidget*>(push), static_cast<QWidget*>(tool),
+                              static_cast<QWidget*>(rounded), static_cast<QWidget*>(picker),
+                              static_cast<QWidget*>(box), static_cast<QWidget*>(list), static_cast<QWidget*>(field)})
+            column->addWidget(part);
+        window.show();
+        test::FocusWalkOptions options;
+        if (const QString folder = qEnvironmentVariable("VELLUMARK_VIEW_PICTURES"); !folder.isEmpty())
+            options.picturesPrefix = folder + QStringLiteral("/focus-style-") + QString::fromLatin1(appearance);
+        const test::FocusWalk walk = test::walkTabOrder(&window, push, options);
+        EXPECT_TRUE(walk.faults.isEmpty()) << walk.report();
+        EXPECT_EQ(walk.stops.size(), 7) << walk.report();
+        EXPECT_TRUE(viewParts::hasFocusRing(tool));
+        EXPECT_FALSE(viewParts::hasFocusRing(list));
+        EXPECT_FALSE(viewParts::hasFocusRing(field));
+    }
+}
+
+}  // namespace
+}  // namespace vm
