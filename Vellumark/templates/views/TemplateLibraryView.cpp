@@ -118,6 +118,8 @@ TemplateLibraryView::TemplateLibraryView(TemplateLibraryState& state, TemplateLi
     headerRow->setSpacing(16);
     headerRow->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     column->addWidget(m_headerRow);
+    // The title and its save button read with the window's header, before the sidebar.
+    readFirst(this, {m_headerRow});
 
     m_bannerPlace = new QWidget;
     auto* bannerLayout = new QVBoxLayout(m_bannerPlace);

@@ -212,10 +212,10 @@ TemplateSidebar::TemplateSidebar(TemplateLibraryState& state, TemplateLibraryCon
     connect(&controller, &TemplateLibraryController::libraryFileWritten, this, [this] { refreshActions(); });
     connect(&state, &StateSlice::changed, this, [this](const QString& field) {
         if (field == QLatin1String("folders")) {
-            followFolders();
+            keepingFocus([this] { followFolders(); });
             refreshActions();
         } else if (field == QLatin1String("libraryIssue")) {
-            rebuildList();
+            keepingFocus([this] { rebuildList(); });
             refreshActions();
         } else if (field == QLatin1String("templateProductivity")) {
             refreshBadges();
@@ -266,6 +266,21 @@ void TemplateSidebar::rebuildList() {
     for (qsizetype i = 0; i < m_shownFolders.size(); ++i) insertFolderRow(i, m_shownFolders[i]);
     m_showingSelection = false;
     showSelection();
+}
+
+void TemplateSidebar::keepingFocus(const std::function<void()>& change) {
+    QWidget* focused = window()->focusWidget();
+    std::optional<std::pair<QUuid, qsizetype>> held;
+    for (const TemplateFolderRow* row : folderRows()) {
+        const qsizetype stop = row->focusStops().indexOf(focused);
+        if (stop >= 0) held = {row->folderID(), stop};
+    }
+    // Away first, so that the row going takes the focus nowhere else meanwhile.
+    if (held) focused->clearFocus();
+    change();
+    if (!held) return;
+    for (const TemplateFolderRow* row : folderRows())
+        if (row->folderID() == held->first) row->focusStops().at(held->second)->setFocus(Qt::OtherFocusReason);
 }
 
 void TemplateSidebar::insertFolderRow(qsizetype at, const TemplateFolder& folder) {

@@ -7,9 +7,11 @@
 #include <QAbstractScrollArea>
 #include <QDialog>
 #include <QDropEvent>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
@@ -91,6 +93,38 @@ TEST(VLDeferredSettingsCardTest, BuildsAccessoryAndDetailsOnlyWhenShown) {
     card.hide();
     card.show();
     EXPECT_EQ(built, 2);
+}
+
+// A column's header named to read first: its stops come before those of the sidebar beside
+// the column, the rest follow in their order, each once; a part that went away is left out.
+TEST(TabStopsTest, PartsNamedToReadFirstComeFirstAndOnce) {
+    QWidget window;
+    auto* frame = new QHBoxLayout(&window);
+    auto* sidebar = new QWidget;
+    auto* sideColumn = new QVBoxLayout(sidebar);
+    auto* scopes = new QPushButton(QStringLiteral("전체"));
+    auto* newFolder = new QPushButton(QStringLiteral("새 폴더"));
+    sideColumn->addWidget(scopes);
+    sideColumn->addWidget(newFolder);
+    auto* main = new QWidget;
+    auto* mainColumn = new QVBoxLayout(main);
+    auto* header = new QWidget;
+    auto* headerRow = new QHBoxLayout(header);
+    auto* save = new QPushButton(QStringLiteral("선택 영역 저장"));
+    headerRow->addWidget(save);
+    auto* search = new QLineEdit;
+    auto* card = new QPushButton(QStringLiteral("인사"));
+    mainColumn->addWidget(header);
+    mainColumn->addWidget(search);
+    mainColumn->addWidget(card);
+    frame->addWidget(sidebar);
+    frame->addWidget(main);
+
+    EXPECT_EQ(viewParts::tabStops(&window), (QList<QWidget*>{scopes, newFolder, save, search, card}));
+    viewParts::readFirst(&window, {header});
+    EXPECT_EQ(viewParts::tabStops(&window), (QList<QWidget*>{save, scopes, newFolder, search, card}));
+    delete header;
+    EXPECT_EQ(viewParts::tabStops(&window), (QList<QWidget*>{scopes, newFolder, search, card}));
 }
 
 // A list of check boxes is one Tab stop: the arrows move through it, Space toggles, and each

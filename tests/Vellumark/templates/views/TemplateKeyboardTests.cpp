@@ -29,6 +29,14 @@ struct KeyboardScreen : TemplateScreen {
         settle();
     }
     bool isFavorite(int id) const { return state.templateProductivity().favoriteIDs.contains(uuidFor(id)); }
+    // Answers the open dialog of `field`: the name typed, when there is one, then its confirming button.
+    void confirm(const QString& field, const QString& name = {}) {
+        QDialog* dialog = dialogs->dialog(field);
+        if (!dialog) return ADD_FAILURE() << field.toStdString() << " is not open";
+        if (!name.isEmpty()) dialog->findChild<QLineEdit*>(QStringLiteral("alertNameField"))->setText(name);
+        dialog->findChild<QPushButton*>(QStringLiteral("confirmButton"))->click();
+        settle();
+    }
 };
 
 // The ring drawn for the focused control: shown, and around it.
@@ -68,11 +76,7 @@ TEST(TemplateKeyboardTest, TheFocusStaysOnTheStarOrTheMenuThatActed) {
     card = s.view->card(uuidFor(3));
     menuItem(card->manageMenu(), QStringLiteral("renameTemplateItem"))->trigger();
     TemplateScreen::settle();
-    QDialog* rename = s.dialogs->dialog(P::kRenameTemplate);
-    ASSERT_NE(rename, nullptr);
-    rename->findChild<QLineEdit*>(QStringLiteral("alertNameField"))->setText(QStringLiteral("주보 광고"));
-    rename->findChild<QPushButton*>(QStringLiteral("confirmButton"))->click();
-    TemplateScreen::settle();
+    s.confirm(P::kRenameTemplate, QStringLiteral("주보 광고"));
     EXPECT_EQ(shape(s.state.folders()), QStringLiteral("주일[인사,주보 광고,축도] 수요[인사]"));
     EXPECT_EQ(s.window.focusWidget(), s.view->card(uuidFor(3))->manageButton());
 
@@ -81,8 +85,7 @@ TEST(TemplateKeyboardTest, TheFocusStaysOnTheStarOrTheMenuThatActed) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&s.window));
     menuItem(s.view->card(uuidFor(3))->manageMenu(), QStringLiteral("deleteTemplateItem"))->trigger();
     TemplateScreen::settle();
-    s.dialogs->dialog(P::kDeleteTemplate)->findChild<QPushButton*>(QStringLiteral("confirmButton"))->click();
-    TemplateScreen::settle();
+    s.confirm(P::kDeleteTemplate);
     EXPECT_EQ(shape(s.state.folders()), QStringLiteral("주일[인사,축도] 수요[인사]"));
     EXPECT_EQ(s.window.focusWidget(), s.view->card(uuidFor(4))->manageButton());
 
@@ -92,6 +95,26 @@ TEST(TemplateKeyboardTest, TheFocusStaysOnTheStarOrTheMenuThatActed) {
     s.state.setTemplateProductivity({});
     TemplateScreen::settle();
     EXPECT_EQ(s.window.focusWidget(), search);
+}
+
+// A folder's row is made again when its folder changes: its "⋯" keeps the focus through the
+// rename dialog, and the select button through a change made elsewhere.
+TEST(TemplateKeyboardTest, AFolderRowsControlKeepsTheFocusWhenTheRowIsMadeAgain) {
+    KeyboardScreen s;
+    TemplateFolderRow* row = s.view->sidebar()->folderRows().first();
+    row->menuButton()->setFocus(Qt::TabFocusReason);
+    menuItem(row->menu(), QStringLiteral("renameFolderItem"))->trigger();
+    TemplateScreen::settle();
+    s.confirm(P::kRenameFolder, QStringLiteral("주일 오전"));
+    EXPECT_EQ(shape(s.state.folders()), QStringLiteral("주일 오전[인사,광고,축도] 수요[인사]"));
+    EXPECT_EQ(s.window.focusWidget(), s.view->sidebar()->folderRows().first()->menuButton());
+
+    s.window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&s.window));
+    s.view->sidebar()->folderRows().last()->selectButton()->setFocus(Qt::TabFocusReason);
+    s.state.setLibraryIssue(QStringLiteral("문제"));
+    TemplateScreen::settle();
+    EXPECT_EQ(QApplication::focusWidget(), s.view->sidebar()->folderRows().last()->selectButton());
 }
 
 // A capture that Pages refuses just before an import is chosen: the refusal stays readable under
