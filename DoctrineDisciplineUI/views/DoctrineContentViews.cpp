@@ -147,7 +147,8 @@ DoctrineSourceLink::DoctrineSourceLink(UrlOpener* urlOpener, QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(3);
-    column->addWidget(m_title);
+    // The link as wide as its title, so that its focus ring goes round the title.
+    column->addWidget(m_title, 0, Qt::AlignLeft);
     column->addWidget(m_locator);
     connect(m_title, &DoctrineLinkLabel::activated, this, [this](const QUrl& url) {
         if (m_urlOpener) m_urlOpener->open(url);

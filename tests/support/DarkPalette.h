@@ -15,7 +15,7 @@ inline QPalette darkPalette() {
         {QPalette::Text, QColor(0xEE, 0xEE, 0xEE)},       {QPalette::Button, QColor(0x3A, 0x3A, 0x3C)},
         {QPalette::ButtonText, QColor(0xEE, 0xEE, 0xEE)}, {QPalette::Mid, QColor(0x55, 0x55, 0x58)},
         {QPalette::Light, QColor(0x4A, 0x4A, 0x4C)},      {QPalette::Dark, QColor(0x18, 0x18, 0x18)},
-        {QPalette::PlaceholderText, QColor(0x98, 0x98, 0x9D)}};
+        {QPalette::PlaceholderText, QColor(0x98, 0x98, 0x9D)}, {QPalette::Link, QColor(0x4D, 0xA3, 0xFF)}};
     for (const auto& [role, color] : colors) palette.setColor(role, color);
     for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
         palette.setColor(QPalette::Disabled, role, QColor(0x6E, 0x6E, 0x73));

@@ -240,11 +240,12 @@ inline FocusWalk walkTabOrder(QWidget* window, QWidget* start, FocusWalkOptions 
             walk.faults << QStringLiteral("after %1 the focus is lost").arg(focusWalkName(from));
             return walk;
         }
-        if (to == from) {
+        const int region = regionOf(to, options.regions);
+        // A window of one stop comes round to it at once; a window of more sticks.
+        if (to == from && viewParts::tabStops(window).size() > 1) {
             walk.faults << QStringLiteral("Tab sticks on %1").arg(focusWalkName(from));
             return walk;
         }
-        const int region = regionOf(to, options.regions);
         if (to == start) {
             if (fromRegion != lastRegion)
                 walk.faults << QStringLiteral("comes round to the start from %1, not from the last region")

@@ -393,6 +393,7 @@ VLTopReadingCompactView::VLTopReadingCompactView(PreferenceStore& preferences, Q
         *button = new QPushButton(title);
         (*button)->setAutoDefault(false);
         (*button)->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        viewParts::showsFocusRing(*button);
         line->addWidget(*button, 0, Qt::AlignTop);
         return page;
     };

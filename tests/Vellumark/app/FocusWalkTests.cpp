@@ -267,7 +267,7 @@ TEST_P(FocusWalkTest, ReaderWithAPackIsWalkedInReadingOrder) {
     mode->importButton()->click();
     settle();
     ASSERT_EQ(mode->reader()->model().loadState().kind, DoctrineDataLoadState::Kind::ready);
-    const test::FocusWalk walk = walkWindow(QStringLiteral("reader"));
+    const test::FocusWalk walk = walkWindow(QStringLiteral("reader-pack"));
     EXPECT_TRUE(walk.faults.isEmpty()) << walk.report();
     EXPECT_TRUE(walk.cameRound) << walk.report();
     EXPECT_GT(workspaceStops(walk).size(), 3) << walk.report();

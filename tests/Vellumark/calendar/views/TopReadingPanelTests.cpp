@@ -27,6 +27,7 @@
 #include "suitekit/views/PlatformStyle.h"
 
 #include "tests/Vellumark/calendar/views/ViewPictures.h"
+#include "tests/support/FocusWalk.h"
 
 using namespace Qt::StringLiterals;
 
@@ -137,6 +138,30 @@ TEST_F(TopReadingPanel, EachStateShowsItsLineAndOnlyTheActionsGiven) {
         button->click();
         EXPECT_EQ(calls.size(), 1) << c.name;
         keepPicture(host, u"top-reading-"_s + QString::fromLatin1(c.name).replace(u' ', u'-'));
+    }
+}
+
+// A state's button reached by Tab shows the program's focus ring, in either appearance.
+TEST(TopReadingPanelKeyboard, AStatesButtonShowsTheFocusRing) {
+    for (const auto& [appearance, palette] :
+         {std::pair{"light", QApplication::palette()}, std::pair{"dark", test::darkPalette()}}) {
+        SCOPED_TRACE(appearance);
+        const test::ProgramLook look(palette);
+        const std::unique_ptr<PreferenceStore> store = PreferenceStore::inMemory();
+        auto* panel = new VLTopReadingCompactView(*store);
+        test::ReadingOrderHost host(panel);
+        host.resize(520, 120);
+        TopReadingPanelInputs inputs;
+        inputs.snapshot = Snapshot::failed(u"자료를 읽지 못했습니다."_s);
+        inputs.retry = [] {};
+        panel->setInputs(std::move(inputs));
+        host.show();
+        QPushButton* retry = panel->stateButton();
+        ASSERT_NE(retry, nullptr);
+        const test::FocusWalk walk = test::walkTabOrder(&host, retry);
+        EXPECT_TRUE(walk.faults.isEmpty()) << walk.report();
+        EXPECT_TRUE(walk.cameRound) << walk.report();
+        keepPicture(host, u"top-reading-retry-focused-"_s + QString::fromLatin1(appearance));
     }
 }
 
