@@ -166,8 +166,10 @@ bool WorkspaceStatusBar::eventFilter(QObject* watched, QEvent* event) {
 
 void WorkspaceStatusBar::followStatus() {
     const QString& status = m_status.status();
-    const bool outcome = status.isEmpty() || status.startsWith(QStringLiteral("✅")) ||
-                         status.startsWith(QStringLiteral("⚠️")) || status.startsWith(QStringLiteral("❌"));
+    // The ready line is no progress: it is written to take back a failure that no longer holds.
+    const bool outcome = status.isEmpty() || status == StatusLine::kInitial ||
+                         status.startsWith(QStringLiteral("✅")) || status.startsWith(QStringLiteral("⚠️")) ||
+                         status.startsWith(QStringLiteral("❌"));
     if (m_status.showsFailure()) {
         m_heldFailure = status;
         m_shown = status;

@@ -438,6 +438,7 @@ TEST(WorkspaceStatusBarTest, AFailureStaysUnderALaterProgressLineUntilThePersonA
         {"then a success", Act::none, {kProgress, QStringLiteral("✅ 가져왔습니다.")}, QStringLiteral("✅ 가져왔습니다."),
          false},
         {"then a warning", Act::none, {QStringLiteral("⚠️ 일부만")}, QStringLiteral("⚠️ 일부만"), false},
+        {"the ready line takes it back", Act::none, {StatusLine::kInitial}, StatusLine::kInitial, false},
         {"a new failure", Act::none, {QStringLiteral("❌ 다른 실패"), kProgress},
          kProgress + QStringLiteral("\n❌ 다른 실패"), true},
         {"key in the window", Act::keyInWindow, {kProgress}, kProgress, false},
