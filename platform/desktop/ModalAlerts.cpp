@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -17,6 +18,10 @@ std::optional<int> Alert::indexOf(AlertButton::Role role) const {
 }
 
 namespace {
+
+// Every alert is at least this wide, so that a short question over a longer explanation
+// does not squeeze the explanation into a narrow column of short lines.
+constexpr int kAlertWidth = 420;
 
 int escapeAnswer(const Alert& alert) {
     return alert.indexOf(AlertButton::Role::cancel).value_or(0);
@@ -52,6 +57,11 @@ void QtModalAlerts::show(const Alert& alert, Completion completion) {
     box->setTextFormat(Qt::PlainText);
     box->setText(alert.message);
     box->setInformativeText(alert.detail);
+    // The box sizes itself by its layout's least width: a row across it that takes no room in
+    // height holds it at the alerts' width.
+    if (auto* grid = qobject_cast<QGridLayout*>(box->layout()))
+        grid->addItem(new QSpacerItem(kAlertWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0,
+                      1, grid->columnCount());
     QList<QPushButton*> buttons;
     for (const AlertButton& button : alert.buttons) buttons << box->addButton(button.title, messageBoxRole(button.role));
     // Without a default action Return cancels: a stray key never confirms a destructive choice.

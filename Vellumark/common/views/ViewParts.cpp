@@ -1,5 +1,7 @@
 #include "Vellumark/common/views/ViewParts.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QFocusFrame>
 #include <QFrame>
@@ -463,10 +465,39 @@ void collectLaidOut(const QLayout* layout, QList<QWidget*>& into) {
     }
 }
 
-// Every widget inside `root`, depth first: a widget's children in the order its layout places
-// them, then those it does not lay out (the rows a list places, a column placed by hand) from
-// the top down and from the left. Child windows are not part of it.
+// The parts of a widget that read before the rest of it, as `readFirst` named them.
+class ReadingLead : public QObject {
+public:
+    static inline const QString kName = QStringLiteral("readingLead");
+
+    ReadingLead(QWidget* owner, const QList<QWidget*>& parts) : QObject(owner) {
+        setObjectName(kName);
+        for (QWidget* part : parts) m_parts.append(part);
+    }
+    QList<QWidget*> parts() const {
+        QList<QWidget*> alive;
+        for (const QPointer<QWidget>& part : m_parts)
+            if (part) alive.append(part);
+        return alive;
+    }
+
+private:
+    QList<QPointer<QWidget>> m_parts;
+};
+
+// Every widget inside `root`, depth first: the parts it reads first, then its children in the
+// order its layout places them, then those it does not lay out (the rows a list places, a column
+// placed by hand) from the top down and from the left. Child windows are not part of it.
 void collectWidgets(const QWidget* root, QList<QWidget*>& into) {
+    QList<QWidget*> lead;
+    if (const QObject* reading = root->findChild<QObject*>(ReadingLead::kName, Qt::FindDirectChildrenOnly))
+        lead = static_cast<const ReadingLead*>(reading)->parts();
+    lead.removeIf([root](const QWidget* part) { return part->isWindow() || !root->isAncestorOf(part); });
+    for (QWidget* part : std::as_const(lead)) {
+        into.append(part);
+        collectWidgets(part, into);
+    }
+    const qsizetype rest = into.size();
     QList<QWidget*> children;
     if (root->layout()) collectLaidOut(root->layout(), children);
     children.removeIf([root](const QWidget* widget) { return widget->parentWidget() != root; });
@@ -484,6 +515,14 @@ void collectWidgets(const QWidget* root, QList<QWidget*>& into) {
         into.append(widget);
         collectWidgets(widget, into);
     }
+    // What was read first is not read again.
+    if (lead.isEmpty()) return;
+    const auto inLead = [&lead](const QWidget* widget) {
+        return std::ranges::any_of(lead, [widget](const QWidget* part) {
+            return part == widget || part->isAncestorOf(widget);
+        });
+    };
+    into.erase(std::remove_if(into.begin() + rest, into.end(), inLead), into.end());
 }
 
 bool isTabStop(const QWidget* widget, const QWidget* root) {
@@ -525,6 +564,11 @@ void paintFocusRing(QPainter& painter, const QRectF& outline, qreal radius, cons
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(outline.adjusted(inset, inset, -inset, -inset), corner, corner);
     painter.restore();
+}
+
+void readFirst(QWidget* owner, const QList<QWidget*>& parts) {
+    delete owner->findChild<QObject*>(ReadingLead::kName, Qt::FindDirectChildrenOnly);
+    new ReadingLead(owner, parts);
 }
 
 QList<QWidget*> tabStops(const QWidget* root) {

@@ -111,6 +111,10 @@ inline constexpr int kFocusRingReach = 4;
 // own chain follows the order the parts were made in: a part built later, or built again, goes
 // to its end.)
 QList<QWidget*> tabStops(const QWidget* root);
+// Parts inside `owner` that a person reads before the rest of it, in this order: a column's
+// header that reads with the window's header, before the sidebar beside the column. Their stops
+// come first in `owner`'s order; a part that goes away is left out.
+void readFirst(QWidget* owner, const QList<QWidget*>& parts);
 // Moves the focus inside `root` to the stop after (or before) the focused widget in that order,
 // round at the ends, and scrolls it into view. False when `root` has no stop. A window, a sheet
 // or a screen reads in this order when its `focusNextPrevChild` calls this first.

@@ -1,5 +1,6 @@
 #include "Vellumark/common/views/WorkspaceStatusBar.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -142,9 +143,42 @@ WorkspaceStatusBar::WorkspaceStatusBar(StatusLine& status, BusyFlags& busy, QWid
     };
     connect(m_permission, &QPushButton::clicked, this, open);
     connect(m_settings, &QPushButton::clicked, this, open);
-    connect(&m_status, &StateSlice::changed, this, [this] { refresh(); });
+    connect(&m_status, &StateSlice::changed, this, [this] {
+        followStatus();
+        refresh();
+    });
     connect(&m_busy, &StateSlice::changed, this, [this] { refresh(); });
+    qApp->installEventFilter(this);
+    followStatus();
     refresh();
+}
+
+bool WorkspaceStatusBar::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::KeyPress || type == QEvent::MouseButtonPress) && event->spontaneous() &&
+        !m_heldFailure.isEmpty() && !QApplication::activeModalWidget()) {
+        // A press in a sheet or a panel goes on with what was started before the failure.
+        const auto* target = qobject_cast<QWidget*>(watched);
+        if (target && target->window() == window()) m_heldFailure.clear();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void WorkspaceStatusBar::followStatus() {
+    const QString& status = m_status.status();
+    // The ready line is no progress: it is written to take back a failure that no longer holds.
+    const bool outcome = status.isEmpty() || status == StatusLine::kInitial ||
+                         status.startsWith(QStringLiteral("✅")) || status.startsWith(QStringLiteral("⚠️")) ||
+                         status.startsWith(QStringLiteral("❌"));
+    if (m_status.showsFailure()) {
+        m_heldFailure = status;
+        m_shown = status;
+    } else if (!outcome && !m_heldFailure.isEmpty()) {
+        m_shown = status + u'\n' + m_heldFailure;
+    } else {
+        m_heldFailure.clear();
+        m_shown = status;
+    }
 }
 
 void WorkspaceStatusBar::setAccessibilityTrusted(bool trusted) {
@@ -154,16 +188,16 @@ void WorkspaceStatusBar::setAccessibilityTrusted(bool trusted) {
 
 QString WorkspaceStatusBar::activityMark() const {
     if (m_busy.isBusy()) return QStringLiteral("busy");
-    return m_status.showsFailure() ? m_failureMark->systemName() : m_infoMark->systemName();
+    return showsFailure() ? m_failureMark->systemName() : m_infoMark->systemName();
 }
 
 void WorkspaceStatusBar::refresh() {
     const bool busy = m_busy.isBusy();
     m_busyMark->setVisible(busy);
-    m_failureMark->setVisible(!busy && m_status.showsFailure());
-    m_infoMark->setVisible(!busy && !m_status.showsFailure());
-    m_text->setText(m_status.status());
-    m_text->setAccessibleName(QStringLiteral("작업 상태: ") + m_status.status());
+    m_failureMark->setVisible(!busy && showsFailure());
+    m_infoMark->setVisible(!busy && !showsFailure());
+    m_text->setText(m_shown);
+    m_text->setAccessibleName(QStringLiteral("작업 상태: ") + m_shown);
     m_permission->setText(m_trusted ? QStringLiteral("접근성 허용됨") : QStringLiteral("접근성 설정 필요"));
     const QColor tint = m_trusted ? standardColors::secondary(palette()) : standardColors::orange(palette());
     m_permission->setIcon(viewParts::symbolIcon(

@@ -35,6 +35,10 @@ protected:
 
 // The bottom row of the window: the activity mark, the status message, the permission button,
 // the version badge and the settings button. It redraws on every change of its inputs.
+//
+// A failure stays readable until the person acts again (a key or a button pressed in this
+// window while no sheet or alert is open over it): a progress line that comes before then,
+// from work started earlier, shows with the failure under it instead of taking its place.
 class WorkspaceStatusBar : public QWidget {
     Q_OBJECT
 public:
@@ -49,9 +53,16 @@ public:
     QLabel* statusText() const { return m_text; }
     QPushButton* permissionButton() const { return m_permission; }
     QPushButton* settingsButton() const { return m_settings; }
+    // The message as shown: the status, or a progress line over the failure it came after.
+    const QString& shownText() const { return m_shown; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void followStatus();
     void refresh();
+    bool showsFailure() const { return m_shown.contains(QStringLiteral("❌")); }
 
     StatusLine& m_status;
     BusyFlags& m_busy;
@@ -63,6 +74,8 @@ private:
     QLabel* m_text;
     QPushButton* m_permission;
     QPushButton* m_settings;
+    QString m_shown;
+    QString m_heldFailure;  // the last failure, while the person has not acted since
 };
 
 }  // namespace vm

@@ -190,6 +190,8 @@ TemplateCard::TemplateCard(const SavedTemplate& t, const QUuid& folderID, Templa
     insert->setObjectName(QStringLiteral("templateInsertButton"));
     insert->setToolTip(QStringLiteral("클릭하면 Pages의 현재 커서 또는 선택 위치에 템플릿을 붙입니다."));
     insert->setAccessibleName(t.name + QStringLiteral(", Pages에 템플릿 붙이기"));
+    // Space here pastes into the document: the stop is never unmarked.
+    showsFocusRing(insert, 8);
     m_insert = insert;
     cardRow->addWidget(insert, 1);
 
@@ -207,6 +209,7 @@ TemplateCard::TemplateCard(const SavedTemplate& t, const QUuid& folderID, Templa
     m_favorite->setToolTip(favoriteHelp);
     m_favorite->setAccessibleName(favoriteHelp);
     m_favorite->setProperty("symbol", favorite ? QStringLiteral("star.fill") : QStringLiteral("star"));
+    showsFocusRing(m_favorite);
     connect(m_favorite, &QToolButton::clicked, this, [actions, id = t.id] { actions->toggleTemplateFavorite(id); });
     cardRow->addWidget(m_favorite, 0, Qt::AlignTop);
 

@@ -65,6 +65,8 @@ public:
     QMenu* manageMenu() const { return m_menu; }
     DragHandle* dragHandle() const { return m_handle; }
     TemplatePreviewText* preview() const { return m_preview; }
+    // The controls Tab stops at, in order: the insert button, the star, the menu.
+    QList<QWidget*> focusStops() const { return {m_insert, m_favorite, m_manage}; }
 
     // What a drop of this text does; true when it was taken.
     bool dropText(const std::optional<QString>& text);

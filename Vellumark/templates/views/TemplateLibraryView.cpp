@@ -118,6 +118,8 @@ TemplateLibraryView::TemplateLibraryView(TemplateLibraryState& state, TemplateLi
     headerRow->setSpacing(16);
     headerRow->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     column->addWidget(m_headerRow);
+    // The title and its save button read with the window's header, before the sidebar.
+    readFirst(this, {m_headerRow});
 
     m_bannerPlace = new QWidget;
     auto* bannerLayout = new QVBoxLayout(m_bannerPlace);
@@ -235,6 +237,10 @@ void TemplateLibraryView::refreshList(bool keepSameCards) {
     m_entries = std::move(entries);
     if (sameCards) return;
 
+    // A card's star or menu rebuilds the cards: the person's focus goes on to the new card. It
+    // leaves the old one first, so that hiding it moves the focus nowhere else meanwhile.
+    const std::optional<CardFocus> focus = focusedCard();
+    if (focus) window()->focusWidget()->clearFocus();
     retire(m_empty);
     if (m_entries.isEmpty()) {
         m_list->setRows({}, false);
@@ -252,6 +258,31 @@ void TemplateLibraryView::refreshList(bool keepSameCards) {
         return new TemplateCard(entry.template_, entry.folderID, m_state, m_controller);
     };
     m_list->setRows(std::move(rows), samePlace);
+    if (focus) restoreFocus(*focus);
+}
+
+std::optional<TemplateLibraryView::CardFocus> TemplateLibraryView::focusedCard() const {
+    const QWidget* focused = window()->focusWidget();
+    if (!focused) return std::nullopt;
+    for (const auto& [row, widget] : m_list->builtRows()) {
+        if (const auto* card = qobject_cast<TemplateCard*>(widget)) {
+            const qsizetype stop = card->focusStops().indexOf(focused);
+            if (stop >= 0) return CardFocus{card->templateID(), row, stop};
+        }
+    }
+    return std::nullopt;
+}
+
+void TemplateLibraryView::restoreFocus(const CardFocus& focus) {
+    TemplateCard* target = card(focus.templateID);
+    if (!target && !m_entries.isEmpty()) {
+        const qsizetype row = std::min(focus.row, m_entries.size() - 1);
+        for (const auto& [index, widget] : m_list->builtRows())
+            if (index == row) target = qobject_cast<TemplateCard*>(widget);
+    }
+    if (!target) return;
+    // While a sheet is open this only marks the control that gets the focus when it closes.
+    target->focusStops().at(focus.stop)->setFocus(Qt::OtherFocusReason);
 }
 
 }  // namespace vm

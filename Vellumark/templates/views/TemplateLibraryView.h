@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QWidget>
+#include <optional>
 
 #include "Vellumark/templates/TemplateProductivity.h"
 #include "Vellumark/templates/views/TemplateSearchViews.h"
@@ -42,6 +43,18 @@ public:
     TemplateCard* card(const QUuid& templateID) const;
 
 private:
+    // The card control that holds the window's focus, or held it when a sheet opened over it:
+    // its template, its card's place in the list, and which of the card's stops it is.
+    struct CardFocus {
+        QUuid templateID;
+        qsizetype row = 0;
+        qsizetype stop = 0;
+    };
+    std::optional<CardFocus> focusedCard() const;
+    // Gives the focus to the same stop of the same template's new card, or, when that template
+    // is no longer listed, of the card now in its place.
+    void restoreFocus(const CardFocus& focus);
+
     void refreshHeader();
     void refreshBanner();
     // With `keepSameCards`, cards that would show the same templates stay as they are.

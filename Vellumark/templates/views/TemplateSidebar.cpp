@@ -97,6 +97,7 @@ TemplateFolderRow::TemplateFolderRow(const TemplateFolder& folder, TemplateLibra
     select->setToolTip(folder.name);
     select->setAccessibleName(folder.name);
     select->setCheckable(true);
+    showsFocusRing(select, 6);
     m_select = select;
     row->addWidget(select, 1);
     connect(select, &QAbstractButton::clicked, this, [&controller, id = folder.id] { controller.selectFolder(id); });
@@ -170,6 +171,7 @@ TemplateSidebar::TemplateSidebar(TemplateLibraryState& state, TemplateLibraryCon
     m_newFolderIcon->setIcon(symbolIcon(QStringLiteral("folder.badge.plus"), VellumarkDesign::accent(palette())));
     m_newFolderIcon->setToolTip(QStringLiteral("새 폴더"));
     m_newFolderIcon->setAccessibleName(QStringLiteral("새 템플릿 폴더"));
+    showsFocusRing(m_newFolderIcon);
     title->addWidget(m_newFolderIcon);
     column->addLayout(title);
 
@@ -213,10 +215,10 @@ TemplateSidebar::TemplateSidebar(TemplateLibraryState& state, TemplateLibraryCon
     connect(&controller, &TemplateLibraryController::libraryFileWritten, this, [this] { refreshActions(); });
     connect(&state, &StateSlice::changed, this, [this](const QString& field) {
         if (field == QLatin1String("folders")) {
-            followFolders();
+            keepingFocus([this] { followFolders(); });
             refreshActions();
         } else if (field == QLatin1String("libraryIssue")) {
-            rebuildList();
+            keepingFocus([this] { rebuildList(); });
             refreshActions();
         } else if (field == QLatin1String("templateProductivity")) {
             refreshBadges();
@@ -268,6 +270,21 @@ void TemplateSidebar::rebuildList() {
     makeRowsInView();
     m_showingSelection = false;
     showSelection();
+}
+
+void TemplateSidebar::keepingFocus(const std::function<void()>& change) {
+    QWidget* focused = window()->focusWidget();
+    std::optional<std::pair<QUuid, qsizetype>> held;
+    for (const TemplateFolderRow* row : folderRows()) {
+        const qsizetype stop = row->focusStops().indexOf(focused);
+        if (stop >= 0) held = {row->folderID(), stop};
+    }
+    // Away first, so that the row going takes the focus nowhere else meanwhile.
+    if (held) focused->clearFocus();
+    change();
+    if (!held) return;
+    for (const TemplateFolderRow* row : folderRows())
+        if (row->folderID() == held->first) row->focusStops().at(held->second)->setFocus(Qt::OtherFocusReason);
 }
 
 void TemplateSidebar::insertFolderRow(qsizetype at, const TemplateFolder& folder) {

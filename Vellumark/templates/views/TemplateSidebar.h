@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QUuid>
+#include <functional>
 #include <optional>
 
 #include "Vellumark/templates/TemplateLibraryRecords.h"
@@ -31,6 +32,8 @@ public:
     QToolButton* menuButton() const { return m_menuButton; }
     QMenu* menu() const { return m_menu; }
     DragHandle* dragHandle() const { return m_handle; }
+    // The controls Tab stops at, in order: the select button, the menu.
+    QList<QWidget*> focusStops() const { return {m_select, m_menuButton}; }
     // The selected look: the filled folder and the name in semibold.
     void setSelected(bool selected);
     bool isSelected() const { return m_selected; }
@@ -81,6 +84,9 @@ private:
     static constexpr qsizetype kFirstFolderRow = 4;
 
     void rebuildList();
+    // Runs `change` to the rows; a folder row's control that held the window's focus (or held it
+    // when a sheet opened over it) hands it on to the same control of that folder's new row.
+    void keepingFocus(const std::function<void()>& change);
     // The folders changed: their rows follow, made again only where something changed.
     void followFolders();
     void insertFolderRow(qsizetype at, const TemplateFolder& folder);

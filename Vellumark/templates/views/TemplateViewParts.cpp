@@ -30,6 +30,8 @@ QPushButton* textButton(const QString& text, const QFont& font, Tint tint) {
     button->setAutoDefault(false);
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; background: transparent; }"));
+    // Without a frame of its own, the ring is all that shows it has the focus.
+    showsFocusRing(button);
     if (tint) {
         QPalette palette = button->palette();
         palette.setColor(QPalette::ButtonText, tint(palette));

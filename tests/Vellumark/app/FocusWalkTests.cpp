@@ -21,6 +21,8 @@
 #include "Vellumark/sermon/SermonRecords.h"
 #include "Vellumark/templates/TemplateLibraryCodec.h"
 #include "Vellumark/templates/TemplateLibraryStore.h"
+#include "Vellumark/templates/views/TemplateCardView.h"
+#include "Vellumark/templates/views/TemplateLibraryView.h"
 #include "Vellumark/tools/ToolPalette.h"
 #include "platform/core/Files.h"
 #include "platform/desktop/SystemEvents.h"
@@ -89,11 +91,18 @@ protected:
     MainSession& session() { return window->contentView()->session(); }
     QWidget* header() { return window->findChild<QWidget*>(viewParts::kWindowHeaderName); }
 
-    // Tab from the header's first stop round the whole window.
+    // The templates screen while it is shown.
+    TemplateLibraryView* templatesScreen() {
+        auto* screen = window->contentView()->workspace()->findChild<TemplateLibraryView*>();
+        return screen && screen->isVisible() ? screen : nullptr;
+    }
+    // Tab from the header's first stop round the whole window. The templates screen's title row
+    // reads with the header, before the sidebar beside it.
     test::FocusWalk walkWindow(const QString& pictures) {
         ContentView& view = *window->contentView();
         test::FocusWalkOptions options;
         options.regions = {header(), view.workspace(), view.statusBar()};
+        if (TemplateLibraryView* templates = templatesScreen()) options.regions.insert(1, templates->saveButton());
         options.picturesPrefix = picturesPrefix(pictures);
         const QList<QWidget*> first = viewParts::tabStops(header());
         EXPECT_FALSE(first.isEmpty());
@@ -106,10 +115,10 @@ protected:
         return folder + QStringLiteral("/walk-%1-%2").arg(name, QString::fromLatin1(GetParam().name));
     }
     // The walk's stops in the workspace, by name.
-    static QStringList workspaceStops(const test::FocusWalk& walk) {
+    QStringList workspaceStops(const test::FocusWalk& walk) const {
         QStringList names;
         for (const test::FocusWalkStop& stop : walk.stops)
-            if (stop.region == 1) names << stop.name;
+            if (window->contentView()->workspace()->isAncestorOf(stop.widget)) names << stop.name;
         return names;
     }
 
@@ -167,6 +176,49 @@ TEST_P(FocusWalkTest, EachModeIsWalkedInReadingOrder) {
             EXPECT_EQ(workspaceStops(walk).filter(QStringLiteral("templateInsertButton")).size(), kTemplates)
                 << walk.report();
     }
+}
+
+// The templates screen as it reads: its title's save button with the header, the sidebar (the
+// scopes' list, each folder with its "⋯", the sidebar's buttons), the search field, each card's
+// insert button, star and "⋯" together, then the status bar. No stop hides its focus: Space on
+// a card's insert button pastes into the document.
+TEST_P(FocusWalkTest, TheTemplatesScreenReadsHeaderSidebarSearchCardsStatus) {
+    session().shell.setMode(MainMode::templates);
+    settle();
+    TemplateLibraryView* screen = templatesScreen();
+    ASSERT_NE(screen, nullptr);
+    const test::FocusWalk walk = walkWindow(QStringLiteral("templates-order"));
+    EXPECT_TRUE(walk.faults.isEmpty()) << walk.report();
+    ASSERT_TRUE(walk.cameRound) << walk.report();
+
+    TemplateSidebar& sidebar = *screen->sidebar();
+    QList<QWidget*> expected{screen->saveButton(), sidebar.newFolderIconButton(), sidebar.list()};
+    for (TemplateFolderRow* row : sidebar.folderRows()) expected << row->selectButton() << row->menuButton();
+    expected << sidebar.newFolderButton() << sidebar.importButton() << sidebar.exportButton()
+             << screen->searchBar()->field();
+    QList<QWidget*> walked;
+    for (const test::FocusWalkStop& stop : walk.stops)
+        if (window->contentView()->workspace()->isAncestorOf(stop.widget)) walked << stop.widget;
+    ASSERT_GE(walked.size(), expected.size() + 3 * kTemplates) << walk.report();
+    EXPECT_EQ(walked.mid(0, expected.size()), expected) << walk.report();
+    // Then the cards, each one's three stops together, in the list's order.
+    const QList<QWidget*> cards = walked.mid(expected.size());
+    EXPECT_EQ(cards.size(), 3 * kTemplates) << walk.report();
+    for (qsizetype i = 0; i + 2 < cards.size(); i += 3) {
+        TemplateCard* card = nullptr;
+        for (QWidget* owner = cards[i]; owner && !card; owner = owner->parentWidget())
+            card = qobject_cast<TemplateCard*>(owner);
+        ASSERT_NE(card, nullptr) << walk.report();
+        EXPECT_EQ(cards.mid(i, 3), card->focusStops()) << i;
+    }
+    // Before the screen the header's stops, after it the status bar's.
+    qsizetype save = 0;
+    while (save < walk.stops.size() && walk.stops[save].widget != screen->saveButton()) ++save;
+    ASSERT_GT(save, 0);
+    ASSERT_LT(save + walked.size(), walk.stops.size());
+    EXPECT_TRUE(header()->isAncestorOf(walk.stops[save - 1].widget)) << walk.report();
+    EXPECT_TRUE(window->contentView()->statusBar()->isAncestorOf(walk.stops[save + walked.size()].widget))
+        << walk.report();
 }
 
 // Shift-Tab walks the same stops backwards.

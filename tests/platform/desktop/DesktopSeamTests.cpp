@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -141,6 +142,30 @@ TEST_F(ScriptedPanelsTest, DesktopAlertsSitOnTheOpenSheet) {
         queue.runUntilIdle();
         EXPECT_EQ(pressed, 1);
     }
+}
+
+// A short question over a longer explanation: the alert keeps the alerts' width, and the
+// explanation reads in a few long lines rather than a column of short ones.
+TEST_F(ScriptedPanelsTest, AnAlertKeepsItsWidthWhateverItsQuestion) {
+    QWidget window;
+    window.resize(1120, 800);
+    window.show();
+    QtModalAlerts alerts(queue);
+    alerts.setWindow(&window);
+    const Alert question{QStringLiteral("디스크에서 다시 읽을까요?"),
+                         QStringLiteral("이 창에 남은 미저장 변경은 사라집니다. 필요한 내용은 먼저 내보내 주세요."),
+                         {{QStringLiteral("다시 읽기"), AlertButton::Role::defaultAction},
+                          {QStringLiteral("취소"), AlertButton::Role::cancel}}};
+    alerts.show(question, [](int) {});
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    EXPECT_GE(box->width(), 420);
+    auto* detail = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+    ASSERT_NE(detail, nullptr);
+    const int lines = detail->height() / QFontMetrics(detail->font()).lineSpacing();
+    EXPECT_LE(lines, 2) << detail->width();
+    box->reject();
+    queue.runUntilIdle();
 }
 
 }  // namespace

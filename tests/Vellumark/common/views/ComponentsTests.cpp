@@ -5,9 +5,13 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QAbstractScrollArea>
+#include <QDialog>
 #include <QDropEvent>
+#include <QHBoxLayout>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
@@ -89,6 +93,38 @@ TEST(VLDeferredSettingsCardTest, BuildsAccessoryAndDetailsOnlyWhenShown) {
     card.hide();
     card.show();
     EXPECT_EQ(built, 2);
+}
+
+// A column's header named to read first: its stops come before those of the sidebar beside
+// the column, the rest follow in their order, each once; a part that went away is left out.
+TEST(TabStopsTest, PartsNamedToReadFirstComeFirstAndOnce) {
+    QWidget window;
+    auto* frame = new QHBoxLayout(&window);
+    auto* sidebar = new QWidget;
+    auto* sideColumn = new QVBoxLayout(sidebar);
+    auto* scopes = new QPushButton(QStringLiteral("전체"));
+    auto* newFolder = new QPushButton(QStringLiteral("새 폴더"));
+    sideColumn->addWidget(scopes);
+    sideColumn->addWidget(newFolder);
+    auto* main = new QWidget;
+    auto* mainColumn = new QVBoxLayout(main);
+    auto* header = new QWidget;
+    auto* headerRow = new QHBoxLayout(header);
+    auto* save = new QPushButton(QStringLiteral("선택 영역 저장"));
+    headerRow->addWidget(save);
+    auto* search = new QLineEdit;
+    auto* card = new QPushButton(QStringLiteral("인사"));
+    mainColumn->addWidget(header);
+    mainColumn->addWidget(search);
+    mainColumn->addWidget(card);
+    frame->addWidget(sidebar);
+    frame->addWidget(main);
+
+    EXPECT_EQ(viewParts::tabStops(&window), (QList<QWidget*>{scopes, newFolder, save, search, card}));
+    viewParts::readFirst(&window, {header});
+    EXPECT_EQ(viewParts::tabStops(&window), (QList<QWidget*>{save, scopes, newFolder, search, card}));
+    delete header;
+    EXPECT_EQ(viewParts::tabStops(&window), (QList<QWidget*>{scopes, newFolder, search, card}));
 }
 
 // A list of check boxes is one Tab stop: the arrows move through it, Space toggles, and each
@@ -379,6 +415,63 @@ TEST(WorkspaceStatusBarTest, ActivityMarkFollowsBusyFlagsThenStatus) {
         EXPECT_EQ(bar.statusText()->text(), QString::fromUtf8(c.status));
         EXPECT_EQ(bar.statusText()->accessibleName(),
                   QStringLiteral("작업 상태: ") + QString::fromUtf8(c.status));
+    }
+}
+
+// A failure stays readable until the person acts again: a progress line of work started
+// before it shows with the failure under it; an outcome, or a line after a key pressed in the
+// window, takes its place. A key pressed in a sheet over the window goes on with that sheet.
+TEST(WorkspaceStatusBarTest, AFailureStaysUnderALaterProgressLineUntilThePersonActs) {
+    static const QString kFailure = QStringLiteral("❌ Pages의 현재 문서와 본문 선택 영역을 확인하지 못했습니다.");
+    static const QString kProgress = QStringLiteral("가져오기 영향을 확인해 주세요.");
+    static const QString kLater = QStringLiteral("불러오는 중…");
+    enum class Act { none, keyInWindow, keyInSheet };
+    const struct {
+        const char* name;
+        Act act;
+        QStringList after;  // written after the failure (and the act)
+        QString shown;
+        bool failureMark;
+    } cases[] = {
+        {"progress", Act::none, {kProgress}, kProgress + u'\n' + kFailure, true},
+        {"two progress lines", Act::none, {kProgress, kLater}, kLater + u'\n' + kFailure, true},
+        {"then a success", Act::none, {kProgress, QStringLiteral("✅ 가져왔습니다.")}, QStringLiteral("✅ 가져왔습니다."),
+         false},
+        {"then a warning", Act::none, {QStringLiteral("⚠️ 일부만")}, QStringLiteral("⚠️ 일부만"), false},
+        {"the ready line takes it back", Act::none, {StatusLine::kInitial}, StatusLine::kInitial, false},
+        {"a new failure", Act::none, {QStringLiteral("❌ 다른 실패"), kProgress},
+         kProgress + QStringLiteral("\n❌ 다른 실패"), true},
+        {"key in the window", Act::keyInWindow, {kProgress}, kProgress, false},
+        {"key in a sheet", Act::keyInSheet, {kProgress}, kProgress + u'\n' + kFailure, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StatusLine status;
+        BusyFlags busy;
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* bar = new WorkspaceStatusBar(status, busy);
+        layout->addWidget(bar);
+        window.show();
+        status.setStatus(kFailure);
+        if (c.act == Act::keyInWindow) QTest::keyClick(bar->settingsButton(), Qt::Key_Tab);
+        if (c.act == Act::keyInSheet) {
+            QDialog sheet(&window);
+            sheet.setWindowModality(Qt::WindowModal);
+            auto* field = new QLineEdit(&sheet);
+            sheet.show();
+            QTest::keyClick(field, Qt::Key_A);
+            for (const QString& line : c.after) status.setStatus(line);
+        } else {
+            for (const QString& line : c.after) status.setStatus(line);
+        }
+        EXPECT_EQ(bar->shownText(), c.shown);
+        EXPECT_EQ(bar->statusText()->text(), c.shown);
+        EXPECT_EQ(bar->statusText()->accessibleName(), QStringLiteral("작업 상태: ") + c.shown);
+        EXPECT_EQ(bar->activityMark(),
+                  c.failureMark ? QStringLiteral("exclamationmark.circle.fill") : QStringLiteral("info.circle"));
+        // The line written stays the status itself.
+        EXPECT_EQ(status.status(), c.after.last());
     }
 }
 
