@@ -5,15 +5,22 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QAbstractButton>
+#include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <algorithm>
 #include <functional>
+#include <thread>
 
 #include <unistd.h>
 #include <ctime>
@@ -257,6 +264,129 @@ void BM_FirstSearchKeystrokeAfterStart(benchmark::State& state) {
     state.counters["listed"] = double(expected);
 }
 BENCHMARK(BM_FirstSearchKeystrokeAfterStart)->Unit(benchmark::kMillisecond)->Iterations(9);
+
+// The longest time the main thread went without answering: a thread pings it every
+// millisecond, as the window manager pings the window, and each answer's delay is noted. The
+// event dispatcher's own awake and about-to-block signals cannot tell it, as work dispatched after
+// the about-to-block signal would go unseen.
+class MainThreadStalls {
+public:
+    MainThreadStalls()
+        : m_pinger([this](std::stop_token stop) {
+              while (!stop.stop_requested()) {
+                  QElapsedTimer sent;
+                  sent.start();
+                  QMetaObject::invokeMethod(
+                      &m_context,
+                      [this, sent] {
+                          const double ms = double(sent.nsecsElapsed()) / 1e6;
+                          if (ms > m_longest) m_longest = ms;
+                      },
+                      Qt::QueuedConnection);
+                  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+              }
+          }) {}
+    // Stops the pings and answers the last ones first.
+    double longestMs() {
+        m_pinger.request_stop();
+        m_pinger.join();
+        QCoreApplication::sendPostedEvents(&m_context);
+        return m_longest;
+    }
+
+private:
+    QObject m_context;
+    double m_longest = 0;
+    std::jthread m_pinger;
+};
+
+// A left click on `widget`'s middle, queued as the window system's is.
+void postClick(QWidget* widget) {
+    const QPointF at = QRectF(widget->rect()).center();
+    const QPointF global = widget->mapToGlobal(at);
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+        QCoreApplication::postEvent(widget, new QMouseEvent(type, at, global, Qt::LeftButton,
+                                                            type == QEvent::MouseButtonPress ? Qt::LeftButton
+                                                                                             : Qt::NoButton,
+                                                            Qt::NoModifier));
+}
+
+// Runs the event loop until `done` holds; false after a minute.
+bool until(const std::function<bool()>& done) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!done() && waited.elapsed() < 60'000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    return done();
+}
+
+// "새 폴더" → a name → "만들기" on 10,000 templates in the whole window: from the confirming click
+// to the status bar's line painted, the save on its own thread included (target: under 3× the
+// reference workload). `longestStallMs` is the longest the main thread went without returning to
+// its event loop from the click to that line painted (target: under 50 ms).
+void BM_EditOnTenThousandTemplates(benchmark::State& state) {
+    QTemporaryDir dir;
+    {
+        vm::TemplateLibraryStore store(
+            vm::TemplateLibraryStore::libraryPath(dir.path() + QStringLiteral("/data/Vellumark")),
+            vm::TemplateLibraryFileAccess::live());
+        if (!store.load() || !store.save(savedLibrary().folders)) return state.SkipWithError("no library written");
+    }
+    Workspace workspace(dir.path(), startedBefore());
+    vm::TemplateLibraryController& controller = workspace.window->contentView()->session().templateLibraryController;
+    auto* list = workspace.find<vm::LazyColumn>(QStringLiteral("templateCardList"));
+    auto* newFolder = workspace.find<QAbstractButton>(QStringLiteral("newTemplateFolderButton"));
+    auto* status = workspace.find<QLabel>(QStringLiteral("workspace-status"));
+    if (!list || !newFolder || !status) return state.SkipWithError("no templates screen");
+    workspace.window->show();
+    if (!untilShown(list->viewport(), [&] { return list->isVisible() && list->count() == 10'000; }))
+        return state.SkipWithError("the list never came");
+    const auto settle = [&] {
+        bool ended = false;
+        controller.whenLibraryJobsEnd(3600, [&](const QStringList&) { ended = true; });
+        (void)until([&] { return ended; });
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    // The folders' texts are folded ahead while the person looks at the library.
+    settle();
+
+    double longestStall = 0;
+    int created = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString name = QStringLiteral("새 폴더 %1").arg(++created);
+        newFolder->click();
+        QDialog* dialog = nullptr;
+        QLineEdit* field = nullptr;
+        QPushButton* confirm = nullptr;
+        const bool asked = until([&] {
+            dialog = workspace.window->findChild<QDialog*>(QStringLiteral("showNewFolderDialog"));
+            if (!dialog || !dialog->isVisible()) return false;
+            field = dialog->findChild<QLineEdit*>(QStringLiteral("alertNameField"));
+            confirm = dialog->findChild<QPushButton*>(QStringLiteral("confirmButton"));
+            return field && confirm;
+        });
+        if (!asked) return state.SkipWithError("no name asked");
+        field->setText(name);
+        QCoreApplication::processEvents();
+        const QString line = QStringLiteral("📁 ") + name;
+        state.ResumeTiming();
+
+        MainThreadStalls stalls;
+        postClick(confirm);
+        const bool shown = untilSeen(ShownWatch(status, [&] { return status->text().startsWith(line); }));
+        longestStall = std::max(longestStall, stalls.longestMs());
+
+        state.PauseTiming();
+        if (!shown) return state.SkipWithError("the status line never came");
+        settle();
+        state.ResumeTiming();
+    }
+    state.counters["longestStallMs"] = longestStall;
+}
+BENCHMARK(BM_EditOnTenThousandTemplates)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // A program with the rule-book pack of 45 MB installed, its reader open on the search tab.
 struct ReaderWithLargePack {
