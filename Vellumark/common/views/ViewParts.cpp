@@ -599,10 +599,26 @@ bool focusNextTabStop(QWidget* root, bool next) {
     return false;
 }
 
+namespace {
+
+void reveal(QWidget* widget);
+
+}  // namespace
+
 void focusAndReveal(QWidget* widget, Qt::FocusReason reason) {
     // A part just built has its place once its layouts have run.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     widget->setFocus(reason);
+    reveal(widget);
+    // Taking the focus may lay a part out anew (a row of tiles scrolling to the one focused), and
+    // a page sized anew on the way takes the scrolled place back: once more after that.
+    QMetaObject::invokeMethod(
+        widget, [widget] { if (widget->hasFocus()) reveal(widget); }, Qt::QueuedConnection);
+}
+
+namespace {
+
+void reveal(QWidget* widget) {
     // Inside out, up to the widget's own window.
     for (QWidget* ancestor = widget->parentWidget(); ancestor;
          ancestor = ancestor->isWindow() ? nullptr : ancestor->parentWidget()) {
@@ -644,6 +660,8 @@ void focusAndReveal(QWidget* widget, Qt::FocusReason reason) {
                             widget->height() / 2 + kRevealRoom);
     }
 }
+
+}  // namespace
 
 void paintRoundedRect(QWidget* widget, const QRectF& rect, qreal radius, const QColor& fill,
                       const QColor& stroke, qreal lineWidth, Qt::PenStyle style) {

@@ -19,9 +19,13 @@ protected:
     SermonKeyboardTest() { prepareInitialResources(); }
 };
 
-TEST_F(SermonKeyboardTest, EveryKindIsWalkedInReadingOrderWithEveryStopShown) {
-    for (const auto& [appearance, palette] :
-         {std::pair{"light", QApplication::palette()}, std::pair{"dark", test::darkPalette()}}) {
+// Each palette walks a session of its own: the walk starts where a person starts.
+class SermonKeyboardWalk : public SermonKeyboardTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SermonKeyboardWalk, EveryKindIsWalkedInReadingOrderWithEveryStopShown) {
+    {
+        const char* appearance = GetParam() ? "dark" : "light";
+        const QPalette palette = GetParam() ? test::darkPalette() : QApplication::palette();
         const test::ProgramLook look(palette);
         auto* view = new SermonMaterialsView(context);
         test::ReadingOrderHost host(view);
@@ -48,6 +52,9 @@ TEST_F(SermonKeyboardTest, EveryKindIsWalkedInReadingOrderWithEveryStopShown) {
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(LightAndDark, SermonKeyboardWalk, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "dark" : "light"; });
 
 }  // namespace
 }  // namespace vm
