@@ -97,6 +97,9 @@ void ProgramStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* o
                                   kFocusedRowRadius, option->palette);
         return;
     }
+    // A control that carries the program's ring shows its focus by the ring alone: the built-in
+    // style adds a faint square inside tool buttons (a card's star, a "⋯").
+    if (element == PE_FrameFocusRect && widget && viewParts::hasFocusRing(widget)) return;
     QProxyStyle::drawPrimitive(element, option, painter, widget);
     if (!redrawsOutline(option)) return;
     // The same lines as the built-in style's, in a colour that shows; a focused control keeps

@@ -5,8 +5,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QStyleOptionToolButton>
-#include <QStylePainter>
 #include <QTimeZone>
 #include <QVBoxLayout>
 
@@ -140,14 +138,6 @@ void ToolCardMainButton::leaveEvent(QEvent* event) {
 RingedToolButton::RingedToolButton(QWidget* parent) : QToolButton(parent) {
     setAutoRaise(true);
     showsFocusRing(this);
-}
-
-void RingedToolButton::paintEvent(QPaintEvent*) {
-    QStylePainter painter(this);
-    QStyleOptionToolButton option;
-    initStyleOption(&option);
-    option.state &= ~QStyle::State_HasFocus;
-    painter.drawComplexControl(QStyle::CC_ToolButton, option);
 }
 
 ToolFavoriteButton::ToolFavoriteButton(const QString& toolID, const ToolPaletteActions& actions,

@@ -51,14 +51,11 @@ protected:
 };
 
 // A borderless tool button (a card's star, an AI card's chevron) whose focus shows as the
-// program's ring alone, without the style's own faint square under it.
+// program's ring.
 class RingedToolButton : public QToolButton {
     Q_OBJECT
 public:
     explicit RingedToolButton(QWidget* parent = nullptr);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
 };
 
 // The star of a card: filled while the tool is a favorite. Membership is read when built.

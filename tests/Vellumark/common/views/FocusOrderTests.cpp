@@ -10,7 +10,9 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyleOptionFocusRect>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -147,6 +149,36 @@ TEST(FocusOrderTest, TheProgramsStyleGivesEveryStopTheRingInEitherAppearance) {
         EXPECT_FALSE(viewParts::hasFocusRing(list));
         EXPECT_FALSE(viewParts::hasFocusRing(field));
     }
+}
+
+// A tool button with the ring shows its focus by the ring alone: the built-in style's square
+// inside it (the "⋯" of every folder and card) is not drawn; one without the ring keeps it.
+TEST(FocusOrderTest, AControlWithTheRingGetsNoSecondFocusMarkInside) {
+    const test::ProgramLook look(QApplication::palette());
+    QWidget window;
+    auto* ringed = new QToolButton(&window);
+    auto* plain = new QToolButton(&window);
+    viewParts::showsFocusRing(ringed, 6);
+    ASSERT_TRUE(viewParts::hasFocusRing(ringed));
+    ASSERT_FALSE(viewParts::hasFocusRing(plain));
+    const auto markPixels = [](QToolButton* button) {
+        QImage image(40, 40, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        QStyleOptionFocusRect option;
+        option.initFrom(button);
+        option.rect = QRect(4, 4, 32, 32);
+        option.state |= QStyle::State_HasFocus | QStyle::State_KeyboardFocusChange;
+        button->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, button);
+        painter.end();
+        int painted = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qAlpha(image.pixel(x, y)) != 0) ++painted;
+        return painted;
+    };
+    EXPECT_EQ(markPixels(ringed), 0);
+    EXPECT_GT(markPixels(plain), 0);
 }
 
 }  // namespace
