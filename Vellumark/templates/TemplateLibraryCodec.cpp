@@ -7,6 +7,7 @@
 #include <functional>
 #include <cstring>
 
+#include "Vellumark/templates/TemplateLibraryQuickReader.h"
 #include "platform/core/Encoding.h"
 #include "platform/core/Unicode.h"
 
@@ -692,6 +693,18 @@ TemplateLibraryResult<QByteArray> encode(const QList<TemplateFolder>& folders, c
 }
 
 Result<QList<TemplateFolder>> decode(const QByteArray& bytes, const QDateTime& now) {
+    // The file as this program writes it is read quickly; anything else, or wrong, the general way.
+    if (bytes.size() <= L::kMaxLibraryBytes) {
+        if (auto quick = TemplateLibraryQuickReader::readFile(bytes); quick && unpairedSurrogateEscape(bytes) < 0) {
+            if (auto r = validate(*quick); !r)
+                return std::unexpected(r.error());
+            return std::move(*quick);
+        }
+    }
+    return decodeGenerally(bytes, now);
+}
+
+Result<QList<TemplateFolder>> decodeGenerally(const QByteArray& bytes, const QDateTime& now) {
     if (bytes.size() > L::kMaxLibraryBytes) {
         return std::unexpected(invalid(QStringLiteral("백업은 64 MB 이하여야 합니다.")));
     }
@@ -755,6 +768,10 @@ bool readsBackAs(const TemplateFolder& read, const TemplateFolder& meant) {
 
 Result<void> readBack(const QByteArray& text, const TemplateFolder& meant, qsizetype index, const QDateTime& now) {
     const QString path = json::indexPath(QStringLiteral("root.folders"), index);
+    if (auto quick = TemplateLibraryQuickReader::readFolder(text); quick && unpairedSurrogateEscape(text) < 0) {
+        if (readsBackAs(*quick, meant))
+            return {};
+    }
     auto value = json::parse(text);
     if (!value)
         return std::unexpected(jsonReaderError(value.error()));

@@ -26,6 +26,10 @@ TemplateLibraryResult<QByteArray> encode(const QList<TemplateFolder>& folders,
 // `TemplateLibraryError` or, for malformed JSON and wrong members, the JSON reader's error.
 Result<QList<TemplateFolder>> decode(const QByteArray& bytes,
                                      const QDateTime& now = QDateTime::currentDateTimeUtc());
+// `decode` through the general JSON reader alone, without the quick reading of the form this
+// program writes: the same result, more slowly.
+Result<QList<TemplateFolder>> decodeGenerally(const QByteArray& bytes,
+                                              const QDateTime& now = QDateTime::currentDateTimeUtc());
 
 // The date form of the file: UTC, whole seconds, suffix Z.
 QString formatDate(const QDateTime& date);

@@ -7,6 +7,7 @@
 
 #include "Vellumark/templates/TemplateLibraryCodec.h"
 #include "Vellumark/templates/TemplateLibraryStore.h"
+#include "bench/templates/BenchLibrary.h"
 
 namespace {
 
@@ -61,6 +62,23 @@ void BM_LoadTwentyMegabytes(benchmark::State& state) {
     state.counters["fileMB"] = static_cast<double>(QFileInfo(fixture.store.url()).size()) / 1e6;
 }
 BENCHMARK(BM_LoadTwentyMegabytes)->Unit(benchmark::kMillisecond);
+
+// 10,000 templates whose previews run over several lines: the file is mostly escaped Hangul,
+// which the general JSON reader takes a character at a time. The quick reader's case, and the
+// general reader's beside it.
+void BM_LoadTenThousandTemplates(benchmark::State& state) {
+    const bool generally = state.range(0) != 0;
+    const QByteArray bytes = TemplateLibraryCodec::encode(bench::tenThousandTemplates(true)).value();
+    for (auto _ : state) {
+        auto folders = generally ? TemplateLibraryCodec::decodeGenerally(bytes) : TemplateLibraryCodec::decode(bytes);
+        if (!folders)
+            state.SkipWithError("decode failed");
+        benchmark::DoNotOptimize(folders);
+    }
+    state.SetLabel(generally ? "general reader" : "quick reader");
+    state.counters["fileMB"] = static_cast<double>(bytes.size()) / 1e6;
+}
+BENCHMARK(BM_LoadTenThousandTemplates)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_SaveTwentyMegabytes(benchmark::State& state) {
     Fixture fixture;

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "Vellumark/templates/TemplateLibraryCodec.h"
+#include "Vellumark/templates/TemplateLibraryQuickReader.h"
 #include "platform/core/Encoding.h"
 #include "tests/Vellumark/templates/TemplateTestSupport.h"
 
@@ -712,6 +713,122 @@ TEST(TemplateLibraryEncoder, AnEditIsCheckedAsTheWholeLibraryWouldBe) {
             EXPECT_EQ(checked.error().description(), whole.error().description());
         } else {
             EXPECT_EQ(checked->bytes(), TemplateLibraryCodec::encode(edited, fixedDate()).value());
+        }
+    }
+}
+
+namespace {
+
+const QDateTime kReadAt = QDateTime::fromSecsSinceEpoch(1'750'000'000, Qt::UTC);
+
+// What the general JSON reader gives: the same folders, or a refusal that says the same. (Bytes
+// the quick reader leaves alone go to the general reader anyway, which makes identifiers up for
+// templates without one.)
+void expectAsTheGeneralReaderReads(const QByteArray& bytes) {
+    if (!TemplateLibraryQuickReader::readFile(bytes))
+        return;
+    const auto read = TemplateLibraryCodec::decode(bytes, kReadAt);
+    const auto general = TemplateLibraryCodec::decodeGenerally(bytes, kReadAt);
+    ASSERT_EQ(read.has_value(), general.has_value())
+        << (read ? general.error() : read.error()).description().toStdString();
+    if (read)
+        EXPECT_EQ(*read, *general);
+    else
+        EXPECT_EQ(read.error().description(), general.error().description());
+}
+
+// A small written library whose texts hold every escape the writer makes, beside Hangul and a
+// character outside the basic plane.
+QByteArray writtenLibrary(const QString& preview = QStringLiteral("줄\n바꿈\r\t\"따옴표\" \\ \b\f\x01 😀 a/b")) {
+    return TemplateLibraryCodec::encode(
+               {makeFolder(1, QStringLiteral("설교 \"모음\""),
+                           {makeTemplate(10, QStringLiteral("주일\t예배"),
+                                         {item(QStringLiteral("public.rtf"), "{\\rtf1 x}"),
+                                          item(QStringLiteral("public.utf8-plain-text"), "주일")},
+                                         preview)}),
+                makeFolder(2, QStringLiteral("빈 폴더"))},
+               kReadAt)
+        .value();
+}
+
+}  // namespace
+
+TEST(TemplateLibraryCodec, TheWrittenFormIsReadQuicklyAndAnythingElseAsTheGeneralReaderReadsIt) {
+    const QString id = uuidString(uuidFor(1)).toLower();
+    // One folder "A" with one template whose members are given, and the root's other members.
+    const auto file = [&](const QString& templateMembers, const QString& rootMembers =
+                                                              QStringLiteral(R"("formatVersion": 1)")) {
+        return QStringLiteral(R"({"folders": [{"templates": [{%1}], "name": "A", "id": "%2"}],
+                                  "exportedAt": "2025-03-01T09:30:00Z", %3})")
+            .arg(templateMembers, id, rootMembers)
+            .toUtf8();
+    };
+    const auto templateWith = [&](const QString& name, const QString& items = QStringLiteral("[]"),
+                                  const QString& extra = {}) {
+        return file(QStringLiteral(R"("preview": "p", "pasteboardItems": %1, "name": "%2", "id": "%3",
+                                      "createdAt": "2025-03-01T09:30:00Z"%4)")
+                        .arg(items, name, uuidString(uuidFor(10)), extra));
+    };
+    QByteArray cutShort = writtenLibrary();
+    cutShort.chop(40);
+    struct Case {
+        const char* label;
+        QByteArray bytes;
+        bool quick;  // read by the quick reader rather than left to the general one
+    };
+    const Case cases[] = {
+        {"the written form", writtenLibrary(), true},
+        {"members in another order and lower-case identifiers", templateWith("T"), true},
+        {"escapes the writer never makes", templateWith(R"(A\/B\u00e9\u0000)"), true},
+        {"an item in the older spelling", templateWith("T", R"([{"data": {"public.rtf": "eA=="}}])"), true},
+        {"a library that breaks a rule", templateWith(QString(241, u'n')), true},
+        {"U+FEFF, which the writer escapes", writtenLibrary(QStringLiteral("a\uFEFFb")), false},
+        {"an escaped surrogate pair", templateWith(R"(\uD83D\uDE00)"), false},
+        {"a lone surrogate half", templateWith(R"(\uDC00)"), false},
+        {"a noncharacter", templateWith(QStringLiteral("\uFFFF")), false},
+        {"a raw control character", templateWith(QStringLiteral("a\tb")), false},
+        {"an unknown escape", templateWith(R"(a\qb)"), false},
+        {"an unknown member", templateWith("T", "[]", R"(, "note": "x")"), false},
+        {"a repeated member", templateWith("T", "[]", R"(, "name": "U")"), false},
+        {"a template without its date", file(QStringLiteral(R"("preview": "p", "pasteboardItems": [], "name": "T")")), false},
+        {"the version written 1.0", file(QStringLiteral(R"("preview": "p", "pasteboardItems": [], "name": "T")"),
+                                         QStringLiteral(R"("formatVersion": 1.0)")), false},
+        {"another version", templateWith("T").replace("\"formatVersion\": 1", "\"formatVersion\": 2"), false},
+        {"an item that is not base64", templateWith("T", R"([{"dataByType": {"public.rtf": "!!"}}])"), false},
+        {"a malformed date",
+         file(QStringLiteral(R"("preview": "p", "pasteboardItems": [], "name": "T", "createdAt": "2025-03-01")")),
+         false},
+        {"the legacy folder list", QByteArray(R"([{"id": ")") + id.toUtf8() + R"(", "name": "A", "templates": []}])",
+         false},
+        {"text after the end", writtenLibrary() + "x", false},
+        {"a file cut short", cutShort, false},
+        {"malformed UTF-8", templateWith("T").replace("\"T\"", "\"\xC3\x28\""), false},
+        {"an overlong form", templateWith("T").replace("\"T\"", "\"\xC0\xAF\""), false},
+        {"an encoded surrogate", templateWith("T").replace("\"T\"", "\"\xED\xA0\x80\""), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(TemplateLibraryQuickReader::readFile(c.bytes).has_value(), c.quick);
+        expectAsTheGeneralReaderReads(c.bytes);
+    }
+}
+
+TEST(TemplateLibraryCodec, AnyDamageToTheWrittenFormReadsAsTheGeneralReaderReadsIt) {
+    // Every byte of a written library replaced by each byte that could turn one reading from the
+    // other (structure, escapes, UTF-8 lead and trail bytes, digits), or dropped.
+    const QByteArray written = writtenLibrary();
+    static constexpr char kReplacements[] = "\"\\{}[],: u1.\x00\x80\xC3\xE0\xFF";
+    const QByteArray replacements(kReplacements, sizeof kReplacements - 1);
+    for (qsizetype at = 0; at < written.size(); ++at) {
+        QByteArray dropped = written;
+        dropped.remove(at, 1);
+        SCOPED_TRACE(at);
+        expectAsTheGeneralReaderReads(dropped);
+        for (const char replacement : replacements) {
+            QByteArray damaged = written;
+            damaged[at] = replacement;
+            expectAsTheGeneralReaderReads(damaged);
+            if (::testing::Test::HasFailure()) return;
         }
     }
 }

@@ -1,0 +1,308 @@
+#include "Vellumark/templates/TemplateLibraryQuickReader.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <cstring>
+#include <vector>
+
+#include "Vellumark/templates/TemplateLibraryCodec.h"
+#include "platform/core/Encoding.h"
+
+namespace vm::TemplateLibraryQuickReader {
+
+namespace {
+
+// A code point the general reader might take otherwise than as itself: U+FEFF, which it drops
+// at the start of a string, and the noncharacters.
+bool isDoubtful(char32_t c) {
+    return c == 0xFEFF || (c >= 0xFDD0 && c <= 0xFDEF) || (c & 0xFFFE) == 0xFFFE;
+}
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+class Reader {
+public:
+    explicit Reader(QByteArrayView bytes) : m_at(bytes.data()), m_end(bytes.data() + bytes.size()) {}
+
+    void skipSpace() {
+        while (m_at < m_end && (*m_at == ' ' || *m_at == '\n' || *m_at == '\r' || *m_at == '\t')) ++m_at;
+    }
+    bool take(char c) {
+        skipSpace();
+        if (m_at == m_end || *m_at != c) return false;
+        ++m_at;
+        return true;
+    }
+    bool atEnd() {
+        skipSpace();
+        return m_at == m_end;
+    }
+
+    // An object whose members are each one of `names`, each at most once, in any order; every
+    // one of them must be there. `member(i)` reads the value of `names[i]`.
+    template <std::size_t N, class Member>
+    bool object(const char* const (&names)[N], const Member& member) {
+        if (!take('{')) return false;
+        unsigned seen = 0;
+        do {
+            const int i = key(names);
+            if (i < 0 || (seen & (1u << i)) || !take(':') || !member(i)) return false;
+            seen |= 1u << i;
+        } while (take(','));
+        return take('}') && seen == (1u << N) - 1;
+    }
+
+    // An array, possibly empty; `element()` reads each value.
+    template <class Element>
+    bool array(const Element& element) {
+        if (!take('[')) return false;
+        if (take(']')) return true;
+        do {
+            if (!element()) return false;
+        } while (take(','));
+        return take(']');
+    }
+
+    // A string's value, written into `out`.
+    bool string(QString& out) {
+        if (!take('"')) return false;
+        // UTF-16 never needs more units than UTF-8 has bytes, so the end of the string bounds it.
+        const char* close = m_at;
+        for (;;) {
+            close = static_cast<const char*>(std::memchr(close, '"', std::size_t(m_end - close)));
+            if (!close) return false;
+            qsizetype backslashes = 0;
+            while (close - backslashes > m_at && close[-1 - backslashes] == '\\') ++backslashes;
+            if (backslashes % 2 == 0) break;
+            ++close;
+        }
+        // Decoded into scratch room first, so that the string takes only the room it needs.
+        if (m_scratch.size() < std::size_t(close - m_at)) m_scratch.resize(std::size_t(close - m_at));
+        char16_t* o = m_scratch.data();
+        char16_t* const start = o;
+        const auto* in = reinterpret_cast<const unsigned char*>(m_at);
+        const auto* const stop = reinterpret_cast<const unsigned char*>(close);
+        while (in < stop) {
+            const unsigned char c = *in;
+            if (c >= 0x20 && c < 0x80 && c != '\\') {
+                *o++ = c;
+                ++in;
+            } else if (c == '\\') {
+                if (stop - in < 2) return false;
+                switch (in[1]) {
+                    case '"': *o++ = u'"'; break;
+                    case '\\': *o++ = u'\\'; break;
+                    case '/': *o++ = u'/'; break;
+                    case 'b': *o++ = u'\b'; break;
+                    case 'f': *o++ = u'\f'; break;
+                    case 'n': *o++ = u'\n'; break;
+                    case 'r': *o++ = u'\r'; break;
+                    case 't': *o++ = u'\t'; break;
+                    case 'u': {
+                        if (stop - in < 6) return false;
+                        char32_t unit = 0;
+                        for (int k = 2; k < 6; ++k) {
+                            const int d = hexDigit(char(in[k]));
+                            if (d < 0) return false;
+                            unit = unit << 4 | char32_t(d);
+                        }
+                        // Surrogate halves are the general reader's to pair up, or to refuse.
+                        if ((unit >= 0xD800 && unit <= 0xDFFF) || isDoubtful(unit)) return false;
+                        *o++ = char16_t(unit);
+                        in += 4;
+                        break;
+                    }
+                    default: return false;
+                }
+                in += 2;
+            } else if (c < 0x20) {
+                return false;
+            } else {
+                // Well-formed UTF-8 only: no overlong forms, surrogates or values past U+10FFFF.
+                int length;
+                char32_t point;
+                if ((c & 0xE0) == 0xC0) length = 2, point = c & 0x1F;
+                else if ((c & 0xF0) == 0xE0) length = 3, point = c & 0x0F;
+                else if ((c & 0xF8) == 0xF0) length = 4, point = c & 0x07;
+                else return false;
+                if (stop - in < length) return false;
+                for (int k = 1; k < length; ++k) {
+                    if ((in[k] & 0xC0) != 0x80) return false;
+                    point = point << 6 | (in[k] & 0x3F);
+                }
+                static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+                if (point < kLeast[length] || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF) ||
+                    isDoubtful(point))
+                    return false;
+                if (point >= 0x10000) {
+                    *o++ = char16_t(0xD800 + ((point - 0x10000) >> 10));
+                    *o++ = char16_t(0xDC00 + ((point - 0x10000) & 0x3FF));
+                } else {
+                    *o++ = char16_t(point);
+                }
+                in += length;
+            }
+        }
+        out = QString(reinterpret_cast<const QChar*>(start), o - start);
+        m_at = close + 1;
+        return true;
+    }
+
+    // A number written as exactly "1".
+    bool one() {
+        if (!take('1')) return false;
+        skipSpace();
+        return m_at != m_end && (*m_at == ',' || *m_at == '}' || *m_at == ']');
+    }
+
+    // The bytes of the object that starts here, for the general reader; no deeper than the file
+    // form needs, so that a nesting the whole file could not hold is not read in parts.
+    std::optional<QByteArrayView> objectText() {
+        skipSpace();
+        if (m_at == m_end || *m_at != '{') return std::nullopt;
+        const char* const from = m_at;
+        int depth = 0;
+        while (m_at < m_end) {
+            const char c = *m_at++;
+            if (c == '"') {
+                while (m_at < m_end && *m_at != '"') m_at += *m_at == '\\' ? 2 : 1;
+                if (m_at >= m_end) return std::nullopt;
+                ++m_at;
+            } else if (c == '{' || c == '[') {
+                if (++depth > 8) return std::nullopt;
+            } else if (c == '}' || c == ']') {
+                if (--depth == 0) return QByteArrayView(from, m_at - from);
+            }
+        }
+        return std::nullopt;
+    }
+
+private:
+    // The index of the member name that starts here, written without escapes, or -1.
+    template <std::size_t N>
+    int key(const char* const (&names)[N]) {
+        if (!take('"')) return -1;
+        const char* const from = m_at;
+        while (m_at < m_end && *m_at != '"' && *m_at != '\\') ++m_at;
+        if (m_at == m_end || *m_at != '"') return -1;
+        const QByteArrayView name(from, m_at - from);
+        ++m_at;
+        for (std::size_t i = 0; i < N; ++i)
+            if (name == names[i]) return int(i);
+        return -1;
+    }
+
+    const char* m_at;
+    const char* m_end;
+    std::vector<char16_t> m_scratch;
+};
+
+bool readItem(Reader& r, StoredPasteboardItem& item) {
+    // Items are mostly base64, which the general reader takes quickly; it also knows their older forms.
+    const auto text = r.objectText();
+    if (!text) return false;
+    QJsonParseError error{};
+    const QJsonDocument document =
+        QJsonDocument::fromJson(QByteArray::fromRawData(text->data(), text->size()), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) return false;
+    auto read = StoredPasteboardItem::fromJson(document.object());
+    if (!read) return false;
+    item = std::move(*read);
+    return true;
+}
+
+bool readTemplate(Reader& r, SavedTemplate& t) {
+    static constexpr const char* kNames[] = {"createdAt", "id", "name", "pasteboardItems", "preview"};
+    QString text;
+    return r.object(kNames, [&](int member) {
+        switch (member) {
+            case 0: {
+                if (!r.string(text)) return false;
+                const auto date = TemplateLibraryCodec::parseDate(text);
+                if (!date) return false;
+                t.createdAt = *date;
+                return true;
+            }
+            case 1: {
+                if (!r.string(text)) return false;
+                const auto id = parseUuid(text);
+                if (!id) return false;
+                t.id = *id;
+                return true;
+            }
+            case 2: return r.string(t.name);
+            case 3:
+                return r.array([&] {
+                    StoredPasteboardItem item;
+                    if (!readItem(r, item)) return false;
+                    t.pasteboardItems.append(std::move(item));
+                    return true;
+                });
+            default: return r.string(t.preview);
+        }
+    });
+}
+
+bool readFolder(Reader& r, TemplateFolder& folder) {
+    static constexpr const char* kNames[] = {"id", "name", "templates"};
+    return r.object(kNames, [&](int member) {
+        switch (member) {
+            case 0: {
+                QString text;
+                if (!r.string(text)) return false;
+                const auto id = parseUuid(text);
+                if (!id) return false;
+                folder.id = *id;
+                return true;
+            }
+            case 1: return r.string(folder.name);
+            default:
+                return r.array([&] {
+                    SavedTemplate t;
+                    if (!readTemplate(r, t)) return false;
+                    folder.templates.append(std::move(t));
+                    return true;
+                });
+        }
+    });
+}
+
+}  // namespace
+
+std::optional<QList<TemplateFolder>> readFile(QByteArrayView bytes) {
+    static constexpr const char* kNames[] = {"exportedAt", "folders", "formatVersion"};
+    Reader r(bytes);
+    QList<TemplateFolder> folders;
+    const bool read = r.object(kNames, [&](int member) {
+        switch (member) {
+            case 0: {
+                QString text;
+                return r.string(text) && TemplateLibraryCodec::parseDate(text).has_value();
+            }
+            case 1:
+                return r.array([&] {
+                    TemplateFolder folder;
+                    if (!readFolder(r, folder)) return false;
+                    folders.append(std::move(folder));
+                    return true;
+                });
+            default: return r.one();
+        }
+    });
+    if (!read || !r.atEnd()) return std::nullopt;
+    return folders;
+}
+
+std::optional<TemplateFolder> readFolder(QByteArrayView bytes) {
+    Reader r(bytes);
+    TemplateFolder folder;
+    if (!readFolder(r, folder) || !r.atEnd()) return std::nullopt;
+    return folder;
+}
+
+}  // namespace vm::TemplateLibraryQuickReader
