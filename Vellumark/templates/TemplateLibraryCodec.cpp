@@ -36,21 +36,24 @@ TemplateLibraryError invalid(const QString& message) {
 }
 
 // UTF-8 length without building the bytes; a lone surrogate counts as the three bytes of U+FFFD.
+// Every library check measures every preview, so the common case is a loop without branches.
 qint64 utf8Length(QStringView text) {
-    qint64 n = 0;
+    const char16_t* const units = text.utf16();
     const qsizetype size = text.size();
+    qint64 n = 0;
+    bool surrogates = false;
     for (qsizetype i = 0; i < size; ++i) {
-        const char16_t c = text[i].unicode();
-        if (c < 0x80) {
-            n += 1;
-        } else if (c < 0x800) {
-            n += 2;
-        } else if (QChar::isHighSurrogate(c) && i + 1 < size &&
-                   QChar::isLowSurrogate(text[i + 1].unicode())) {
-            n += 4;
+        const char16_t c = units[i];
+        n += 1 + (c >= 0x80) + (c >= 0x800);
+        surrogates |= (c & 0xF800) == 0xD800;
+    }
+    if (!surrogates)
+        return n;
+    // Each half counted three bytes; a whole pair is four.
+    for (qsizetype i = 0; i + 1 < size; ++i) {
+        if (QChar::isHighSurrogate(units[i]) && QChar::isLowSurrogate(units[i + 1])) {
+            n -= 2;
             ++i;
-        } else {
-            n += 3;
         }
     }
     return n;
