@@ -16,6 +16,7 @@
 #include <optional>
 #include <utility>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -156,6 +157,25 @@ std::expected<bool, FileError> readPieces(const OpenRegularFile& file, const QSt
     }
 }
 
+// Maps the pages of a large buffer in one call, in huge pages where the system allows, before it is
+// written: taken one 4 KiB fault at a time, a library-sized read costs more in faults than in copying.
+void prefault(QByteArray& buffer) {
+#ifdef MADV_POPULATE_WRITE
+    constexpr qsizetype kWorthIt = 1 << 20;
+    if (buffer.capacity() < kWorthIt) return;
+    const auto page = static_cast<quintptr>(sysconf(_SC_PAGESIZE));
+    const auto start = (reinterpret_cast<quintptr>(buffer.data()) + page - 1) & ~(page - 1);
+    const auto end = (reinterpret_cast<quintptr>(buffer.data()) + quintptr(buffer.capacity())) & ~(page - 1);
+    // A kernel without it leaves the faults to come one at a time, as before.
+    if (end > start) {
+        (void)::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+        (void)::madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+    }
+#else
+    (void)buffer;
+#endif
+}
+
 }  // namespace
 
 std::expected<QByteArray, FileError> readRegularFile(const QString& path, qint64 maxBytes, bool followLinks) {
@@ -163,6 +183,7 @@ std::expected<QByteArray, FileError> readRegularFile(const QString& path, qint64
     if (!file) return std::unexpected(file.error());
     QByteArray out;
     out.reserve(static_cast<qsizetype>(std::min<qint64>(file->size, maxBytes)) + 1);
+    prefault(out);
     auto ended = readPieces(*file, path, [&](QByteArrayView piece) {
         out.append(piece);
         return out.size() <= maxBytes;
