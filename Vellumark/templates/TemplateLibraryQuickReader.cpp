@@ -202,6 +202,33 @@ private:
     std::vector<char16_t> m_scratch;
 };
 
+// A list of records, each read by `read` and appended to `out`.
+template <class T, class Read>
+bool readList(Reader& r, QList<T>& out, const Read& read) {
+    return r.array([&] {
+        T value;
+        if (!read(r, value)) return false;
+        out.append(std::move(value));
+        return true;
+    });
+}
+
+bool readUuid(Reader& r, QUuid& id) {
+    QString text;
+    if (!r.string(text)) return false;
+    const auto read = parseUuid(text);
+    if (read) id = *read;
+    return read.has_value();
+}
+
+bool readDate(Reader& r, QDateTime& date) {
+    QString text;
+    if (!r.string(text)) return false;
+    const auto read = TemplateLibraryCodec::parseDate(text);
+    if (read) date = *read;
+    return read.has_value();
+}
+
 bool readItem(Reader& r, StoredPasteboardItem& item) {
     // Items are mostly base64, which the general reader takes quickly; it also knows their older forms.
     const auto text = r.objectText();
@@ -218,56 +245,24 @@ bool readItem(Reader& r, StoredPasteboardItem& item) {
 
 bool readTemplate(Reader& r, SavedTemplate& t) {
     static constexpr const char* kNames[] = {"createdAt", "id", "name", "pasteboardItems", "preview"};
-    QString text;
     return r.object(kNames, [&](int member) {
         switch (member) {
-            case 0: {
-                if (!r.string(text)) return false;
-                const auto date = TemplateLibraryCodec::parseDate(text);
-                if (!date) return false;
-                t.createdAt = *date;
-                return true;
-            }
-            case 1: {
-                if (!r.string(text)) return false;
-                const auto id = parseUuid(text);
-                if (!id) return false;
-                t.id = *id;
-                return true;
-            }
+            case 0: return readDate(r, t.createdAt);
+            case 1: return readUuid(r, t.id);
             case 2: return r.string(t.name);
-            case 3:
-                return r.array([&] {
-                    StoredPasteboardItem item;
-                    if (!readItem(r, item)) return false;
-                    t.pasteboardItems.append(std::move(item));
-                    return true;
-                });
+            case 3: return readList(r, t.pasteboardItems, readItem);
             default: return r.string(t.preview);
         }
     });
 }
 
-bool readFolder(Reader& r, TemplateFolder& folder) {
+bool readFolderObject(Reader& r, TemplateFolder& folder) {
     static constexpr const char* kNames[] = {"id", "name", "templates"};
     return r.object(kNames, [&](int member) {
         switch (member) {
-            case 0: {
-                QString text;
-                if (!r.string(text)) return false;
-                const auto id = parseUuid(text);
-                if (!id) return false;
-                folder.id = *id;
-                return true;
-            }
+            case 0: return readUuid(r, folder.id);
             case 1: return r.string(folder.name);
-            default:
-                return r.array([&] {
-                    SavedTemplate t;
-                    if (!readTemplate(r, t)) return false;
-                    folder.templates.append(std::move(t));
-                    return true;
-                });
+            default: return readList(r, folder.templates, readTemplate);
         }
     });
 }
@@ -277,20 +272,12 @@ bool readFolder(Reader& r, TemplateFolder& folder) {
 std::optional<QList<TemplateFolder>> readFile(QByteArrayView bytes) {
     static constexpr const char* kNames[] = {"exportedAt", "folders", "formatVersion"};
     Reader r(bytes);
+    QDateTime exportedAt;
     QList<TemplateFolder> folders;
     const bool read = r.object(kNames, [&](int member) {
         switch (member) {
-            case 0: {
-                QString text;
-                return r.string(text) && TemplateLibraryCodec::parseDate(text).has_value();
-            }
-            case 1:
-                return r.array([&] {
-                    TemplateFolder folder;
-                    if (!readFolder(r, folder)) return false;
-                    folders.append(std::move(folder));
-                    return true;
-                });
+            case 0: return readDate(r, exportedAt);
+            case 1: return readList(r, folders, readFolderObject);
             default: return r.one();
         }
     });
@@ -301,7 +288,7 @@ std::optional<QList<TemplateFolder>> readFile(QByteArrayView bytes) {
 std::optional<TemplateFolder> readFolder(QByteArrayView bytes) {
     Reader r(bytes);
     TemplateFolder folder;
-    if (!readFolder(r, folder) || !r.atEnd()) return std::nullopt;
+    if (!readFolderObject(r, folder) || !r.atEnd()) return std::nullopt;
     return folder;
 }
 
