@@ -1,6 +1,6 @@
 #include "Vellumark/sermon/views/SermonMaterialsView.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QEasingCurve>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -122,6 +122,13 @@ SermonMaterialsView::SermonMaterialsView(const SermonViewContext& context, QWidg
         if (field == QLatin1String("sermonPreviewScrollRequest") && isVisible() && !m_appearing) {
             m_context.queue().post([this] { scrollToPreview(); }, this);
         }
+    });
+    // A person who moves to a control on the page while it glides to the preview takes the page
+    // from there: the glide stops, so the control just reached stays where it was brought into view.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && m_scrollAnimation && m_scrollAnimation->state() == QAbstractAnimation::Running &&
+            m_column->isAncestorOf(now))
+            m_scrollAnimation->stop();
     });
     showKind();
     refreshPreviewCard();

@@ -38,6 +38,11 @@ protected:
         view->kindRow(SermonMaterialKind::bible)->click();
         settle();
     }
+    // A preview as a person sees it a quarter second later: the page's glide to it has ended.
+    void preview(SermonMaterialKind kind, const QString& input) {
+        SermonViewsFixture::preview(kind, input);
+        if (QPropertyAnimation* glide = view ? view->scrollAnimation() : nullptr) glide->setCurrentTime(glide->duration());
+    }
     // Walks the whole screen from the first kind; fails on a stop without its ring or out of order.
     test::FocusWalk walk() {
         const test::FocusWalk walk = test::walkTabOrder(host.get(), view->kindRow(SermonMaterialKind::bible));

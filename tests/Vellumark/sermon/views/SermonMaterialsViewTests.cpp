@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -161,6 +163,30 @@ TEST_F(SermonMaterialsViewTest, ScrollsToTheAnchorOnlyForANewRequest) {
     settle();
     EXPECT_EQ(view->scrollAnimation()->state(), QAbstractAnimation::Stopped);
     EXPECT_EQ(bar->value(), 0);
+}
+
+// A person who Tabs on while the page glides to the preview takes the page from there: a control
+// reached on the page stops the glide where it stands; one outside the page leaves it gliding.
+TEST_F(SermonMaterialsViewTest, MovingTheFocusOnThePageStopsTheGlideToThePreview) {
+    auto view = screen();
+    view->resize(1000, 420);
+    view->show();
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    settle();
+    QScrollBar* bar = view->contentScroll()->verticalScrollBar();
+    preview(MaterialKind::bible, u"창 1:1-2"_s);
+    QPropertyAnimation* scroll = view->scrollAnimation();
+    ASSERT_NE(scroll, nullptr);
+    scroll->setCurrentTime(scroll->duration() / 2);
+    const int midway = bar->value();
+    ASSERT_GT(midway, 0);
+
+    view->kindRow(MaterialKind::responsiveReading)->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(scroll->state(), QAbstractAnimation::Running);
+    view->inputCard(MaterialKind::bible)->field()->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(scroll->state(), QAbstractAnimation::Stopped);
+    EXPECT_EQ(bar->value(), midway);
 }
 
 // --- The preview card ---------------------------------------------------------------------------
