@@ -33,7 +33,7 @@ constexpr int kOperationDrainLimitMs = 30000;
 // The rule-book reader's last library saves (a bookmark, the reading position) at closing.
 constexpr int kDoctrinePersistenceLimitMs = 2000;
 // A start while this copy ends waits for it that long at most, then reports it as hung.
-static_assert(vm::WorkspaceWindow::kLibraryWorkLimitSeconds * 1000 + kOperationDrainLimitMs +
+static_assert(vm::TemplateLibraryClosing::kLimitSeconds * 1000 + kOperationDrainLimitMs +
                   kDoctrinePersistenceLimitMs + 5000 <=
               vm::SingleInstanceStart::kEndingWaitSeconds * 1000);
 
@@ -145,17 +145,18 @@ int main(int argc, char** argv) {
         pagesWindow->show();
     }
     window.show();
-    // A start while a close waits for the library's saves: the person wants the window after all.
-    if (instance.instance)
-        QObject::connect(instance.instance.get(), &vm::SingleInstance::raiseRequested, &window,
-                         [&window] { window.callOffClose(); });
-    instance.bringForwardOnRequest(window);
+    // A start while a close waits for the library's saves: the person wants the window after all,
+    // unless it has gone or the program is ending.
+    instance.bringForwardOnRequest(window, [&window] { return window.keepForStart(); });
     // A logout, a kill or Ctrl-C in a terminal ends the program as closing its window does.
-    // The window will not stay for a start from then on: it waits for this copy to end.
-    vm::TerminationSignals termination([&window, &instance] {
-        instance.markEnding();
-        window.endProgram();
-    });
+    // The window will not stay for a start from then on: it waits for this copy to end. The
+    // handler marks the copy ending itself, before a start's request can reach the window.
+    vm::TerminationSignals termination(
+        [&window, &instance] {
+            instance.markEnding();
+            window.endProgram();
+        },
+        instance.endingFlag());
     // Closing the workspace ends the program, even with the stand-in's window still open.
     QApplication::setQuitOnLastWindowClosed(false);
     // From here on the window never comes back: a start waits for this copy to end, then runs.

@@ -43,10 +43,13 @@ void bringForward(QWidget& window) {
 
 }  // namespace
 
-void Decision::bringForwardOnRequest(QWidget& window) const {
+void Decision::bringForwardOnRequest(QWidget& window, std::function<bool()> keep) const {
     if (!instance) return;
-    QObject::connect(instance.get(), &SingleInstance::raiseRequested, &window, [&window] { bringForward(window); });
-    instance->markReady();
+    instance->markReady([&window, keep = std::move(keep)] {
+        if (keep && !keep()) return false;
+        bringForward(window);
+        return true;
+    });
 }
 
 void Decision::markEnding() const {

@@ -40,8 +40,11 @@ struct Decision {
     std::optional<int> exitCode;
 
     // Once the window exists: a later start's request brings it forward, the keyboard going to
-    // its open sheet when there is one; starts that waited for it are answered.
-    void bringForwardOnRequest(QWidget& window) const;
+    // its open sheet when there is one, unless `keep` says the window cannot stay; starts that
+    // waited for it are answered.
+    void bringForwardOnRequest(QWidget& window, std::function<bool()> keep = {}) const;
+    // What a signal handler sets the moment the program begins to end; null without an instance.
+    std::atomic<bool>* endingFlag() const { return instance ? &instance->endingFlag() : nullptr; }
     // The window has closed and the process is ending: a later start waits for it to end.
     void markEnding() const;
 };

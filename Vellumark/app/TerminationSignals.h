@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -14,7 +15,10 @@ namespace vm {
 class TerminationSignals : public QObject {
     Q_OBJECT
 public:
-    explicit TerminationSignals(std::function<void()> end, QObject* parent = nullptr);
+    // `endingAtOnce`, when given, is set by the handler itself, the moment the signal comes:
+    // other threads know the program is ending before the main loop has turned.
+    explicit TerminationSignals(std::function<void()> end, std::atomic<bool>* endingAtOnce = nullptr,
+                                QObject* parent = nullptr);
     ~TerminationSignals() override;
 
 private:

@@ -1,7 +1,5 @@
 #include "Vellumark/app/WorkspaceWindow.h"
 
-#include <utility>
-
 #include <QCloseEvent>
 #include <QMenuBar>
 
@@ -15,7 +13,9 @@ WorkspaceWindow::WorkspaceWindow(AppServices& services, NotificationCenter& noti
     : WorkspaceWindow(new ContentView(services, notifications, systemEvents), notifications, parent) {}
 
 WorkspaceWindow::WorkspaceWindow(ContentView* content, NotificationCenter& notifications, QWidget* parent)
-    : QMainWindow(parent), m_content(content) {
+    : QMainWindow(parent), m_content(content),
+      m_closing(new TemplateLibraryClosing(content->session().templateLibraryController, content->session().status,
+                                           *content->session().services().mainQueue, [this] { close(); }, this)) {
     setObjectName(kIdentifier);
     setWindowTitle(kTitle);
     setCentralWidget(m_content);
@@ -36,7 +36,7 @@ bool WorkspaceWindow::focusNextPrevChild(bool next) {
 }
 
 void WorkspaceWindow::closeEvent(QCloseEvent* event) {
-    if (waitForLibraryWork()) {
+    if (!m_closing->mayClose()) {
         event->ignore();
         return;
     }
@@ -47,48 +47,10 @@ void WorkspaceWindow::closeEvent(QCloseEvent* event) {
 }
 
 void WorkspaceWindow::endProgram() {
-    m_endRequested = true;
+    m_closing->endProgram();
     close();
 }
 
-void WorkspaceWindow::callOffClose() {
-    if (!m_waitingForLibrary || m_endRequested || m_closeCalledOff) return;
-    m_closeCalledOff = true;
-    m_content->session().status.setStatus(m_statusBeforeClose);
-}
-
-bool WorkspaceWindow::waitForLibraryWork() {
-    MainSession& session = m_content->session();
-    TemplateLibraryController& library = session.templateLibraryController;
-    // Nothing left, or only what the status named past the limit: the close goes ahead.
-    if (!library.hasLibraryJobs() || library.libraryJobsWereTold()) return false;
-    // People close twice when a window does not go at once: every close waits, and says what is
-    // still being written.
-    const QStringList writing = library.unfinishedLibraryWork();
-    if (!m_waitingForLibrary) m_statusBeforeClose = session.status.status();
-    m_closeCalledOff = false;
-    session.status.setStatus(TemplateLibraryController::kSavingBeforeClosingPrefix +
-                             (writing.isEmpty() ? TemplateLibraryController::kSaveJob
-                                                : writing.join(QStringLiteral(", "))) +
-                             TemplateLibraryController::kSavingBeforeClosingSuffix);
-    if (m_waitingForLibrary) return true;
-    m_waitingForLibrary = true;
-    library.whenLibraryJobsEnd(kLibraryWorkLimitSeconds, [this](const QStringList& unfinished) {
-        m_waitingForLibrary = false;
-        if (std::exchange(m_closeCalledOff, false)) return;
-        TemplateLibraryController& library = m_content->session().templateLibraryController;
-        if (!unfinished.isEmpty()) {
-            m_content->session().status.setStatus(TemplateLibraryController::kUnfinishedAtClosingPrefix +
-                                                  library.notWrittenLibraryWork().join(QStringLiteral(", ")) +
-                                                  TemplateLibraryController::kUnfinishedAtClosingSuffix);
-        }
-        // Past the limit, or with a save that failed (its failure is the status), a person reads
-        // what was not written before closing again; a signal ends all the same.
-        if ((!unfinished.isEmpty() || !library.unwrittenChanges().isEmpty()) && !m_endRequested) return;
-        // On a later turn: the answer may come while the close that asked is still running.
-        m_content->session().services().mainQueue->post([this] { close(); }, this);
-    });
-    return true;
-}
+bool WorkspaceWindow::keepForStart() { return m_closing->callOff(); }
 
 }  // namespace vm

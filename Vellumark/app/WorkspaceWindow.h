@@ -4,6 +4,7 @@
 #include <QMainWindow>
 
 #include "Vellumark/app/ContentView.h"
+#include "Vellumark/templates/TemplateLibraryClosing.h"
 
 namespace vm {
 
@@ -25,19 +26,14 @@ public:
     ContentView* contentView() const { return m_content; }
     QAction* templateSearchAction() const { return m_templateSearch; }
 
-    // How long closing waits for the template library's file work before it tells what was not
-    // written.
-    static constexpr double kLibraryWorkLimitSeconds = 15;
-    // Ends the program as closing the window does, through the same wait for the library's file
-    // work; past its limit, or with a save that failed, the program ends all the same (a
+    // Ends the program as closing the window does, through the same wait for the library's
+    // writes; past its limit, or with a save that failed, the program ends all the same (a
     // termination signal).
     void endProgram();
-    // A close waits for the library's file work to end.
-    bool isWaitingForLibraryWork() const { return m_waitingForLibrary; }
-    // A start asked for the window while a close waits for the library's work: the person wants
-    // it after all, so the window stays when the work ends. An end the program must make (a
-    // termination signal) is not called off.
-    void callOffClose();
+    // A start asks for the window: true when it stays, a close under way called off; false when
+    // the window has gone or the program is ending, and must not come back.
+    bool keepForStart();
+    const TemplateLibraryClosing& closing() const { return *m_closing; }
 
 Q_SIGNALS:
     // The window was closed and its shut-down work has run.
@@ -50,19 +46,9 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
-    // Closing waits for the library's file work: true while the window stays for it. A close
-    // asked again while it waits waits on; only what the status has named as not written past
-    // the limit is given up by a close.
-    bool waitForLibraryWork();
-
     ContentView* m_content;
     QAction* m_templateSearch = nullptr;
-    bool m_waitingForLibrary = false;
-    // The program must end, whatever the library's work does (a termination signal).
-    bool m_endRequested = false;
-    bool m_closeCalledOff = false;
-    // What the status said before the close began, said again when the close is called off.
-    QString m_statusBeforeClose;
+    TemplateLibraryClosing* m_closing;
 };
 
 }  // namespace vm

@@ -89,14 +89,22 @@ void TemplateLibraryController::setJobMode(SerialJobQueue::Mode mode) {
 }
 
 template <class T>
-quint64 TemplateLibraryController::runLibraryJob(const QString& label, const std::optional<QString>& busy,
+quint64 TemplateLibraryController::runLibraryJob(const QString& label, Access access,
+                                                 const std::optional<QString>& busy,
                                                  std::function<Result<T>(TemplateLibraryStore&)> work,
                                                  std::function<void(Result<T>)> done) {
     if (busy) m_folderReplacements.append(*busy);
     ++m_unansweredJobs;
     const QPointer<QObject> owner(this);
-    return m_jobs->enqueue(label, [store = m_state.libraryStore, owner, replaces = busy.has_value(),
-                                   work = std::move(work), done = std::move(done), this] {
+    // Main thread only. The identifier is known once the job is queued; a job run in place has
+    // answered by then.
+    struct Ticket {
+        quint64 id = 0;
+        bool answered = false;
+    };
+    auto ticket = std::make_shared<Ticket>();
+    ticket->id = m_jobs->enqueue(label, [store = m_state.libraryStore, owner, replaces = busy.has_value(), ticket,
+                                         work = std::move(work), done = std::move(done), this] {
         Result<T> result = std::unexpected(TemplateLibraryError::writesBlocked());
         try {
             if (store) result = work(*store);
@@ -106,14 +114,17 @@ quint64 TemplateLibraryController::runLibraryJob(const QString& label, const std
         } catch (...) {
             result = std::unexpected(AppError(kJobFailed));
         }
-        onMainThread(owner, [this, replaces, done, result = std::move(result)] {
+        onMainThread(owner, [this, replaces, done, ticket, result = std::move(result)] {
             if (replaces) m_folderReplacements.removeFirst();
             done(result);
-            if (--m_unansweredJobs == 0) {
-                for (const auto& answered : std::exchange(m_whenAnswered, {})) answered();
-            }
+            --m_unansweredJobs;
+            ticket->answered = true;
+            m_unansweredWrites.remove(ticket->id);
+            Q_EMIT libraryJobAnswered();
         });
     });
+    if (access == Access::writes && !ticket->answered) m_unansweredWrites.insert(ticket->id);
+    return ticket->id;
 }
 
 namespace {
@@ -159,7 +170,7 @@ void TemplateLibraryController::save(ReadBackLibrary library, const QStringList&
     if (saved) job->saved.append(std::move(saved));
     m_nextSaveJob = job;
     job->id = runLibraryJob<TemplateLibraryStore::Saved>(
-        saveLabel(changes), std::nullopt,
+        saveLabel(changes), Access::writes, std::nullopt,
         [next = m_nextSave](TemplateLibraryStore& store) -> Result<TemplateLibraryStore::Saved> {
             std::optional<ReadBackLibrary> library;
             {
@@ -202,45 +213,21 @@ bool TemplateLibraryController::reportSave(const Result<TemplateLibraryStore::Sa
     return false;
 }
 
-void TemplateLibraryController::whenLibraryJobsEnd(double seconds,
-                                                   std::function<void(const QStringList& unfinished)> ended) {
-    if (m_unansweredJobs == 0) return ended({});
-    auto answered = std::make_shared<bool>(false);
-    // The limit's timer goes with the wait.
-    const QPointer<QObject> limit(new QObject(this));
-    const auto answer = [answered, ended = std::move(ended), limit](const QStringList& unfinished) {
-        if (std::exchange(*answered, true)) return;
-        if (limit) limit->deleteLater();
-        ended(unfinished);
-    };
-    m_whenAnswered.append([answer] { answer({}); });
-    m_services.mainQueue->postAfter(
-        seconds,
-        [this, answer, answered, seconds] {
-            const QStringList unfinished = m_jobs->unfinished();
-            // Ended, and their answers on their way: those answer the wait.
-            if (*answered || unfinished.isEmpty()) return;
-            m_toldJobs = m_jobs->unfinishedJobs();
-            logTechnicalDetail(QStringLiteral("template library: not written after %1 s: %2")
-                                   .arg(seconds)
-                                   .arg(unfinished.join(QStringLiteral(", "))));
-            answer(unfinished);
-        },
-        limit);
-}
-
-bool TemplateLibraryController::libraryJobsWereTold() const {
-    return !m_toldJobs.isEmpty() && m_jobs->unfinishedJobs() == m_toldJobs;
+QStringList TemplateLibraryController::unfinishedLibraryWork() const {
+    QStringList work;
+    for (const SerialJobQueue::Job& job : m_jobs->unfinishedJobs())
+        if (m_unansweredWrites.contains(job.id)) work.append(job.label);
+    return work;
 }
 
 QStringList TemplateLibraryController::notWrittenLibraryWork() const {
-    QStringList work = m_jobs->unfinished();
+    QStringList work = unfinishedLibraryWork();
     appendNew(work, m_unwritten);
     return work;
 }
 
 void TemplateLibraryController::abandonLibraryWork() {
-    const QStringList unfinished = m_jobs->unfinished();
+    const QStringList unfinished = unfinishedLibraryWork();
     const QStringList lost = notWrittenLibraryWork();
     if (!lost.isEmpty())
         logTechnicalDetail(QStringLiteral("template library: the window closed before these were written: %1")
@@ -293,7 +280,7 @@ void TemplateLibraryController::readLibraryAhead() {
     m_folderReplacements.append(kLibraryBusy);
     m_state.setReadingLibrary(true);
     runLibraryJob<QList<TemplateFolder>>(
-        kLoadJob, std::nullopt, [](TemplateLibraryStore& store) { return store.load(); },
+        kLoadJob, Access::reads, std::nullopt, [](TemplateLibraryStore& store) { return store.load(); },
         [ahead](const Result<QList<TemplateFolder>>& folders) {
             if (ahead->taken) return ahead->taken(folders);
             ahead->read = folders;
@@ -315,6 +302,9 @@ void TemplateLibraryController::loadLibraryThen(std::function<void()> loaded) {
         applyLoadedFolders(*folders);
         m_state.setReadingLibrary(false);
         if (loaded) loaded();
+        // Said once, when the read that kept it has come in: only the log knew of it otherwise.
+        if (const QStringList kept = m_state.libraryStore->takePreservedCopies(); !kept.isEmpty())
+            m_status.setStatus(kPreservedLeftoverPrefix + kept.join(QStringLiteral(", ")));
     };
     if (const auto ahead = std::exchange(m_readAhead, nullptr)) {
         const auto taken = [this, apply](const Result<QList<TemplateFolder>>& folders) {
@@ -326,7 +316,7 @@ void TemplateLibraryController::loadLibraryThen(std::function<void()> loaded) {
         return;
     }
     runLibraryJob<QList<TemplateFolder>>(
-        kLoadJob, kLibraryBusy, [](TemplateLibraryStore& store) { return store.load(); }, apply);
+        kLoadJob, Access::reads, kLibraryBusy, [](TemplateLibraryStore& store) { return store.load(); }, apply);
 }
 
 void TemplateLibraryController::reloadLibraryFromDisk() {
@@ -358,7 +348,7 @@ void TemplateLibraryController::restoreLibraryFromBackup() {
             if (!self || button != 0 || !self->m_state.libraryStore) return;
             // A restore writes no diagnostics record.
             self->runLibraryJob<QList<TemplateFolder>>(
-                kRestoreJob, kRestoreBusy, [](TemplateLibraryStore& store) { return store.restoreBackup(); },
+                kRestoreJob, Access::writes, kRestoreBusy, [](TemplateLibraryStore& store) { return store.restoreBackup(); },
                 [self](const Result<QList<TemplateFolder>>& restored) {
                     if (!restored) {
                         self->m_state.setLibraryIssue(kRestoreIssuePrefix + restored.error().description());
@@ -517,7 +507,7 @@ void TemplateLibraryController::confirmPendingTemplateImport() {
         Result<TemplateLibraryStore::Saved> saved;
     };
     runLibraryJob<Imported>(
-        kImportJob, kImportBusy,
+        kImportJob, Access::writes, kImportBusy,
         [library](TemplateLibraryStore& store) -> Result<Imported> {
             if (auto unchanged = store.ensureUnchangedOnDisk(); !unchanged) return std::unexpected(unchanged.error());
             if (!library) return Imported{std::unexpected(library.error())};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QSet>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -43,6 +44,9 @@ public:
     static inline const QString kRestored =
         QStringLiteral("✅ 직전 정상 백업을 복원했습니다. 기존 파일도 별도로 보존했습니다.");
     static inline const QString kExported = QStringLiteral("✅ 내보내기 완료");
+    // A read found what an interrupted save left, a library in neither file, and kept it.
+    static inline const QString kPreservedLeftoverPrefix =
+        QStringLiteral("⚠️ 지난 실행에서 저장을 마치지 못한 템플릿 라이브러리를 별도로 보존했습니다: ");
     static inline const QString kExportFailedPrefix = QStringLiteral("❌ 내보내기 실패: ");
 
     static inline const QString kImportFailedPrefix = QStringLiteral("❌ 불러오기 실패: ");
@@ -71,14 +75,7 @@ public:
     TemplateLibraryController(AppServices& services, TemplateLibraryState& state, StatusLine& status,
                               QObject* parent = nullptr);
 
-    // Status and labels of the library file's work at closing.
-    static inline const QString kSavingBeforeClosingPrefix =
-        QStringLiteral("템플릿 라이브러리 저장을 마치는 중입니다: ");
-    static inline const QString kSavingBeforeClosingSuffix = QStringLiteral(". 끝나면 창을 닫습니다.");
-    static inline const QString kUnfinishedAtClosingPrefix =
-        QStringLiteral("❌ 템플릿 라이브러리 파일 작업이 끝나지 않아 다음 내용을 아직 저장하지 못했습니다: ");
-    static inline const QString kUnfinishedAtClosingSuffix =
-        QStringLiteral(". 한 번 더 닫으면 저장하지 않고 닫습니다.");
+    // Labels of the library file's work, for what closing waits for or loses.
     // A save that carries no edit of its own (the banner's retry).
     static inline const QString kSaveJob = QStringLiteral("변경 저장");
     static inline const QString kLoadJob = QStringLiteral("라이브러리 읽기");
@@ -109,22 +106,20 @@ public:
     void saveLibrary(std::function<void()> saved = {});
     // Whether work on the library file waits, runs, or has not answered on the main thread yet.
     bool hasLibraryJobs() const { return m_unansweredJobs > 0; }
-    // What the library file's jobs that have not ended write, the running one first: the edits
-    // each save carries, or the job's name.
-    QStringList unfinishedLibraryWork() const { return m_jobs->unfinished(); }
+    // The same of the jobs that write the file (saves, a restore, an import); a read holds
+    // nothing the person made.
+    bool hasLibraryWrites() const { return !m_unansweredWrites.isEmpty(); }
+    // What the writing jobs that have not ended write, the running one first: the edits each
+    // save carries, or the job's name.
+    QStringList unfinishedLibraryWork() const;
     // The edits the window shows that a save failed to write and no save has written since.
     const QStringList& unwrittenChanges() const { return m_unwritten; }
-    // All the window shows that the file does not hold yet: the work of the jobs that have not
-    // ended, then the edits of saves that failed.
+    // All the window shows that the file does not hold yet: the work of the writing jobs that
+    // have not ended, then the edits of saves that failed.
     QStringList notWrittenLibraryWork() const;
-    // Calls `ended` on the main thread once the library file's work has all ended and answered
-    // (at once when there is none), with nothing, or after `seconds` with what has not ended,
-    // which the diagnostics log names.
-    void whenLibraryJobsEnd(double seconds, std::function<void(const QStringList& unfinished)> ended);
-    // Whether the jobs that have not ended are exactly those the last answer past its limit named.
-    bool libraryJobsWereTold() const;
     // The window goes: what is not written (jobs not ended, saves that failed) is named in the
-    // diagnostics log as lost, each job is recorded as a failed write and no longer waited for.
+    // diagnostics log as lost, each writing job is recorded as a failed write and no longer
+    // waited for.
     void abandonLibraryWork();
     bool hasLibraryBackup() const;
     // Starts reading the library file at once, on the file's thread, while the window is still
@@ -210,6 +205,8 @@ public:
 Q_SIGNALS:
     // The store wrote the library file (a save or a restore), which may have left a backup.
     void libraryFileWritten();
+    // A job of the library file has answered on the main thread, its answer handled.
+    void libraryJobAnswered();
 
 private:
     using Change = std::function<TemplateLibraryResult<QList<TemplateFolder>>(QList<TemplateFolder>)>;
@@ -223,8 +220,9 @@ private:
     // then `done` with its result on the main thread, unless the controller is gone by then.
     // A job that throws ends with a failure. A job that replaces the window's folders gives the
     // reason edits are refused until it has answered (`busy`). Answers the job's identifier.
+    enum class Access { reads, writes };
     template <class T>
-    quint64 runLibraryJob(const QString& label, const std::optional<QString>& busy,
+    quint64 runLibraryJob(const QString& label, Access access, const std::optional<QString>& busy,
                           std::function<Result<T>(TemplateLibraryStore&)> work, std::function<void(Result<T>)> done);
     // The window's state, the diagnostics and the status after a save of `changes`; `saved` on
     // success. `queued`: the save waited behind other jobs, and one that blocked writes keeps its
@@ -258,9 +256,9 @@ private:
     // Why edits are refused: one reason per job asked for that will replace the window's folders
     // and has not answered yet, in the order asked.
     QStringList m_folderReplacements;
-    // Jobs asked for whose answers have not come back, and what waits for there to be none.
+    // Jobs asked for whose answers have not come back, and the writing ones among them.
     int m_unansweredJobs = 0;
-    QList<std::function<void()>> m_whenAnswered;
+    QSet<quint64> m_unansweredWrites;
     // The newest library to write, shared with the save job that will write it: a newer edit
     // replaces it until the job takes it.
     struct NextSave;
@@ -274,8 +272,6 @@ private:
     };
     std::shared_ptr<SaveJob> m_nextSaveJob;
     QStringList m_unwritten;
-    // The jobs an answer past its limit named.
-    QList<SerialJobQueue::Job> m_toldJobs;
     // A read asked for ahead of the first load, until that load takes it.
     struct ReadAhead {
         std::optional<Result<QList<TemplateFolder>>> read;

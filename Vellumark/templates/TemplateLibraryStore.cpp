@@ -30,27 +30,29 @@ Result<std::optional<T>> liveAnswer(std::expected<T, FileError> answer) {
 // A temporary file an interrupted save left: a whole library that neither the library nor the
 // backup holds (the generation a crash caught between the exchange and the backup's rename, or
 // new contents never put in place) is the only copy of it, and is kept as a preserved copy;
-// what is cut short or held elsewhere goes. A file that cannot be read is left as it is.
-void tidyLeftover(const QString& leftover, const QString& path, const QString& backupPath) {
+// what is cut short or held elsewhere goes. A file that cannot be read is left as it is. Answers
+// the preserved copy's path, if one was made.
+std::optional<QString> tidyLeftover(const QString& leftover, const QString& path, const QString& backupPath) {
     const auto bytes = Files::readRegularFile(leftover, TemplateLibraryLimits::kMaxLibraryBytes, false);
-    if (!bytes && bytes.error().kind != FileError::Kind::TooLarge) return;
+    if (!bytes && bytes.error().kind != FileError::Kind::TooLarge) return std::nullopt;
     const auto heldIn = [&](const QString& file) {
         return Files::regularFileEquals(file, *bytes, TemplateLibraryLimits::kMaxLibraryBytes).value_or(false);
     };
     if (!bytes || !TemplateLibraryCodec::decode(*bytes) || heldIn(path) || heldIn(backupPath)) {
         (void)Files::removeLeftoverTemporary(leftover);
-        return;
+        return std::nullopt;
     }
     const QString preserved = TemplateLibraryStore::newPreservedCopyPath(QFileInfo(path).path());
     if (const auto kept = Files::renameWithoutReplacing(leftover, preserved); !kept) {
         logTechnicalDetail(QStringLiteral("template library: could not keep %1, a library an interrupted save left: %2")
                                .arg(QFileInfo(leftover).fileName(), kept.error().technicalDetail()));
-        return;
+        return std::nullopt;
     }
     logTechnicalDetail(
         QStringLiteral("template library: an interrupted save left %1, a library found in neither %2 nor %3; kept as %4")
             .arg(QFileInfo(leftover).fileName(), QFileInfo(path).fileName(), QFileInfo(backupPath).fileName(),
                  QFileInfo(preserved).fileName()));
+    return preserved;
 }
 
 }  // namespace
@@ -88,11 +90,13 @@ TemplateLibraryFileAccess TemplateLibraryFileAccess::live() {
         return std::optional<Error>();
     };
     access.tidy = [](const QString& path, const QString& backupPath) {
+        QStringList preserved;
         for (const QString& leftover : Files::leftoverTemporaries(path) + Files::leftoverTemporaries(backupPath))
-            tidyLeftover(leftover, path, backupPath);
+            if (const auto kept = tidyLeftover(leftover, path, backupPath)) preserved.append(*kept);
         // Failing that, the two names stay one file; the next save gives the backup a file of its
         // own all the same.
         (void)Files::separateSharedFile(path, backupPath);
+        return preserved;
     };
     access.createDirectory = [](const QString& folder) -> VoidResult {
         if (auto r = Files::createPrivateDirectory(folder); !r)
@@ -114,6 +118,11 @@ QString TemplateLibraryStore::newPreservedCopyPath(const QString& supportDirecto
         .filePath(QStringLiteral("TemplateLibrary-preserved-") + uuidString(QUuid::createUuid()) + QStringLiteral(".json"));
 }
 
+QStringList TemplateLibraryStore::takePreservedCopies() {
+    std::lock_guard lock(m_preservedMutex);
+    return std::exchange(m_preserved, {});
+}
+
 QString TemplateLibraryStore::folderPath() const {
     return QFileInfo(m_url).path();
 }
@@ -125,7 +134,11 @@ QString TemplateLibraryStore::backupURL() const {
 Result<QList<TemplateFolder>> TemplateLibraryStore::load() {
     m_isWritable = false;
     // What a save cut short by a crash left behind goes before anything is read.
-    if (m_files.tidy) m_files.tidy(m_url, backupURL());
+    if (m_files.tidy) {
+        const QStringList preserved = m_files.tidy(m_url, backupURL());
+        std::lock_guard lock(m_preservedMutex);
+        m_preserved.append(preserved);
+    }
     auto read = m_files.read(m_url);
     if (!read)
         return std::unexpected(read.error());

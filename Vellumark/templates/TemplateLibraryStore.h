@@ -3,8 +3,10 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <atomic>
 #include <functional>
+#include <mutex>
 #include <optional>
 
 #include "Vellumark/templates/TemplateLibraryCodec.h"
@@ -35,8 +37,9 @@ struct TemplateLibraryFileAccess {
         replaceKeepingBackup;
     // Tidies what an interrupted save left beside the library and its backup: their temporary
     // files, and the two names on one file. A temporary file that holds a whole library found in
-    // neither file is kept as a preserved copy; only the rest goes. May be left empty.
-    std::function<void(const QString& path, const QString& backupPath)> tidy;
+    // neither file is kept as a preserved copy, whose path it answers; only the rest goes. May be
+    // left empty.
+    std::function<QStringList(const QString& path, const QString& backupPath)> tidy;
 
     // The real file system. Reads take only regular files and stop one byte past the library
     // limit, whatever is at the path (a FIFO, a device, a file that grows while it is read);
@@ -69,6 +72,9 @@ public:
     const std::optional<QByteArray>& expectedData() const { return m_expectedData; }
 
     Result<QList<TemplateFolder>> load();
+    // The preserved copies the loads so far kept of what interrupted saves left, once; from any
+    // thread.
+    QStringList takePreservedCopies();
     VoidResult save(const QList<TemplateFolder>& folders);
     // A save that wrote the library file.
     struct Saved {
@@ -93,6 +99,8 @@ private:
     // once its text was read back.
     std::optional<QByteArray> m_expectedData;
     std::atomic<bool> m_isWritable = false;
+    std::mutex m_preservedMutex;
+    QStringList m_preserved;
 };
 
 }  // namespace vm

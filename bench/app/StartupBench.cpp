@@ -342,9 +342,7 @@ void BM_EditOnTenThousandTemplates(benchmark::State& state) {
     if (!untilShown(list->viewport(), [&] { return list->isVisible() && list->count() == 10'000; }))
         return state.SkipWithError("the list never came");
     const auto settle = [&] {
-        bool ended = false;
-        controller.whenLibraryJobsEnd(3600, [&](const QStringList&) { ended = true; });
-        (void)until([&] { return ended; });
+        (void)until([&] { return !controller.hasLibraryJobs(); });
         QThreadPool::globalInstance()->waitForDone();
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

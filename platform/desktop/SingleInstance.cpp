@@ -216,8 +216,10 @@ void SingleInstance::serve() {
     // Called on the server's thread while this one waits for it; the request is passed on on
     // this object's.
     const auto make = [this](MainQueue& timers) {
-        auto server = std::make_unique<SingleInstanceServer>(m_locations, m_options.peerUser, timers, [this] {
-            QMetaObject::invokeMethod(this, [this] { passOnRequest(); });
+        auto server = std::make_unique<SingleInstanceServer>(m_locations, m_options.peerUser, timers, m_ending, [this] {
+            const auto passOn = [this] { QMetaObject::invokeMethod(this, [this] { passOnRequest(); }); };
+            if (m_options.handOver) return m_options.handOver(passOn);
+            passOn();
         });
         m_server = server.get();
         m_listening = server->isListening();
@@ -234,18 +236,20 @@ void SingleInstance::serve() {
 }
 
 void SingleInstance::passOnRequest() {
-    // Asked before the window closed, and passed on after: the server tells the start to wait.
-    if (m_ending) return;
-    emit raiseRequested();
+    // Asked before the copy began to end (a signal may have come while the request crossed over,
+    // before this thread heard of it), or for a window that cannot come back: the start is told
+    // to wait for the end, never that a window came.
+    if (m_ending->load() || !m_raise || !m_raise()) return markEnding();
     QMetaObject::invokeMethod(m_server, [server = m_server] { server->answerRaised(); });
 }
 
-void SingleInstance::markReady() {
+void SingleInstance::markReady(Raise raise) {
+    m_raise = std::move(raise);
     if (m_server) QMetaObject::invokeMethod(m_server, [server = m_server] { server->markReady(); });
 }
 
 void SingleInstance::markEnding() {
-    m_ending = true;
+    m_ending->store(true);
     if (m_server) QMetaObject::invokeMethod(m_server, [server = m_server] { server->markEnding(); });
 }
 

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -50,6 +51,9 @@ public:
         // Who is at the other end of a connection, on either side; anyone but `Locations::uid`
         // is turned away.
         PeerUserCheck peerUser = peerUserOf;
+        // How a request crosses from the server's thread to this object's; queued there unless
+        // a test holds it in flight.
+        std::function<void(std::function<void()> passOn)> handOver;
     };
 
     enum class Claim {
@@ -71,11 +75,17 @@ public:
     // Why the lock could not be made, or why the holder is not listening.
     QString errorString() const { return m_error; }
 
-    // The window exists: a request brings it forward from now on.
-    void markReady();
+    // Brings the window forward for a later start: false when it cannot come back (it has gone,
+    // or the program is ending), and the start is then told to wait for this copy's end.
+    using Raise = std::function<bool()>;
+    // The window exists: a request brings it forward through `raise` from now on.
+    void markReady(Raise raise);
     // The window has closed for good and the process is ending: the window is never brought
     // forward again, and a later start is told to wait for the lock instead.
     void markEnding();
+    // The same, from anywhere, a signal handler included: set it, and from then on no start is
+    // told the window came. `markEnding` still tells the starts that wait.
+    std::atomic<bool>& endingFlag() { return *m_ending; }
 
     struct Waits {
         double answer = 5;   // for any answer
@@ -99,10 +109,6 @@ public:
     static inline const QByteArray kComingAnswer = QByteArrayLiteral("coming\n");
     static inline const QByteArray kEndingAnswer = QByteArrayLiteral("ending\n");
 
-signals:
-    // A later start asked; it is answered once the connected slots have run.
-    void raiseRequested();
-
 private:
     void serve();
     void passOnRequest();
@@ -115,7 +121,9 @@ private:
     SingleInstanceServer* m_server = nullptr;
     std::unique_ptr<SingleInstanceServer> m_ownServer;  // when it runs on this thread
     bool m_listening = false;
-    bool m_ending = false;
+    // Read by the server's thread before it answers, and by this one before it raises.
+    std::shared_ptr<std::atomic<bool>> m_ending = std::make_shared<std::atomic<bool>>(false);
+    Raise m_raise;
     QString m_error;
 };
 

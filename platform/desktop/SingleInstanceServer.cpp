@@ -79,8 +79,10 @@ std::optional<uint> peerUserOf(qintptr socketDescriptor) {
 }
 
 SingleInstanceServer::SingleInstanceServer(const SingleInstance::Locations& locations, PeerUserCheck peerUser,
-                                           MainQueue& timers, std::function<void()> requested)
-    : m_locations(locations), m_peerUser(std::move(peerUser)), m_timers(timers), m_requested(std::move(requested)) {
+                                           MainQueue& timers, std::shared_ptr<const std::atomic<bool>> ending,
+                                           std::function<void()> requested)
+    : m_locations(locations), m_peerUser(std::move(peerUser)), m_timers(timers), m_endingFlag(std::move(ending)),
+      m_requested(std::move(requested)) {
     // Before this copy makes one of its own.
     removeStaleShortFolders(m_locations);
     listen();
@@ -185,7 +187,7 @@ void SingleInstanceServer::receive(QLocalSocket* socket, const std::shared_ptr<Q
     if (*received != request) return;
     // A start that waits for the window or for the end asks again later, so that a crowd of
     // them never fills the connections.
-    if (m_ending) return answer(socket, SingleInstance::kEndingAnswer);
+    if (m_ending || m_endingFlag->load()) return answer(socket, SingleInstance::kEndingAnswer);
     if (!m_ready) return answer(socket, SingleInstance::kComingAnswer);
     m_waiting << socket;
     if (!std::exchange(m_raising, true)) m_requested();
@@ -195,6 +197,8 @@ void SingleInstanceServer::markReady() { m_ready = true; }
 
 void SingleInstanceServer::answerRaised() {
     m_raising = false;
+    // Raised by a copy that has begun to end since: its window is going.
+    if (m_endingFlag->load()) return markEnding();
     for (QLocalSocket* socket : std::exchange(m_waiting, {})) answer(socket, SingleInstance::kRaiseAnswer);
 }
 

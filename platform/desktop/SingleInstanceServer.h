@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 #include <QTemporaryDir>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -38,9 +39,10 @@ public:
     static constexpr double kWatchSeconds = 2.0;
 
     // `requested` runs on this thread when a request is to be passed on (only once `markReady`
-    // was called); `answerRaised` answers it.
+    // was called); `answerRaised` answers it. Once `ending` is set, from any thread, no start is
+    // told the window came: each is told the copy is ending.
     SingleInstanceServer(const SingleInstance::Locations& locations, PeerUserCheck peerUser, MainQueue& timers,
-                         std::function<void()> requested);
+                         std::shared_ptr<const std::atomic<bool>> ending, std::function<void()> requested);
     ~SingleInstanceServer() override;
 
     bool isListening() const;
@@ -65,6 +67,7 @@ private:
     SingleInstance::Locations m_locations;
     PeerUserCheck m_peerUser;
     MainQueue& m_timers;
+    std::shared_ptr<const std::atomic<bool>> m_endingFlag;
     std::function<void()> m_requested;
     // The short private folder, when the usual place cannot be listened on.
     std::optional<QTemporaryDir> m_shortFolder;

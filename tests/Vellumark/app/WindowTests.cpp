@@ -724,15 +724,14 @@ struct ClosingScene {
     std::optional<test::ScriptedFileSystemCalls> calls;
 
     // The library holds "내 템플릿"; then D1 is made and its save held at its flush, and D2 and D3
-    // are made behind it. The first `failingFlushes` flushes fail as on a full disk.
+    // are made behind it, in a save of their own. The first `failingFlushes` flushes fail as on
+    // a full disk.
     explicit ClosingScene(int failingFlushes) {
         t.preferences().setBool(ShellState::hideOnboardingWhenAccessibleKey, true);
         window.emplace(t.services(), notifications, events);
         controller().setJobMode(SerialJobQueue::Mode::thread);
         window->show();  // which loads the library
-        bool loaded = false;
-        controller().whenLibraryJobsEnd(3600, [&](const QStringList&) { loaded = true; });
-        until([&] { return loaded; });
+        until([&] { return !controller().hasLibraryJobs(); });
         calls.emplace();
         for (int i = 1; i <= 2; ++i) {
             calls->before(test::ScriptedFileSystemCalls::Call::sync, i, [this] {
@@ -754,6 +753,9 @@ struct ClosingScene {
     }
     MainSession& session() { return window->contentView()->session(); }
     TemplateLibraryController& controller() { return session().templateLibraryController; }
+    QString status() { return session().status.status(); }
+    // What the person reads: the status bar's own line.
+    QString shown() { return window->contentView()->statusBar()->statusText()->text(); }
     void createFolder(const QString& name) {
         session().templateLibrary.setNewFolderName(name);
         controller().createFolder();
@@ -772,40 +774,57 @@ struct ClosingScene {
     }
 };
 
+const QString kAllThree = QStringLiteral("‘D1’ 폴더, ‘D2’ 폴더, ‘D3’ 폴더");
+
 QString waitingFor(const QString& what) {
-    return TemplateLibraryController::kSavingBeforeClosingPrefix + what +
-           TemplateLibraryController::kSavingBeforeClosingSuffix;
+    return TemplateLibraryClosing::kWaitingPrefix + what + TemplateLibraryClosing::kWaitingSuffix;
+}
+QString pastTheLimit(const QString& what) {
+    return TemplateLibraryClosing::kUnfinishedPrefix + what + TemplateLibraryClosing::kCloseAgainSuffix;
+}
+QString unsaved(const QString& what) {
+    return TemplateLibraryClosing::kUnsavedPrefix + what + TemplateLibraryClosing::kCloseAgainSuffix;
 }
 
 // Every way of closing against what the file, the status and the log say. A close asked again
 // while the library's work runs keeps waiting; past the limit the status names what is not
 // written, and only then does a close end at once, the log naming what was lost. A save that
-// fails while the window waits keeps the window with its failure, as past the limit. A signal
-// ends the program through the same wait, whatever the wait ends with.
+// failed, before the close or while it waits, keeps the window with a line that says a close
+// drops it, and only the close after that goes. A start that calls the close off still hears of
+// the limit. A signal ends the program through the same wait, whatever the wait ends with.
 TEST(ClosingWithLibraryWork, NoCloseDropsAnEditUnsaid) {
-    const QString all = QStringLiteral("‘D1’ 폴더, ‘D2’ 폴더, ‘D3’ 폴더");
     const QStringList everything = {TemplateLibraryStore::kDefaultFolderName, "D1", "D2", "D3"};
     const QStringList nothing = {TemplateLibraryStore::kDefaultFolderName};
+    enum class Ends {
+        afterTheWork,      // the window goes once the saves are written
+        atTheNextClose,    // the window stays, saying what a close drops; the next close goes
+    };
     struct Case {
         const char* label;
         bool signal;
-        int closes;          // before the flush is let go
-        bool pastTheLimit;   // the flush is held past the limit
-        int failingFlushes;  // of the two saves
-        bool endsAfterTheWork;
+        bool failsBeforeTheClose;  // both saves fail before any close
+        int closes;                // before the flush is let go
+        bool calledOff;            // a start asks for the window while the close waits
+        bool pastTheLimit;         // the flush is held past the limit
+        int failingFlushes;        // of the two saves
+        Ends ends;
         QStringList saved;  // in the file when the window has gone
         bool lossLogged;
     };
     const Case cases[] = {
-        {"close once", false, 1, false, 0, true, everything, false},
-        {"close twice", false, 2, false, 0, true, everything, false},
-        {"close three times", false, 3, false, 0, true, everything, false},
-        {"close after the limit", false, 1, true, 0, false, nothing, true},
-        {"a save failing during the wait", false, 1, false, 2, false, nothing, true},
-        {"a failed save that the next one mends", false, 1, false, 1, true, everything, false},
-        {"SIGTERM", true, 0, false, 0, true, everything, false},
-        {"SIGTERM past the limit", true, 0, true, 0, true, nothing, true},
-        {"SIGTERM with a save failing", true, 0, false, 2, true, nothing, true},
+        {"close once", false, false, 1, false, false, 0, Ends::afterTheWork, everything, false},
+        {"close twice", false, false, 2, false, false, 0, Ends::afterTheWork, everything, false},
+        {"close three times", false, false, 3, false, false, 0, Ends::afterTheWork, everything, false},
+        {"close after the limit", false, false, 1, false, true, 0, Ends::atTheNextClose, nothing, true},
+        {"a close called off, past the limit", false, false, 1, true, true, 0, Ends::atTheNextClose, nothing, true},
+        {"a save failing during the wait", false, false, 1, false, false, 2, Ends::atTheNextClose, nothing, true},
+        {"a save that failed before the close", false, true, 1, false, false, 2, Ends::atTheNextClose, nothing, true},
+        {"a failed save that the next one mends", false, false, 1, false, false, 1, Ends::afterTheWork, everything,
+         false},
+        {"SIGTERM", true, false, 0, false, false, 0, Ends::afterTheWork, everything, false},
+        {"SIGTERM past the limit", true, false, 0, false, true, 0, Ends::afterTheWork, nothing, true},
+        {"SIGTERM with a save failing", true, false, 0, false, false, 2, Ends::afterTheWork, nothing, true},
+        {"SIGTERM after a save failed", true, true, 0, false, false, 2, Ends::afterTheWork, nothing, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -813,85 +832,197 @@ TEST(ClosingWithLibraryWork, NoCloseDropsAnEditUnsaid) {
         ClosingScene scene(c.failingFlushes);
         WorkspaceWindow& window = *scene.window;
         QSignalSpy closed(&window, &WorkspaceWindow::closed);
+        if (c.failsBeforeTheClose) {
+            scene.mayFlush.release(2);
+            scene.until([&] { return !scene.controller().hasLibraryJobs(); });
+            EXPECT_TRUE(scene.status().startsWith(QStringLiteral("❌ ") + TemplateLibraryController::kSaveIssuePrefix));
+        }
+        const QString before = scene.status();
+        // What the window says while it waits, or, with nothing left to write, what a close drops.
+        const QString waiting = c.failsBeforeTheClose ? unsaved(kAllThree) : waitingFor(kAllThree);
         std::optional<TerminationSignals> termination;
         if (c.signal) {
             termination.emplace([&window] { window.endProgram(); });
             ASSERT_EQ(::raise(SIGTERM), 0);
-            scene.until([&] { return scene.session().status.status() == waitingFor(all); });
+            scene.until([&] { return closed.count() == 1 || scene.status() == waiting; });
         }
         for (int i = 0; i < c.closes; ++i) EXPECT_FALSE(window.close());
-        EXPECT_TRUE(window.isVisible());
-        EXPECT_EQ(scene.session().status.status(), waitingFor(all));
+        if (!c.signal || !c.failsBeforeTheClose) {
+            EXPECT_TRUE(window.isVisible());
+            EXPECT_EQ(scene.status(), waiting);
+            EXPECT_EQ(scene.shown(), waiting);
+        }
+        if (c.calledOff) {
+            EXPECT_TRUE(window.keepForStart());
+            EXPECT_EQ(scene.status(), before);
+        }
 
-        if (c.pastTheLimit) {
-            scene.t.queue().advance(WorkspaceWindow::kLibraryWorkLimitSeconds + 0.1);
-            EXPECT_TRUE(log.text().contains(QStringLiteral("not written after 15 s: ") + all)) << log.text().toStdString();
+        if (c.failsBeforeTheClose && !c.signal) {
+            EXPECT_TRUE(window.close());  // told: this close ends at once
+        } else if (c.pastTheLimit) {
+            scene.t.queue().advance(TemplateLibraryClosing::kLimitSeconds + 0.1);
+            EXPECT_TRUE(log.text().contains(QStringLiteral("not written after 15 s: ") + kAllThree))
+                << log.text().toStdString();
             if (!c.signal) {
                 EXPECT_TRUE(window.isVisible());
-                EXPECT_EQ(scene.session().status.status(), TemplateLibraryController::kUnfinishedAtClosingPrefix + all +
-                                                              TemplateLibraryController::kUnfinishedAtClosingSuffix);
+                EXPECT_EQ(scene.status(), pastTheLimit(kAllThree));
                 EXPECT_TRUE(window.close());  // told: this close ends at once
             }
             scene.t.queue().runPending();
-            EXPECT_EQ(closed.count(), 1);
-        } else {
+        } else if (!c.failsBeforeTheClose) {
             scene.mayFlush.release(2);
-            if (c.endsAfterTheWork) {
+            if (c.ends == Ends::afterTheWork) {
                 scene.until([&] { return closed.count() == 1; });
             } else {
-                scene.until([&] { return !window.isWaitingForLibraryWork(); });
+                scene.until([&] { return !window.closing().isWaiting(); });
                 scene.t.queue().runPending();
                 EXPECT_TRUE(window.isVisible());
                 EXPECT_EQ(closed.count(), 0);
-                EXPECT_TRUE(scene.session().status.status().startsWith(QStringLiteral("❌ ") +
-                                                                      TemplateLibraryController::kSaveIssuePrefix));
+                EXPECT_EQ(scene.status(), unsaved(kAllThree));
                 EXPECT_TRUE(window.close());
-                EXPECT_EQ(closed.count(), 1);
             }
         }
+        scene.until([&] { return closed.count() == 1; });
         EXPECT_FALSE(window.isVisible());
         EXPECT_EQ(scene.savedFolders(), c.saved);
-        EXPECT_EQ(log.text().contains(QStringLiteral("the window closed before these were written: ") + all),
+        EXPECT_EQ(log.text().contains(QStringLiteral("the window closed before these were written: ") + kAllThree),
                   c.lossLogged)
             << log.text().toStdString();
     }
 }
 
+// While the window waits to close, each save that ends leaves the waiting line naming what is
+// still being written; no success line takes its place, and the window goes when the last ends.
+TEST(ClosingWithLibraryWork, TheWaitingLineNamesWhatIsLeftUntilTheWaitEnds) {
+    ClosingScene scene(0);
+    WorkspaceWindow& window = *scene.window;
+    QSignalSpy closed(&window, &WorkspaceWindow::closed);
+    EXPECT_FALSE(window.close());
+    EXPECT_EQ(scene.shown(), waitingFor(kAllThree));
+    scene.mayFlush.release();  // D1's save goes to the disk; D2 and D3's is held at its own flush
+    scene.flushing.acquire();
+    scene.until([&] { return scene.controller().unfinishedLibraryWork().size() == 1; });
+    scene.t.queue().runPending();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(scene.status(), waitingFor(QStringLiteral("‘D2’ 폴더, ‘D3’ 폴더")));
+    EXPECT_EQ(scene.shown(), waitingFor(QStringLiteral("‘D2’ 폴더, ‘D3’ 폴더")));
+    EXPECT_TRUE(window.isVisible());
+    scene.mayFlush.release();
+    scene.until([&] { return closed.count() == 1; });
+    EXPECT_EQ(scene.savedFolders(), (QStringList{TemplateLibraryStore::kDefaultFolderName, "D1", "D2", "D3"}));
+}
+
 // A start while the window waits to close: the person wants the window, so it stays once the
 // saves end, saying again what it said before the close; a later close goes through the wait
-// again. A signal's end is never called off.
+// again. So it does when the wait has just ended and the window's close is on its way. A
+// signal's end is never called off, and a window that has gone never comes back.
 TEST(ClosingWithLibraryWork, AStartDuringTheWaitKeepsTheWindow) {
-    const QString all = QStringLiteral("‘D1’ 폴더, ‘D2’ 폴더, ‘D3’ 폴더");
-    for (const bool signal : {false, true}) {
-        SCOPED_TRACE(signal ? "signal" : "close");
+    enum class When { waiting, closeOnItsWay, signal };
+    for (const When when : {When::waiting, When::closeOnItsWay, When::signal}) {
+        SCOPED_TRACE(static_cast<int>(when));
         ClosingScene scene(0);
         WorkspaceWindow& window = *scene.window;
         QSignalSpy closed(&window, &WorkspaceWindow::closed);
-        const QString before = scene.session().status.status();
+        const QString before = scene.status();
         std::optional<TerminationSignals> termination;
-        if (signal) {
+        if (when == When::signal) {
             termination.emplace([&window] { window.endProgram(); });
             ASSERT_EQ(::raise(SIGTERM), 0);
-            scene.until([&] { return scene.session().status.status() == waitingFor(all); });
-        } else {
-            EXPECT_FALSE(window.close());
-        }
-        window.callOffClose();
-        if (signal) {
-            EXPECT_EQ(scene.session().status.status(), waitingFor(all));
+            scene.until([&] { return scene.status() == waitingFor(kAllThree); });
+            EXPECT_FALSE(window.keepForStart());
+            EXPECT_EQ(scene.status(), waitingFor(kAllThree));
             scene.mayFlush.release(2);
             scene.until([&] { return closed.count() == 1; });
             continue;
         }
-        EXPECT_EQ(scene.session().status.status(), before);
+        EXPECT_FALSE(window.close());
+        if (when == When::closeOnItsWay) {
+            // Both saves end and answer; the close they end with waits for the next turn.
+            // (The answers come as the window system's events; the close, on the program's queue.)
+            scene.mayFlush.release(2);
+            while (window.closing().isWaiting()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            EXPECT_EQ(closed.count(), 0);
+        }
+        EXPECT_TRUE(window.keepForStart());
+        EXPECT_EQ(scene.status(), before);
         scene.mayFlush.release(2);
-        scene.until([&] { return !window.isWaitingForLibraryWork(); });
-        scene.t.queue().runPending();
+        scene.until([&] { return !scene.controller().hasLibraryJobs(); });
+        scene.t.queue().runUntilIdle();
         EXPECT_TRUE(window.isVisible());
         EXPECT_EQ(closed.count(), 0);
         EXPECT_EQ(scene.savedFolders(), (QStringList{TemplateLibraryStore::kDefaultFolderName, "D1", "D2", "D3"}));
         EXPECT_TRUE(window.close());  // nothing left to wait for
         EXPECT_EQ(closed.count(), 1);
+        EXPECT_FALSE(window.keepForStart());
+    }
+}
+
+// A close while the library is only being read, at the start: a read holds nothing the person
+// made, so the close neither waits for it nor names it as a save, and nothing is logged as lost.
+TEST(ClosingWithLibraryWork, AReadIsNotWaitedFor) {
+    test::DiagnosticsLogCapture log;
+    // A leftover of a save cut short: the start's read tidies it first, and is held right there.
+    test::TestServices t(test::TestServices::Options{false, {}, [](const QString& root) {
+        QDir(root).mkpath(QStringLiteral("data/Vellumark"));
+        QFile leftover(QDir(root).filePath(QStringLiteral("data/Vellumark/.TemplateLibrary.json.vellumark-saving-Ab3xY9")));
+        if (leftover.open(QIODevice::WriteOnly)) leftover.write("{\"cut");
+    }});
+    t.preferences().setBool(ShellState::hideOnboardingWhenAccessibleKey, true);
+    t.services().fileJobMode = SerialJobQueue::Mode::thread;
+    QSemaphore reading, mayRead;
+    test::ScriptedFileSystemCalls calls;
+    calls.before(test::ScriptedFileSystemCalls::Call::unlink, 1, [&] {
+        reading.release();
+        mayRead.acquire();
+    });
+    NotificationCenter notifications;
+    ManualSystemEvents events;
+    WorkspaceWindow window(t.services(), notifications, events);
+    TemplateLibraryController& controller = window.contentView()->session().templateLibraryController;
+    QSignalSpy closed(&window, &WorkspaceWindow::closed);
+    window.show();
+    reading.acquire();
+    t.queue().runPending();
+    EXPECT_TRUE(controller.hasLibraryJobs());
+    EXPECT_FALSE(controller.hasLibraryWrites());
+    EXPECT_TRUE(window.close());
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_FALSE(window.contentView()->session().status.status().startsWith(TemplateLibraryClosing::kWaitingPrefix));
+    EXPECT_FALSE(log.text().contains(QStringLiteral("closed before these were written"))) << log.text().toStdString();
+    mayRead.release();
+    controller.jobs().waitUntilIdle(60'000);
+}
+
+// A library a save cut short left in a hidden file, found in neither the library nor its
+// backup, is kept at the start as a preserved copy, and the status line says so once: what was
+// kept, and where.
+TEST(ClosingWithLibraryWork, ACopyKeptAtTheStartIsNamedInTheStatusLine) {
+    const QList<TemplateFolder> lost = {TemplateFolder{QUuid::createUuid(), QStringLiteral("잃을 뻔한 폴더"), {}}};
+    PreparedWindow w(PreparedWindow::withDataFile(QStringLiteral(".TemplateLibrary.json.vellumark-saving-Ab3xY9"),
+                                                  TemplateLibraryCodec::encode(lost).value()));
+    const QDir support(w.t.services().environment->applicationSupportDirectory());
+    const QStringList kept = support.entryList({QStringLiteral("TemplateLibrary-preserved-*.json")}, QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(w.statusText(), TemplateLibraryController::kPreservedLeftoverPrefix + support.filePath(kept.first()));
+    // Once: the next line of the program's takes its place, and a reload finds nothing more.
+    w.session().status.setStatus(StatusLine::kInitial);
+    w.session().templateLibraryController.loadLibrary();
+    w.t.queue().runUntilIdle();
+    EXPECT_EQ(w.statusText(), StatusLine::kInitial);
+}
+
+// The signal's handler marks the program ending the moment the signal comes, before the main
+// loop turns and asks the window to end: a start's request crossing over meanwhile sees it.
+TEST(ClosingWithLibraryWork, ASignalMarksTheProgramEndingAtOnce) {
+    std::atomic<bool> ending = false;
+    int ended = 0;
+    {
+        TerminationSignals termination([&ended] { ++ended; }, &ending);
+        ASSERT_EQ(::raise(SIGTERM), 0);
+        EXPECT_TRUE(ending.load());
+        EXPECT_EQ(ended, 0);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(ended, 1);
     }
 }
 

@@ -803,6 +803,10 @@ TEST(TemplateLibraryCodec, TheWrittenFormIsReadQuicklyAndAnythingElseAsTheGenera
                                          QStringLiteral(R"("formatVersion": 1.0)")), false},
         {"another version", templateWith("T").replace("\"formatVersion\": 1", "\"formatVersion\": 2"), false},
         {"an item that is not base64", templateWith("T", R"([{"dataByType": {"public.rtf": "!!"}}])"), false},
+        // Items go to the general reader's own strings, which take a lone half: the file is
+        // refused all the same.
+        {"a lone surrogate half in an item's type", templateWith("T", R"([{"dataByType": {"public.\uD800": "eA=="}}])"),
+         true},
         {"a malformed date",
          file(QStringLiteral(R"("preview": "p", "pasteboardItems": [], "name": "T", "createdAt": "2025-03-01")")),
          false},

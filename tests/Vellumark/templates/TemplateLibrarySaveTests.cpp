@@ -8,6 +8,7 @@
 #include <QThread>
 #include <QTemporaryDir>
 
+#include "Vellumark/templates/TemplateLibraryClosing.h"
 #include "tests/Vellumark/templates/TemplateControllerScene.h"
 #include "tests/support/DiagnosticsLogCapture.h"
 #include "tests/support/FileFaults.h"
@@ -176,41 +177,51 @@ TEST_F(LibrarySaveTest, AJobThatThrowsEndsWithAFailureAndNeverBlocksTheNext) {
     EXPECT_EQ(shape(fileFolders()), QStringLiteral("주일[인사,광고,축도] 수요[인사] 가[] 나[]"));
 }
 
-// Closing waits for the jobs left; past its bound it names what was not written. The bound ends
-// with the jobs: once they have, nothing more is said of them.
-TEST_F(LibrarySaveTest, ClosingIsToldWhenTheJobsHaveEndedOrWhatIsLeftAfterItsBound) {
-    test::DiagnosticsLogCapture log;
-    QList<QStringList> answers;
-    const auto record = [&](const QStringList& unfinished) { answers.append(unfinished); };
-    controller->whenLibraryJobsEnd(15, record);
-    EXPECT_EQ(answers, QList<QStringList>{QStringList{}});  // nothing to wait for
+// Closing over the library's jobs in virtual time: with nothing to write a close goes; a save is
+// waited for, the waiting line naming it, and the window is closed on the turn after it is
+// written; past the limit the status and the log name what is left and a close then goes, while
+// an edit made after that was never named and is waited for again. The limit ends with the jobs.
+TEST_F(LibrarySaveTest, ClosingWaitsForTheWritesAndGivesUpOnlyWhatItHasNamed) {
+    DiagnosticsLogCapture log;
+    int closed = 0;
+    const auto closing = [&] {
+        return std::make_unique<TemplateLibraryClosing>(*controller, status, t.queue(), [&closed] { ++closed; });
+    };
+    EXPECT_TRUE(closing()->mayClose());
 
     createFolder(QStringLiteral("가"));
-    controller->whenLibraryJobsEnd(15, record);
-    EXPECT_EQ(answers.size(), 1);
+    auto first = closing();
+    EXPECT_FALSE(first->mayClose());
+    EXPECT_EQ(status.status(), TemplateLibraryClosing::kWaitingPrefix + folder(QStringLiteral("가")) +
+                                   TemplateLibraryClosing::kWaitingSuffix);
     jobs().runAll();
-    EXPECT_EQ(answers.size(), 2);
-    EXPECT_TRUE(answers.last().isEmpty());
+    EXPECT_EQ(closed, 0);  // on the next turn
+    t.queue().runPending();
+    EXPECT_EQ(closed, 1);
+    EXPECT_TRUE(first->mayClose());
     t.queue().advance(20);
-    EXPECT_EQ(answers.size(), 2);
     EXPECT_FALSE(log.text().contains(QStringLiteral("not written"))) << log.text().toStdString();
-    EXPECT_FALSE(controller->libraryJobsWereTold());
 
     createFolder(QStringLiteral("나"));
-    controller->whenLibraryJobsEnd(15, record);
+    auto second = closing();
+    EXPECT_FALSE(second->mayClose());
     t.queue().advance(14.9);
-    EXPECT_EQ(answers.size(), 2);
+    EXPECT_TRUE(second->isWaiting());
     t.queue().advance(0.2);
-    ASSERT_EQ(answers.size(), 3);
-    EXPECT_EQ(answers.last(), QStringList{folder(QStringLiteral("나"))});
+    EXPECT_FALSE(second->isWaiting());
+    EXPECT_EQ(status.status(), TemplateLibraryClosing::kUnfinishedPrefix + folder(QStringLiteral("나")) +
+                                   TemplateLibraryClosing::kCloseAgainSuffix);
     EXPECT_TRUE(log.text().contains(folder(QStringLiteral("나")))) << log.text().toStdString();
-    EXPECT_TRUE(controller->libraryJobsWereTold());
-    // Another edit joins the save that was named: it was not told, and neither is it once written.
+    // Another edit joins the save that was named: it was not told, so the close waits again.
     createFolder(QStringLiteral("다"));
-    EXPECT_FALSE(controller->libraryJobsWereTold());
+    EXPECT_FALSE(second->mayClose());
+    EXPECT_TRUE(second->isWaiting());
     jobs().runAll();
-    EXPECT_EQ(answers.size(), 3);  // answered once
-    EXPECT_FALSE(controller->libraryJobsWereTold());
+    t.queue().runPending();
+    EXPECT_EQ(closed, 2);
+    t.queue().advance(20);
+    EXPECT_EQ(closed, 2);
+    EXPECT_EQ(shape(fileFolders()), QStringLiteral("주일[인사,광고,축도] 수요[인사] 가[] 나[] 다[]"));
 }
 
 namespace {
@@ -230,9 +241,7 @@ struct OnItsThread {
     }
     // Until every job asked for has answered on the main thread.
     void settle() {
-        bool ended = false;
-        controller->whenLibraryJobsEnd(3600, [&](const QStringList&) { ended = true; });
-        while (!ended) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        while (controller->hasLibraryJobs()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     void createFolder(const QString& name) {
         state.setNewFolderName(name);
@@ -297,15 +306,9 @@ TEST(LibrarySaveThreads, AnEditMadeDuringASaveIsWrittenBeforeTheWindowCloses) {
     flushing.acquire();  // R2's save is on its way to the disk
     w.createFolder(QStringLiteral("R3"));
 
-    QStringList unfinished{QStringLiteral("not answered")};
-    bool answered = false;
-    w.controller->whenLibraryJobsEnd(15, [&](const QStringList& left) {
-        unfinished = left;
-        answered = true;
-    });
     mayFlush.release();
-    while (!answered) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    EXPECT_TRUE(unfinished.isEmpty());
+    w.settle();
+    EXPECT_TRUE(w.controller->notWrittenLibraryWork().isEmpty());
     w.controller.reset();
     EXPECT_EQ(w.onDisk(), QStringLiteral("주일[인사,광고,축도] 수요[인사] R2[] R3[]"));
 }

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QSemaphore>
 #include <QLockFile>
 #include <QRegularExpression>
 #include <QSysInfo>
@@ -30,6 +31,14 @@ const uint kUid = ::getuid();
 using Outcome = SingleInstance::RaiseOutcome;
 constexpr Outcome kRaised = Outcome::raised;
 constexpr Outcome kUnanswered = Outcome::unanswered;
+
+// A window that always comes forward, counting how often it did.
+SingleInstance::Raise counting(int& raised) {
+    return [&raised] {
+        ++raised;
+        return true;
+    };
+}
 
 // A private folder (mode 0700) at `path`, made with its parents.
 QString privateFolder(const QString& path, int mode = 0700) {
@@ -60,8 +69,10 @@ protected:
         auto made = std::make_unique<SingleInstance>(at, options(std::move(peer)));
         EXPECT_EQ(made->claim(), SingleInstance::Claim::acquired);
         EXPECT_TRUE(made->isListening()) << made->errorString().toStdString();
-        if (raised) QObject::connect(made.get(), &SingleInstance::raiseRequested, [raised] { ++*raised; });
-        made->markReady();
+        made->markReady([raised] {
+            if (raised) ++*raised;
+            return true;
+        });
         return made;
     }
     // Where the holder wrote that it listens.
@@ -462,7 +473,6 @@ TEST_F(SingleInstanceTest, StartsDuringTheHoldersStartUpWaitForItsWindow) {
         SingleInstance starting(locations(), options());
         ASSERT_EQ(starting.claim(), SingleInstance::Claim::acquired);
         int raised = 0;
-        QObject::connect(&starting, &SingleInstance::raiseRequested, [&raised] { ++raised; });
 
         std::vector<std::unique_ptr<SingleInstance>> later;
         std::vector<std::optional<Outcome>> answers(kStarts);
@@ -479,7 +489,7 @@ TEST_F(SingleInstanceTest, StartsDuringTheHoldersStartUpWaitForItsWindow) {
         };
         EXPECT_FALSE(test::pumpAdvancing(queue, allAnswered, 20, kStep));
         EXPECT_TRUE(noneAnswered());
-        if (windowComes) starting.markReady();
+        if (windowComes) starting.markReady(counting(raised));
         EXPECT_TRUE(test::pumpAdvancing(queue, allAnswered, 20, kStep));
         for (const auto& answer : answers) EXPECT_EQ(answer, std::optional(windowComes ? kRaised : kUnanswered));
         EXPECT_EQ(raised > 0, windowComes);
@@ -530,10 +540,9 @@ TEST_F(SingleInstanceTest, StartsWhileTheHolderIsEndingWaitForItsLockAndOneTakes
         SingleInstance& running = *later[claimant];
         EXPECT_TRUE(running.isListening()) << running.errorString().toStdString();
         int raisedByRunning = 0;
-        QObject::connect(&running, &SingleInstance::raiseRequested, [&raisedByRunning] { ++raisedByRunning; });
         // The others wait for the window of the one that runs now.
         EXPECT_FALSE(test::pumpAdvancing(queue, [&] { return answered(kRaised) > 0; }, 10));
-        running.markReady();
+        running.markReady(counting(raisedByRunning));
         EXPECT_TRUE(test::pumpAdvancing(queue, [&] { return answered(kRaised) == 2; }, 1));
         EXPECT_GT(raisedByRunning, 0);
     }
@@ -547,7 +556,6 @@ TEST_F(SingleInstanceTest, OnItsOwnThreadTheHolderAnswersWhileTheMainThreadIsBus
     ASSERT_EQ(starting.claim(), SingleInstance::Claim::acquired);
     ASSERT_TRUE(starting.isListening()) << starting.errorString().toStdString();
     int raised = 0;
-    QObject::connect(&starting, &SingleInstance::raiseRequested, [&raised] { ++raised; });
 
     // The socket's own waits: no event of this thread runs meanwhile.
     const auto askWhileBusy = [this] {
@@ -565,7 +573,7 @@ TEST_F(SingleInstanceTest, OnItsOwnThreadTheHolderAnswersWhileTheMainThreadIsBus
     EXPECT_EQ(askWhileBusy(), SingleInstance::kComingAnswer);
     EXPECT_EQ(raised, 0);
 
-    starting.markReady();
+    starting.markReady(counting(raised));
     EXPECT_EQ(sendAndCollect(locations(), SingleInstance::kRaiseRequest), SingleInstance::kRaiseAnswer);
     EXPECT_EQ(raised, 1);
 
@@ -575,6 +583,54 @@ TEST_F(SingleInstanceTest, OnItsOwnThreadTheHolderAnswersWhileTheMainThreadIsBus
     EXPECT_EQ(askWhileBusy(), SingleInstance::kEndingAnswer);
     QCoreApplication::processEvents();
     EXPECT_EQ(raised, 1);
+}
+
+// A request already on its way to the main thread when the copy begins to end (its window
+// closed, a signal's handler set the flag, or the window answers it cannot come back) is told
+// the copy is ending: the window is not brought forward, so the start waits for the end and runs.
+TEST_F(SingleInstanceTest, ARequestInFlightWhenTheCopyBeginsToEndIsToldItIsEnding) {
+    enum class Ending { windowClosed, signalArrived, windowCannotCome };
+    for (const Ending ending : {Ending::windowClosed, Ending::signalArrived, Ending::windowCannotCome}) {
+        SCOPED_TRACE(static_cast<int>(ending));
+        // The server thread hands the request over; the test holds it there until the end began.
+        std::function<void()> inFlight;
+        QSemaphore handedOver;
+        SingleInstance::Options held;
+        held.handOver = [&](std::function<void()> passOn) {
+            inFlight = std::move(passOn);
+            handedOver.release();
+        };
+        SingleInstance running(locations(), held);
+        ASSERT_EQ(running.claim(), SingleInstance::Claim::acquired);
+        int raised = 0;
+        running.markReady([&] {
+            ++raised;
+            return ending != Ending::windowCannotCome;
+        });
+
+        QLocalSocket socket;
+        socket.connectToServer(address(locations()));
+        ASSERT_TRUE(socket.waitForConnected(5000));
+        socket.write(SingleInstance::kRaiseRequest);
+        ASSERT_TRUE(socket.waitForBytesWritten(5000));
+        ASSERT_TRUE(handedOver.tryAcquire(1, 5000));
+        if (ending == Ending::windowClosed) running.markEnding();
+        if (ending == Ending::signalArrived) running.endingFlag() = true;  // as the handler does, on no thread's loop
+        inFlight();
+        // The request's call, and no other event of this thread (a signal's notifier among them).
+        QCoreApplication::sendPostedEvents(&running, QEvent::MetaCall);
+
+        ASSERT_TRUE(socket.waitForReadyRead(5000));
+        EXPECT_EQ(socket.readAll(), SingleInstance::kEndingAnswer);
+        EXPECT_EQ(raised, ending == Ending::windowCannotCome ? 1 : 0);
+        // And so is every start after it.
+        socket.abort();
+        socket.connectToServer(address(locations()));
+        ASSERT_TRUE(socket.waitForConnected(5000));
+        socket.write(SingleInstance::kRaiseRequest);
+        ASSERT_TRUE(socket.waitForReadyRead(5000));
+        EXPECT_EQ(socket.readAll(), SingleInstance::kEndingAnswer);
+    }
 }
 
 // A raw socket's file left behind as by a process that was killed: nobody listens on it.
