@@ -33,7 +33,6 @@ public:
     // A start asks for the window: true when it stays, a close under way called off; false when
     // the window has gone or the program is ending, and must not come back.
     bool keepForStart();
-    const TemplateLibraryClosing& closing() const { return *m_closing; }
 
 Q_SIGNALS:
     // The window was closed and its shut-down work has run.

@@ -49,9 +49,6 @@ public:
     // gone yet, is called off, and the status says again what it said before. False when the
     // program is ending or the window has gone: it must not come back.
     bool callOff();
-    bool isEnding() const { return m_ending; }
-    // Whether a close waits for the library's writes.
-    bool isWaiting() const { return m_stage == Stage::waiting; }
 
 private:
     enum class Stage {

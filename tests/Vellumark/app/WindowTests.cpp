@@ -874,7 +874,7 @@ TEST(ClosingWithLibraryWork, NoCloseDropsAnEditUnsaid) {
             if (c.ends == Ends::afterTheWork) {
                 scene.until([&] { return closed.count() == 1; });
             } else {
-                scene.until([&] { return !window.closing().isWaiting(); });
+                scene.until([&] { return !scene.controller().hasLibraryJobs(); });
                 scene.t.queue().runPending();
                 EXPECT_TRUE(window.isVisible());
                 EXPECT_EQ(closed.count(), 0);
@@ -940,7 +940,7 @@ TEST(ClosingWithLibraryWork, AStartDuringTheWaitKeepsTheWindow) {
             // Both saves end and answer; the close they end with waits for the next turn.
             // (The answers come as the window system's events; the close, on the program's queue.)
             scene.mayFlush.release(2);
-            while (window.closing().isWaiting()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            while (scene.controller().hasLibraryJobs()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
             EXPECT_EQ(closed.count(), 0);
         }
         EXPECT_TRUE(window.keepForStart());

@@ -205,17 +205,17 @@ TEST_F(LibrarySaveTest, ClosingWaitsForTheWritesAndGivesUpOnlyWhatItHasNamed) {
     createFolder(QStringLiteral("나"));
     auto second = closing();
     EXPECT_FALSE(second->mayClose());
+    const QString waiting = status.status();
     t.queue().advance(14.9);
-    EXPECT_TRUE(second->isWaiting());
+    EXPECT_EQ(status.status(), waiting);
     t.queue().advance(0.2);
-    EXPECT_FALSE(second->isWaiting());
     EXPECT_EQ(status.status(), TemplateLibraryClosing::kUnfinishedPrefix + folder(QStringLiteral("나")) +
                                    TemplateLibraryClosing::kCloseAgainSuffix);
     EXPECT_TRUE(log.text().contains(folder(QStringLiteral("나")))) << log.text().toStdString();
     // Another edit joins the save that was named: it was not told, so the close waits again.
     createFolder(QStringLiteral("다"));
     EXPECT_FALSE(second->mayClose());
-    EXPECT_TRUE(second->isWaiting());
+    EXPECT_TRUE(status.status().startsWith(TemplateLibraryClosing::kWaitingPrefix));
     jobs().runAll();
     t.queue().runPending();
     EXPECT_EQ(closed, 2);
