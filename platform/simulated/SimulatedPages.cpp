@@ -166,7 +166,14 @@ void SimulatedPages::startHistoryAnew() {
 }
 
 void SimulatedPages::setSelection(TextRange range) {
-    m_windows[current()].selection = range;
+    select(current(), range);
+}
+
+void SimulatedPages::select(int window, TextRange range) {
+    m_windows[window].selection = range;
+    // A caret moved elsewhere ends the run of typing, even when it comes back.
+    History& history = m_histories[window];
+    if (range != history.typingSelection) history.typing = false;
     Q_EMIT documentChanged();
 }
 
@@ -410,8 +417,7 @@ AXError SimulatedPages::setAttributeValue(quint64 id, const QString& attribute,
         const qint64 end = std::lower_bound(offsets.begin(), offsets.end(), range.end()) - offsets.begin();
         range = {start, end - start};
     }
-    win.selection = range;
-    Q_EMIT documentChanged();
+    select(w, range);
     return kAXErrorSuccess;
 }
 

@@ -144,6 +144,7 @@ private:
     // Replaces `range` of the focused document, records the step and leaves the caret after it.
     void edit(TextRange range, const AttributedString& replacement, Edit kind);
     void startHistoryAnew();
+    void select(int window, TextRange range);
     // Takes the last step back (an undo) or forward again (a redo).
     void takeStep(bool back);
 
