@@ -215,10 +215,10 @@ SimulatedPagesWindow::SimulatedPagesWindow(SimulatedPages& pages, SimulatedDeskt
     auto* layout = new QVBoxLayout(this);
     m_title = new QLabel(this);
     m_title->setObjectName(QStringLiteral("simulatedPagesTitle"));
-    m_undo = new QAction(QStringLiteral("실행 취소"), this);
+    m_undo = new QAction(QStringLiteral("실행 취소(&U)"), this);
     m_undo->setObjectName(QStringLiteral("simulatedPagesUndo"));
     m_undo->setShortcuts(QKeySequence::Undo);
-    m_redo = new QAction(QStringLiteral("다시 실행"), this);
+    m_redo = new QAction(QStringLiteral("다시 실행(&R)"), this);
     m_redo->setObjectName(QStringLiteral("simulatedPagesRedo"));
     m_redo->setShortcuts(QKeySequence::Redo);
     addActions({m_undo, m_redo});
