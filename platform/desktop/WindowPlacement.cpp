@@ -11,7 +11,8 @@
 
 namespace vm {
 
-QList<QRect> WindowPlacement::sideBySide(const QRect& available, const QList<Wish>& windows, const QMargins& frame) {
+QList<QRect> WindowPlacement::sideBySide(const QRect& available, const QList<Wish>& windows,
+                                         const QMargins& frame) {
     const int count = int(windows.size());
     if (count == 0) return {};
     const int across = frame.left() + frame.right();
@@ -22,7 +23,9 @@ QList<QRect> WindowPlacement::sideBySide(const QRect& available, const QList<Wis
         least << std::min(std::max(wish.minimum.width(), 0) + across, widths.last());
     }
     const int gaps = count - 1;
-    const auto sum = [](const QList<int>& values) { return std::accumulate(values.begin(), values.end(), 0); };
+    const auto sum = [](const QList<int>& values) {
+        return std::accumulate(values.begin(), values.end(), 0);
+    };
     // Too wide together: each gives up the same share of what it has above its least width.
     if (const int excess = sum(widths) - available.width(); excess > 0) {
         int slack = 0;
@@ -30,7 +33,8 @@ QList<QRect> WindowPlacement::sideBySide(const QRect& available, const QList<Wis
         for (int i = 0, given = 0, slackSeen = 0; i < count; ++i) {
             // Shares of the running totals, so the rounding adds up to the whole excess.
             slackSeen += widths[i] - least[i];
-            const int share = slack > 0 ? int((qint64(std::min(excess, slack)) * slackSeen + slack - 1) / slack) : 0;
+            const int share =
+                slack > 0 ? int((qint64(std::min(excess, slack)) * slackSeen + slack - 1) / slack) : 0;
             widths[i] -= share - given;
             given = share;
         }
@@ -72,12 +76,14 @@ std::optional<QRect> WindowPlacement::savedFrame(const QByteArray& geometry) {
     quint16 major = 0, minor = 0;
     QRect frame;
     stream >> magic >> major >> minor >> frame;
-    if (stream.status() != QDataStream::Ok || magic != 0x1D9D0CB || major < 1 || !frame.isValid()) return std::nullopt;
+    if (stream.status() != QDataStream::Ok || magic != 0x1D9D0CB || major < 1 || !frame.isValid())
+        return std::nullopt;
     return frame;
 }
 
 bool WindowPlacement::isOnScreen(const QRect& frame, const QList<QRect>& availableAreas) {
-    return std::ranges::any_of(availableAreas, [&frame](const QRect& area) { return area.intersects(frame); });
+    return std::ranges::any_of(availableAreas,
+                               [&frame](const QRect& area) { return area.intersects(frame); });
 }
 
 WindowPlacement::WindowPlacement(PreferenceStore& store, QList<Window> windows, QObject* parent)
@@ -121,8 +127,8 @@ void WindowPlacement::placeSideBySide(const QMargins& frame, const QMargins& dra
 bool WindowPlacement::eventFilter(QObject* watched, QEvent* event) {
     auto* widget = qobject_cast<QWidget*>(watched);
     const QEvent::Type type = event->type();
-    if (m_framesKnown || !widget || (type != QEvent::Show && type != QEvent::Move && type != QEvent::Resize) ||
-        !widget->isVisible())
+    if (m_framesKnown || !widget ||
+        (type != QEvent::Show && type != QEvent::Move && type != QEvent::Resize) || !widget->isVisible())
         return false;
     // The window manager has framed the window once its frame differs from its own rectangle:
     // this happens as it first shows, before the person can have moved anything.
@@ -131,8 +137,8 @@ bool WindowPlacement::eventFilter(QObject* watched, QEvent* event) {
     if (outer == inner) return false;
     m_framesKnown = true;
     for (const Window& window : m_windows) window.widget->removeEventFilter(this);
-    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-                         outer.bottom() - inner.bottom());
+    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
+                         outer.right() - inner.right(), outer.bottom() - inner.bottom());
     placeSideBySide(frame, frame);
     return false;
 }
@@ -140,7 +146,8 @@ bool WindowPlacement::eventFilter(QObject* watched, QEvent* event) {
 void WindowPlacement::saveMoved() {
     for (int i = 0; i < m_windows.size(); ++i) {
         const QWidget* widget = m_windows[i].widget;
-        const bool moved = widget->isMaximized() || widget->isFullScreen() || widget->geometry() != m_given[i].geometry;
+        const bool moved =
+            widget->isMaximized() || widget->isFullScreen() || widget->geometry() != m_given[i].geometry;
         if (moved) m_store.setData(m_windows[i].preferenceKey, widget->saveGeometry());
     }
 }

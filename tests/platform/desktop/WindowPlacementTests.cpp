@@ -43,7 +43,8 @@ TEST(WindowPlacement, PutsTwoWindowsSideBySideOnEveryScreenSize) {
     };
     for (const auto& screen : screens) {
         const QRect& area = screen.available;
-        SCOPED_TRACE(testing::Message() << area.width() << "x" << area.height() << "+" << area.x() << "+" << area.y());
+        SCOPED_TRACE(testing::Message()
+                     << area.width() << "x" << area.height() << "+" << area.x() << "+" << area.y());
         const QList<QRect> outer = WindowPlacement::sideBySide(area, {kStandIn, kProgram}, kFrame);
         ASSERT_EQ(outer.size(), 2);
         for (const QRect& frame : outer) EXPECT_TRUE(area.contains(frame)) << frame.x() << "," << frame.y();
@@ -84,7 +85,8 @@ TEST(WindowPlacement, ReadsTheFrameOfASavedGeometry) {
     const auto frame = WindowPlacement::savedFrame(window.saveGeometry());
     ASSERT_TRUE(frame.has_value());
     EXPECT_EQ(*frame, window.frameGeometry());
-    for (const QByteArray& bytes : {QByteArray(), QByteArray("not a geometry"), window.saveGeometry().left(12)})
+    for (const QByteArray& bytes :
+         {QByteArray(), QByteArray("not a geometry"), window.saveGeometry().left(12)})
         EXPECT_FALSE(WindowPlacement::savedFrame(bytes).has_value());
 
     const QList<QRect> screens{{0, 0, 1366, 768}};
@@ -132,7 +134,8 @@ TEST(WindowPlacement, KeepsWhereThePersonPutAWindow) {
     {
         QWidget left, right;
         const auto placement = start(left, right);
-        EXPECT_EQ(left.frameGeometry(), WindowPlacement::sideBySide(area, {kStandIn, kProgram}, frameOf(left))[0]);
+        EXPECT_EQ(left.frameGeometry(),
+                  WindowPlacement::sideBySide(area, {kStandIn, kProgram}, frameOf(left))[0]);
         EXPECT_EQ(right.geometry(), QRect(300, 200, 1000, 760));
         placement->saveMoved();
         EXPECT_FALSE(store->contains(QStringLiteral("left")));
