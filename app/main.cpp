@@ -18,6 +18,7 @@
 #include "platform/desktop/HttpTransport.h"
 #include "platform/desktop/ModalAlerts.h"
 #include "platform/desktop/UrlOpener.h"
+#include "platform/desktop/WindowPlacement.h"
 #include "platform/desktop/Keychain.h"
 #include "platform/desktop/QtPasteboard.h"
 #include "platform/desktop/SystemEvents.h"
@@ -142,8 +143,16 @@ int main(int argc, char** argv) {
     if (pages) {
         pagesWindow = std::make_unique<vm::SimulatedPagesWindow>(*pages, *desktop);
         settingsOpener->setWindow(pagesWindow.get());
-        pagesWindow->show();
     }
+    // Both windows in sight from the first start, the stand-in on the left; a window the person
+    // moved or sized opens there again.
+    QList<vm::WindowPlacement::Window> placed{
+        {&window, QStringLiteral("Vellumark.windowGeometry"), {window.size(), window.minimumSizeHint()}}};
+    if (pagesWindow)
+        placed.prepend({pagesWindow.get(), QStringLiteral("Vellumark.pagesWindowGeometry"), {pagesWindow->size(), {360, 400}}});
+    vm::WindowPlacement placement(*services->preferences, placed);
+    placement.place();
+    if (pagesWindow) pagesWindow->show();
     window.show();
     // A start while a close waits for the library's saves: the person wants the window after all,
     // unless it has gone or the program is ending.
@@ -166,6 +175,7 @@ int main(int argc, char** argv) {
     QObject::connect(
         &window, &vm::WorkspaceWindow::closed, &app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
     const int result = app.exec();
+    placement.saveMoved();
     // Closing deactivated the reader; what it saves reaches the preferences before they are flushed.
     if (const auto& doctrine = window.contentView()->session().doctrineDiscipline)
         doctrine->awaitReaderPersistence(kDoctrinePersistenceLimitMs);

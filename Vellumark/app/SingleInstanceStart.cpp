@@ -96,16 +96,45 @@ void decide(const Context& context, std::function<void(Decision)> completion) {
     // the instance, so the instance lives until it is answered.
     SingleInstance& requester = *instance;
     auto owner = std::make_shared<std::unique_ptr<SingleInstance>>(std::move(instance));
-    const SingleInstance::Waits waits{kAnswerWaitSeconds, kWindowWaitSeconds, kEndingWaitSeconds};
-    using Outcome = SingleInstance::RaiseOutcome;
-    requester.requestRaise(queue, waits, [context, owner, completion = std::move(completion)](Outcome outcome) {
-        if (outcome == Outcome::raised) return completion({std::move(*owner), 0});
-        if (outcome == Outcome::claimed) return completion(runAsTheOneCopy(context, std::move(*owner)));
-        context.reportError(QStringLiteral("Vellumark: ") + kAlreadyRunningMessage + QLatin1Char(' ') + kNoAnswerDetail);
-        const Alert alert{kAlreadyRunningMessage, kNoAnswerDetail,
-                          {{QStringLiteral("확인"), AlertButton::Role::defaultAction}}};
-        context.alerts->show(alert, [owner, completion](int) { completion({std::move(*owner), 1}); });
-    });
+    // What the asking holds goes at the decision: the request that runs on belongs to the
+    // decided instance, and must not hold the decision in turn.
+    struct Asking {
+        bool decided = false;
+        bool alerted = false;
+        std::function<void()> again;
+        std::function<void(Decision)> completion;
+    };
+    auto asking = std::make_shared<Asking>(Asking{false, false, nullptr, std::move(completion)});
+    // Whichever comes first decides: the copy's answer, its end, or the person's answer to the
+    // alert that it does not answer.
+    const auto finish = [context, owner, asking](std::optional<int> exitCode) {
+        if (std::exchange(asking->decided, true)) return;
+        asking->again = nullptr;
+        const auto completion = std::exchange(asking->completion, nullptr);
+        completion(exitCode ? Decision{std::move(*owner), exitCode} : runAsTheOneCopy(context, std::move(*owner)));
+    };
+    // A copy that did not answer in time is asked on while the alert is open: a stopped copy that
+    // is continued answers after all, and the alert, whose advice is then wrong, goes.
+    asking->again = [context, requester = &requester, asking, finish] {
+        const SingleInstance::Waits waits{kAnswerWaitSeconds, kWindowWaitSeconds, kEndingWaitSeconds};
+        requester->requestRaise(*context.queue, waits, [context, asking, finish](SingleInstance::RaiseOutcome outcome) {
+            using Outcome = SingleInstance::RaiseOutcome;
+            if (asking->decided) return;
+            if (outcome != Outcome::unanswered) {
+                if (asking->alerted) context.alerts->withdrawOpenAlerts();
+                return finish(outcome == Outcome::raised ? std::optional(0) : std::nullopt);
+            }
+            if (!std::exchange(asking->alerted, true)) {
+                context.reportError(QStringLiteral("Vellumark: ") + kAlreadyRunningMessage + QLatin1Char(' ') +
+                                    kNoAnswerDetail);
+                const Alert alert{kAlreadyRunningMessage, kNoAnswerDetail,
+                                  {{QStringLiteral("확인"), AlertButton::Role::defaultAction}}};
+                context.alerts->show(alert, [finish](int) { finish(1); });
+            }
+            asking->again();
+        });
+    };
+    asking->again();
 }
 
 Decision forProgram(const QStringList& arguments) {

@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <utility>
 
 #include "platform/core/MainQueue.h"
 
@@ -72,6 +73,8 @@ void QtModalAlerts::show(const Alert& alert, Completion completion) {
     if (!buttons.isEmpty()) box->setEscapeButton(buttons[escapeAnswer(alert)]);
 
     auto answer = std::make_shared<Completion>(std::move(completion));
+    m_open.removeIf([](const auto& open) { return !open.first || !*open.second; });
+    m_open.append({box, answer});
     QObject::connect(box, &QDialog::finished, box, [this, box, buttons, answer, fallback = escapeAnswer(alert)] {
         if (!*answer) return;
         const int pressed = buttons.indexOf(static_cast<QPushButton*>(box->clickedButton()));
@@ -82,11 +85,26 @@ void QtModalAlerts::show(const Alert& alert, Completion completion) {
     box->open();
 }
 
+void QtModalAlerts::withdrawOpenAlerts() {
+    for (const auto& [box, answer] : std::exchange(m_open, {})) {
+        *answer = nullptr;
+        if (box) box->done(QDialog::Rejected);
+    }
+}
+
 void ScriptedModalAlerts::show(const Alert& alert, Completion completion) {
     shown << alert;
+    if (std::exchange(m_holdNext, false)) {
+        m_held = std::move(completion);
+        return;
+    }
     int index = escapeAnswer(alert);
     if (!m_answers.isEmpty()) index = alert.indexOf(m_answers.takeFirst()).value_or(index);
     m_queue.post([done = std::move(completion), index] { done(index); });
+}
+
+void ScriptedModalAlerts::withdrawOpenAlerts() {
+    if (std::exchange(m_held, nullptr)) ++withdrawn;
 }
 
 }  // namespace vm

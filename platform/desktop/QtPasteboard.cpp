@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMimeData>
+#include <QRegularExpression>
 #include <QUuid>
 
 namespace vm {
@@ -22,7 +23,6 @@ const Mapping kMappings[] = {
     {"public.png", "image/png"},
     {"public.file-url", "text/uri-list"},
 };
-const char* const kRtfAliases[] = {"application/rtf", "text/richtext"};
 
 QByteArray encodeItems(const QString& writeId, const QList<QMap<QString, QByteArray>>& items) {
     QJsonArray list;
@@ -35,6 +35,31 @@ QByteArray encodeItems(const QString& writeId, const QList<QMap<QString, QByteAr
     }
     return QJsonDocument(QJsonObject{{QStringLiteral("id"), writeId}, {QStringLiteral("items"), list}})
         .toJson(QJsonDocument::Compact);
+}
+
+QJsonObject privateRecord(const QMimeData* data) {
+    if (!data || !data->hasFormat(QtPasteboard::kItemsMimeType)) return {};
+    return QJsonDocument::fromJson(data->data(QtPasteboard::kItemsMimeType)).object();
+}
+
+// Whether the first item's types, offered under their MIME types, read back as that item.
+bool offersWhole(const QList<QMap<QString, QByteArray>>& items) {
+    if (items.size() != 1 || items.first().isEmpty()) return items.isEmpty();
+    for (const QString& type : items.first().keys()) {
+        const QString mime = QtPasteboard::mimeTypeFor(type);
+        if (!QtPasteboard::isDataFormat(mime) || QtPasteboard::typeIdentifierFor(mime) != type) return false;
+    }
+    return true;
+}
+
+QList<PasteboardItem> listed(const QList<QMap<QString, QByteArray>>& items) {
+    QList<PasteboardItem> out;
+    for (const auto& map : items) {
+        PasteboardItem item;
+        for (auto it = map.begin(); it != map.end(); ++it) item.types.append({it.key(), it.value()});
+        out.append(item);
+    }
+    return out;
 }
 }  // namespace
 
@@ -49,11 +74,16 @@ QString QtPasteboard::typeIdentifierFor(const QString& mimeType) {
     for (const auto& m : kMappings) {
         if (mimeType == QLatin1String(m.mime)) return QLatin1String(m.type);
     }
-    for (const char* alias : kRtfAliases) {
-        if (mimeType == QLatin1String(alias)) return QStringLiteral("public.rtf");
-    }
-    if (mimeType.startsWith(QLatin1String("text/plain"))) return QStringLiteral("public.utf8-plain-text");
     return mimeType;
+}
+
+bool QtPasteboard::isDataFormat(const QString& format) {
+    // type "/" subtype, each a token, and parameters after ";". The window system's selection
+    // targets (TARGETS, MULTIPLE, TIMESTAMP, SAVE_TARGETS, DELETE, INSERT_SELECTION, ...) are
+    // bare names: asking for some of them makes the owner act (DELETE deletes the selection).
+    static const QRegularExpression mimeType(
+        QStringLiteral(R"(^[A-Za-z0-9!#$&^_.+-]+/[A-Za-z0-9!#$&^_.+-]+(\s*;.*)?$)"));
+    return mimeType.match(format).hasMatch();
 }
 
 QtPasteboard::QtPasteboard(QClipboard* clipboard, QObject* parent)
@@ -61,30 +91,30 @@ QtPasteboard::QtPasteboard(QClipboard* clipboard, QObject* parent)
     if (m_clipboard) connect(m_clipboard, &QClipboard::dataChanged, this, &QtPasteboard::clipboardChanged);
 }
 
-QString QtPasteboard::ownWriteIdOf(const QMimeData* data) const {
-    if (!data || !data->hasFormat(kItemsMimeType)) return {};
-    const auto doc = QJsonDocument::fromJson(data->data(kItemsMimeType));
-    return doc.object().value(QStringLiteral("id")).toString();
+// While the clipboard holds our data it gives back that very object; a copy made elsewhere of
+// a write that carried the private format (a clipboard manager's) is ours too.
+bool QtPasteboard::isOwnData(const QMimeData* data) const {
+    if (!data) return false;
+    if (m_ownData && data == m_ownData) return true;
+    if (m_lastWriteId.isEmpty()) return false;
+    return privateRecord(data).value(QStringLiteral("id")).toString() == m_lastWriteId;
 }
 
 void QtPasteboard::clipboardChanged() {
     if (!m_clipboard) return;
     // Our own write comes back as a change too; only changes made elsewhere count.
-    const QString id = ownWriteIdOf(m_clipboard->mimeData());
-    if (!id.isEmpty() && id == m_lastWriteId) return;
+    if (isOwnData(m_clipboard->mimeData())) return;
     ++m_changeCount;
 }
 
 QList<PasteboardItem> QtPasteboard::items() const {
-    QList<PasteboardItem> out;
-    if (!m_clipboard) return out;
+    if (!m_clipboard) return {};
     const QMimeData* data = m_clipboard->mimeData();
-    if (!data) return out;
+    if (!data) return {};
+    if (m_ownData && data == m_ownData) return listed(m_ownItems);
+    QList<PasteboardItem> out;
     if (data->hasFormat(kItemsMimeType)) {
-        const auto list = QJsonDocument::fromJson(data->data(kItemsMimeType))
-                              .object()
-                              .value(QStringLiteral("items"))
-                              .toArray();
+        const auto list = privateRecord(data).value(QStringLiteral("items")).toArray();
         for (const auto& entry : list) {
             PasteboardItem item;
             const auto types = entry.toObject();
@@ -97,43 +127,38 @@ QList<PasteboardItem> QtPasteboard::items() const {
         }
         return out;
     }
-    const QStringList formats = data->formats();
-    if (formats.isEmpty()) return out;
     PasteboardItem item;
-    QStringList seen;
-    for (const QString& mime : formats) {
-        const QString type = typeIdentifierFor(mime);
-        if (seen.contains(type)) continue;
-        seen.append(type);
-        QByteArray bytes = data->data(mime);
-        if (type == QLatin1String("public.utf8-plain-text") && data->hasText()) bytes = data->text().toUtf8();
-        item.types.append({type, bytes});
+    for (const QString& format : data->formats()) {
+        if (isDataFormat(format)) item.types.append({typeIdentifierFor(format), data->data(format)});
     }
-    out.append(item);
+    if (!item.types.isEmpty()) out.append(item);
     return out;
 }
 
-void QtPasteboard::setOwnData(const QList<QMap<QString, QByteArray>>& items) {
+bool QtPasteboard::setOwnData(const QList<QMap<QString, QByteArray>>& items) {
     auto* data = new QMimeData;
-    m_lastWriteId = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    data->setData(kItemsMimeType, encodeItems(m_lastWriteId, items));
+    m_lastWriteId.clear();
+    if (!offersWhole(items)) {
+        m_lastWriteId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        data->setData(kItemsMimeType, encodeItems(m_lastWriteId, items));
+    }
     if (!items.isEmpty()) {
         const auto& first = items.first();
         for (auto it = first.begin(); it != first.end(); ++it) {
             const QString mime = mimeTypeFor(it.key());
-            if (mime == QLatin1String("text/plain"))
-                data->setText(QString::fromUtf8(it.value()));
-            else
-                data->setData(mime, it.value());
+            if (isDataFormat(mime)) data->setData(mime, it.value());
         }
     }
     ++m_changeCount;
+    m_ownData = data;
+    m_ownItems = items;
     m_clipboard->setMimeData(data);
+    return m_clipboard->mimeData() == data;
 }
 
 void QtPasteboard::clearContents() {
     if (!m_clipboard) return;
-    // An empty item list of our own: other programs see an empty clipboard.
+    // Nothing of ours either: other programs see an empty clipboard.
     setOwnData({});
 }
 
@@ -141,7 +166,8 @@ bool QtPasteboard::writeItems(const QList<QMap<QString, QByteArray>>& items) {
     if (!m_clipboard) return false;
     // Adds to what is there, as the platform's write does; after a clear that is nothing.
     QList<QMap<QString, QByteArray>> all;
-    if (!ownWriteIdOf(m_clipboard->mimeData()).isEmpty()) {
+    const QMimeData* current = m_clipboard->mimeData();
+    if (isOwnData(current) || (current && current->hasFormat(kItemsMimeType))) {
         for (const PasteboardItem& item : this->items()) {
             QMap<QString, QByteArray> map;
             for (const auto& [type, bytes] : item.types) {
@@ -151,8 +177,7 @@ bool QtPasteboard::writeItems(const QList<QMap<QString, QByteArray>>& items) {
         }
     }
     all.append(items);
-    setOwnData(all);
-    return ownWriteIdOf(m_clipboard->mimeData()) == m_lastWriteId;
+    return setOwnData(all);
 }
 
 }  // namespace vm

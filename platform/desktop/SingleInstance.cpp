@@ -60,6 +60,12 @@ public:
         : QObject(&requester), m_requester(requester), m_locations(std::move(locations)),
           m_peerUser(std::move(peerUser)), m_queue(queue), m_waits(waits), m_completion(std::move(completion)) {}
 
+    // Ended with its instance while a connection is open: the socket, closing as it goes, must not
+    // call back into this half-destroyed request.
+    ~RaiseRequest() override {
+        for (QLocalSocket* socket : findChildren<QLocalSocket*>(Qt::FindDirectChildrenOnly)) socket->disconnect();
+    }
+
     void start() {
         waitFor(m_waits.answer);
         connectToHolder();

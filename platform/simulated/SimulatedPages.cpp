@@ -125,6 +125,7 @@ int SimulatedPages::addWindow(Window window) {
         window.content = AttributedString(window.initialText, typingAttributes({}, 0));
     }
     m_windows.append(std::move(window));
+    m_histories.append(History{});
     const int index = m_windows.size() - 1;
     if (!m_focusedWindow) m_focusedWindow = index;
     if (!m_mainWindow) m_mainWindow = index;
@@ -155,23 +156,101 @@ void SimulatedPages::setContent(const AttributedString& content) {
     auto& w = m_windows[current()];
     w.content = content;
     w.selection = {std::min<qint64>(w.selection.location, content.length()), 0};
+    // The steps recorded so far name places in a text that is gone.
+    startHistoryAnew();
     Q_EMIT documentChanged();
+}
+
+void SimulatedPages::startHistoryAnew() {
+    m_histories[current()] = {};
 }
 
 void SimulatedPages::setSelection(TextRange range) {
-    m_windows[current()].selection = range;
+    select(current(), range);
+}
+
+void SimulatedPages::select(int window, TextRange range) {
+    m_windows[window].selection = range;
+    // A caret moved elsewhere ends the run of typing, even when it comes back.
+    History& history = m_histories[window];
+    if (range != history.typingSelection) history.typing = false;
     Q_EMIT documentChanged();
 }
 
-void SimulatedPages::replaceText(TextRange range, const QString& text) {
+void SimulatedPages::replaceText(TextRange range, const QString& text, Edit kind) {
+    const auto& w = m_windows[current()];
+    edit(range, AttributedString(text, typingAttributes(w.content, range.location)), kind);
+}
+
+void SimulatedPages::edit(TextRange range, const AttributedString& replacement, Edit kind) {
     auto& w = m_windows[current()];
-    w.content.replaceCharacters(range, AttributedString(text, typingAttributes(w.content, range.location)));
-    w.selection = {range.location + text.size(), 0};
+    History& history = m_histories[current()];
+    // Typing with the caret still where the run left it, touching what the run changed, widens
+    // the run's step over this edit too (backspacing past its start included).
+    Change* run = history.typing && kind == Edit::typing && w.selection == history.typingSelection &&
+                          !history.undo.isEmpty()
+                      ? &history.undo.last()
+                      : nullptr;
+    if (run && (range.location > run->location + run->inserted.length() || range.end() < run->location))
+        run = nullptr;
+
+    bool recorded = false;  // the last step is this edit's
+    if (run) {
+        const qint64 start = std::min(range.location, run->location);
+        const qint64 runEnd = run->location + run->inserted.length();
+        const qint64 end = std::max(range.end(), runEnd);
+        AttributedString removed = w.content.attributedSubstring({start, run->location - start});
+        removed.append(run->removed);
+        removed.append(w.content.attributedSubstring({runEnd, end - runEnd}));
+        w.content.replaceCharacters(range, replacement);
+        const qint64 endNow = end - range.length + replacement.length();
+        *run = {start, std::move(removed), w.content.attributedSubstring({start, endNow - start})};
+        // Typed and taken back again: nothing of the run is left to undo.
+        if (run->removed == run->inserted)
+            history.undo.removeLast();
+        else
+            recorded = true;
+    } else {
+        Change change{range.location, w.content.attributedSubstring(range), replacement};
+        w.content.replaceCharacters(range, replacement);
+        recorded = range.length > 0 || replacement.length() > 0;
+        if (recorded) history.undo.append(std::move(change));
+    }
+    if (run || recorded) history.redo.clear();
+    w.selection = {range.location + replacement.length(), 0};
+    history.typing = recorded && kind == Edit::typing;
+    history.typingSelection = w.selection;
     Q_EMIT documentChanged();
 }
 
-void SimulatedPages::setTitle(const QString& title) {
-    m_windows[current()].title = title;
+bool SimulatedPages::canUndo() const {
+    return !m_windows.isEmpty() && !m_histories[current()].undo.isEmpty();
+}
+
+bool SimulatedPages::canRedo() const {
+    return !m_windows.isEmpty() && !m_histories[current()].redo.isEmpty();
+}
+
+void SimulatedPages::undo() {
+    takeStep(true);
+}
+
+void SimulatedPages::redo() {
+    takeStep(false);
+}
+
+void SimulatedPages::takeStep(bool back) {
+    if (back ? !canUndo() : !canRedo()) return;
+    auto& w = m_windows[current()];
+    History& history = m_histories[current()];
+    Change change = (back ? history.undo : history.redo).takeLast();
+    const AttributedString& out = back ? change.inserted : change.removed;
+    const AttributedString& in = back ? change.removed : change.inserted;
+    w.content.replaceCharacters({change.location, out.length()}, in);
+    // An undo selects what it brings back; a redo leaves the caret after it.
+    w.selection = back ? TextRange{change.location, in.length()} : TextRange{change.location + in.length(), 0};
+    (back ? history.redo : history.undo).append(std::move(change));
+    history.typing = false;
     Q_EMIT documentChanged();
 }
 
@@ -338,8 +417,7 @@ AXError SimulatedPages::setAttributeValue(quint64 id, const QString& attribute,
         const qint64 end = std::lower_bound(offsets.begin(), offsets.end(), range.end()) - offsets.begin();
         range = {start, end - start};
     }
-    win.selection = range;
-    Q_EMIT documentChanged();
+    select(w, range);
     return kAXErrorSuccess;
 }
 
@@ -374,10 +452,7 @@ void SimulatedPages::handlePaste() {
     AttributedString inserted = *pasted;
     if (m_pastesPartly) inserted = inserted.attributedSubstring({0, inserted.length() / 2});
     if (m_dropsColour) inserted.removeAttribute(attr::foregroundColor, {0, inserted.length()});
-    auto& w = m_windows[current()];
-    w.content.replaceCharacters(w.selection, inserted);
-    w.selection = {w.selection.location + inserted.length(), 0};
-    Q_EMIT documentChanged();
+    edit(m_windows[current()].selection, inserted, Edit::paste);
 }
 
 }  // namespace vm

@@ -68,8 +68,21 @@ public:
     void setText(const QString& text);
     void setContent(const AttributedString& content);
     void setSelection(TextRange range);
-    void replaceText(TextRange range, const QString& text);  // the person typing
+    // How an edit of the person's enters the undo history: typing joins the run of typing it
+    // continues; a paste (or a drop) is a step of its own.
+    enum class Edit { typing, paste };
+    void replaceText(TextRange range, const QString& text, Edit edit = Edit::typing);
     void setTitle(const QString& title);
+
+    // The focused document's undo history, kept as a word processor keeps it: each paste, each
+    // replacement by a paste and each run of the person's typing is one step. An undo selects the
+    // text it brings back (or puts the caret where the step began); a redo puts the caret after
+    // what it puts back. Replacing the whole document (`setText`, `setContent`) starts the history
+    // anew.
+    bool canUndo() const;
+    bool canRedo() const;
+    void undo();
+    void redo();
 
     void setFormat(Format format) { m_format = std::move(format); }
     // Key handling.
@@ -111,15 +124,36 @@ Q_SIGNALS:
     void documentChanged();
 
 private:
+    // One step of the history: `removed` stood at `location`, where `inserted` stands now.
+    struct Change {
+        qint64 location = 0;
+        AttributedString removed;
+        AttributedString inserted;
+    };
+    struct History {
+        QList<Change> undo;
+        QList<Change> redo;
+        // The last step is a run of typing that goes on while the selection stays where it left it.
+        bool typing = false;
+        TextRange typingSelection;
+    };
+
     int current() const;
     void handleCopy();
     void handlePaste();
+    // Replaces `range` of the focused document, records the step and leaves the caret after it.
+    void edit(TextRange range, const AttributedString& replacement, Edit kind);
+    void startHistoryAnew();
+    void select(int window, TextRange range);
+    // Takes the last step back (an undo) or forward again (a redo).
+    void takeStep(bool back);
 
     MainQueue& m_queue;
     Pasteboard& m_pasteboard;
     qint32 m_pid;
     QString m_bundle;
     QList<Window> m_windows;
+    QList<History> m_histories;  // one for each window
     std::optional<int> m_focusedWindow;
     std::optional<int> m_mainWindow;
     Focus m_focus = Focus::textArea;

@@ -1,9 +1,13 @@
 #include "platform/simulated/SimulatedPagesWindow.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QColor>
+#include <QContextMenuEvent>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QSyntaxHighlighter>
 #include <QTextBlock>
@@ -131,6 +135,52 @@ qsizetype lastLookDifference(const AttributedString& a, const AttributedString& 
     return limit;
 }
 
+// The editor of the stand-in: undo and redo go to the document, and a paste or a drop is marked
+// as one, so that it makes a step of its own in the document's history.
+class StandInEditor final : public QPlainTextEdit {
+public:
+    StandInEditor(QAction& undo, QAction& redo, QWidget* parent)
+        : QPlainTextEdit(parent), m_undo(undo), m_redo(redo) {}
+
+    // Whether the edit being reported came from a paste or a drop; asking clears it.
+    bool takePasted() { return std::exchange(m_pasted, false); }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo)) {
+            (event->matches(QKeySequence::Undo) ? m_undo : m_redo).trigger();
+            event->accept();
+            return;
+        }
+        QPlainTextEdit::keyPressEvent(event);
+    }
+
+    void insertFromMimeData(const QMimeData* source) override {
+        m_pasted = true;
+        QPlainTextEdit::insertFromMimeData(source);
+        m_pasted = false;
+    }
+
+    void contextMenuEvent(QContextMenuEvent* event) override {
+        QMenu* menu = createStandardContextMenu(event->pos());
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        for (QAction* own : menu->actions()) {
+            QAction* document = own->objectName() == QLatin1String("edit-undo")   ? &m_undo
+                                : own->objectName() == QLatin1String("edit-redo") ? &m_redo
+                                                                                   : nullptr;
+            if (!document) continue;
+            menu->insertAction(own, document);
+            menu->removeAction(own);
+        }
+        menu->popup(event->globalPos());
+    }
+
+private:
+    QAction& m_undo;
+    QAction& m_redo;
+    bool m_pasted = false;
+};
+
 }  // namespace
 
 // Lays the document's look over each paragraph of the editor as the paragraph is laid out.
@@ -165,8 +215,19 @@ SimulatedPagesWindow::SimulatedPagesWindow(SimulatedPages& pages, SimulatedDeskt
     auto* layout = new QVBoxLayout(this);
     m_title = new QLabel(this);
     m_title->setObjectName(QStringLiteral("simulatedPagesTitle"));
-    m_editor = new QPlainTextEdit(this);
+    m_undo = new QAction(QStringLiteral("실행 취소(&U)"), this);
+    m_undo->setObjectName(QStringLiteral("simulatedPagesUndo"));
+    m_undo->setShortcuts(QKeySequence::Undo);
+    m_redo = new QAction(QStringLiteral("다시 실행(&R)"), this);
+    m_redo->setObjectName(QStringLiteral("simulatedPagesRedo"));
+    m_redo->setShortcuts(QKeySequence::Redo);
+    addActions({m_undo, m_redo});
+    connect(m_undo, &QAction::triggered, &m_pages, &SimulatedPages::undo);
+    connect(m_redo, &QAction::triggered, &m_pages, &SimulatedPages::redo);
+    m_editor = new StandInEditor(*m_undo, *m_redo, this);
     m_editor->setObjectName(QStringLiteral("simulatedPagesEditor"));
+    // Every change reaches the document, and the document keeps the history.
+    m_editor->document()->setUndoRedoEnabled(false);
     m_accessibility = new QCheckBox(QStringLiteral("손쉬운 사용 · Vellumark"), this);
     m_accessibility->setObjectName(QStringLiteral("simulatedAccessibilitySwitch"));
     m_accessibility->setToolTip(QStringLiteral("Vellumark가 Pages를 읽고 제어하도록 허용합니다."));
@@ -184,6 +245,12 @@ SimulatedPagesWindow::SimulatedPagesWindow(SimulatedPages& pages, SimulatedDeskt
                            {0, 0}});
     }
     connect(&m_pages, &SimulatedPages::documentChanged, this, &SimulatedPagesWindow::showModel);
+    // The person's own edits too, which the editor shows already.
+    const auto showHistory = [this] {
+        m_undo->setEnabled(m_pages.canUndo());
+        m_redo->setEnabled(m_pages.canRedo());
+    };
+    connect(&m_pages, &SimulatedPages::documentChanged, this, showHistory);
     // The editor moves its caret before it reports the edit; the selection waits for the edit.
     connect(m_editor->document(), &QTextDocument::contentsChange, this, [this] {
         if (!m_updating) m_editPending = true;
@@ -199,6 +266,7 @@ SimulatedPagesWindow::SimulatedPagesWindow(SimulatedPages& pages, SimulatedDeskt
         activateWindow();
     });
     showModel();
+    showHistory();
     // Drawn now, so the look's own first pass, due later, has nothing left to do.
     m_updating = true;
     m_look->rehighlight();
@@ -258,16 +326,12 @@ void SimulatedPagesWindow::showText() {
     const AttributedString before = std::exchange(m_content, m_pages.content());
     m_offsets = std::move(shown.offsets);
     if (shown.text != current) {
-        // Only what differs, so the person's place in a long text stays where it was. The
-        // person's undo history ends here: it could not be undone into the document alike.
+        // Only what differs, so the person's place in a long text stays where it was.
         const auto [prefix, suffix] = commonEnds(current, shown.text);
-        QTextDocument* document = m_editor->document();
-        document->setUndoRedoEnabled(false);
-        QTextCursor cursor(document);
+        QTextCursor cursor(m_editor->document());
         cursor.setPosition(int(prefix));
         cursor.setPosition(int(current.size() - suffix), QTextCursor::KeepAnchor);
         cursor.insertText(shown.text.mid(prefix, shown.text.size() - suffix - prefix));
-        document->setUndoRedoEnabled(true);
     }
     m_shown = std::move(shown.text);
     showLookChanges(before);
@@ -302,7 +366,9 @@ void SimulatedPagesWindow::takeEdits() {
         // A line feed right after a lone "\r" would join it into one "\r\n" break.
         if (inserted.startsWith(QLatin1Char('\n')) && from > 0 && m_pages.text()[from - 1] == u'\r')
             inserted[0] = kParagraphBreak;
-        m_pages.replaceText({from, documentOffset(int(removedEnd)) - from}, inserted);
+        m_pages.replaceText({from, documentOffset(int(removedEnd)) - from}, inserted,
+                            static_cast<StandInEditor*>(m_editor)->takePasted() ? SimulatedPages::Edit::paste
+                                                                                : SimulatedPages::Edit::typing);
     }
     // Where the document now reads differently (a deletion that joins "\r" and "\n"), the
     // editor follows the document.

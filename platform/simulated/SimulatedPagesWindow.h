@@ -8,6 +8,7 @@
 #include "platform/desktop/SystemSettingsOpener.h"
 #include "platform/styledtext/AttributedString.h"
 
+class QAction;
 class QCheckBox;
 class QPlainTextEdit;
 class QLabel;
@@ -29,13 +30,19 @@ class SimulatedPages;
 //
 // The document's look (fonts, sizes, weight, italics, colours, underline, strike-through) is
 // drawn over the editor's plain text as display formats of its paragraphs, so it never enters
-// the editor's own text, undo history or positions.
+// the editor's own text or positions.
+//
+// Undo and redo (Ctrl+Z, Ctrl+Shift+Z and the editor's menu) go to the document's own history,
+// which holds the pastes that come through the pasteboard as well as the person's typing; the
+// editor keeps none of its own.
 class SimulatedPagesWindow : public QWidget {
     Q_OBJECT
 public:
     SimulatedPagesWindow(SimulatedPages& pages, SimulatedDesktop& desktop, QWidget* parent = nullptr);
 
     QPlainTextEdit* editor() const { return m_editor; }
+    QAction* undoAction() const { return m_undo; }
+    QAction* redoAction() const { return m_redo; }
     // The stand-in for the system's 손쉬운 사용 list: one switch that grants or withdraws the
     // simulated desktop's Accessibility trust. Hidden until the program asks to open that list.
     QCheckBox* accessibilitySwitch() const { return m_accessibility; }
@@ -61,6 +68,8 @@ private:
     QPlainTextEdit* m_editor;
     QLabel* m_title;
     QCheckBox* m_accessibility;
+    QAction* m_undo;
+    QAction* m_redo;
     bool m_updating = false;
     bool m_editPending = false;  // the editor changed and the document has not taken it yet
     QString m_shown;             // the editor's text as the document last gave it

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QDir>
 #include <QLocalServer>
+#include <QLocalSocket>
 #include <QLockFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -151,6 +152,66 @@ TEST_F(SingleInstanceStartTest, ARunningCopyThatDoesNotAnswerIsReportedInKorean)
     EXPECT_EQ(alerts.shown[0].buttons,
               (QList<AlertButton>{{QStringLiteral("확인"), AlertButton::Role::defaultAction}}));
     EXPECT_EQ(files(), held);
+}
+
+// A copy that was stopped (SIGSTOP) does not answer, and the start says so; when the copy is
+// continued and answers after all, or ends, the alert's advice is wrong: the alert goes, and the
+// start ends as one that found the copy running, or runs in place of the copy that ended.
+TEST_F(SingleInstanceStartTest, TheAlertGoesWhenTheStoppedCopyAnswersAfterAll) {
+    for (const bool continued : {true, false}) {
+        SCOPED_TRACE(continued ? "the copy is continued" : "the copy ends");
+        errors.clear();
+        alerts.shown.clear();
+        alerts.withdrawn = 0;
+        QDir().mkpath(QFileInfo(locations().lockFile).path());
+        QLockFile lock(locations().lockFile);
+        ASSERT_TRUE(lock.tryLock(0));
+        auto stopped = std::make_unique<QLocalServer>();
+        ASSERT_TRUE(stopped->listen(locations().serverName));
+        QFile address(locations().addressFile);
+        ASSERT_TRUE(address.open(QIODevice::WriteOnly));
+        address.write(QFile::encodeName(locations().serverName) + '\n');
+        address.close();
+
+        alerts.holdNext();
+        const auto second = begin(false);
+        const auto decided = [&second] { return second->has_value(); };
+        EXPECT_FALSE(test::pumpAdvancing(queue, decided, SingleInstanceStart::kAnswerWaitSeconds + 20));
+        EXPECT_EQ(alerts.shown.size(), 1);
+        EXPECT_TRUE(alerts.hasOpenAlert());
+        EXPECT_EQ(errors.size(), 1);
+
+        if (continued) {
+            // Its server takes the requests that waited, and those that come, and answers them.
+            const auto answer = [&stopped] {
+                while (QLocalSocket* socket = stopped->nextPendingConnection()) {
+                    QObject::connect(socket, &QLocalSocket::readyRead, socket, [socket] {
+                        if (socket->readAll().contains(SingleInstance::kRaiseRequest))
+                            socket->write(SingleInstance::kRaiseAnswer);
+                    });
+                    if (socket->bytesAvailable() > 0) emit socket->readyRead();
+                }
+            };
+            QObject::connect(stopped.get(), &QLocalServer::newConnection, answer);
+            answer();
+        } else {
+            stopped.reset();
+            lock.unlock();
+        }
+        EXPECT_TRUE(test::pumpAdvancing(queue, decided, 1));
+        EXPECT_FALSE(alerts.hasOpenAlert());
+        EXPECT_EQ(alerts.withdrawn, 1);
+        EXPECT_EQ(alerts.shown.size(), 1);
+        ASSERT_TRUE(*second);
+        if (continued) {
+            EXPECT_EQ((*second)->exitCode, std::optional(0));
+        } else {
+            EXPECT_FALSE((*second)->exitCode.has_value());
+            ASSERT_NE((*second)->instance, nullptr);
+            EXPECT_TRUE((*second)->instance->isListening());
+        }
+        EXPECT_EQ(errors.size(), 1);
+    }
 }
 
 // Starts while the first is still starting (its window not there yet, which takes long on

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QDialog>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -291,4 +293,133 @@ TEST(SimulatedPagesWindow, ShowsTheDocumentsLook) {
     QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(s.pages().text(), document.string());
     expectLooks("after an undo");
+}
+
+namespace {
+
+// What a step of the undo test does: a paste that comes through the pasteboard (as the
+// program's writes do), or the person's selecting, typing and pasting in the editor.
+struct Act {
+    enum Kind { select, type, paste, personPastes } kind;
+    TextRange range{};  // what `select` selects, in the document's units
+    QString text{};     // what `type` types and `paste` pastes
+};
+
+// The document, its look, its selection and what the editor shows of them, at one moment.
+struct Seen {
+    AttributedString content;
+    TextRange selection;
+};
+
+Seen seen(TestServices& s, const QPlainTextEdit* editor) {
+    // The editor's text and selection follow the document's.
+    const QTextCursor cursor = editor->textCursor();
+    EXPECT_EQ(editor->document()->toRawText().size(),
+              s.pages().text().size() - s.pages().text().count(QStringLiteral("\r\n")));
+    EXPECT_LE(cursor.selectionStart(), cursor.selectionEnd());
+    return {s.pages().content(), s.pages().selection()};
+}
+
+void act(TestServices& s, SimulatedPagesWindow& window, const Act& a) {
+    switch (a.kind) {
+    case Act::select:
+        s.pages().setSelection(a.range);
+        break;
+    case Act::type:
+        QTest::keyClicks(window.editor(), a.text);
+        break;
+    case Act::paste:
+        s.pasteboard().clearContents();
+        s.pasteboard().writeItems({{{PasteboardType::plainText, a.text.toUtf8()}}});
+        s.desktop().postCommandKey(s.pages().processIdentifier(), kVirtualKeyV);
+        s.queue().runUntilIdle();
+        break;
+    case Act::personPastes:
+        QGuiApplication::clipboard()->setText(a.text);
+        QTest::keyClick(window.editor(), Qt::Key_V, Qt::ControlModifier);
+        break;
+    }
+}
+
+}  // namespace
+
+// Every write that comes through the pasteboard, and every run of the person's typing, is one
+// step of the document's history: Ctrl+Z takes the steps back one by one to the document as it
+// was, its look and selection included, and Ctrl+Shift+Z puts them back; what the document says
+// of itself (what the transport reads) is what the editor shows at every step.
+TEST(SimulatedPagesWindow, UndoesAndRedoesEachWriteAndEachRunOfTyping) {
+    const Color blue = Color::srgb(0, 0, 1);
+    AttributedString styled(QStringLiteral("굵게"), {{attr::font, font(QStringLiteral("DejaVu Serif"), 14, Font::boldTrait)}});
+    styled.append(QStringLiteral("빨강"), {{attr::foregroundColor, kRed}});
+    styled.append(QStringLiteral("파랑 끝"), {{attr::foregroundColor, blue}});
+    struct Case {
+        const char* name;
+        AttributedString document;
+        QList<Act> acts;
+        QList<TextRange> selections;  // after each undo, from the last act back to the first
+    } cases[] = {
+        {"a paste at the caret", withRed(QStringLiteral("가나다"), {1, 1}),
+         {{Act::select, {1, 0}}, {Act::paste, {}, QStringLiteral("XY")}},
+         {{1, 0}}},
+        {"a paste over a selection across styled runs", styled,
+         {{Act::select, {1, 5}}, {Act::paste, {}, QStringLiteral("대신")}},
+         {{1, 5}}},
+        {"a paste after typing, the typing with a Return in it", withRed(QStringLiteral("첫 줄"), {0, 1}),
+         {{Act::select, {3, 0}}, {Act::type, {}, QStringLiteral("ab\rcd")}, {Act::paste, {}, QStringLiteral("[붙임]")}},
+         {{8, 0}, {3, 0}}},
+        {"typing over a selection, then a paste over an emoji after CRLF",
+         withRed(QStringLiteral("a\r\nb\U0001F600c"), {3, 3}),
+         {{Act::select, {0, 1}}, {Act::type, {}, QStringLiteral("xyz")}, {Act::select, {6, 2}},
+          {Act::paste, {}, QStringLiteral("\r\n가")}},
+         {{6, 2}, {0, 1}}},
+        {"two runs of typing apart are two steps", withRed(QStringLiteral("0123456789")),
+         {{Act::select, {2, 0}}, {Act::type, {}, QStringLiteral("ab")}, {Act::select, {8, 0}},
+          {Act::type, {}, QStringLiteral("cd")}},
+         {{8, 0}, {2, 0}}},
+        {"typing after the caret went elsewhere and came back is a new run", withRed(QStringLiteral("0123")),
+         {{Act::select, {4, 0}}, {Act::type, {}, QStringLiteral("ab")}, {Act::select, {0, 2}}, {Act::select, {6, 0}},
+          {Act::type, {}, QStringLiteral("cd")}},
+         {{6, 0}, {4, 0}}},
+        {"backspacing past where the typing began stays in its run", withRed(QStringLiteral("abcd")),
+         {{Act::select, {4, 0}}, {Act::type, {}, QStringLiteral("xy\b\b\b")}},
+         {{3, 1}}},
+        {"the person's own paste after typing is a step of its own", withRed(QStringLiteral("ab")),
+         {{Act::select, {2, 0}}, {Act::type, {}, QStringLiteral("cd")}, {Act::personPastes, {}, QStringLiteral("EF")},
+          {Act::type, {}, QStringLiteral("g")}},
+         {{6, 0}, {4, 0}, {2, 0}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestServices s;
+        SimulatedPages::Window window;
+        window.content = c.document;
+        s.pages().addWindow(window);
+        s.pages().setFormat(SimulatedPages::Format::plainText());
+        SimulatedPagesWindow shown(s.pages(), s.desktop());
+        shown.show();
+        QPlainTextEdit* editor = shown.editor();
+
+        QList<Seen> steps{seen(s, editor)};
+        for (const Act& a : c.acts) {
+            act(s, shown, a);
+            if (a.kind != Act::select) steps.append(seen(s, editor));
+        }
+        EXPECT_FALSE(shown.redoAction()->isEnabled());
+        for (qsizetype back = steps.size() - 2; back >= 0; --back) {
+            ASSERT_TRUE(shown.undoAction()->isEnabled()) << back;
+            QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+            EXPECT_EQ(s.pages().text(), steps[back].content.string()) << back;
+            EXPECT_TRUE(s.pages().content() == steps[back].content) << back;
+            EXPECT_EQ(s.pages().selection(), c.selections[steps.size() - 2 - back]) << back;
+            seen(s, editor);
+        }
+        EXPECT_FALSE(shown.undoAction()->isEnabled());
+        EXPECT_TRUE(s.pages().content() == c.document);
+        for (qsizetype forward = 1; forward < steps.size(); ++forward) {
+            QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+            EXPECT_TRUE(s.pages().content() == steps[forward].content) << forward;
+            EXPECT_EQ(s.pages().selection(), steps[forward].selection) << forward;
+        }
+        EXPECT_FALSE(shown.redoAction()->isEnabled());
+    }
 }
