@@ -253,14 +253,35 @@ void SermonMaterialsView::scrollToPreview() {
     QEvent request(QEvent::LayoutRequest);
     QCoreApplication::sendEvent(m_scroll, &request);
     QScrollBar* bar = m_scroll->verticalScrollBar();
-    const int target = std::clamp(m_anchor->mapTo(m_column, QPoint(0, 0)).y(), bar->minimum(), bar->maximum());
+    const int target = previewScrollTarget();
     if (m_scrollAnimation) m_scrollAnimation->stop();
-    else m_scrollAnimation = new QPropertyAnimation(bar, "value", this);
+    else {
+        m_scrollAnimation = new QPropertyAnimation(bar, "value", this);
+        // What came in while it glided (the search just made among the recent ones) moved the
+        // page's parts: the glide ends where they stand now.
+        connect(m_scrollAnimation, &QAbstractAnimation::finished, this, [this] {
+            m_scroll->verticalScrollBar()->setValue(previewScrollTarget());
+        });
+    }
     m_scrollAnimation->setDuration(kScrollMilliseconds);
     m_scrollAnimation->setEasingCurve(QEasingCurve::InOutQuad);
     m_scrollAnimation->setStartValue(bar->value());
     m_scrollAnimation->setEndValue(target);
     m_scrollAnimation->start();
+}
+
+int SermonMaterialsView::previewScrollTarget() const {
+    int target = m_anchor->mapTo(m_column, QPoint(0, 0)).y();
+    // The control the person used for the preview (the field, a tile below the card) stays whole
+    // in view, with its ring: the card's top gives way where both do not fit.
+    if (const QWidget* focused = window()->focusWidget(); focused && m_column->isAncestorOf(focused)) {
+        const QRect place = QRect(focused->mapTo(m_column, QPoint(0, 0)), focused->size())
+                                .adjusted(0, -kFocusRingReach, 0, kFocusRingReach);
+        target = std::max(target, place.bottom() + 1 - m_scroll->viewport()->height());
+        target = std::min(target, place.top());
+    }
+    const QScrollBar* bar = m_scroll->verticalScrollBar();
+    return std::clamp(target, bar->minimum(), bar->maximum());
 }
 
 void SermonMaterialsView::showEvent(QShowEvent* event) {

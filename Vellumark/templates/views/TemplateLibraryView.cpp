@@ -194,12 +194,17 @@ TemplateCard* TemplateLibraryView::card(const QUuid& templateID) const {
 
 void TemplateLibraryView::refreshHeader() {
     auto* row = static_cast<QHBoxLayout*>(m_headerRow->layout());
+    // Choosing a folder from the save button's menu makes the button anew: the person's focus
+    // goes on to the new one. It leaves the old one first, so hiding it moves it nowhere else.
+    const bool focused = m_saveButton && window()->focusWidget() == m_saveButton;
+    if (focused) m_saveButton->clearFocus();
     retire(m_header);
     retire(m_saveButton);
     m_header = new HeaderHost(TemplateLibraryRules::templateLibraryTitle(m_state), TemplateLibraryRules::kSubtitle);
     row->insertWidget(0, m_header);
     m_saveButton = saveTemplateButton(m_state, m_controller);
     row->insertWidget(1, m_saveButton, 0, Qt::AlignTop);
+    if (focused) m_saveButton->setFocus(Qt::OtherFocusReason);
 }
 
 void TemplateLibraryView::refreshBanner() {
