@@ -78,22 +78,24 @@ bool belongsTo(const QWidget* window, const QWidget* widget) {
     return false;
 }
 
-// Gives the focus back to what opened a dialog once the dialog is hidden: the same control, or,
-// where it is gone, what the fallback names.
+// What opened a dialog, to give the focus back to once the dialog is taken away: the same
+// control, or, where it is gone, what the fallback names.
 class FocusReturn : public QObject {
 public:
+    static inline const QString kName = QStringLiteral("focusReturn");
+
     FocusReturn(QDialog* dialog, QWidget* window, std::function<void()> fallback)
         : QObject(dialog), m_fallback(std::move(fallback)) {
+        setObjectName(kName);
         // A control of a sheet under it, or of the window.
         QWidget* focused = QApplication::focusWidget();
         m_opener = focused && belongsTo(window, focused) ? focused : window->focusWidget();
         if (m_opener) m_openerWindow = m_opener->window();
-        dialog->installEventFilter(this);
     }
 
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Hide && watched == parent()) giveBack();
-        return QObject::eventFilter(watched, event);
+    static void giveBack(const QDialog* dialog) {
+        if (auto* back = static_cast<FocusReturn*>(dialog->findChild<QObject*>(kName, Qt::FindDirectChildrenOnly)))
+            back->giveBack();
     }
 
 private:
@@ -206,6 +208,7 @@ void PresentedDialogs::bind(StateSlice& slice, const QString& field,
         if (!self) return;
         if (QDialog* dialog = self->m_dialogs.take(field)) {
             dialog->hide();
+            FocusReturn::giveBack(dialog);
             dialog->deleteLater();
         }
     };

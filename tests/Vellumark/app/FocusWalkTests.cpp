@@ -43,23 +43,8 @@ class FocusWalkTest : public ::testing::TestWithParam<Appearance>, protected tes
 protected:
     FocusWalkTest() : KeyboardWindow(GetParam().palette()) {}
 
-    // The templates screen while it is shown.
-    TemplateLibraryView* templatesScreen() {
-        auto* screen = window->contentView()->workspace()->findChild<TemplateLibraryView*>();
-        return screen && screen->isVisible() ? screen : nullptr;
-    }
-    // Tab from the header's first stop round the whole window. The templates screen's title row
-    // reads with the header, before the sidebar beside it.
-    test::FocusWalk walkWindow(const QString& pictures) {
-        ContentView& view = *window->contentView();
-        test::FocusWalkOptions options;
-        options.regions = {header(), view.workspace(), view.statusBar()};
-        if (TemplateLibraryView* templates = templatesScreen()) options.regions.insert(1, templates->saveButton());
-        options.picturesPrefix = picturesPrefix(pictures);
-        const QList<QWidget*> first = viewParts::tabStops(header());
-        EXPECT_FALSE(first.isEmpty());
-        return first.isEmpty() ? test::FocusWalk{} : test::walkTabOrder(window.get(), first.first(), options);
-    }
+    TemplateLibraryView* templatesScreen() { return shown<TemplateLibraryView>(); }
+    test::FocusWalk walkWindow(const QString& pictures) { return KeyboardWindow::walkWindow(picturesPrefix(pictures)); }
     // Where a walk keeps a picture of each stop: under VELLUMARK_VIEW_PICTURES, when it is set.
     QString picturesPrefix(const QString& name) const {
         const QString folder = qEnvironmentVariable("VELLUMARK_VIEW_PICTURES");

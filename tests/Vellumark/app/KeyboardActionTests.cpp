@@ -7,10 +7,13 @@
 
 #include <QDialog>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPropertyAnimation>
 #include <QScrollArea>
 #include <QTemporaryDir>
+#include <QTextEdit>
 #include <QTimer>
+#include <QToolButton>
 
 #include "Vellumark/doctrine/views/PagesDoctrineDisciplineView.h"
 #include "Vellumark/settings/views/PagesBaseResourceSettingsView.h"
@@ -21,6 +24,7 @@
 #include "Vellumark/templates/views/TemplateCardView.h"
 #include "Vellumark/templates/views/TemplateLibraryView.h"
 #include "Vellumark/templates/views/TemplatePresentations.h"
+#include "Vellumark/tools/ToolPalette.h"
 #include "tests/Vellumark/app/KeyboardWindow.h"
 #include "tests/doctrinecore/fixtures/DataPackBuilder.h"
 
@@ -231,6 +235,42 @@ TEST_F(KeyboardActionTest, APreviewLeavesTheFocusedControlInView) {
         EXPECT_EQ(focused(), picker->numberTile(1));
         EXPECT_TRUE(shownWhole(screen, picker->numberTile(1)));
     }
+}
+
+// Every stop shows the ring, also the multi-line ones whose caret alone would show the focus:
+// the body of a passage's preview, and "설명" of a tool's "이름·설명 변경".
+TEST_F(KeyboardActionTest, MultiLineTextsShowTheRingLikeEveryStop) {
+    SermonMaterialsView* screen = worshipMaterials(SermonMaterialKind::bible);
+    ASSERT_NE(screen, nullptr);
+    screen->inputCard(SermonMaterialKind::bible)->field()->setFocus(Qt::TabFocusReason);
+    type(u"요3:16-17"_s);
+    press(Qt::Key_Return);
+    endGlide(screen);
+    ASSERT_NE(screen->previewCard(), nullptr);
+    auto* body = screen->previewCard()->findChild<QWidget*>(u"sermonBiblePreviewText"_s);
+    ASSERT_NE(body, nullptr);
+    const test::FocusWalk walk = walkWindow();
+    EXPECT_TRUE(walk.faults.isEmpty()) << walk.report();
+    EXPECT_TRUE(walk.indexOf(test::focusWalkName(body)) >= 0) << walk.report();
+
+    showMode(MainMode::editingTools);
+    session().editingTools.setEditingToolScope(ToolPalette::kScopeAll);
+    settle();
+    auto* menuButton = window->findChild<QToolButton*>(u"toolCardMenu"_s);
+    ASSERT_NE(menuButton, nullptr);
+    ASSERT_TRUE(tabTo(menuButton));
+    chooseInNextMenu(u"이름·설명 변경"_s);
+    press(Qt::Key_Space);
+    auto* sheet = window->findChild<QDialog*>(u"editingLocalToolDialog"_s);
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(sheet->isVisible());
+    const QList<QWidget*> stops = viewParts::tabStops(sheet);
+    ASSERT_FALSE(stops.isEmpty());
+    const test::FocusWalk sheetWalk = test::walkTabOrder(sheet, stops.first());
+    EXPECT_TRUE(sheetWalk.faults.isEmpty()) << sheetWalk.report();
+    EXPECT_TRUE(std::ranges::any_of(sheetWalk.stops, [](const test::FocusWalkStop& stop) {
+        return qobject_cast<QPlainTextEdit*>(stop.widget) || qobject_cast<QTextEdit*>(stop.widget);
+    })) << sheetWalk.report();
 }
 
 }  // namespace

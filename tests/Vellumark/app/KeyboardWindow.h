@@ -13,8 +13,10 @@
 
 #include "Vellumark/app/WorkspaceWindow.h"
 #include "Vellumark/common/views/ViewParts.h"
+#include "Vellumark/common/views/WorkspaceStatusBar.h"
 #include "Vellumark/templates/TemplateLibraryCodec.h"
 #include "Vellumark/templates/TemplateLibraryStore.h"
+#include "Vellumark/templates/views/TemplateLibraryView.h"
 #include "platform/core/Files.h"
 #include "platform/desktop/SystemEvents.h"
 #include "suitekit/OrvelBaseResourcePack.h"
@@ -135,6 +137,19 @@ public:
             QCoreApplication::sendEvent(focused, &up);
         }
         settle();
+    }
+    // Tab from the header's first stop round the whole window, keeping a picture of each stop
+    // under `picturesPrefix` when it is given. The templates screen's title row reads with the
+    // header, before the sidebar beside it.
+    FocusWalk walkWindow(const QString& picturesPrefix = {}) {
+        ContentView& view = *window->contentView();
+        FocusWalkOptions options;
+        options.regions = {header(), view.workspace(), view.statusBar()};
+        if (auto* templates = shown<TemplateLibraryView>()) options.regions.insert(1, templates->saveButton());
+        options.picturesPrefix = picturesPrefix;
+        const QList<QWidget*> first = viewParts::tabStops(header());
+        EXPECT_FALSE(first.isEmpty());
+        return first.isEmpty() ? FocusWalk{} : walkTabOrder(window.get(), first.first(), options);
     }
     static QWidget* focused() { return QApplication::focusWidget(); }
     // The focused control's name, for a failure message.
