@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "Vellumark/calendar/views/VLTopReadingCompactView.h"
 #include "Vellumark/doctrine/views/PagesDoctrineDisciplineView.h"
 #include "Vellumark/settings/views/PagesBaseResourceSettingsView.h"
 #include "Vellumark/settings/views/SettingsPresentations.h"
@@ -99,7 +100,7 @@ TEST_F(KeyboardActionTest, TheWorshipMaterialsInsertKeepsTheFocusForTheNextSpace
     press(Qt::Key_Tab);
     ASSERT_EQ(focused(), card->insertButton());
     press(Qt::Key_Space);
-    EXPECT_EQ(t.pages().text().count(u"요한복음 3장 16절 말씀"_s), 1) << t.pages().text().toStdString();
+    EXPECT_EQ(t.pages().text().count(u"요한복음 3장 16절 말씀"_s), 1) << t.pages().text().toStdString() << session().status.status().toStdString();
     EXPECT_EQ(focused(), card->insertButton()) << focusedName();
     press(Qt::Key_Space);
     EXPECT_EQ(t.pages().text().count(u"요한복음 3장 16절 말씀"_s), 2) << t.pages().text().toStdString();
@@ -271,6 +272,44 @@ TEST_F(KeyboardActionTest, MultiLineTextsShowTheRingLikeEveryStop) {
     EXPECT_TRUE(std::ranges::any_of(sheetWalk.stops, [](const test::FocusWalkStop& stop) {
         return qobject_cast<QPlainTextEdit*>(stop.widget) || qobject_cast<QTextEdit*>(stop.widget);
     })) << sheetWalk.report();
+}
+
+// The header's verse is a stop of the header, in reading order, with the ring. The menu key (or
+// Shift+F10) opens its menu at the verse, whose "다른 말씀" brings another verse; Return opens its
+// editor, where Tab leaves the text for the translation switch, which the arrows turn; Escape
+// closes the editor, and the focus is on the verse again.
+TEST_F(KeyboardActionTest, TheHeaderVerseIsReachedAndUsedByTheKeyboard) {
+    auto* verse = header()->findChild<TopReadingVerseArea*>();
+    ASSERT_NE(verse, nullptr);
+    const test::FocusWalk walk = walkWindow();
+    EXPECT_TRUE(walk.faults.isEmpty()) << walk.report();
+    const qsizetype verseStop = walk.indexOf(test::focusWalkName(verse));
+    ASSERT_GE(verseStop, 0) << walk.report();
+    EXPECT_GT(verseStop, walk.indexOf(test::focusWalkName(window->contentView()->navigation()->button(MainMode::templates))))
+        << walk.report();
+
+    verse->setFocus(Qt::TabFocusReason);
+    const QString shown = session().calendarHeader.headerBibleReading().verse.reference;
+    chooseInNextMenu(VLTopReadingCompactView::kChooseAnotherTitle);
+    press(Qt::Key_F10, Qt::ShiftModifier);
+    EXPECT_NE(session().calendarHeader.headerBibleReading().verse.reference, shown);
+    EXPECT_EQ(window->focusWidget(), verse);
+    activateAgain();  // the menu, a window of its own, has gone
+
+    press(Qt::Key_Return);
+    auto* editor = window->findChild<TopReadingEditor*>();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(editor->isVisible());
+    EXPECT_EQ(focused(), editor->textEditor());
+    const QString draft = editor->draft();
+    for (int press = 0; press < 10 && focused() != editor->translationPicker(); ++press) this->press(Qt::Key_Tab);
+    ASSERT_EQ(focused(), editor->translationPicker()) << focusedName();
+    EXPECT_EQ(editor->draft(), draft);
+    press(Qt::Key_Down);
+    EXPECT_EQ(session().calendarHeader.headerBibleTranslationRawValue(), u"NIV"_s);
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(window->findChild<TopReadingEditor*>() && window->findChild<TopReadingEditor*>()->isVisible());
+    EXPECT_EQ(focused(), verse) << focusedName();
 }
 
 }  // namespace

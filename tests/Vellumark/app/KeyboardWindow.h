@@ -12,6 +12,7 @@
 #include <QTimeZone>
 
 #include "Vellumark/app/WorkspaceWindow.h"
+#include "Vellumark/calendar/HeaderBibleReading.h"
 #include "Vellumark/common/views/ViewParts.h"
 #include "Vellumark/common/views/WorkspaceStatusBar.h"
 #include "Vellumark/templates/TemplateLibraryCodec.h"
@@ -46,26 +47,51 @@ inline void writeWindowLibrary(const QString& root) {
     ASSERT_TRUE(Files::writeAtomically(path, TemplateLibraryCodec::encode(folders, created).value()));
 }
 
-// An installed base pack with a Bible of two books (요한복음 3 among them), hymns 1 to 30 and
-// one responsive reading, as the worship materials read it at start.
+// A Bible in one translation: every verse the header may show, 창세기 1 and 요한복음 3 whole.
+inline QByteArray windowBible(const QString& translation) {
+    QMap<QString, QMap<QString, QJsonObject>> books;  // book, chapter, verses
+    const auto add = [&](const QString& book, int chapter, int verse) {
+        books[book][QString::number(chapter)].insert(
+            QString::number(verse), QStringLiteral("%1 %2 %3장 %4절 말씀").arg(translation, book).arg(chapter).arg(verse));
+    };
+    for (const QString& reference : headerBibleVerseReferences()) {
+        const QString book = reference.section(u' ', 0, -2);
+        const QString place = reference.section(u' ', -1);
+        add(book, place.section(u':', 0, 0).toInt(), place.section(u':', 1).toInt());
+    }
+    for (int verse = 1; verse <= 31; ++verse) add(QStringLiteral("창세기"), 1, verse);
+    for (int verse = 1; verse <= 36; ++verse) add(QStringLiteral("요한복음"), 3, verse);
+    QJsonArray bookList;
+    qint64 total = 0;
+    for (auto book = books.cbegin(); book != books.cend(); ++book) {
+        QJsonObject chapters;
+        qint64 verses = 0;
+        for (auto chapter = book->cbegin(); chapter != book->cend(); ++chapter) {
+            chapters.insert(chapter.key(), chapter.value());
+            verses += chapter.value().size();
+        }
+        // The short names people type ("요3:16"); the others go by their whole names.
+        static const QHash<QString, QString> shortNames{{QStringLiteral("요한복음"), QStringLiteral("요")},
+                                                        {QStringLiteral("요한일서"), QStringLiteral("요일")}};
+        const QString shortName = shortNames.value(book.key(), book.key());
+        bookList.append(test::book(book.key(), shortName, chapters, verses));
+        total += verses;
+    }
+    return jsonBytes(bible(translation, bookList, total));
+}
+
+// An installed base pack with that Bible in 개역한글 and in the NIV, hymns 1 to 30 and one
+// responsive reading, as the worship materials and the header read them at start.
 inline void writeWindowSermonData(const QString& root) {
     const QString packs = root + QStringLiteral("/data/Vellumark/") + OrvelBaseResourcePack::kRootFolderName;
     const QString id = QStringLiteral("0A1B2C3D-4E5F-4061-8728-393A4B5C6D7E");
     ASSERT_TRUE(QDir().mkpath(packs + u'/' + id));
     ASSERT_TRUE(Files::writeAtomically(packs + QStringLiteral("/active"), id.toUtf8()));
-    QJsonObject john;
-    for (int verse = 1; verse <= 36; ++verse)
-        john.insert(QString::number(verse), QStringLiteral("요한복음 3장 %1절 말씀").arg(verse));
-    QJsonObject genesis;
-    for (int verse = 1; verse <= 31; ++verse)
-        genesis.insert(QString::number(verse), QStringLiteral("창세기 1장 %1절 말씀").arg(verse));
-    const QJsonArray books{book(QStringLiteral("창세기"), QStringLiteral("창"), {{QStringLiteral("1"), genesis}}, 31),
-                           book(QStringLiteral("요한복음"), QStringLiteral("요"), {{QStringLiteral("3"), john}}, 36)};
     QList<qint64> hymns;
     for (int number = 1; number <= 30; ++number) hymns << number;
     const QString pack = packs + u'/' + id + u'/';
-    ASSERT_TRUE(Files::writeAtomically(pack + QStringLiteral("BibleKoreanRevised.json"),
-                                       jsonBytes(bible(QStringLiteral("개역한글"), books, 67))));
+    ASSERT_TRUE(Files::writeAtomically(pack + QStringLiteral("BibleKoreanRevised.json"), windowBible(QStringLiteral("개역한글"))));
+    ASSERT_TRUE(Files::writeAtomically(pack + QStringLiteral("BibleNIV.json"), windowBible(QStringLiteral("NIV"))));
     ASSERT_TRUE(Files::writeAtomically(pack + QStringLiteral("Hymns.json"), hymnsJson(hymns)));
     ASSERT_TRUE(Files::writeAtomically(pack + QStringLiteral("ResponsiveReadings.json"), readingsJson({1})));
 }
