@@ -169,6 +169,8 @@ TemplateLibraryView::TemplateLibraryView(TemplateLibraryState& state, TemplateLi
         if (headerFields.contains(field)) refreshHeader();
         if (field == QLatin1String("libraryIssue") || field == QLatin1String("libraryHasUnsavedChanges"))
             refreshBanner();
+        // An empty list says what the banner says.
+        if (field == QLatin1String("libraryHasUnsavedChanges") && m_entries.isEmpty()) refreshList();
         if (listFields.contains(field)) refreshList(true);
         if (cardFields.contains(field)) refreshList();
         // Only a screen with nothing listed says whether the library is still being read.
@@ -219,10 +221,10 @@ void TemplateLibraryView::refreshBanner() {
 void TemplateLibraryView::refreshList(bool keepSameCards) {
     QList<TemplateSearchEntry> entries = m_controller.visibleTemplateEntries();
     const QString& search = m_state.templateSearchText();
-    // No count for a library not read yet: it is not a library of none.
-    const bool reading = TemplateLibraryRules::libraryIsBeingRead(m_state);
-    m_count->setText(reading ? QString() : QString::number(entries.size()) + TemplateLibraryRules::kCountSuffix);
-    m_searchMark->setVisible(!reading && !search.isEmpty());
+    // No count for a library not read (yet, or at all): it is not a library of none.
+    const bool known = TemplateLibraryRules::libraryCountsAreKnown(m_state);
+    m_count->setText(known ? QString::number(entries.size()) + TemplateLibraryRules::kCountSuffix : QString());
+    m_searchMark->setVisible(known && !search.isEmpty());
     m_clearRecents->setVisible(TemplateLibraryRules::offersClearingRecents(m_state));
 
     // Another scope or folder starts at the top; a change within one keeps the place.
