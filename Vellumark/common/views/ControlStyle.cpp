@@ -26,6 +26,8 @@ QColor mixed(const QColor& a, const QColor& b, qreal share) {
 
 // The corners of the ring around a list's focused row.
 constexpr qreal kFocusedRowRadius = 6;
+// The corners of a prominent button, those of the ring around it.
+constexpr qreal kProminentRadius = viewParts::kCommonFocusRingRadius;
 
 bool keyboardFocused(const QStyleOption* option) {
     return (option->state & QStyle::State_HasFocus) && (option->state & QStyle::State_KeyboardFocusChange);
@@ -110,6 +112,22 @@ void ProgramStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* o
     if (element == PE_FrameFocusRect && (option->state & State_Item) &&
         qobject_cast<const QAbstractItemView*>(widget)) {
         viewParts::paintFocusRing(*painter, QRectF(option->rect), kFocusedRowRadius, option->palette);
+        return;
+    }
+    // A prominent button: filled with its colour as it is (the built-in style lightens and
+    // greys a button's colour, which leaves an accent button as pale as a disabled one), darker
+    // while pressed; its disabled colour is its faded one.
+    if (element == PE_PanelButtonCommand && widget && widget->property(viewParts::kProminentProperty).toBool()) {
+        QColor fill = option->palette.color(QPalette::Button);
+        if (option->state & State_Sunken) fill = fill.darker(115);
+        else if ((option->state & State_MouseOver) && (option->state & State_Enabled)) fill = fill.lighter(106);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(QPen(fill.darker(118), 1));
+        painter->setBrush(fill);
+        painter->drawRoundedRect(QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5), kProminentRadius,
+                                 kProminentRadius);
+        painter->restore();
         return;
     }
     // A control that carries the program's ring shows its focus by the ring alone: the built-in

@@ -157,6 +157,8 @@ QPushButton* plainButton(const QString& text, const QString& objectName, const Q
 QPushButton* prominentButton(const QString& text, const QString& objectName, Tint tint) {
     auto* button = new QPushButton(text);
     if (!objectName.isEmpty()) button->setObjectName(objectName);
+    // The program's style fills it with its colour as it is, which the built-in style pales.
+    button->setProperty(kProminentProperty, true);
     button->setAutoDefault(false);
     showsFocusRing(button);
     QPalette palette = button->palette();

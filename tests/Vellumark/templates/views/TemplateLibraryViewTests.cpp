@@ -688,6 +688,39 @@ TEST(TemplateLibraryViewTest, OnlyTheCardsInViewAndAMarginExist) {
     EXPECT_EQ(s.cardNames(), QStringList{QStringLiteral("템플릿 0")});
 }
 
+// The list's scroll bar shows only while there is more than the view holds, and the cards take
+// the width it leaves them.
+TEST(TemplateLibraryViewTest, TheListsScrollBarShowsOnlyWhenThereIsMore) {
+    QList<SavedTemplate> many;
+    for (int i = 0; i < 30; ++i) many.append(makeTemplate(100 + i, QStringLiteral("템플릿 %1").arg(i)));
+    TemplateScreen s({makeFolder(1, QStringLiteral("폴더"), many),
+                      makeFolder(2, QStringLiteral("하나"), {makeTemplate(7, QStringLiteral("하나뿐"))})});
+    s.window.show();
+    // The bar comes and goes as its area hears of the new range, a turn later.
+    const auto shown = [] {
+        TemplateScreen::settle();
+        QCoreApplication::processEvents();
+    };
+    shown();
+    LazyColumn& list = *s.view->cardList();
+    const auto cardsFillTheView = [&list] {
+        for (const auto& [index, card] : list.builtRows())
+            if (card->width() != list.viewport()->width()) return false;
+        return !list.builtRows().isEmpty();
+    };
+    EXPECT_TRUE(list.verticalScrollBar()->isVisible());
+    EXPECT_TRUE(cardsFillTheView());
+    s.controller.selectFolder(uuidFor(2));
+    shown();
+    ASSERT_EQ(s.view->cards().size(), 1);
+    EXPECT_FALSE(list.verticalScrollBar()->isVisible());
+    EXPECT_TRUE(cardsFillTheView());
+    s.controller.selectFolder(uuidFor(1));
+    shown();
+    EXPECT_TRUE(list.verticalScrollBar()->isVisible());
+    EXPECT_TRUE(cardsFillTheView());
+}
+
 }  // namespace
 }  // namespace vm
 
