@@ -147,7 +147,7 @@ void DoctrineDisciplineModel::show(const ContentUnitID& unitID, const ContentUni
                 break;
         }
     }
-    requestScroll(target, exactBlock, offset);
+    requestScroll(target, exactBlock, offset, !position && match);
     setTab(DoctrineReaderTab::reader);
     setLibraryTitle(unitID, unit.hierarchyDisplayPath());
 
@@ -195,7 +195,7 @@ std::optional<DoctrineLastReadPosition> DoctrineDisciplineModel::normalized(
 
 void DoctrineDisciplineModel::requestScroll(const std::optional<QString>& target,
                                             const std::optional<ContentBlockID>& rawTextBlock,
-                                            std::optional<qint64> originalUTF16Offset) {
+                                            std::optional<qint64> originalUTF16Offset, bool showsBlockStart) {
     ++m_readerRequestGeneration;
     if (!target) {
         setReaderScrollRequest(std::nullopt);
@@ -203,7 +203,8 @@ void DoctrineDisciplineModel::requestScroll(const std::optional<QString>& target
         return;
     }
     setReaderScrollRequest(
-        DoctrineReaderScrollRequest{m_readerRequestGeneration, *target, rawTextBlock, originalUTF16Offset});
+        DoctrineReaderScrollRequest{m_readerRequestGeneration, *target, rawTextBlock, originalUTF16Offset,
+                                    showsBlockStart});
 }
 
 void DoctrineDisciplineModel::scrollWillApply(qint64 generation) {
