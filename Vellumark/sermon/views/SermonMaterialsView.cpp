@@ -72,6 +72,7 @@ SermonMaterialsView::SermonMaterialsView(const SermonViewContext& context, QWidg
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_column = new VLScrollColumn(m_scroll);
     m_column->setObjectName(QStringLiteral("sermonMaterialsColumn"));
+    m_column->installEventFilter(this);
     m_column->setAutoFillBackground(true);
     QPalette canvas = m_column->palette();
     canvas.setColor(QPalette::Window, VellumarkDesign::canvas(canvas));
@@ -243,6 +244,17 @@ void SermonMaterialsView::refreshPreviewCard() {
     if (!m_card) return;
     m_card->setObjectName(QStringLiteral("sermon-preview-card"));
     addBuilt(static_cast<QVBoxLayout*>(m_cardHost->layout()), m_card);
+}
+
+bool SermonMaterialsView::eventFilter(QObject* watched, QEvent* event) {
+    // What came in above the input (a preview's card, the search just made among the recent
+    // ones) or went does not push the control the person is on (the button that wrote the
+    // passage, say) out of view: the page scrolls as little as shows it whole.
+    if (watched == m_column && event->type() == QEvent::Resize && isVisible()) {
+        QWidget* focused = window()->focusWidget();
+        if (focused && m_column->isAncestorOf(focused)) m_scroll->ensureWidgetVisible(focused, 0, kFocusRingReach);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void SermonMaterialsView::scrollToPreview() {

@@ -89,7 +89,8 @@ protected:
 };
 
 // Space on "Pages에 입력" writes the passage, and the focus stays on the button through the
-// writing, while the button is off: a second Space writes the passage again.
+// writing, while the button is off, and in view when the passage's preview comes in above it: a
+// second Space writes the passage again.
 TEST_F(KeyboardActionTest, TheWorshipMaterialsInsertKeepsTheFocusForTheNextSpace) {
     SermonMaterialsView* screen = worshipMaterials(SermonMaterialKind::bible);
     ASSERT_NE(screen, nullptr);
@@ -102,6 +103,9 @@ TEST_F(KeyboardActionTest, TheWorshipMaterialsInsertKeepsTheFocusForTheNextSpace
     press(Qt::Key_Space);
     EXPECT_EQ(t.pages().text().count(u"요한복음 3장 16절 말씀"_s), 1) << t.pages().text().toStdString() << session().status.status().toStdString();
     EXPECT_EQ(focused(), card->insertButton()) << focusedName();
+    // The passage's preview came in above the button, which stays in view.
+    ASSERT_NE(screen->previewCard(), nullptr);
+    EXPECT_TRUE(shownWhole(screen, card->insertButton()));
     press(Qt::Key_Space);
     EXPECT_EQ(t.pages().text().count(u"요한복음 3장 16절 말씀"_s), 2) << t.pages().text().toStdString();
     EXPECT_EQ(focused(), card->insertButton()) << focusedName();
