@@ -206,7 +206,10 @@ void TemplateLibraryView::refreshHeader() {
     row->insertWidget(0, m_header);
     m_saveButton = saveTemplateButton(m_state, m_controller);
     row->insertWidget(1, m_saveButton, 0, Qt::AlignTop);
-    if (focused) m_saveButton->setFocus(Qt::OtherFocusReason);
+    if (!focused) return;
+    // Shown at once: a window not active gives the focus only to a control on show.
+    m_saveButton->show();
+    m_saveButton->setFocus(Qt::OtherFocusReason);
 }
 
 void TemplateLibraryView::refreshBanner() {

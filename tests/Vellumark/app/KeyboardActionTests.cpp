@@ -42,7 +42,8 @@ void writeLibraryAndSermonData(const QString& root) {
 class KeyboardActionTest : public ::testing::Test, protected test::KeyboardWindow {
 protected:
     KeyboardActionTest() : KeyboardWindow(QApplication::palette(), writeLibraryAndSermonData) {
-        t.pages().addWindow({u"설교.pages"_s, u"file:///tmp/설교.pages"_s, QString(), {0, 0}});
+        // A document with its first words selected, as a template's capture takes them.
+        t.pages().addWindow({u"설교.pages"_s, u"file:///tmp/설교.pages"_s, u"주일 광고입니다"_s, {0, 5}});
     }
 
     // Chooses the entry of that title in the menu that the next key opens, with the keyboard.
@@ -127,6 +128,7 @@ TEST_F(KeyboardActionTest, TheTemplateSaveSheetGivesTheFocusBackToItsButton) {
     press(Qt::Key_Return);
     ASSERT_FALSE(sheet->isVisible());
     activateAgain();
+    EXPECT_EQ(session().status.status(), TemplateLibraryController::kCaptured);
     EXPECT_EQ(focused(), screen->saveButton()) << focusedName();
 }
 
@@ -151,7 +153,7 @@ TEST_F(KeyboardActionTest, ACardsRenameGivesTheFocusBackToItsMenuButton) {
     ASSERT_NE(card, nullptr);
     EXPECT_EQ(card->findChild<QLabel*>(u"templateName"_s)->text(), u"광고 2 수정"_s);
     EXPECT_EQ(focused(), card->manageButton()) << focusedName();
-    EXPECT_EQ(t.pages().text(), QString());
+    EXPECT_EQ(t.pages().text(), u"주일 광고입니다"_s);
 }
 
 // A chooser that a button opens takes the window away while it is open; the button is off until
