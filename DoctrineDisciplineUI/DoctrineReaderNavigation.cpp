@@ -202,9 +202,8 @@ void DoctrineDisciplineModel::requestScroll(const std::optional<QString>& target
         m_programmaticScrollGeneration.reset();
         return;
     }
-    setReaderScrollRequest(
-        DoctrineReaderScrollRequest{m_readerRequestGeneration, *target, rawTextBlock, originalUTF16Offset,
-                                    showsBlockStart});
+    setReaderScrollRequest(DoctrineReaderScrollRequest{m_readerRequestGeneration, *target, rawTextBlock,
+                                                       originalUTF16Offset, showsBlockStart});
 }
 
 void DoctrineDisciplineModel::scrollWillApply(qint64 generation) {

@@ -42,7 +42,9 @@ struct DoctrineReaderScrollRequest {
 
     bool isExact() const { return rawTextBlockID.has_value() && originalUTF16Offset.has_value(); }
 
-    auto fields() const { return std::tie(generation, targetID, rawTextBlockID, originalUTF16Offset, showsBlockStart); }
+    auto fields() const {
+        return std::tie(generation, targetID, rawTextBlockID, originalUTF16Offset, showsBlockStart);
+    }
     VM_DOCTRINE_VALUE_SEMANTICS(DoctrineReaderScrollRequest)
 };
 

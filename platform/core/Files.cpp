@@ -31,7 +31,8 @@ QString FileError::description() const {
     QString text;
     switch (kind) {
         case Kind::NotFound:
-            text = named + (isFolder ? QStringLiteral("폴더를 찾을 수 없습니다.") : QStringLiteral("파일을 찾을 수 없습니다."));
+            text = named + (isFolder ? QStringLiteral("폴더를 찾을 수 없습니다.")
+                                     : QStringLiteral("파일을 찾을 수 없습니다."));
             break;
         case Kind::NotRegularFile: text = named + QStringLiteral("항목은 일반 파일이 아니어서 열 수 없습니다."); break;
         case Kind::TooLarge: text = named + QStringLiteral("파일이 너무 커서 열 수 없습니다."); break;
@@ -54,7 +55,8 @@ QString FileError::description() const {
 QString FileError::technicalDetail() const {
     const QString what = [this] {
         switch (kind) {
-            case Kind::NotFound: return isFolder ? QStringLiteral("folder not found") : QStringLiteral("file not found");
+            case Kind::NotFound:
+                return isFolder ? QStringLiteral("folder not found") : QStringLiteral("file not found");
             case Kind::NotRegularFile: return QStringLiteral("not a regular file");
             case Kind::TooLarge: return QStringLiteral("file too large");
             case Kind::PermissionDenied: return QStringLiteral("permission denied");

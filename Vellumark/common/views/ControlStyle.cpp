@@ -117,10 +117,13 @@ void ProgramStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* o
     // A prominent button: filled with its colour as it is (the built-in style lightens and
     // greys a button's colour, which leaves an accent button as pale as a disabled one), darker
     // while pressed; its disabled colour is its faded one.
-    if (element == PE_PanelButtonCommand && widget && widget->property(viewParts::kProminentProperty).toBool()) {
+    if (element == PE_PanelButtonCommand && widget &&
+        widget->property(viewParts::kProminentProperty).toBool()) {
         QColor fill = option->palette.color(QPalette::Button);
-        if (option->state & State_Sunken) fill = fill.darker(115);
-        else if ((option->state & State_MouseOver) && (option->state & State_Enabled)) fill = fill.lighter(106);
+        if (option->state & State_Sunken)
+            fill = fill.darker(115);
+        else if ((option->state & State_MouseOver) && (option->state & State_Enabled))
+            fill = fill.lighter(106);
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
         painter->setPen(QPen(fill.darker(118), 1));

@@ -94,7 +94,8 @@ public:
     }
 
     static void giveBack(const QDialog* dialog) {
-        if (auto* back = static_cast<FocusReturn*>(dialog->findChild<QObject*>(kName, Qt::FindDirectChildrenOnly)))
+        if (auto* back =
+                static_cast<FocusReturn*>(dialog->findChild<QObject*>(kName, Qt::FindDirectChildrenOnly)))
             back->giveBack();
     }
 

@@ -252,7 +252,8 @@ bool SermonMaterialsView::eventFilter(QObject* watched, QEvent* event) {
     // passage, say) out of view: the page scrolls as little as shows it whole.
     if (watched == m_column && event->type() == QEvent::Resize && isVisible()) {
         QWidget* focused = window()->focusWidget();
-        if (focused && m_column->isAncestorOf(focused)) m_scroll->ensureWidgetVisible(focused, 0, kFocusRingReach);
+        if (focused && m_column->isAncestorOf(focused))
+            m_scroll->ensureWidgetVisible(focused, 0, kFocusRingReach);
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -271,9 +272,8 @@ void SermonMaterialsView::scrollToPreview() {
         m_scrollAnimation = new QPropertyAnimation(bar, "value", this);
         // What came in while it glided (the search just made among the recent ones) moved the
         // page's parts: the glide ends where they stand now.
-        connect(m_scrollAnimation, &QAbstractAnimation::finished, this, [this] {
-            m_scroll->verticalScrollBar()->setValue(previewScrollTarget());
-        });
+        connect(m_scrollAnimation, &QAbstractAnimation::finished, this,
+                [this] { m_scroll->verticalScrollBar()->setValue(previewScrollTarget()); });
     }
     m_scrollAnimation->setDuration(kScrollMilliseconds);
     m_scrollAnimation->setEasingCurve(QEasingCurve::InOutQuad);

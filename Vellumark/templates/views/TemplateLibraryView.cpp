@@ -226,7 +226,8 @@ void TemplateLibraryView::refreshList(bool keepSameCards) {
     const QString& search = m_state.templateSearchText();
     // No count for a library not read (yet, or at all): it is not a library of none.
     const bool known = TemplateLibraryRules::libraryCountsAreKnown(m_state);
-    m_count->setText(known ? QString::number(entries.size()) + TemplateLibraryRules::kCountSuffix : QString());
+    m_count->setText(known ? QString::number(entries.size()) + TemplateLibraryRules::kCountSuffix
+                           : QString());
     m_searchMark->setVisible(known && !search.isEmpty());
     m_clearRecents->setVisible(TemplateLibraryRules::offersClearingRecents(m_state));
 

@@ -225,9 +225,11 @@ TemplateSidebar::TemplateSidebar(TemplateLibraryState& state, TemplateLibraryCon
         } else if (field == QLatin1String("libraryIssue")) {
             keepingFocus([this] { rebuildList(); });
             refreshActions();
-        } else if (field == QLatin1String("templateProductivity") || field == QLatin1String("readingLibrary")) {
+        } else if (field == QLatin1String("templateProductivity") ||
+                   field == QLatin1String("readingLibrary")) {
             refreshBadges();
-        } else if (field == QLatin1String("templateLibraryScope") || field == QLatin1String("selectedFolderID")) {
+        } else if (field == QLatin1String("templateLibraryScope") ||
+                   field == QLatin1String("selectedFolderID")) {
             showSelection();
         }
     });

@@ -122,7 +122,8 @@ void EditingToolPresentations::bindSheet(StateSlice* slice, const QString& field
                                          std::function<std::optional<QString>()> identity,
                                          std::function<QDialog*()> build, std::function<void()> clear,
                                          std::function<bool()> keepsOpen) {
-    m_dialogs->bind(*slice, field, std::move(identity), std::move(build), std::move(clear), std::move(keepsOpen));
+    m_dialogs->bind(*slice, field, std::move(identity), std::move(build), std::move(clear),
+                    std::move(keepsOpen));
 }
 
 QDialog* EditingToolPresentations::makeDialog(const QString& field, const QString& title,
