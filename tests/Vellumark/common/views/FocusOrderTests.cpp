@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QStyleOptionFocusRect>
 #include <QTabBar>
+#include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -113,6 +114,40 @@ TEST(FocusOrderTest, TheWalkFindsAnOrderGoingBackAndAStopWithoutItsRing) {
     EXPECT_TRUE(walk.faults[0].startsWith(QStringLiteral("blank: its focus shows nothing"))) << walk.report();
     EXPECT_TRUE(walk.faults[1].startsWith(QStringLiteral("plain \"plain\": its focus shows no focus ring")))
         << walk.report();
+}
+
+// A control turned off while it has the focus (its action running) keeps it waiting: no other
+// control takes it, so a key pressed meanwhile does nothing, and the control has it back when it
+// is on again; Tab meanwhile goes on from its place, and after such a move it stays where the
+// person put it.
+TEST(FocusOrderTest, AControlTurnedOffWhileFocusedHasTheFocusBackWhenOn) {
+    test::ReadingOrderHost window;
+    auto* row = new QHBoxLayout(&window);
+    QPushButton* before = button(QStringLiteral("before"));
+    QPushButton* running = button(QStringLiteral("running"));
+    QPushButton* after = button(QStringLiteral("after"));
+    int pressed = 0;
+    QObject::connect(after, &QPushButton::clicked, [&pressed] { ++pressed; });
+    for (QPushButton* part : {before, running, after}) row->addWidget(part);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    running->setFocus(Qt::TabFocusReason);
+    running->setEnabled(false);
+    QWidget* waiting = QApplication::focusWidget();
+    ASSERT_NE(waiting, nullptr);
+    EXPECT_FALSE(waiting == before || waiting == after) << waiting->objectName().toStdString();
+    QTest::keyClick(waiting, Qt::Key_Space);
+    EXPECT_EQ(pressed, 0);
+    running->setEnabled(true);
+    EXPECT_EQ(QApplication::focusWidget(), running);
+
+    running->setEnabled(false);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), after);
+    running->setEnabled(true);
+    EXPECT_EQ(QApplication::focusWidget(), after);
 }
 
 // The pixels of `window` around `widget` in the accent colour of the ring, drawn with it.
