@@ -228,8 +228,9 @@ private:
                 const std::optional<DoctrineLastReadPosition>& restoredPosition, const DoctrineTask& task, Done done);
     void show(const ContentUnitID& unitID, const ContentUnit& unit, const std::optional<SearchResult>& match,
               const std::optional<DoctrineLastReadPosition>& restoredPosition);
-    void requestScroll(const std::optional<QString>& target, const std::optional<ContentBlockID>& rawTextBlock,
-                       std::optional<qint64> originalUTF16Offset);
+    void requestScroll(const std::optional<QString>& target,
+                       const std::optional<ContentBlockID>& rawTextBlock,
+                       std::optional<qint64> originalUTF16Offset, bool showsBlockStart);
     void cancelPositionTimer();
     void changeLibrary(DoctrineUserLibraryState state);
     void persist();

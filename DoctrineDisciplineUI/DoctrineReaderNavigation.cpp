@@ -147,7 +147,7 @@ void DoctrineDisciplineModel::show(const ContentUnitID& unitID, const ContentUni
                 break;
         }
     }
-    requestScroll(target, exactBlock, offset);
+    requestScroll(target, exactBlock, offset, !position && match);
     setTab(DoctrineReaderTab::reader);
     setLibraryTitle(unitID, unit.hierarchyDisplayPath());
 
@@ -195,15 +195,15 @@ std::optional<DoctrineLastReadPosition> DoctrineDisciplineModel::normalized(
 
 void DoctrineDisciplineModel::requestScroll(const std::optional<QString>& target,
                                             const std::optional<ContentBlockID>& rawTextBlock,
-                                            std::optional<qint64> originalUTF16Offset) {
+                                            std::optional<qint64> originalUTF16Offset, bool showsBlockStart) {
     ++m_readerRequestGeneration;
     if (!target) {
         setReaderScrollRequest(std::nullopt);
         m_programmaticScrollGeneration.reset();
         return;
     }
-    setReaderScrollRequest(
-        DoctrineReaderScrollRequest{m_readerRequestGeneration, *target, rawTextBlock, originalUTF16Offset});
+    setReaderScrollRequest(DoctrineReaderScrollRequest{m_readerRequestGeneration, *target, rawTextBlock,
+                                                       originalUTF16Offset, showsBlockStart});
 }
 
 void DoctrineDisciplineModel::scrollWillApply(qint64 generation) {

@@ -36,10 +36,15 @@ struct DoctrineReaderScrollRequest {
     QString targetID;
     std::optional<ContentBlockID> rawTextBlockID;
     std::optional<qint64> originalUTF16Offset;
+    // A search hit: its paragraph is shown from its start where the hit's line still shows
+    // then, so the person reads it from its beginning. A reading position goes back to its line.
+    bool showsBlockStart = false;
 
     bool isExact() const { return rawTextBlockID.has_value() && originalUTF16Offset.has_value(); }
 
-    auto fields() const { return std::tie(generation, targetID, rawTextBlockID, originalUTF16Offset); }
+    auto fields() const {
+        return std::tie(generation, targetID, rawTextBlockID, originalUTF16Offset, showsBlockStart);
+    }
     VM_DOCTRINE_VALUE_SEMANTICS(DoctrineReaderScrollRequest)
 };
 

@@ -15,17 +15,19 @@ PlatformError platformError(const FileError& error) {
 
 namespace {
 
-// Described as every file failure is; what was being done goes to the diagnostics log with it.
-PlatformError posixError(int err, const QString& what, const QString& path) {
+// Described as every file failure is, naming a folder as one; what was being done goes to the
+// diagnostics log with it.
+PlatformError posixError(int err, const QString& what, const QString& path, bool folder = false) {
     FileError error = FileError::fromErrno(path, err);
     error.detail = QStringLiteral("%1: %2").arg(what, error.detail);
+    error.isFolder = folder;
     return PlatformError(QStringLiteral("POSIX"), err, error.description());
 }
 
 VoidResult walkBelow(const QString& absolute, const QString& relative,
                      const std::function<VoidResult(const QString&, const QString&, bool)>& visit) {
     DIR* dir = ::opendir(QFile::encodeName(absolute).constData());
-    if (!dir) return std::unexpected(posixError(errno, QStringLiteral("cannot list"), absolute));
+    if (!dir) return std::unexpected(posixError(errno, QStringLiteral("cannot list"), absolute, true));
     QStringList names;
     errno = 0;
     while (const dirent* entry = ::readdir(dir)) {
@@ -36,7 +38,7 @@ VoidResult walkBelow(const QString& absolute, const QString& relative,
     const int readError = errno;
     ::closedir(dir);
     if (readError != 0)
-        return std::unexpected(posixError(readError, QStringLiteral("cannot list"), absolute));
+        return std::unexpected(posixError(readError, QStringLiteral("cannot list"), absolute, true));
     names.sort();
 
     for (const QString& name : names) {

@@ -100,6 +100,7 @@ VoidResult renameWithoutReplacing(const QString& from, const QString& to, const 
         return std::unexpected(DataPackError(C::packAlreadyInstalled, version));
     FileError failure = FileError::fromErrno(from, err);
     failure.detail = QStringLiteral("cannot move to %1: %2").arg(to, failure.detail);
+    failure.isFolder = true;
     return std::unexpected(fileSystem(failure.description()));
 }
 

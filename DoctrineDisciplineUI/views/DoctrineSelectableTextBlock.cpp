@@ -323,9 +323,15 @@ void DoctrineSelectableTextBlock::applyPendingScrollIfPossible() {
     if (!line) return finish();
     const QRectF target(mapTo(documentView, line->topLeft()), line->size());
     QScrollBar* vertical = area->verticalScrollBar();
-    // The line's top at the viewport's top, as far as the document lets the viewport go.
+    // The line's top at the viewport's top, as far as the document lets the viewport go; a search
+    // hit's paragraph from its start, where its line still shows then.
+    double wantedTop = target.top();
+    if (request.showsBlockStart) {
+        const double blockTop = mapTo(documentView, QPoint(0, 0)).y();
+        if (target.bottom() - blockTop <= viewport->height()) wantedTop = blockTop;
+    }
     const QPointF origin = viewportOrigin();
-    const double wantedY = std::clamp<double>(target.top(), vertical->minimum(), vertical->maximum());
+    const double wantedY = std::clamp<double>(wantedTop, vertical->minimum(), vertical->maximum());
     const QRectF constrained(QPointF(origin.x(), wantedY), QSizeF(viewport->size()));
     // The document is not tall enough or not laid out yet: a later change tries again.
     if (!constrained.intersects(target)) return finish();

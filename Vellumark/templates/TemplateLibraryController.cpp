@@ -290,7 +290,10 @@ void TemplateLibraryController::readLibraryAhead() {
 void TemplateLibraryController::loadLibraryThen(std::function<void()> loaded) {
     if (!m_state.libraryStore) return;
     m_state.setReadingLibrary(true);
+    if (m_status.status() == StatusLine::kInitial) m_status.setStatus(kReading);
     auto apply = [this, loaded](const Result<QList<TemplateFolder>>& folders) {
+        // The ready line, once it is true; a line said meanwhile stands.
+        if (m_status.status() == kReading) m_status.setStatus(StatusLine::kInitial);
         recordStorage(folders.has_value());
         if (!folders) {
             // The window keeps what it holds; the store stays blocked, so every edit is refused.

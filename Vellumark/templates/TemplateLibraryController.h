@@ -41,6 +41,8 @@ public:
     static inline const QString kRestoreIssuePrefix = QStringLiteral("백업을 복원하지 못했습니다. ");
 
     static inline const QString kReloaded = QStringLiteral("✅ 저장된 라이브러리를 다시 읽었습니다.");
+    // In place of the ready line while the library is read: the window is not ready before it.
+    static inline const QString kReading = QStringLiteral("템플릿 라이브러리를 읽는 중입니다…");
     static inline const QString kRestored =
         QStringLiteral("✅ 직전 정상 백업을 복원했습니다. 기존 파일도 별도로 보존했습니다.");
     static inline const QString kExported = QStringLiteral("✅ 내보내기 완료");

@@ -219,6 +219,10 @@ bool libraryIsBeingRead(const TemplateLibraryState& state) {
            state.folders().isEmpty();
 }
 
+bool libraryCountsAreKnown(const TemplateLibraryState& state) {
+    return !libraryIsBeingRead(state) && !(state.libraryIssue() && state.folders().isEmpty());
+}
+
 TemplateEmptyState templateEmptyState(const TemplateLibraryState& state) {
     // The library is read after the window shows: until it is in, nothing listed says nothing
     // about it, not even about a search typed meanwhile, which is answered once it is.
@@ -226,6 +230,17 @@ TemplateEmptyState templateEmptyState(const TemplateLibraryState& state) {
         return {QStringLiteral("라이브러리를 읽는 중입니다"),
                 QStringLiteral("저장된 템플릿을 불러오고 있습니다. 잠시만 기다려 주세요."), QStringLiteral("clock"),
                 {}, false};
+    }
+    // While the library has an issue the banner above tells it, and nothing can be saved: the
+    // empty list says the same, and invites no save, where the window has no library to search or
+    // the scope would invite one.
+    const bool invitesSaving = state.templateSearchText().isEmpty() &&
+                               (state.templateLibraryScope() == TemplateLibraryScope::all ||
+                                state.templateLibraryScope() == TemplateLibraryScope::folder);
+    if (state.libraryIssue() && (state.folders().isEmpty() || invitesSaving)) {
+        return {libraryRecoveryBanner(state, false)->heading,
+                QStringLiteral("위의 안내를 확인해 주세요. 그때까지 새 템플릿을 저장하거나 폴더를 만들 수 없습니다."),
+                QStringLiteral("exclamationmark.triangle"), {}, false};
     }
     // Any character of search text counts, white space too.
     if (!state.templateSearchText().isEmpty()) {

@@ -129,6 +129,9 @@ bool isFolderRowSelected(const TemplateLibraryState& state, const QUuid& folderI
 // Search bar, empty state and banner.
 // Whether the library file is still being read for the first time: nothing is known of it yet.
 bool libraryIsBeingRead(const TemplateLibraryState& state);
+// Whether the window holds the library, so that its counts are the library's: not while it is
+// being read, nor after a read that failed left the window without it.
+bool libraryCountsAreKnown(const TemplateLibraryState& state);
 TemplateEmptyState templateEmptyState(const TemplateLibraryState& state);
 std::optional<LibraryRecoveryBanner> libraryRecoveryBanner(const TemplateLibraryState& state,
                                                            bool hasLibraryBackup);

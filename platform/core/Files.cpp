@@ -30,10 +30,16 @@ QString FileError::description() const {
     const QString named = name.isEmpty() ? QString() : QStringLiteral("‘%1’ ").arg(name);
     QString text;
     switch (kind) {
-        case Kind::NotFound: text = named + QStringLiteral("파일을 찾을 수 없습니다."); break;
+        case Kind::NotFound:
+            text = named + (isFolder ? QStringLiteral("폴더를 찾을 수 없습니다.")
+                                     : QStringLiteral("파일을 찾을 수 없습니다."));
+            break;
         case Kind::NotRegularFile: text = named + QStringLiteral("항목은 일반 파일이 아니어서 열 수 없습니다."); break;
         case Kind::TooLarge: text = named + QStringLiteral("파일이 너무 커서 열 수 없습니다."); break;
-        case Kind::PermissionDenied: text = named + QStringLiteral("파일에 접근할 권한이 없습니다."); break;
+        case Kind::PermissionDenied:
+            text = named + (isFolder ? QStringLiteral("폴더에 접근할 권한이 없습니다.")
+                                     : QStringLiteral("파일에 접근할 권한이 없습니다."));
+            break;
         case Kind::IsLink: text = named + QStringLiteral("항목은 심볼릭 링크여서 안전을 위해 사용하지 않았습니다."); break;
         case Kind::AlreadyExists: text = named + QStringLiteral("항목이 이미 있습니다."); break;
         case Kind::NoSpace: text = named + QStringLiteral("파일을 저장할 공간이 부족합니다."); break;
@@ -49,7 +55,8 @@ QString FileError::description() const {
 QString FileError::technicalDetail() const {
     const QString what = [this] {
         switch (kind) {
-            case Kind::NotFound: return QStringLiteral("file not found");
+            case Kind::NotFound:
+                return isFolder ? QStringLiteral("folder not found") : QStringLiteral("file not found");
             case Kind::NotRegularFile: return QStringLiteral("not a regular file");
             case Kind::TooLarge: return QStringLiteral("file too large");
             case Kind::PermissionDenied: return QStringLiteral("permission denied");
@@ -668,7 +675,9 @@ std::expected<void, FileError> createPrivateDirectory(const QString& path) {
             return std::unexpected(FileError{FileError::Kind::IOError, current, QStringLiteral("not a folder")});
         }
         if (::mkdir(QFile::encodeName(current).constData(), kPrivateDirectoryMode) != 0 && errno != EEXIST) {
-            return std::unexpected(FileError::fromErrno(current, errno));
+            FileError failure = FileError::fromErrno(current, errno);
+            failure.isFolder = true;
+            return std::unexpected(failure);
         }
     }
     return {};

@@ -15,6 +15,8 @@ struct FileError {
     Kind kind = Kind::IOError;
     QString path;
     QString detail;
+    // The path names a folder: the description says folder where it would say file.
+    bool isFolder = false;
     // The system's error number, where a system call failed.
     int systemError = 0;
 

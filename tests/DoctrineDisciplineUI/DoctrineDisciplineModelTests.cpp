@@ -592,27 +592,27 @@ TEST_F(ReaderModelTest, ScrollTargetsAndLastReadPositionsOfSearchHits) {
     } cases[] = {
         {"body text",
          hit(SearchMatchKind::bodyText, paragraph25A, 3),
-         DoctrineReaderScrollRequest{0, paragraph25A.rawValue(), paragraph25A, 3},
+         DoctrineReaderScrollRequest{0, paragraph25A.rawValue(), paragraph25A, 3, true},
          paragraph25A,
          3},
         {"body text in a block without exact text",
          hit(SearchMatchKind::bodyText, table25A, 4),
-         DoctrineReaderScrollRequest{0, table25A.rawValue(), std::nullopt, 4},
+         DoctrineReaderScrollRequest{0, table25A.rawValue(), std::nullopt, 4, true},
          table25A,
          4},
         {"table cell",
          hit(SearchMatchKind::tableCellText, table25A, 1),
-         DoctrineReaderScrollRequest{0, table25A.rawValue(), std::nullopt, std::nullopt},
+         DoctrineReaderScrollRequest{0, table25A.rawValue(), std::nullopt, std::nullopt, true},
          table25A,
          std::nullopt},
         {"hierarchy title",
          hit(SearchMatchKind::hierarchyTitle, std::nullopt, 0, QStringLiteral("article1-A")),
-         DoctrineReaderScrollRequest{0, QStringLiteral("heading:article1-A"), std::nullopt, std::nullopt},
+         DoctrineReaderScrollRequest{0, QStringLiteral("heading:article1-A"), std::nullopt, std::nullopt, true},
          std::nullopt,
          std::nullopt},
         {"regulation title",
          hit(SearchMatchKind::regulationTitle, std::nullopt, 0),
-         DoctrineReaderScrollRequest{0, QStringLiteral("regulation"), std::nullopt, std::nullopt},
+         DoctrineReaderScrollRequest{0, QStringLiteral("regulation"), std::nullopt, std::nullopt, true},
          std::nullopt,
          std::nullopt},
     };
@@ -627,13 +627,14 @@ TEST_F(ReaderModelTest, ScrollTargetsAndLastReadPositionsOfSearchHits) {
         EXPECT_EQ(last.originalTextOffset, c.lastOffset) << c.name;
     }
 
-    // Without a match the stored position comes back, exactly.
+    // Without a match the stored position comes back, exactly, its line at the top.
     opened(u25A, hit(SearchMatchKind::bodyText, paragraph25A, 3));
     opened(u25A);
     EXPECT_FALSE(model->highlight());
     ASSERT_TRUE(model->readerScrollRequest());
     EXPECT_EQ(model->readerScrollRequest()->rawTextBlockID, paragraph25A);
     EXPECT_EQ(model->readerScrollRequest()->originalUTF16Offset, 3);
+    EXPECT_FALSE(model->readerScrollRequest()->showsBlockStart);
 }
 
 TEST_F(ReaderModelTest, NormalizedKeepsOnlyWhatStillFitsTheUnit) {

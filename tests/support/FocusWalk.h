@@ -6,7 +6,7 @@
 // - A stop shows its focus: the window's pixels around the stop (its ring's reach included)
 //   differ between the stop holding the focus and the same window with no focus at all; and
 //   what shows is the program's focus ring, unless the stop shows its focus its own way (a
-//   text field, a list's focused row, a tab bar's focused tab).
+//   one-line text field, a list's focused row, a tab bar's focused tab).
 // - The order is the reading order: the walk goes through the window's regions in order (for the
 //   main window: header, workspace, status bar) and, within a region, never back up (unless into
 //   a new column to the right) nor back left on the same line. From the last region it may only
@@ -168,12 +168,12 @@ inline bool ringShows(const QWidget* widget) {
     return false;
 }
 
-// The stops that show their focus their own way: a text field's frame and caret, a list's
-// focused row, a tab bar's focused tab.
+// The stops that show their focus their own way: a one-line text field's frame and caret, a
+// list's focused row, a tab bar's focused tab. A multi-line text shows no more than its caret:
+// it has the ring.
 inline bool showsFocusItsOwnWay(const QWidget* widget) {
     return qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget) ||
-           qobject_cast<const QAbstractItemView*>(widget) || qobject_cast<const QTabBar*>(widget) ||
-           qobject_cast<const QTextEdit*>(widget) || qobject_cast<const QPlainTextEdit*>(widget);
+           qobject_cast<const QAbstractItemView*>(widget) || qobject_cast<const QTabBar*>(widget);
 }
 
 inline int regionOf(const QWidget* widget, const QList<QWidget*>& regions) {

@@ -4,6 +4,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -20,8 +21,8 @@
 #include <QTextBlock>
 #include <QTextBoundaryFinder>
 #include <QTextCursor>
-#include <QTextLayout>
 #include <QTextEdit>
+#include <QTextLayout>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <cmath>
@@ -225,6 +226,8 @@ TopReadingVerseArea::TopReadingVerseArea(QWidget* parent) : QWidget(parent) {
     QTextOption option = m_document.defaultTextOption();
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     m_document.setDefaultTextOption(option);
+    setFocusPolicy(Qt::TabFocus);
+    viewParts::showsFocusRing(this, 6);
 }
 
 void TopReadingVerseArea::setVerse(const QString& text, const QFont& font, double lineSpacing) {
@@ -321,15 +324,49 @@ void TopReadingVerseArea::wheelEvent(QWheelEvent* event) {
     m_wheel += event->pixelDelta().isNull() ? event->angleDelta().y() : int(event->pixelDelta().y() * kNotch / lineHeight);
     const int lines = m_wheel / kNotch;
     m_wheel -= lines * kNotch;
+    event->setAccepted(scrollLines(-lines));
+}
+
+bool TopReadingVerseArea::scrollLines(int lines) {
     const qsizetype before = m_firstLine;
-    m_firstLine -= lines;
+    m_firstLine += lines;
     layoutText();
-    event->setAccepted(m_firstLine != before);
+    return m_firstLine != before;
 }
 
 void TopReadingVerseArea::mouseDoubleClickEvent(QMouseEvent* event) {
     event->accept();
     requestEdit();
+}
+
+void TopReadingVerseArea::keyPressEvent(QKeyEvent* event) {
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space:
+            if (modifiers != Qt::NoModifier) break;
+            return requestEdit();
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+            if (modifiers != Qt::NoModifier) break;
+            scrollLines(event->key() == Qt::Key_Down ? 1 : -1);
+            return;
+        case Qt::Key_F10:
+            if (modifiers != Qt::ShiftModifier) break;
+            Q_EMIT menuRequested();
+            return;
+        default:
+            break;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TopReadingVerseArea::contextMenuEvent(QContextMenuEvent* event) {
+    // The menu key's menu stands at the verse; the pointer's goes on to the reading area.
+    if (event->reason() != QContextMenuEvent::Keyboard) return event->ignore();
+    event->accept();
+    Q_EMIT menuRequested();
 }
 
 QString withUnbreakableParentheses(const QString& text) {
@@ -427,11 +464,10 @@ VLTopReadingCompactView::VLTopReadingCompactView(PreferenceStore& preferences, Q
         stack->addWidget(m_metadata);
     }
     connect(m_verse, &TopReadingVerseArea::editRequested, this, &VLTopReadingCompactView::openEditor);
-    connect(m_readingArea, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        QMenu* menu = makeContextMenu(this);
-        menu->setAttribute(Qt::WA_DeleteOnClose);
-        menu->popup(m_readingArea->mapToGlobal(at));
-    });
+    connect(m_readingArea, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { showContextMenu(m_readingArea->mapToGlobal(at)); });
+    connect(m_verse, &TopReadingVerseArea::menuRequested, this,
+            [this] { showContextMenu(m_verse->mapToGlobal(m_verse->rect().center())); });
     m_states->addWidget(m_readingArea);
 
     // The stored settings are read again whenever one of them changes, here or elsewhere.
@@ -572,8 +608,15 @@ QMenu* VLTopReadingCompactView::makeContextMenu(QWidget* parent) {
     return menu;
 }
 
+void VLTopReadingCompactView::showContextMenu(const QPoint& at) {
+    QMenu* menu = makeContextMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(at);
+}
+
 void VLTopReadingCompactView::openEditor() {
     if (!content() || m_editor) return;
+    m_editorOpener = window()->focusWidget();
     m_editor = new TopReadingEditor(*this);
     connect(m_editor, &TopReadingEditor::closed, this, [this] { closeEditor(); });
     m_editor->present(m_readingArea);
@@ -585,6 +628,8 @@ void VLTopReadingCompactView::closeEditor() {
     m_editor = nullptr;
     editor->hide();
     editor->deleteLater();
+    if (m_editorOpener && m_editorOpener->isVisible() && m_editorOpener->isEnabled())
+        m_editorOpener->setFocus(Qt::OtherFocusReason);
 }
 
 // ---- TopReadingEditor ---------------------------------------------------------------------------------
@@ -622,6 +667,8 @@ TopReadingEditor::TopReadingEditor(VLTopReadingCompactView& panel)
     m_text->setAcceptRichText(false);
     m_text->setFrameShape(QFrame::NoFrame);
     m_text->setFixedHeight(100);
+    // Return breaks the line; Tab goes on to the rest of the editor.
+    m_text->setTabChangesFocus(true);
     framed->addWidget(m_text);
     content->addWidget(frame);
     connect(m_text, &QTextEdit::textChanged, this, &TopReadingEditor::updateApplyButton);
@@ -966,6 +1013,10 @@ void TopReadingEditor::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QFrame::keyPressEvent(event);
+}
+
+bool TopReadingEditor::focusNextPrevChild(bool next) {
+    return viewParts::focusNextTabStop(this, next) || QFrame::focusNextPrevChild(next);
 }
 
 void TopReadingEditor::hideEvent(QHideEvent* event) {

@@ -90,6 +90,8 @@ private:
 // and shows only the lines that fit whole, so no line is ever cut in half at the area's edge. A
 // parenthesised part (a reference) never breaks across lines. A double click, or the
 // accessibility action "줄바꿈 편집", asks for the editor.
+// By keyboard it is a Tab stop with the focus ring: Return, Enter or Space asks for the editor,
+// the up and down arrows scroll a line, and the menu key or Shift+F10 asks for the area's menu.
 class TopReadingVerseArea : public QWidget {
     Q_OBJECT
 public:
@@ -114,12 +116,16 @@ public:
 
 Q_SIGNALS:
     void editRequested();
+    // The menu asked for from the keyboard, to stand at the area rather than at the pointer.
+    void menuRequested();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     struct Line {
@@ -131,6 +137,9 @@ private:
     qsizetype lastShownLine(qsizetype first) const;
     // Where the document's top stands in the area while the lines from `first` are on show.
     qreal documentTop() const;
+    // Scrolls `lines` lines towards the verse's end (back when negative); false when it stands
+    // at that end already.
+    bool scrollLines(int lines);
 
     QString m_text;
     double m_lineSpacing = 0;
@@ -186,6 +195,8 @@ public:
     QPushButton* stateButton() const;
     // The reading area's context menu, built afresh (owned by the caller).
     QMenu* makeContextMenu(QWidget* parent = nullptr);
+    // Shows that menu at a place on the screen.
+    void showContextMenu(const QPoint& at);
 
     void openEditor();
     bool isEditing() const { return m_editor != nullptr; }
@@ -222,6 +233,8 @@ private:
     TopReadingVerseArea* m_verse = nullptr;
     BaselineTextRow* m_metadata = nullptr;
     QPointer<TopReadingEditor> m_editor;
+    // What had the focus when the editor opened, to have it back when the editor closes.
+    QPointer<QWidget> m_editorOpener;
 };
 
 // The editor popover of the verse panel: the verse's display text, the translation, the three
@@ -278,6 +291,8 @@ Q_SIGNALS:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    // Tab goes through the editor in the order it reads.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     struct FontRow {

@@ -7,8 +7,10 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPlainTextEdit>
 #include <QStyleOption>
 #include <QTabBar>
+#include <QTextEdit>
 
 #include "Vellumark/common/views/ViewParts.h"
 
@@ -24,6 +26,8 @@ QColor mixed(const QColor& a, const QColor& b, qreal share) {
 
 // The corners of the ring around a list's focused row.
 constexpr qreal kFocusedRowRadius = 6;
+// The corners of a prominent button, those of the ring around it.
+constexpr qreal kProminentRadius = viewParts::kCommonFocusRingRadius;
 
 bool keyboardFocused(const QStyleOption* option) {
     return (option->state & QStyle::State_HasFocus) && (option->state & QStyle::State_KeyboardFocusChange);
@@ -58,6 +62,9 @@ void ProgramStyle::polish(QPalette& palette) {
 
 bool ProgramStyle::showsFocusByRing(const QWidget* widget) {
     if (widget->isWindow() || widget->focusPolicy() == Qt::NoFocus) return false;
+    // A multi-line text shows no more than its caret, a line thin enough to miss.
+    if (qobject_cast<const QTextEdit*>(widget) || qobject_cast<const QPlainTextEdit*>(widget))
+        return (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus;
     // Their own frame and caret, or their focused row.
     if (qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget) ||
         qobject_cast<const QAbstractScrollArea*>(widget))
@@ -82,6 +89,23 @@ bool ProgramStyle::redrawsOutline(const QStyleOption* option) const {
            baseStyle()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0;
 }
 
+void ProgramStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                               const QWidget* widget) const {
+    // The focused tab of a tab bar (which takes the focus from the keyboard alone): drawn as it is
+    // without the focus (the built-in style tints it faintly and lines its title), then the ring
+    // inside the whole tab.
+    const auto* tab = qstyleoption_cast<const QStyleOptionTab*>(option);
+    if (!tab || !(tab->state & State_HasFocus) ||
+        (element != CE_TabBarTabShape && element != CE_TabBarTabLabel))
+        return QProxyStyle::drawControl(element, option, painter, widget);
+    QStyleOptionTab unfocused = *tab;
+    unfocused.state &= ~State_HasFocus;
+    QProxyStyle::drawControl(element, &unfocused, painter, widget);
+    if (element == CE_TabBarTabLabel)
+        viewParts::paintFocusRing(*painter, QRectF(tab->rect).adjusted(1, 1, -1, 0), kFocusedRowRadius,
+                                  option->palette);
+}
+
 void ProgramStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                                  const QWidget* widget) const {
     // The focused row of a list: the ring, inside the row.
@@ -90,11 +114,23 @@ void ProgramStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* o
         viewParts::paintFocusRing(*painter, QRectF(option->rect), kFocusedRowRadius, option->palette);
         return;
     }
-    // The focused tab of a tab bar: the ring, inside the tab (not around its title alone).
-    if (const auto* tabs = qobject_cast<const QTabBar*>(widget);
-        element == PE_FrameFocusRect && tabs && tabs->currentIndex() >= 0) {
-        viewParts::paintFocusRing(*painter, QRectF(tabs->tabRect(tabs->currentIndex())).adjusted(1, 1, -1, 0),
-                                  kFocusedRowRadius, option->palette);
+    // A prominent button: filled with its colour as it is (the built-in style lightens and
+    // greys a button's colour, which leaves an accent button as pale as a disabled one), darker
+    // while pressed; its disabled colour is its faded one.
+    if (element == PE_PanelButtonCommand && widget &&
+        widget->property(viewParts::kProminentProperty).toBool()) {
+        QColor fill = option->palette.color(QPalette::Button);
+        if (option->state & State_Sunken)
+            fill = fill.darker(115);
+        else if ((option->state & State_MouseOver) && (option->state & State_Enabled))
+            fill = fill.lighter(106);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(QPen(fill.darker(118), 1));
+        painter->setBrush(fill);
+        painter->drawRoundedRect(QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5), kProminentRadius,
+                                 kProminentRadius);
+        painter->restore();
         return;
     }
     // A control that carries the program's ring shows its focus by the ring alone: the built-in

@@ -22,8 +22,9 @@ QColor controlOutline(const QPalette& palette);
 // instead, so it shows on a dark window.
 // The keyboard focus shows one way throughout: every control the keyboard can reach gets the
 // program's focus ring (`showsFocusRing`), and the focused row of a list and the focused tab of
-// a tab bar are drawn with the same ring where the built-in style draws a faint line; text
-// fields keep their own frame and caret.
+// a tab bar are drawn with the same ring where the built-in style draws a faint line; one-line
+// text fields keep their own frame and caret, and multi-line texts, whose caret alone would show
+// it, get the ring.
 // The program's start sets it for every window.
 class ProgramStyle : public QProxyStyle {
     Q_OBJECT
@@ -34,14 +35,16 @@ public:
     void polish(QPalette& palette) override;
     void polish(QWidget* widget) override;
 
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget = nullptr) const override;
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget = nullptr) const override;
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
                             const QWidget* widget = nullptr) const override;
 
-    // Whether the ring shows the focus of `widget`: a button, a picker, a slider, or any other
-    // part made to take the focus by Tab, but no text field, number field, list, tab bar or
-    // scroll area.
+    // Whether the ring shows the focus of `widget`: a button, a picker, a slider, a multi-line
+    // text, or any other part made to take the focus by Tab, but no one-line text field, number
+    // field, list, tab bar or other scroll area.
     static bool showsFocusByRing(const QWidget* widget);
 
 private:

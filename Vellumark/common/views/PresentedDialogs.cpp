@@ -69,6 +69,54 @@ bool PresentedDialog::focusNextPrevChild(bool next) {
     return viewParts::focusNextTabStop(this, next) || QDialog::focusNextPrevChild(next);
 }
 
+namespace {
+
+// Whether `widget` lies in `window` or in a dialog over it.
+bool belongsTo(const QWidget* window, const QWidget* widget) {
+    for (; widget; widget = widget->parentWidget())
+        if (widget == window) return true;
+    return false;
+}
+
+// What opened a dialog, to give the focus back to once the dialog is taken away: the same
+// control, or, where it is gone, what the fallback names.
+class FocusReturn : public QObject {
+public:
+    static inline const QString kName = QStringLiteral("focusReturn");
+
+    FocusReturn(QDialog* dialog, QWidget* window, std::function<void()> fallback)
+        : QObject(dialog), m_fallback(std::move(fallback)) {
+        setObjectName(kName);
+        // A control of a sheet under it, or of the window.
+        QWidget* focused = QApplication::focusWidget();
+        m_opener = focused && belongsTo(window, focused) ? focused : window->focusWidget();
+        if (m_opener) m_openerWindow = m_opener->window();
+    }
+
+    static void giveBack(const QDialog* dialog) {
+        if (auto* back =
+                static_cast<FocusReturn*>(dialog->findChild<QObject*>(kName, Qt::FindDirectChildrenOnly)))
+            back->giveBack();
+    }
+
+private:
+    void giveBack() {
+        // A screen made anew under the dialog has put the focus on its own counterpart already.
+        const QWidget* held = m_openerWindow ? m_openerWindow->focusWidget() : nullptr;
+        if (held && held != m_opener && held->isVisible() && held->isEnabled()) return;
+        if (m_opener && m_opener->isVisible() && m_opener->isEnabled())
+            m_opener->setFocus(Qt::OtherFocusReason);
+        else if (m_fallback)
+            m_fallback();
+    }
+
+    QPointer<QWidget> m_opener;
+    QPointer<QWidget> m_openerWindow;
+    std::function<void()> m_fallback;
+};
+
+}  // namespace
+
 PresentedDialogs::PresentedDialogs(PresentationCoordinator& coordinator, QWidget* host, QObject* owner)
     : QObject(owner), m_coordinator(coordinator), m_host(host) {}
 
@@ -152,6 +200,8 @@ void PresentedDialogs::bind(StateSlice& slice, const QString& field,
     binding.present = [self, field, build = std::move(build)] {
         if (!self) return;
         QDialog* dialog = build();
+        if (QWidget* window = self->m_host ? self->m_host->window() : nullptr)
+            new FocusReturn(dialog, window, self->m_focusFallback ? self->m_focusFallback(window) : nullptr);
         self->m_dialogs.insert(field, dialog);
         dialog->show();
     };
@@ -159,6 +209,7 @@ void PresentedDialogs::bind(StateSlice& slice, const QString& field,
         if (!self) return;
         if (QDialog* dialog = self->m_dialogs.take(field)) {
             dialog->hide();
+            FocusReturn::giveBack(dialog);
             dialog->deleteLater();
         }
     };

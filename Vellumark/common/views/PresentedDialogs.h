@@ -81,6 +81,12 @@ public:
     PresentedDialogs(PresentationCoordinator& coordinator, QWidget* host, QObject* owner);
     ~PresentedDialogs() override;
 
+    // When a bound dialog closes, the focus goes back to the control that had it as the dialog
+    // opened. Where that control is gone by then (the screen made anew meanwhile), `fallback`,
+    // asked as the dialog opens, gives what puts the focus on its counterpart.
+    using FocusFallback = std::function<std::function<void()>(QWidget* window)>;
+    void setFocusFallback(FocusFallback fallback) { m_focusFallback = std::move(fallback); }
+
     // `build` makes the dialog for the field's current value; `clear` sets the field to none;
     // while `keepsOpen` says so the dialog refuses to close.
     void bind(StateSlice& slice, const QString& field, std::function<std::optional<QString>()> identity,
@@ -101,6 +107,7 @@ private:
     PresentationCoordinator& m_coordinator;
     QPointer<QWidget> m_host;
     QHash<QString, QPointer<QDialog>> m_dialogs;
+    FocusFallback m_focusFallback;
 };
 
 }  // namespace vm

@@ -157,6 +157,8 @@ QPushButton* plainButton(const QString& text, const QString& objectName, const Q
 QPushButton* prominentButton(const QString& text, const QString& objectName, Tint tint) {
     auto* button = new QPushButton(text);
     if (!objectName.isEmpty()) button->setObjectName(objectName);
+    // The program's style fills it with its colour as it is, which the built-in style pales.
+    button->setProperty(kProminentProperty, true);
     button->setAutoDefault(false);
     showsFocusRing(button);
     QPalette palette = button->palette();
@@ -530,6 +532,48 @@ bool isTabStop(const QWidget* widget, const QWidget* root) {
            widget->isEnabled() && widget->isVisibleTo(root);
 }
 
+// The focus of a control that was turned off while it held it (its action running): it waits on
+// a part around the control that answers no key, so that a key pressed meanwhile does nothing
+// rather than what the next control does, and goes back to the control when it is on again,
+// unless the person has moved it since.
+class FocusHold : public QObject {
+public:
+    static inline const QString kName = QStringLiteral("focusHold");
+
+    // Holds the focus of `control` on `holder`, an enabled part around it.
+    static void hold(QWidget* control, QWidget* holder) {
+        delete holder->findChild<QObject*>(kName, Qt::FindDirectChildrenOnly);
+        new FocusHold(control, holder);
+        holder->setFocus(Qt::OtherFocusReason);
+    }
+    // The control whose focus `widget` holds; none when it holds none.
+    static QWidget* heldFor(const QWidget* widget) {
+        const auto* hold = widget ? static_cast<const FocusHold*>(
+                                        widget->findChild<QObject*>(kName, Qt::FindDirectChildrenOnly))
+                                  : nullptr;
+        return hold ? hold->m_control.data() : nullptr;
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_control && event->type() == QEvent::EnabledChange && m_control->isEnabled()) {
+            // The person's own move since (a click, Tab) stands.
+            if (m_control->window()->focusWidget() == m_holder) m_control->setFocus(Qt::OtherFocusReason);
+            deleteLater();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    FocusHold(QWidget* control, QWidget* holder) : QObject(holder), m_control(control), m_holder(holder) {
+        setObjectName(kName);
+        control->installEventFilter(this);
+        connect(control, &QObject::destroyed, this, &QObject::deleteLater);
+    }
+
+    QPointer<QWidget> m_control;
+    QWidget* m_holder;
+};
+
 FocusRingWatcher* ringWatcher(const QWidget* control) {
     return static_cast<FocusRingWatcher*>(
         control->findChild<QObject*>(FocusRingWatcher::kName, Qt::FindDirectChildrenOnly));
@@ -581,11 +625,23 @@ QList<QWidget*> tabStops(const QWidget* root) {
 }
 
 bool focusNextTabStop(QWidget* root, bool next) {
+    // The window's own focus: while a chooser or a sheet over it is active, the control it holds
+    // the focus for.
+    QWidget* focused = root->window()->focusWidget();
+    // Qt moves the focus on from a control that is turned off while it has it; it waits instead.
+    if (focused && focused != root && root->isAncestorOf(focused) && !focused->isEnabled() &&
+        focused->isVisibleTo(root)) {
+        QWidget* holder = focused->parentWidget();
+        while (holder != root && holder->focusPolicy() != Qt::NoFocus) holder = holder->parentWidget();
+        FocusHold::hold(focused, holder);
+        return true;
+    }
+    // From where the focus waits, Tab goes on from the control it waits for.
+    if (QWidget* held = FocusHold::heldFor(focused); held && root->isAncestorOf(held)) focused = held;
     QList<QWidget*> widgets;
     collectWidgets(root, widgets);
     // The focused widget's place counts even when it is no stop itself (a box of a list that
     // is one stop, a widget being hidden).
-    QWidget* focused = QApplication::focusWidget();
     const qsizetype from = focused && root->isAncestorOf(focused) ? widgets.indexOf(focused) : -1;
     const qsizetype count = widgets.size();
     for (qsizetype step = 1; step <= count; ++step) {

@@ -56,6 +56,8 @@ QPushButton* plainButton(const QString& text, const QString& objectName, const Q
 // disabled. It never makes itself a dialog's default: a dialog whose primary action it is
 // makes it the default button, so Return presses it.
 QPushButton* prominentButton(const QString& text, const QString& objectName = {}, Tint tint = {});
+// The property that marks a button of the prominent style, for the program's style to draw.
+inline constexpr const char* kProminentProperty = "prominentButton";
 
 // The small indeterminate progress circle of a running task, `side` points wide; it turns only
 // while shown.

@@ -72,6 +72,7 @@ SermonMaterialsView::SermonMaterialsView(const SermonViewContext& context, QWidg
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_column = new VLScrollColumn(m_scroll);
     m_column->setObjectName(QStringLiteral("sermonMaterialsColumn"));
+    m_column->installEventFilter(this);
     m_column->setAutoFillBackground(true);
     QPalette canvas = m_column->palette();
     canvas.setColor(QPalette::Window, VellumarkDesign::canvas(canvas));
@@ -245,6 +246,18 @@ void SermonMaterialsView::refreshPreviewCard() {
     addBuilt(static_cast<QVBoxLayout*>(m_cardHost->layout()), m_card);
 }
 
+bool SermonMaterialsView::eventFilter(QObject* watched, QEvent* event) {
+    // What came in above the input (a preview's card, the search just made among the recent
+    // ones) or went does not push the control the person is on (the button that wrote the
+    // passage, say) out of view: the page scrolls as little as shows it whole.
+    if (watched == m_column && event->type() == QEvent::Resize && isVisible()) {
+        QWidget* focused = window()->focusWidget();
+        if (focused && m_column->isAncestorOf(focused))
+            m_scroll->ensureWidgetVisible(focused, 0, kFocusRingReach);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void SermonMaterialsView::scrollToPreview() {
     if (!isVisible()) return;
     refreshPreviewCard();
@@ -253,14 +266,34 @@ void SermonMaterialsView::scrollToPreview() {
     QEvent request(QEvent::LayoutRequest);
     QCoreApplication::sendEvent(m_scroll, &request);
     QScrollBar* bar = m_scroll->verticalScrollBar();
-    const int target = std::clamp(m_anchor->mapTo(m_column, QPoint(0, 0)).y(), bar->minimum(), bar->maximum());
+    const int target = previewScrollTarget();
     if (m_scrollAnimation) m_scrollAnimation->stop();
-    else m_scrollAnimation = new QPropertyAnimation(bar, "value", this);
+    else {
+        m_scrollAnimation = new QPropertyAnimation(bar, "value", this);
+        // What came in while it glided (the search just made among the recent ones) moved the
+        // page's parts: the glide ends where they stand now.
+        connect(m_scrollAnimation, &QAbstractAnimation::finished, this,
+                [this] { m_scroll->verticalScrollBar()->setValue(previewScrollTarget()); });
+    }
     m_scrollAnimation->setDuration(kScrollMilliseconds);
     m_scrollAnimation->setEasingCurve(QEasingCurve::InOutQuad);
     m_scrollAnimation->setStartValue(bar->value());
     m_scrollAnimation->setEndValue(target);
     m_scrollAnimation->start();
+}
+
+int SermonMaterialsView::previewScrollTarget() const {
+    int target = m_anchor->mapTo(m_column, QPoint(0, 0)).y();
+    // The control the person used for the preview (the field, a tile below the card) stays whole
+    // in view, with its ring: the card's top gives way where both do not fit.
+    if (const QWidget* focused = window()->focusWidget(); focused && m_column->isAncestorOf(focused)) {
+        const QRect place = QRect(focused->mapTo(m_column, QPoint(0, 0)), focused->size())
+                                .adjusted(0, -kFocusRingReach, 0, kFocusRingReach);
+        target = std::max(target, place.bottom() + 1 - m_scroll->viewport()->height());
+        target = std::min(target, place.top());
+    }
+    const QScrollBar* bar = m_scroll->verticalScrollBar();
+    return std::clamp(target, bar->minimum(), bar->maximum());
 }
 
 void SermonMaterialsView::showEvent(QShowEvent* event) {

@@ -42,12 +42,16 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* buildSidebar();
     void showKind();
     void schedulePreviewCard();
     void scrollToPreview();
+    // Where the page stands to show the preview: the card's top at the top, unless the control
+    // the person used for it would then leave the view.
+    int previewScrollTarget() const;
 
     SermonViewContext m_context;
     QWidget* m_sidebar = nullptr;

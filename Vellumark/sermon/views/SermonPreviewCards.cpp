@@ -173,6 +173,8 @@ QWidget* SermonPreviewCard::buildBibleBody() {
     m_bibleText->setReadOnly(true);
     m_bibleText->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_bibleText->setFrameShape(QFrame::NoFrame);
+    // The ring follows the panel's corners around it.
+    showsFocusRing(m_bibleText, 8);
     m_bibleText->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_bibleText->viewport()->setAutoFillBackground(false);
     m_bibleText->document()->setDocumentMargin(18);

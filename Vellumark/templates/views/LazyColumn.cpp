@@ -11,7 +11,10 @@ LazyColumn::LazyColumn(int spacing, int bottomPadding, QWidget* parent)
     // The column draws no focus of its own: Tab goes to the controls of its rows, and the column
     // scrolls the one that takes the focus into view (building the rows that come into reach).
     setFocusPolicy(Qt::NoFocus);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // The bar shows only while there is more than the view holds; the area shows or hides it a
+    // turn after the range changes, and the resize that follows lays the rows out at the width
+    // it leaves them.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     verticalScrollBar()->setSingleStep(24);
     viewport()->setAutoFillBackground(false);

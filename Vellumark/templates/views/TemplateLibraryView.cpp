@@ -169,6 +169,8 @@ TemplateLibraryView::TemplateLibraryView(TemplateLibraryState& state, TemplateLi
         if (headerFields.contains(field)) refreshHeader();
         if (field == QLatin1String("libraryIssue") || field == QLatin1String("libraryHasUnsavedChanges"))
             refreshBanner();
+        // An empty list says what the banner says.
+        if (field == QLatin1String("libraryHasUnsavedChanges") && m_entries.isEmpty()) refreshList();
         if (listFields.contains(field)) refreshList(true);
         if (cardFields.contains(field)) refreshList();
         // Only a screen with nothing listed says whether the library is still being read.
@@ -194,12 +196,20 @@ TemplateCard* TemplateLibraryView::card(const QUuid& templateID) const {
 
 void TemplateLibraryView::refreshHeader() {
     auto* row = static_cast<QHBoxLayout*>(m_headerRow->layout());
+    // Choosing a folder from the save button's menu makes the button anew: the person's focus
+    // goes on to the new one. It leaves the old one first, so hiding it moves it nowhere else.
+    const bool focused = m_saveButton && window()->focusWidget() == m_saveButton;
+    if (focused) m_saveButton->clearFocus();
     retire(m_header);
     retire(m_saveButton);
     m_header = new HeaderHost(TemplateLibraryRules::templateLibraryTitle(m_state), TemplateLibraryRules::kSubtitle);
     row->insertWidget(0, m_header);
     m_saveButton = saveTemplateButton(m_state, m_controller);
     row->insertWidget(1, m_saveButton, 0, Qt::AlignTop);
+    if (!focused) return;
+    // Shown at once: a window not active gives the focus only to a control on show.
+    m_saveButton->show();
+    m_saveButton->setFocus(Qt::OtherFocusReason);
 }
 
 void TemplateLibraryView::refreshBanner() {
@@ -214,10 +224,11 @@ void TemplateLibraryView::refreshBanner() {
 void TemplateLibraryView::refreshList(bool keepSameCards) {
     QList<TemplateSearchEntry> entries = m_controller.visibleTemplateEntries();
     const QString& search = m_state.templateSearchText();
-    // No count for a library not read yet: it is not a library of none.
-    const bool reading = TemplateLibraryRules::libraryIsBeingRead(m_state);
-    m_count->setText(reading ? QString() : QString::number(entries.size()) + TemplateLibraryRules::kCountSuffix);
-    m_searchMark->setVisible(!reading && !search.isEmpty());
+    // No count for a library not read (yet, or at all): it is not a library of none.
+    const bool known = TemplateLibraryRules::libraryCountsAreKnown(m_state);
+    m_count->setText(known ? QString::number(entries.size()) + TemplateLibraryRules::kCountSuffix
+                           : QString());
+    m_searchMark->setVisible(known && !search.isEmpty());
     m_clearRecents->setVisible(TemplateLibraryRules::offersClearingRecents(m_state));
 
     // Another scope or folder starts at the top; a change within one keeps the place.

@@ -36,11 +36,16 @@ const QList<ScopeRow>& scopeRows() {
     return rows;
 }
 
-QLabel* countLabel(qsizetype count) {
-    return label(QString::number(count), textStyleFont(TextStyle::caption), secondaryTint());
+QLabel* countLabel(const QString& count) {
+    return label(count, textStyleFont(TextStyle::caption), secondaryTint());
 }
 
-QWidget* scopeRow(const ScopeRow& scope, qsizetype count) {
+// A scope's count, none for a library not read (yet, or at all): it is not a library of none.
+QString badgeText(const TemplateLibraryState& state, qsizetype count) {
+    return TemplateLibraryRules::libraryCountsAreKnown(state) ? QString::number(count) : QString();
+}
+
+QWidget* scopeRow(const ScopeRow& scope, const QString& count) {
     auto* host = new QWidget;
     auto* row = new QHBoxLayout(host);
     row->setContentsMargins(6, 4, 8, 4);
@@ -89,7 +94,7 @@ TemplateFolderRow::TemplateFolderRow(const TemplateFolder& folder, TemplateLibra
     m_name = oneLineLabel(folder.name, systemFont(13));
     m_name->setObjectName(QStringLiteral("folderName"));
     label->addWidget(m_name, 1);
-    QLabel* count = countLabel(folder.templates.size());
+    QLabel* count = countLabel(QString::number(folder.templates.size()));
     count->setObjectName(QStringLiteral("folderTemplateCount"));
     label->addWidget(count);
     auto* select = new FolderSelectButton(content);
@@ -220,9 +225,11 @@ TemplateSidebar::TemplateSidebar(TemplateLibraryState& state, TemplateLibraryCon
         } else if (field == QLatin1String("libraryIssue")) {
             keepingFocus([this] { rebuildList(); });
             refreshActions();
-        } else if (field == QLatin1String("templateProductivity")) {
+        } else if (field == QLatin1String("templateProductivity") ||
+                   field == QLatin1String("readingLibrary")) {
             refreshBadges();
-        } else if (field == QLatin1String("templateLibraryScope") || field == QLatin1String("selectedFolderID")) {
+        } else if (field == QLatin1String("templateLibraryScope") ||
+                   field == QLatin1String("selectedFolderID")) {
             showSelection();
         }
     });
@@ -257,7 +264,7 @@ void TemplateSidebar::rebuildList() {
         auto* item = new QListWidgetItem(m_list);
         item->setData(kTagRole, scope.tag);
         item->setData(Qt::AccessibleTextRole, scope.title);
-        QWidget* row = scopeRow(scope, counts[i]);
+        QWidget* row = scopeRow(scope, badgeText(m_state, counts[i]));
         m_badges.insert(scope.tag, row->findChild<QLabel*>(QStringLiteral("badge:") + scope.tag));
         item->setSizeHint(row->sizeHint());
         m_list->setItemWidget(item, row);
@@ -376,7 +383,7 @@ void TemplateSidebar::refreshBadges() {
     const TemplateSidebarBadges badges = TemplateLibraryRules::templateSidebarBadges(m_state);
     const qsizetype counts[] = {badges.all, badges.favorites, badges.recent};
     for (qsizetype i = 0; i < scopeRows().size(); ++i)
-        if (QLabel* label = badge(scopeRows()[i].tag)) label->setText(QString::number(counts[i]));
+        if (QLabel* label = badge(scopeRows()[i].tag)) label->setText(badgeText(m_state, counts[i]));
 }
 
 void TemplateSidebar::refreshActions() {

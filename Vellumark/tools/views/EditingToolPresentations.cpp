@@ -18,39 +18,6 @@ namespace vm {
 
 namespace {
 
-// Gives the focus back to what opened a sheet once the sheet is closed: the same control, or,
-// where the screen was built anew meanwhile (a renamed folder, a tool just used), its
-// counterpart in the new build.
-class FocusReturn : public QObject {
-public:
-    FocusReturn(QDialog* sheet, QWidget* window)
-        : QObject(sheet),
-          m_window(window),
-          m_opener(window->focusWidget()),
-          m_place(toolFocus::placeOf(window, window->focusWidget())) {
-        sheet->installEventFilter(this);
-    }
-
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Hide && watched == parent()) giveBack();
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    void giveBack() {
-        if (!m_window) return;
-        if (m_opener && m_opener->isVisible() && m_opener->isEnabled()) {
-            m_opener->setFocus(Qt::OtherFocusReason);
-            return;
-        }
-        if (m_place) toolFocus::restore(m_window, *m_place);
-    }
-
-    QPointer<QWidget> m_window;
-    QPointer<QWidget> m_opener;
-    std::optional<toolFocus::Place> m_place;
-};
-
 QVBoxLayout* padded(QDialog* dialog, int spacing, int padding) {
     auto* column = new QVBoxLayout(dialog);
     column->setContentsMargins(padding, padding, padding, padding);
@@ -70,6 +37,15 @@ EditingToolPresentations::EditingToolPresentations(PresentationCoordinator& coor
       m_pasteboard(pasteboard),
       m_actions(std::move(actions)),
       m_dialogs(new PresentedDialogs(coordinator, host, this)) {
+    // A sheet's opener made anew meanwhile (a renamed folder, a tool just used): its
+    // counterpart in the new build.
+    m_dialogs->setFocusFallback([](QWidget* window) -> std::function<void()> {
+        const std::optional<toolFocus::Place> place = toolFocus::focusPlace(window);
+        if (!place) return nullptr;
+        return [window = QPointer<QWidget>(window), place = *place] {
+            if (window) toolFocus::restore(window, place);
+        };
+    });
     if (m_actions.ai) bindAISheets(*m_actions.ai);
     bindSheet(
         &m_state, kReport,
@@ -146,12 +122,8 @@ void EditingToolPresentations::bindSheet(StateSlice* slice, const QString& field
                                          std::function<std::optional<QString>()> identity,
                                          std::function<QDialog*()> build, std::function<void()> clear,
                                          std::function<bool()> keepsOpen) {
-    auto built = [host = QPointer<QWidget>(qobject_cast<QWidget*>(parent())), build = std::move(build)] {
-        QDialog* sheet = build();
-        if (host) new FocusReturn(sheet, host->window());
-        return sheet;
-    };
-    m_dialogs->bind(*slice, field, std::move(identity), std::move(built), std::move(clear), std::move(keepsOpen));
+    m_dialogs->bind(*slice, field, std::move(identity), std::move(build), std::move(clear),
+                    std::move(keepsOpen));
 }
 
 QDialog* EditingToolPresentations::makeDialog(const QString& field, const QString& title,

@@ -129,6 +129,33 @@ TEST_F(TextBlocks, AnExactRequestPutsItsLineAtTheTopAndIsHeldWhileTheLayoutAbove
     EXPECT_EQ(target->requestState(), State::held);
 }
 
+// A search hit shows its paragraph from its start, the hit's line in view below it; in a
+// paragraph too long for that, the hit's line stands at the top, as a reading position's does.
+TEST_F(TextBlocks, ASearchHitShowsItsParagraphFromItsStartWhereItsLineStillShows) {
+    add(u"above"_s, sentences(6));
+    CopyingBlock* target = add(u"target"_s, sentences(10));
+    CopyingBlock* long_ = add(u"long"_s, sentences(40));
+    add(u"below"_s, sentences(30));
+    show();
+    const auto hit = [](qint64 generation, const QString& block, qint64 offset) {
+        DoctrineReaderScrollRequest request = exact(generation, block, offset);
+        request.showsBlockStart = true;
+        return request;
+    };
+    const qint64 offset = lineStarts(*target)[3] + 2;
+    ASSERT_GT(lineTop(*target, offset), 0);
+    send(hit(1, u"target"_s, offset));
+    EXPECT_NEAR(reader.bar()->value(), reader.topOf(target), 1);
+    const QRect line = DoctrineTextKitLayout::lineRect(*target, offset)->toAlignedRect();
+    EXPECT_LE(reader.topOf(target) + line.bottom() - reader.bar()->value(), reader.area.viewport()->height());
+    EXPECT_EQ(events, QStringList({u"target willApply 1"_s, u"target applied 1"_s}));
+
+    const QList<qint64> lines = lineStarts(*long_);
+    ASSERT_GT(lineTop(*long_, lines.last()), reader.area.viewport()->height());
+    send(hit(2, u"long"_s, lines.last()));
+    EXPECT_NEAR(reader.bar()->value(), lineTopInContent(long_, lines.last()), 1);
+}
+
 TEST_F(TextBlocks, AUserScrollInterruptsTheRequestInEveryBlockAndEndsIt) {
     add(u"above"_s, sentences(6));
     CopyingBlock* target = add(u"target"_s, sentences(10));

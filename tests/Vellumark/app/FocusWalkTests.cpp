@@ -6,29 +6,19 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QDir>
-#include <QFileInfo>
-#include <QTimeZone>
 #include <QTemporaryDir>
-#include <QThreadPool>
 
 #include "DoctrineDisciplineUI/views/DoctrineDisciplineView.h"
-#include "Vellumark/app/WorkspaceWindow.h"
 #include "Vellumark/common/views/ViewParts.h"
 #include "Vellumark/common/views/WorkspaceStatusBar.h"
 #include "Vellumark/doctrine/views/PagesDoctrineDisciplineView.h"
 #include "Vellumark/settings/views/SettingsPresentations.h"
 #include "Vellumark/sermon/SermonRecords.h"
-#include "Vellumark/templates/TemplateLibraryCodec.h"
-#include "Vellumark/templates/TemplateLibraryStore.h"
 #include "Vellumark/templates/views/TemplateCardView.h"
 #include "Vellumark/templates/views/TemplateLibraryView.h"
 #include "Vellumark/tools/ToolPalette.h"
-#include "platform/core/Files.h"
-#include "platform/desktop/SystemEvents.h"
 #include "tests/doctrinecore/fixtures/DataPackBuilder.h"
-#include "tests/support/FocusWalk.h"
-#include "tests/support/TestServices.h"
+#include "tests/Vellumark/app/KeyboardWindow.h"
 
 namespace vm {
 namespace {
@@ -47,67 +37,14 @@ const Appearance kAppearances[] = {
     {"dark", test::darkPalette},
 };
 
-// How many templates the library holds: more than the column builds before it scrolls.
-constexpr int kTemplates = 12;
-
-// A library of two folders, the first with its templates, in the person's data folder.
-void writeLibrary(const QString& root) {
-    const QDateTime created(QDate(2025, 3, 1), QTime(9, 30), QTimeZone::utc());
-    StoredPasteboardItem item;
-    item.dataByType.insert(QStringLiteral("public.utf8-plain-text"), QByteArrayLiteral("주일 광고"));
-    QList<SavedTemplate> templates;
-    for (int i = 1; i <= kTemplates; ++i) {
-        const QString name = QStringLiteral("광고 %1").arg(i);
-        templates << SavedTemplate{QUuid::createUuid(), name, name + QStringLiteral(" 미리보기"), {item}, created};
-    }
-    const QList<TemplateFolder> folders{{QUuid::createUuid(), QStringLiteral("주일"), templates},
-                                        {QUuid::createUuid(), QStringLiteral("수요"), {}}};
-    const QString path = TemplateLibraryStore::libraryPath(root + QStringLiteral("/data/Vellumark"));
-    QDir().mkpath(QFileInfo(path).path());
-    ASSERT_TRUE(Files::writeAtomically(path, TemplateLibraryCodec::encode(folders, created).value()));
-}
-
 // The window at its default size, made in the palette the test asks for, over a library with
 // templates.
-class FocusWalkTest : public ::testing::TestWithParam<Appearance> {
+class FocusWalkTest : public ::testing::TestWithParam<Appearance>, protected test::KeyboardWindow {
 protected:
-    FocusWalkTest() : look(GetParam().palette()), t(test::TestServices::Options{false, {}, writeLibrary}) {
-        t.preferences().setBool(ShellState::hideOnboardingWhenAccessibleKey, true);
-        window = std::make_unique<WorkspaceWindow>(t.services(), notifications, events);
-        window->show();
-        settle();
-    }
-    ~FocusWalkTest() override { window.reset(); }
+    FocusWalkTest() : KeyboardWindow(GetParam().palette()) {}
 
-    void settle() {
-        for (int round = 0; round < 50; ++round) {
-            // Work of the thread pool (a pack read) comes back through the event loop.
-            QThreadPool::globalInstance()->waitForDone();
-            QCoreApplication::processEvents();
-            QCoreApplication::sendPostedEvents();
-            if (t.queue().runUntilIdle() == 0) return;
-        }
-    }
-    MainSession& session() { return window->contentView()->session(); }
-    QWidget* header() { return window->findChild<QWidget*>(viewParts::kWindowHeaderName); }
-
-    // The templates screen while it is shown.
-    TemplateLibraryView* templatesScreen() {
-        auto* screen = window->contentView()->workspace()->findChild<TemplateLibraryView*>();
-        return screen && screen->isVisible() ? screen : nullptr;
-    }
-    // Tab from the header's first stop round the whole window. The templates screen's title row
-    // reads with the header, before the sidebar beside it.
-    test::FocusWalk walkWindow(const QString& pictures) {
-        ContentView& view = *window->contentView();
-        test::FocusWalkOptions options;
-        options.regions = {header(), view.workspace(), view.statusBar()};
-        if (TemplateLibraryView* templates = templatesScreen()) options.regions.insert(1, templates->saveButton());
-        options.picturesPrefix = picturesPrefix(pictures);
-        const QList<QWidget*> first = viewParts::tabStops(header());
-        EXPECT_FALSE(first.isEmpty());
-        return first.isEmpty() ? test::FocusWalk{} : test::walkTabOrder(window.get(), first.first(), options);
-    }
+    TemplateLibraryView* templatesScreen() { return shown<TemplateLibraryView>(); }
+    test::FocusWalk walkWindow(const QString& pictures) { return KeyboardWindow::walkWindow(picturesPrefix(pictures)); }
     // Where a walk keeps a picture of each stop: under VELLUMARK_VIEW_PICTURES, when it is set.
     QString picturesPrefix(const QString& name) const {
         const QString folder = qEnvironmentVariable("VELLUMARK_VIEW_PICTURES");
@@ -121,12 +58,6 @@ protected:
             if (window->contentView()->workspace()->isAncestorOf(stop.widget)) names << stop.name;
         return names;
     }
-
-    test::ProgramLook look;
-    test::TestServices t;
-    NotificationCenter notifications;
-    ManualSystemEvents events;
-    std::unique_ptr<WorkspaceWindow> window;
 };
 
 // The screens of the four modes: the tools with every tool, the worship materials with each
@@ -173,7 +104,7 @@ TEST_P(FocusWalkTest, EachModeIsWalkedInReadingOrder) {
         EXPECT_EQ(walk.stops.last().widget, window->contentView()->statusBar()->settingsButton()) << walk.report();
         // Every template, also those the column builds only once it scrolls to them.
         if (screen.mode == MainMode::templates)
-            EXPECT_EQ(workspaceStops(walk).filter(QStringLiteral("templateInsertButton")).size(), kTemplates)
+            EXPECT_EQ(workspaceStops(walk).filter(QStringLiteral("templateInsertButton")).size(), test::kWindowTemplates)
                 << walk.report();
     }
 }
@@ -199,11 +130,11 @@ TEST_P(FocusWalkTest, TheTemplatesScreenReadsHeaderSidebarSearchCardsStatus) {
     QList<QWidget*> walked;
     for (const test::FocusWalkStop& stop : walk.stops)
         if (window->contentView()->workspace()->isAncestorOf(stop.widget)) walked << stop.widget;
-    ASSERT_GE(walked.size(), expected.size() + 3 * kTemplates) << walk.report();
+    ASSERT_GE(walked.size(), expected.size() + 3 * test::kWindowTemplates) << walk.report();
     EXPECT_EQ(walked.mid(0, expected.size()), expected) << walk.report();
     // Then the cards, each one's three stops together, in the list's order.
     const QList<QWidget*> cards = walked.mid(expected.size());
-    EXPECT_EQ(cards.size(), 3 * kTemplates) << walk.report();
+    EXPECT_EQ(cards.size(), 3 * test::kWindowTemplates) << walk.report();
     for (qsizetype i = 0; i + 2 < cards.size(); i += 3) {
         TemplateCard* card = nullptr;
         for (QWidget* owner = cards[i]; owner && !card; owner = owner->parentWidget())

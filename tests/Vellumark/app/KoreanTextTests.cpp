@@ -25,6 +25,7 @@
 #include "DividaRazaderoRav/CCCalendarError.h"
 #include "Vellumark/app/VellumarkApp.h"
 #include "Vellumark/calendar/PagesChurchCalendar.h"
+#include "doctrinecore/DataPackFiles.h"
 #include "doctrinecore/DataPackValidation.h"
 #include "platform/core/Files.h"
 #include "platform/core/Json.h"
@@ -173,6 +174,10 @@ TEST(KoreanDescriptions, EveryLayerNamesTheProblemInKoreanAndLogsTheDetail) {
         {"base packs", [&] { return OrvelBaseResourcePack::read(missingPack).error().description(); },
          QStringLiteral("‘설교자료.brackenfoldpack’ 파일을 찾을 수 없습니다."),
          QStringLiteral("file not found: %1: No such file or directory").arg(missingPack)},
+        // A pack folder gone while it is imported is named a folder.
+        {"data pack folders",
+         [&] { return regularFiles(dir.filePath(QStringLiteral("big-good"))).error().description(); },
+         QStringLiteral("‘big-good’ 폴더를 찾을 수 없습니다."), QStringLiteral("folder not found: ")},
         {"data packs", [&] { return DataPackValidator(DataPackValidator::coreVersion).validate(brokenDataPack).error().description(); },
          QStringLiteral("자료팩의 manifest.json을 읽지 못했습니다: 내용이 올바른 JSON 형식이 아닙니다."),
          QStringLiteral("malformed manifest")},

@@ -366,7 +366,11 @@ TEST_F(UnreadablePreferencesSessionTest, StartsOnDefaultsAndSaysWhereTheFileWasK
     session->aiEditing.setAiModel(QStringLiteral("other-model"));
     t.queue().runUntilIdle();
 
+    // Besides the library's reading and the ready line once it is in.
+    statuses.removeAll(TemplateLibraryController::kReading);
+    statuses.removeAll(StatusLine::kInitial);
     EXPECT_EQ(statuses, QStringList{MainSession::kPreferencesMovedAsideStatus.arg(aside)});
+    EXPECT_EQ(session->status.status(), MainSession::kPreferencesMovedAsideStatus.arg(aside));
     QFile kept(aside);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), kTruncated);

@@ -177,14 +177,22 @@ TEST(TemplateScreenRules, EmptyStateFollowsReadingThenSearchThenScope) {
     EXPECT_TRUE(first.detail.contains(QStringLiteral("\u2018선택 영역 저장\u2019")));
     EXPECT_FALSE(first.offersSearchReset);
 
-    // While the library is still being read it is not said to be empty; a read that failed is.
+    // While the library is still being read it is not said to be empty; nor after a read that
+    // failed, which the banner's heading tells instead, inviting no save, and counts nothing.
     MemoryFiles fs;
     state.libraryStore = std::make_shared<TemplateLibraryStore>(QStringLiteral("/support/TemplateLibrary.json"), fs.access());
     EXPECT_EQ(titleFor(TemplateLibraryScope::all, {}).title, QStringLiteral("라이브러리를 읽는 중입니다"));
     EXPECT_EQ(titleFor(TemplateLibraryScope::all, QStringLiteral("x")).title, QStringLiteral("라이브러리를 읽는 중입니다"));
     EXPECT_TRUE(R::libraryIsBeingRead(state));
+    EXPECT_FALSE(R::libraryCountsAreKnown(state));
     state.setLibraryIssue(QStringLiteral("이유"));
-    EXPECT_EQ(titleFor(TemplateLibraryScope::all, {}), first);
+    for (const QString& query : {QString(), QStringLiteral("x")}) {
+        const auto unread = titleFor(TemplateLibraryScope::all, query);
+        EXPECT_EQ(unread.title, QStringLiteral("라이브러리를 확인해 주세요"));
+        EXPECT_FALSE(unread.detail.contains(QStringLiteral("선택 영역 저장")));
+        EXPECT_FALSE(unread.offersSearchReset);
+    }
+    EXPECT_FALSE(R::libraryCountsAreKnown(state));
     state.setLibraryIssue(std::nullopt);
     ASSERT_TRUE(state.libraryStore->load());
     // Read on the file's thread, not yet in the window.
@@ -192,6 +200,7 @@ TEST(TemplateScreenRules, EmptyStateFollowsReadingThenSearchThenScope) {
     EXPECT_EQ(titleFor(TemplateLibraryScope::all, QStringLiteral("x")).title, QStringLiteral("라이브러리를 읽는 중입니다"));
     state.setReadingLibrary(false);
     EXPECT_FALSE(R::libraryIsBeingRead(state));
+    EXPECT_TRUE(R::libraryCountsAreKnown(state));
     EXPECT_EQ(titleFor(TemplateLibraryScope::all, {}), first);
     EXPECT_EQ(titleFor(TemplateLibraryScope::all, QStringLiteral("x")), search);
 }

@@ -27,6 +27,7 @@
 #include "Vellumark/common/views/ViewParts.h"
 #include "Vellumark/common/views/WorkspaceStatusBar.h"
 #include "platform/simulated/SimulatedPagesWindow.h"
+#include "tests/support/FocusWalk.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestServices.h"
 
@@ -70,6 +71,37 @@ TEST(ViewPartsTest, ATintedLabelKeepsItsColourInsideAScrollArea) {
         tinted->setParent(area.viewport());
         EXPECT_EQ(tinted->foregroundRole(), QPalette::Text);
         EXPECT_EQ(tinted->palette().color(tinted->foregroundRole()), QColor(Qt::red));
+    }
+}
+
+// A prominent button is filled with its colour as it is, in either appearance, so that on or off
+// reads at a glance: off, it is the faded colour; on, the accent itself, as no built-in paleness
+// lightens it towards the faded one.
+TEST(ViewPartsTest, AProminentButtonIsDrawnInItsColourAndFadedOnlyWhenOff) {
+    for (const auto& [appearance, palette] :
+         {std::pair{"light", QApplication::palette()}, std::pair{"dark", test::darkPalette()}}) {
+        SCOPED_TRACE(appearance);
+        const test::ProgramLook look(palette);
+        QWidget window;
+        auto* row = new QHBoxLayout(&window);
+        QPushButton* on = viewParts::prominentButton(QStringLiteral("Pages에 입력"));
+        QPushButton* off = viewParts::prominentButton(QStringLiteral("Pages에 입력"));
+        off->setEnabled(false);
+        row->addWidget(on);
+        row->addWidget(off);
+        window.show();
+        const auto fill = [&window](const QPushButton* button) {
+            return window.grab(QRect(button->mapTo(&window, QPoint(3, button->height() / 2)), QSize(1, 1)))
+                .toImage()
+                .pixelColor(0, 0);
+        };
+        const auto distance = [](const QColor& a, const QColor& b) {
+            return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+        };
+        EXPECT_LT(distance(fill(on), viewParts::accent(on->palette())), 12) << fill(on).name().toStdString();
+        EXPECT_LT(distance(fill(off), off->palette().color(QPalette::Disabled, QPalette::Button)), 12)
+            << fill(off).name().toStdString();
+        EXPECT_GT(distance(fill(on), fill(off)), 150);
     }
 }
 

@@ -10,9 +10,12 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QStyleOptionFocusRect>
+#include <QTabBar>
+#include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -113,8 +116,59 @@ TEST(FocusOrderTest, TheWalkFindsAnOrderGoingBackAndAStopWithoutItsRing) {
         << walk.report();
 }
 
+// A control turned off while it has the focus (its action running) keeps it waiting: no other
+// control takes it, so a key pressed meanwhile does nothing, and the control has it back when it
+// is on again; Tab meanwhile goes on from its place, and after such a move it stays where the
+// person put it.
+TEST(FocusOrderTest, AControlTurnedOffWhileFocusedHasTheFocusBackWhenOn) {
+    test::ReadingOrderHost window;
+    auto* row = new QHBoxLayout(&window);
+    QPushButton* before = button(QStringLiteral("before"));
+    QPushButton* running = button(QStringLiteral("running"));
+    QPushButton* after = button(QStringLiteral("after"));
+    int pressed = 0;
+    QObject::connect(after, &QPushButton::clicked, [&pressed] { ++pressed; });
+    for (QPushButton* part : {before, running, after}) row->addWidget(part);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    running->setFocus(Qt::TabFocusReason);
+    running->setEnabled(false);
+    QWidget* waiting = QApplication::focusWidget();
+    ASSERT_NE(waiting, nullptr);
+    EXPECT_FALSE(waiting == before || waiting == after) << waiting->objectName().toStdString();
+    QTest::keyClick(waiting, Qt::Key_Space);
+    EXPECT_EQ(pressed, 0);
+    running->setEnabled(true);
+    EXPECT_EQ(QApplication::focusWidget(), running);
+
+    running->setEnabled(false);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), after);
+    running->setEnabled(true);
+    EXPECT_EQ(QApplication::focusWidget(), after);
+}
+
+// The pixels of `window` around `widget` in the accent colour of the ring, drawn with it.
+int ringColouredPixels(QWidget* window, const QWidget* widget) {
+    const QImage image = window->grab(QRect(widget->mapTo(window, QPoint()), widget->size())).toImage();
+    const QColor ring = viewParts::accent(window->palette());
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (std::abs(pixel.red() - ring.red()) + std::abs(pixel.green() - ring.green()) +
+                    std::abs(pixel.blue() - ring.blue()) < 30)
+                ++count;
+        }
+    return count;
+}
+
 // Under the program's style every control reached by Tab shows the ring (also one whose maker
-// gave it a shape of its own), and a list its focused row; a text field keeps its own frame.
+// gave it a shape of its own, and a multi-line text, whose caret alone is easily missed), a
+// list its focused row, and a tab bar its focused tab, where the built-in style tints it
+// faintly; a one-line text field keeps its own frame.
 TEST(FocusOrderTest, TheProgramsStyleGivesEveryStopTheRingInEitherAppearance) {
     for (const auto& [appearance, palette] :
          {std::pair{"light", QApplication::palette()}, std::pair{"dark", test::darkPalette()}}) {
@@ -134,9 +188,17 @@ TEST(FocusOrderTest, TheProgramsStyleGivesEveryStopTheRingInEitherAppearance) {
         auto* list = new QListWidget;
         list->addItems({QStringLiteral("전체 도구"), QStringLiteral("즐겨찾기")});
         auto* field = new QLineEdit;
+        auto* tabs = new QTabBar;
+        tabs->setDocumentMode(true);
+        for (const QString& title : {QStringLiteral("전문"), QStringLiteral("검색"), QStringLiteral("보관함")})
+            tabs->addTab(title);
+        auto* text = new QPlainTextEdit(QStringLiteral("태초에 하나님이 천지를 창조하시니라"));
+        text->setReadOnly(true);
+        text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         for (QWidget* part : {static_cast<QWidget*>(push), static_cast<QWidget*>(tool),
                               static_cast<QWidget*>(rounded), static_cast<QWidget*>(picker),
-                              static_cast<QWidget*>(box), static_cast<QWidget*>(list), static_cast<QWidget*>(field)})
+                              static_cast<QWidget*>(box), static_cast<QWidget*>(list), static_cast<QWidget*>(field),
+                              static_cast<QWidget*>(tabs), static_cast<QWidget*>(text)})
             column->addWidget(part);
         window.show();
         test::FocusWalkOptions options;
@@ -144,10 +206,19 @@ TEST(FocusOrderTest, TheProgramsStyleGivesEveryStopTheRingInEitherAppearance) {
             options.picturesPrefix = folder + QStringLiteral("/focus-style-") + QString::fromLatin1(appearance);
         const test::FocusWalk walk = test::walkTabOrder(&window, push, options);
         EXPECT_TRUE(walk.faults.isEmpty()) << walk.report();
-        EXPECT_EQ(walk.stops.size(), 7) << walk.report();
+        EXPECT_EQ(walk.stops.size(), 9) << walk.report();
         EXPECT_TRUE(viewParts::hasFocusRing(tool));
+        EXPECT_TRUE(viewParts::hasFocusRing(text));
         EXPECT_FALSE(viewParts::hasFocusRing(list));
         EXPECT_FALSE(viewParts::hasFocusRing(field));
+        // The tab bar's ring is the style's own drawing, in the ring's colour.
+        tabs->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        const int focused = ringColouredPixels(&window, tabs);
+        tabs->clearFocus();
+        QCoreApplication::processEvents();
+        EXPECT_GT(focused, 40);
+        EXPECT_EQ(ringColouredPixels(&window, tabs), 0);
     }
 }
 

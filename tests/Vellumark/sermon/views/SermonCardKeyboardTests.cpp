@@ -158,9 +158,10 @@ TEST_F(SermonCardKeyboardTest, TheBibleCardReadsInOrderAndEachRowOfTilesIsOneSto
     EXPECT_TRUE(shownIn(strip, last));
 }
 
-// A preview turns the page to its card, away from the tile the focus is on; the next arrow
-// brings the tile it moves to back into view.
-TEST_F(SermonCardKeyboardTest, AFocusedTileComesBackIntoViewAfterAPreviewTurnedThePage) {
+// A preview turns the page to its card as far as the tile the focus is on stays in view; once
+// the person has scrolled the tiles away, the next arrow brings the tile it moves to back into
+// view.
+TEST_F(SermonCardKeyboardTest, AFocusedTileStaysInViewThroughAPreviewAndComesBackOnTheNextArrow) {
     state.setBibleQuickBooks(oldTestament());
     showScreen();
     // A low window, where the card's rows do not all show at once.
@@ -175,6 +176,8 @@ TEST_F(SermonCardKeyboardTest, AFocusedTileComesBackIntoViewAfterAPreviewTurnedT
     preview(SermonMaterialKind::bible, u"창 1:1"_s);
     ASSERT_FALSE(state.sermonPreviewText().isEmpty());
     ASSERT_TRUE(books[0][0]->hasFocus());
+    EXPECT_TRUE(shownIn(page, books[0][0]));
+    page->verticalScrollBar()->setValue(0);
     ASSERT_FALSE(shownIn(page, books[0][1]));
     press(Qt::Key_Right);
     EXPECT_TRUE(books[0][1]->hasFocus());

@@ -7,6 +7,7 @@
 #include <QToolButton>
 
 #include "Vellumark/common/views/DragAndDrop.h"
+#include "Vellumark/templates/TemplateLibraryRules.h"
 #include "Vellumark/templates/views/LazyColumn.h"
 #include "Vellumark/templates/views/TemplateSearchViews.h"
 #include "Vellumark/templates/views/TemplateSidebar.h"
@@ -182,6 +183,70 @@ TEST(TemplateLibraryViewTest, TheEmptyStateFitsWhyNothingIsListed) {
     TemplateScreen empty(QList<TemplateFolder>{makeFolder(1, QStringLiteral("내 템플릿"))});
     EXPECT_TRUE(empty.view->emptyState()->content().detail.contains(QStringLiteral("\u2018선택 영역 저장\u2019")));
     EXPECT_EQ(empty.view->countLabel()->text(), QStringLiteral("0개의 템플릿"));
+}
+
+// While the library is read for the first time nothing is counted, and the status line does not
+// say the window is ready: the sidebar's scopes, the count row and the ready line come with it.
+TEST(TemplateLibraryViewTest, WhileTheLibraryIsReadNothingIsCountedOrReady) {
+    TemplateScreen s(twoFolders(), SerialJobQueue::Mode::held);
+    const auto badges = [&s] {
+        QStringList texts;
+        for (const QString& tag : {TemplateLibraryRules::kSidebarAll, TemplateLibraryRules::kSidebarFavorites,
+                                   TemplateLibraryRules::kSidebarRecent})
+            texts << s.view->sidebar()->badge(tag)->text();
+        return texts;
+    };
+    EXPECT_EQ(badges(), (QStringList{{}, {}, {}}));
+    EXPECT_EQ(s.view->countLabel()->text(), QString());
+    EXPECT_EQ(s.status.status(), TemplateLibraryController::kReading);
+    s.controller.jobs().runAll();
+    TemplateScreen::settle();
+    EXPECT_EQ(badges(), (QStringList{"4", "0", "0"}));
+    EXPECT_EQ(s.view->countLabel()->text(), QStringLiteral("4개의 템플릿"));
+    EXPECT_EQ(s.status.status(), StatusLine::kInitial);
+
+    // A line said while the library is read stays.
+    TemplateScreen told(twoFolders(), SerialJobQueue::Mode::held);
+    told.status.setStatus(QStringLiteral("보존한 사본이 있습니다"));
+    told.controller.jobs().runAll();
+    EXPECT_EQ(told.status.status(), QStringLiteral("보존한 사본이 있습니다"));
+}
+
+// A library file past the 10,000-template limit is not read: the banner says so, and below it
+// the screen says the same, counts nothing, and invites no save the disabled buttons refuse.
+// Changes that could not be written, with nothing listed, get the banner's own heading too.
+TEST(TemplateLibraryViewTest, ALibraryThatCouldNotBeReadIsNotShownAsAnEmptyOne) {
+    TemplateScreen s(twoFolders(), SerialJobQueue::Mode::held);
+    QString json = QStringLiteral("[{\"id\":\"%1\",\"name\":\"가득\",\"templates\":[").arg(uuidString(QUuid::createUuid()));
+    for (int i = 0; i <= 10000; ++i)
+        json += QStringLiteral("%1{\"id\":\"%2\",\"name\":\"t%3\",\"pasteboardItems\":[]}")
+                    .arg(i == 0 ? QString() : QStringLiteral(","), uuidString(QUuid::createUuid()))
+                    .arg(i);
+    json += QStringLiteral("]}]");
+    ASSERT_TRUE(Files::writeAtomically(s.libraryPath(), json.toUtf8()));
+    s.controller.jobs().runAll();
+    TemplateScreen::settle();
+    ASSERT_NE(s.view->banner(), nullptr);
+    ASSERT_TRUE(s.state.libraryIssue().has_value());
+    EXPECT_TRUE(s.state.libraryIssue()->contains(QStringLiteral("템플릿은 최대 10,000개까지 지원합니다.")))
+        << s.state.libraryIssue()->toStdString();
+    ASSERT_NE(s.view->emptyState(), nullptr);
+    EXPECT_EQ(s.view->emptyState()->content().title, QStringLiteral("라이브러리를 확인해 주세요"));
+    EXPECT_FALSE(s.view->emptyState()->content().detail.contains(QStringLiteral("선택 영역 저장")));
+    EXPECT_EQ(s.view->countLabel()->text(), QString());
+    EXPECT_EQ(s.view->sidebar()->badge(TemplateLibraryRules::kSidebarAll)->text(), QString());
+    EXPECT_FALSE(s.view->saveButton()->isEnabled());
+    EXPECT_FALSE(s.view->sidebar()->newFolderButton()->isEnabled());
+
+    TemplateScreen unsaved;
+    unsaved.state.setSelectedFolderID(uuidFor(99));
+    unsaved.state.setTemplateLibraryScope(TemplateLibraryScope::folder);
+    unsaved.state.setLibraryHasUnsavedChanges(true);
+    unsaved.state.setLibraryIssue(QStringLiteral("저장하지 못했습니다."));
+    TemplateScreen::settle();
+    ASSERT_NE(unsaved.view->emptyState(), nullptr);
+    EXPECT_EQ(unsaved.view->emptyState()->content().title, QStringLiteral("저장되지 않은 변경이 있습니다"));
+    EXPECT_EQ(unsaved.view->countLabel()->text(), QStringLiteral("0개의 템플릿"));
 }
 
 // --- Save button ---------------------------------------------------------------------------------
@@ -621,6 +686,39 @@ TEST(TemplateLibraryViewTest, OnlyTheCardsInViewAndAMarginExist) {
     s.state.setTemplateLibraryScope(TemplateLibraryScope::favorites);
     EXPECT_EQ(list.verticalScrollBar()->value(), 0);
     EXPECT_EQ(s.cardNames(), QStringList{QStringLiteral("템플릿 0")});
+}
+
+// The list's scroll bar shows only while there is more than the view holds, and the cards take
+// the width it leaves them.
+TEST(TemplateLibraryViewTest, TheListsScrollBarShowsOnlyWhenThereIsMore) {
+    QList<SavedTemplate> many;
+    for (int i = 0; i < 30; ++i) many.append(makeTemplate(100 + i, QStringLiteral("템플릿 %1").arg(i)));
+    TemplateScreen s({makeFolder(1, QStringLiteral("폴더"), many),
+                      makeFolder(2, QStringLiteral("하나"), {makeTemplate(7, QStringLiteral("하나뿐"))})});
+    s.window.show();
+    // The bar comes and goes as its area hears of the new range, a turn later.
+    const auto shown = [] {
+        TemplateScreen::settle();
+        QCoreApplication::processEvents();
+    };
+    shown();
+    LazyColumn& list = *s.view->cardList();
+    const auto cardsFillTheView = [&list] {
+        for (const auto& [index, card] : list.builtRows())
+            if (card->width() != list.viewport()->width()) return false;
+        return !list.builtRows().isEmpty();
+    };
+    EXPECT_TRUE(list.verticalScrollBar()->isVisible());
+    EXPECT_TRUE(cardsFillTheView());
+    s.controller.selectFolder(uuidFor(2));
+    shown();
+    ASSERT_EQ(s.view->cards().size(), 1);
+    EXPECT_FALSE(list.verticalScrollBar()->isVisible());
+    EXPECT_TRUE(cardsFillTheView());
+    s.controller.selectFolder(uuidFor(1));
+    shown();
+    EXPECT_TRUE(list.verticalScrollBar()->isVisible());
+    EXPECT_TRUE(cardsFillTheView());
 }
 
 }  // namespace
