@@ -271,14 +271,19 @@ bool TemplateLibraryController::hasLibraryBackup() const {
     return m_state.libraryStore && QFileInfo::exists(m_state.libraryStore->backupURL());
 }
 
-void TemplateLibraryController::applyLoadedFolders(const QList<TemplateFolder>& folders) {
+void TemplateLibraryController::applyLoadedFolders(TemplateLibraryCodec::ReadLibrary library) {
     // The window's unsaved edits give way to the file, as the person chose.
     m_unwritten.clear();
+    const QList<TemplateFolder>& folders = library.folders;
+    // The texts the file holds are those of the next save for every folder that stays as it is;
+    // only a file in another form is written ahead, off the main thread, for the next edit.
+    const bool kept = !library.texts.isEmpty() || folders.isEmpty();
+    m_encoder.adopt(std::move(library.texts));
     m_state.setFolders(folders);
     m_state.setSelectedFolderID(folders.isEmpty() ? std::nullopt : std::optional<QUuid>(folders.first().id));
     m_state.setLibraryIssue(std::nullopt);
     m_state.setLibraryHasUnsavedChanges(false);
-    writeFolderTextsAhead();
+    if (!kept) writeFolderTextsAhead();
 }
 
 void TemplateLibraryController::loadLibrary() {
@@ -292,41 +297,41 @@ void TemplateLibraryController::readLibraryAhead() {
     // The window's folders are replaced only when the load takes the read.
     m_folderReplacements.append(kLibraryBusy);
     m_state.setReadingLibrary(true);
-    runLibraryJob<QList<TemplateFolder>>(
-        kLoadJob, std::nullopt, [](TemplateLibraryStore& store) { return store.load(); },
-        [ahead](const Result<QList<TemplateFolder>>& folders) {
-            if (ahead->taken) return ahead->taken(folders);
-            ahead->read = folders;
+    runLibraryJob<TemplateLibraryCodec::ReadLibrary>(
+        kLoadJob, std::nullopt, [](TemplateLibraryStore& store) { return store.loadWithTexts(); },
+        [ahead](Result<TemplateLibraryCodec::ReadLibrary> library) {
+            if (ahead->taken) return ahead->taken(std::move(library));
+            ahead->read = std::move(library);
         });
 }
 
 void TemplateLibraryController::loadLibraryThen(std::function<void()> loaded) {
     if (!m_state.libraryStore) return;
     m_state.setReadingLibrary(true);
-    auto apply = [this, loaded](const Result<QList<TemplateFolder>>& folders) {
-        recordStorage(folders.has_value());
-        if (!folders) {
+    auto apply = [this, loaded](Result<TemplateLibraryCodec::ReadLibrary> library) {
+        recordStorage(library.has_value());
+        if (!library) {
             // The window keeps what it holds; the store stays blocked, so every edit is refused.
-            m_state.setLibraryIssue(kLoadIssuePrefix + folders.error().description());
+            m_state.setLibraryIssue(kLoadIssuePrefix + library.error().description());
             m_state.setReadingLibrary(false);
             fail(*m_state.libraryIssue());
             return;
         }
-        applyLoadedFolders(*folders);
+        applyLoadedFolders(std::move(*library));
         m_state.setReadingLibrary(false);
         if (loaded) loaded();
     };
     if (const auto ahead = std::exchange(m_readAhead, nullptr)) {
-        const auto taken = [this, apply](const Result<QList<TemplateFolder>>& folders) {
+        const auto taken = [this, apply](Result<TemplateLibraryCodec::ReadLibrary> library) {
             m_folderReplacements.removeOne(kLibraryBusy);
-            apply(folders);
+            apply(std::move(library));
         };
-        if (ahead->read) return taken(*ahead->read);
+        if (ahead->read) return taken(std::move(*ahead->read));
         ahead->taken = taken;
         return;
     }
-    runLibraryJob<QList<TemplateFolder>>(
-        kLoadJob, kLibraryBusy, [](TemplateLibraryStore& store) { return store.load(); }, apply);
+    runLibraryJob<TemplateLibraryCodec::ReadLibrary>(
+        kLoadJob, kLibraryBusy, [](TemplateLibraryStore& store) { return store.loadWithTexts(); }, apply);
 }
 
 void TemplateLibraryController::reloadLibraryFromDisk() {
@@ -357,15 +362,15 @@ void TemplateLibraryController::restoreLibraryFromBackup() {
         [self](int button) {
             if (!self || button != 0 || !self->m_state.libraryStore) return;
             // A restore writes no diagnostics record.
-            self->runLibraryJob<QList<TemplateFolder>>(
-                kRestoreJob, kRestoreBusy, [](TemplateLibraryStore& store) { return store.restoreBackup(); },
-                [self](const Result<QList<TemplateFolder>>& restored) {
+            self->runLibraryJob<TemplateLibraryCodec::ReadLibrary>(
+                kRestoreJob, kRestoreBusy, [](TemplateLibraryStore& store) { return store.restoreBackupWithTexts(); },
+                [self](Result<TemplateLibraryCodec::ReadLibrary> restored) {
                     if (!restored) {
                         self->m_state.setLibraryIssue(kRestoreIssuePrefix + restored.error().description());
                         self->fail(*self->m_state.libraryIssue());
                         return;
                     }
-                    self->applyLoadedFolders(*restored);
+                    self->applyLoadedFolders(std::move(*restored));
                     self->m_status.setStatus(kRestored);
                     Q_EMIT self->libraryFileWritten();
                 });

@@ -100,6 +100,8 @@ public:
     // back on the main thread. Tests may have the jobs run at once or held until they run them.
     void setJobMode(SerialJobQueue::Mode mode);
     SerialJobQueue& jobs() { return *m_jobs; }
+    // The library's texts kept for the next save.
+    const TemplateLibraryEncoder& encoder() const { return m_encoder; }
 
     // --- Persistence -------------------------------------------------------------------
     // Whether the library may change now; when not, the status already says why.
@@ -237,7 +239,7 @@ private:
     void recordStorage(bool success);
     void saveProductivity();
     void clearPendingImport();
-    void applyLoadedFolders(const QList<TemplateFolder>& folders);
+    void applyLoadedFolders(TemplateLibraryCodec::ReadLibrary library);
     void writeExport(const QList<TemplateFolder>& folders, const QString& path);
     void captureCompleted(const TemplateCaptureSaveFlow::Request& request, Result<PagesBridge::CopyResult> copied);
     // Folds the texts of the library's new and changed templates for the search on worker
@@ -278,8 +280,8 @@ private:
     QList<SerialJobQueue::Job> m_toldJobs;
     // A read asked for ahead of the first load, until that load takes it.
     struct ReadAhead {
-        std::optional<Result<QList<TemplateFolder>>> read;
-        std::function<void(const Result<QList<TemplateFolder>>&)> taken;
+        std::optional<Result<TemplateLibraryCodec::ReadLibrary>> read;
+        std::function<void(Result<TemplateLibraryCodec::ReadLibrary>)> taken;
     };
     std::shared_ptr<ReadAhead> m_readAhead;
 };

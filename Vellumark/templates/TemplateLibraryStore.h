@@ -69,6 +69,9 @@ public:
     const std::optional<QByteArray>& expectedData() const { return m_expectedData; }
 
     Result<QList<TemplateFolder>> load();
+    // `load`, with the folders' texts as the file holds them where it can keep them
+    // (`TemplateLibraryCodec::decodeWithTexts`).
+    Result<TemplateLibraryCodec::ReadLibrary> loadWithTexts();
     VoidResult save(const QList<TemplateFolder>& folders);
     // A save that wrote the library file.
     struct Saved {
@@ -81,6 +84,7 @@ public:
     VoidResult ensureUnchangedOnDisk();
     // Makes the backup the library file, keeping the replaced file as a preserved copy.
     Result<QList<TemplateFolder>> restoreBackup();
+    Result<TemplateLibraryCodec::ReadLibrary> restoreBackupWithTexts();
 
 private:
     QString folderPath() const;
