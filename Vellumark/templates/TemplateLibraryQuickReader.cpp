@@ -128,6 +128,12 @@ public:
                 in += escape;
             } else if (c < 0x20) {
                 return false;
+            } else if (c >= 0xE1 && c <= 0xEE && stop - in >= 3 && (in[1] & 0xC0) == 0x80 &&
+                       (in[2] & 0xC0) == 0x80 && (c != 0xED || in[1] < 0xA0)) {
+                // Three bytes led by E1 to EE, the surrogates' ED A0 to BF apart, cannot be overlong
+                // or doubtful: most of a Korean text, taken without the checks below.
+                *o++ = char16_t((c & 0x0F) << 12 | (in[1] & 0x3F) << 6 | (in[2] & 0x3F));
+                in += 3;
             } else {
                 // Well-formed UTF-8 only: no overlong forms, surrogates or values past U+10FFFF.
                 int length;
