@@ -62,7 +62,7 @@ void TemplateLibraryController::foldSearchTextsAhead() {
         m_searchFolding->takeDoneInto(m_searchIndex);
         m_searchFolding.reset();
     }
-    QList<TemplateSearchEntry> unfolded = TemplateLibraryRules::allTemplateEntries(m_state.folders());
+    QList<TemplateSearchEntry> unfolded = allTemplateEntries();
     if (m_searchIndex.size() > 0)
         unfolded.removeIf([this](const TemplateSearchEntry& entry) { return m_searchIndex.holdsFoldOf(entry); });
     if (unfolded.isEmpty()) return;

@@ -181,6 +181,8 @@ public:
     // --- The screen's actions --------------------------------------------------------------
     // The entries the screen lists, reusing the folded search text between calls.
     QList<TemplateSearchEntry> visibleTemplateEntries();
+    // Every template of the library, in order; made once for each change of the folders.
+    const QList<TemplateSearchEntry>& allTemplateEntries();
     // The folded texts kept for the search; filled by the first search after a change.
     const TemplateSearchIndex& searchIndex() const { return m_searchIndex; }
     // Whether the texts of the library as it is now are folded, ready for the next search.
@@ -253,6 +255,12 @@ private:
     TemplateSearchIndex m_searchIndex;
     TemplateSearchFolding::Launch m_launchSearchFolding = TemplateSearchFolding::threadPool();
     std::unique_ptr<TemplateSearchFolding> m_searchFolding;
+    struct AllEntries {
+        QList<TemplateFolder> folders;
+        QList<TemplateSearchEntry> entries;
+        bool made = false;
+    };
+    AllEntries m_allEntries;
 
     TemplateLibraryEncoder m_encoder;
     SerialJobQueue::Mode m_jobMode = SerialJobQueue::Mode::thread;
