@@ -68,25 +68,47 @@ void retire(QWidget* widget) {
 }
 
 // The card's own estimate of its height before it is built: padding, name, the preview's
-// lines as its length suggests, and the folder line.
-int estimatedCardHeight(const SavedTemplate& t, int width) {
-    static const int nameLine = QFontMetrics(textStyleFont(TextStyle::headline)).lineSpacing();
-    static const QFontMetrics caption(textStyleFont(TextStyle::caption));
-    static const int folderLine = QFontMetrics(textStyleFont(TextStyle::caption2)).lineSpacing();
-    const int textWidth = std::max(120, width - 2 * 16 - 42 - 12 - 3 * (12 + 20));
-    const qsizetype perLine = std::max(1, textWidth / std::max(1, caption.averageCharWidth()));
-    int lines = 0;
-    const QString& preview = t.preview;
-    for (qsizetype start = 0; lines < TemplatePreviewText::kMaxLines && start < preview.size();) {
-        qsizetype end = preview.indexOf(u'\n', start);
-        if (end < 0) end = preview.size();
-        lines += int(std::max<qsizetype>(1, (end - start + perLine - 1) / perLine));
-        start = end + 1;
+// lines as its length suggests, and the folder line. What depends on the width alone is worked
+// out once for all the cards of a list.
+class CardHeightEstimate {
+public:
+    int of(const SavedTemplate& t, int width) {
+        if (width != m_width) measureFor(width);
+        int lines = 0;
+        const QStringView preview = t.preview;
+        for (qsizetype start = 0; lines < TemplatePreviewText::kMaxLines && start < preview.size();) {
+            // A line longer than the card's lines left is all the same.
+            const qsizetype window = std::min<qsizetype>(preview.size() - start,
+                                                         m_perLine * (TemplatePreviewText::kMaxLines - lines) + 1);
+            qsizetype end = preview.sliced(start, window).indexOf(u'\n');
+            end = end < 0 ? start + window : start + end;
+            lines += int(std::max<qsizetype>(1, (end - start + m_perLine - 1) / m_perLine));
+            start = end + 1;
+        }
+        lines = std::min(lines, TemplatePreviewText::kMaxLines);
+        const int texts = m_nameLine + 6 + lines * m_captionLine + (lines > 0 ? 6 : 0) + m_folderLine;
+        return 2 * 16 + std::max(42, texts);
     }
-    lines = std::min(lines, TemplatePreviewText::kMaxLines);
-    const int texts = nameLine + 6 + lines * caption.lineSpacing() + (lines > 0 ? 6 : 0) + folderLine;
-    return 2 * 16 + std::max(42, texts);
-}
+
+private:
+    void measureFor(int width) {
+        static const int nameLine = QFontMetrics(textStyleFont(TextStyle::headline)).lineSpacing();
+        static const QFontMetrics caption(textStyleFont(TextStyle::caption));
+        static const int folderLine = QFontMetrics(textStyleFont(TextStyle::caption2)).lineSpacing();
+        const int textWidth = std::max(120, width - 2 * 16 - 42 - 12 - 3 * (12 + 20));
+        m_width = width;
+        m_perLine = std::max(1, textWidth / std::max(1, caption.averageCharWidth()));
+        m_nameLine = nameLine;
+        m_captionLine = caption.lineSpacing();
+        m_folderLine = folderLine;
+    }
+
+    int m_width = -1;
+    qsizetype m_perLine = 1;
+    int m_nameLine = 0;
+    int m_captionLine = 0;
+    int m_folderLine = 0;
+};
 
 }  // namespace
 
@@ -252,9 +274,12 @@ void TemplateLibraryView::refreshList(bool keepSameCards) {
     m_list->show();
     LazyColumn::Rows rows;
     rows.count = m_entries.size();
-    rows.estimate = [this](qsizetype i, int width) { return estimatedCardHeight(m_entries[i].template_, width); };
+    // The entries are read, never changed: a change would copy the list they share with the controller.
+    rows.estimate = [this, estimate = std::make_shared<CardHeightEstimate>()](qsizetype i, int width) {
+        return estimate->of(m_entries.at(i).template_, width);
+    };
     rows.build = [this](qsizetype i) -> QWidget* {
-        const TemplateSearchEntry& entry = m_entries[i];
+        const TemplateSearchEntry& entry = m_entries.at(i);
         return new TemplateCard(entry.template_, entry.folderID, m_state, m_controller);
     };
     m_list->setRows(std::move(rows), samePlace);
