@@ -58,13 +58,36 @@ void TemplateLibraryController::recordStorage(bool success) {
 }
 
 void TemplateLibraryController::foldSearchTextsAhead() {
+    // A folding that had not ended leaves folds to make wherever it had not come yet.
+    bool everyFolderToLook = m_searchIndex.size() == 0;
     if (m_searchFolding) {
         m_searchFolding->takeDoneInto(m_searchIndex);
+        everyFolderToLook |= !m_searchFolding->isDone();
         m_searchFolding.reset();
     }
-    QList<TemplateSearchEntry> unfolded = allTemplateEntries();
-    if (m_searchIndex.size() > 0)
-        unfolded.removeIf([this](const TemplateSearchEntry& entry) { return m_searchIndex.holdsFoldOf(entry); });
+    const QList<TemplateFolder>& folders = m_state.folders();
+    QList<TemplateSearchEntry> unfolded;
+    if (m_searchIndex.size() == 0) {
+        unfolded = allTemplateEntries();
+    } else {
+        // A folder whose templates are the very list folded last time holds nothing new: only the
+        // folders an edit changed are looked at.
+        QHash<QUuid, const QList<SavedTemplate>*> foldedBefore;
+        if (!everyFolderToLook)
+            for (const TemplateFolder& folder : std::as_const(m_foldedFolders))
+                foldedBefore.insert(folder.id, &folder.templates);
+        for (const TemplateFolder& folder : folders) {
+            const auto before = foldedBefore.constFind(folder.id);
+            if (before != foldedBefore.cend() && (*before)->constData() == folder.templates.constData() &&
+                (*before)->size() == folder.templates.size())
+                continue;
+            for (const SavedTemplate& t : folder.templates) {
+                TemplateSearchEntry entry{t, folder.id, folder.name};
+                if (!m_searchIndex.holdsFoldOf(entry)) unfolded.append(std::move(entry));
+            }
+        }
+    }
+    m_foldedFolders = folders;
     if (unfolded.isEmpty()) return;
     m_searchFolding = std::make_unique<TemplateSearchFolding>(std::move(unfolded), TemplateSearchFolding::workerCount(),
                                                               m_launchSearchFolding);

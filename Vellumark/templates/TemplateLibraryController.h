@@ -255,6 +255,8 @@ private:
     TemplateSearchIndex m_searchIndex;
     TemplateSearchFolding::Launch m_launchSearchFolding = TemplateSearchFolding::threadPool();
     std::unique_ptr<TemplateSearchFolding> m_searchFolding;
+    // The folders as they were when their texts were last folded, or handed to a folding.
+    QList<TemplateFolder> m_foldedFolders;
     struct AllEntries {
         QList<TemplateFolder> folders;
         QList<TemplateSearchEntry> entries;

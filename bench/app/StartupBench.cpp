@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QThreadPool>
@@ -36,6 +37,7 @@
 #include "Vellumark/templates/TemplateLibraryState.h"
 #include "Vellumark/templates/TemplateLibraryStore.h"
 #include "Vellumark/templates/views/LazyColumn.h"
+#include "Vellumark/templates/views/TemplateCardView.h"
 #include "bench/OffscreenBenchmarkMain.h"
 #include "bench/doctrinecore/BenchPack.h"
 #include "bench/templates/BenchLibrary.h"
@@ -320,73 +322,136 @@ bool until(const std::function<bool()>& done) {
     return done();
 }
 
-// "새 폴더" → a name → "만들기" on 10,000 templates in the whole window: from the confirming click
-// to the status bar's line painted, the save on its own thread included (target: under 3× the
-// reference workload). `longestStallMs` is the longest the main thread went without returning to
-// its event loop from the click to that line painted (target: under 50 ms).
-void BM_EditOnTenThousandTemplates(benchmark::State& state) {
+// The whole window over a saved library of 10,000 templates, its list on screen and its file's
+// work done, for timing edits as a person makes them.
+struct EditedLibrary {
     QTemporaryDir dir;
-    {
+    std::unique_ptr<Workspace> workspace;
+    vm::LazyColumn* list = nullptr;
+    QLabel* status = nullptr;
+    const char* failure = nullptr;
+
+    EditedLibrary() {
         vm::TemplateLibraryStore store(
             vm::TemplateLibraryStore::libraryPath(dir.path() + QStringLiteral("/data/Vellumark")),
             vm::TemplateLibraryFileAccess::live());
-        if (!store.load() || !store.save(savedLibrary().folders)) return state.SkipWithError("no library written");
+        if (!store.load() || !store.save(savedLibrary().folders)) {
+            failure = "no library written";
+            return;
+        }
+        workspace = std::make_unique<Workspace>(dir.path(), startedBefore());
+        list = workspace->find<vm::LazyColumn>(QStringLiteral("templateCardList"));
+        status = workspace->find<QLabel>(QStringLiteral("workspace-status"));
+        if (!list || !status) {
+            failure = "no templates screen";
+            return;
+        }
+        workspace->window->show();
+        if (!untilShown(list->viewport(), [&] { return list->isVisible() && list->count() == 10'000; })) {
+            failure = "the list never came";
+            return;
+        }
+        // The folders' texts are folded ahead while the person looks at the library.
+        settle();
     }
-    Workspace workspace(dir.path(), startedBefore());
-    vm::TemplateLibraryController& controller = workspace.window->contentView()->session().templateLibraryController;
-    auto* list = workspace.find<vm::LazyColumn>(QStringLiteral("templateCardList"));
-    auto* newFolder = workspace.find<QAbstractButton>(QStringLiteral("newTemplateFolderButton"));
-    auto* status = workspace.find<QLabel>(QStringLiteral("workspace-status"));
-    if (!list || !newFolder || !status) return state.SkipWithError("no templates screen");
-    workspace.window->show();
-    if (!untilShown(list->viewport(), [&] { return list->isVisible() && list->count() == 10'000; }))
-        return state.SkipWithError("the list never came");
-    const auto settle = [&] {
+    vm::TemplateLibraryController& controller() {
+        return workspace->window->contentView()->session().templateLibraryController;
+    }
+    // Every save written and answered, the folding ahead done, the old widgets gone.
+    void settle() {
         bool ended = false;
-        controller.whenLibraryJobsEnd(3600, [&](const QStringList&) { ended = true; });
+        controller().whenLibraryJobsEnd(3600, [&](const QStringList&) { ended = true; });
         (void)until([&] { return ended; });
         QThreadPool::globalInstance()->waitForDone();
+        (void)until([&] { return controller().searchTextsAreFolded(); });
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    };
-    // The folders' texts are folded ahead while the person looks at the library.
-    settle();
+    }
 
-    double longestStall = 0;
-    int created = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        const QString name = QStringLiteral("새 폴더 %1").arg(++created);
-        newFolder->click();
-        QDialog* dialog = nullptr;
-        QLineEdit* field = nullptr;
-        QPushButton* confirm = nullptr;
-        const bool asked = until([&] {
-            dialog = workspace.window->findChild<QDialog*>(QStringLiteral("showNewFolderDialog"));
-            if (!dialog || !dialog->isVisible()) return false;
-            field = dialog->findChild<QLineEdit*>(QStringLiteral("alertNameField"));
-            confirm = dialog->findChild<QPushButton*>(QStringLiteral("confirmButton"));
-            return field && confirm;
-        });
-        if (!asked) return state.SkipWithError("no name asked");
-        field->setText(name);
-        QCoreApplication::processEvents();
-        const QString line = QStringLiteral("📁 ") + name;
-        state.ResumeTiming();
-
+    // Runs `act` (which queues the person's last click or choice) and times it to `line` painted in
+    // the status bar; `longestStall` takes the longest the main thread went without answering.
+    bool timed(const std::function<void()>& act, const QString& line, double& longestStall) {
         MainThreadStalls stalls;
-        postClick(confirm);
+        act();
         const bool shown = untilSeen(ShownWatch(status, [&] { return status->text().startsWith(line); }));
         longestStall = std::max(longestStall, stalls.longestMs());
+        return shown;
+    }
+};
+
+// Edits on 10,000 templates in the whole window, from the person's confirming click or choice to
+// the status bar's line painted, the save on its own thread included (target: under 3× the
+// reference workload): "새 폴더" → a name → "만들기"; and a template moved to another folder
+// through its card's "다른 폴더로 이동". `longestStallMs` is the longest the main thread took to
+// answer a ping sent to it every millisecond from the click to that line painted (target: under
+// 50 ms).
+void BM_EditOnTenThousandTemplates(benchmark::State& state) {
+    EditedLibrary library;
+    if (library.failure) return state.SkipWithError(library.failure);
+    Workspace& workspace = *library.workspace;
+    auto* newFolder = workspace.find<QAbstractButton>(QStringLiteral("newTemplateFolderButton"));
+    if (!newFolder) return state.SkipWithError("no templates screen");
+    const bool moves = state.range(0) == 1;
+
+    double longestStall = 0;
+    int edits = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::function<void()> act;
+        QString line;
+        if (moves) {
+            // The first card's template goes to the next folder but one; the list keeps its place.
+            QPointer<vm::TemplateCard> card;
+            (void)until([&] {
+                const auto rows = library.list->builtRows();
+                card = rows.isEmpty() ? nullptr : qobject_cast<vm::TemplateCard*>(rows.first().second);
+                return card != nullptr;
+            });
+            QAction* item = nullptr;
+            for (QAction* action : card ? card->manageMenu()->actions() : QList<QAction*>())
+                if (action->objectName() == QLatin1String("moveTemplateItem")) item = action;
+            if (!item || item->menu()->actions().size() < 2) return state.SkipWithError("no move menu");
+            QAction* target = item->menu()->actions()[1];
+            act = [target] { QMetaObject::invokeMethod(target, &QAction::trigger, Qt::QueuedConnection); };
+            line = QStringLiteral("✅ 템플릿을 다른 폴더로 이동했습니다.");
+            // The same line again: it is painted anew only once it was gone.
+            library.controller().focusTemplateSearch();
+        } else {
+            const QString name = QStringLiteral("새 폴더 %1").arg(++edits);
+            newFolder->click();
+            QDialog* dialog = nullptr;
+            QLineEdit* field = nullptr;
+            QPushButton* confirm = nullptr;
+            const bool asked = until([&] {
+                dialog = workspace.window->findChild<QDialog*>(QStringLiteral("showNewFolderDialog"));
+                if (!dialog || !dialog->isVisible()) return false;
+                field = dialog->findChild<QLineEdit*>(QStringLiteral("alertNameField"));
+                confirm = dialog->findChild<QPushButton*>(QStringLiteral("confirmButton"));
+                return field && confirm;
+            });
+            if (!asked) return state.SkipWithError("no name asked");
+            field->setText(name);
+            act = [confirm] { postClick(confirm); };
+            line = QStringLiteral("📁 ") + name;
+        }
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+
+        const bool shown = library.timed(act, line, longestStall);
 
         state.PauseTiming();
         if (!shown) return state.SkipWithError("the status line never came");
-        settle();
+        library.settle();
         state.ResumeTiming();
     }
     state.counters["longestStallMs"] = longestStall;
 }
-BENCHMARK(BM_EditOnTenThousandTemplates)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_EditOnTenThousandTemplates)
+    ->ArgName("move")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 // A program with the rule-book pack of 45 MB installed, its reader open on the search tab.
 struct ReaderWithLargePack {
