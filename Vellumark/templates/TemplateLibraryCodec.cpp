@@ -930,8 +930,9 @@ TemplateLibraryEncoder::FolderTexts TemplateLibraryEncoder::writeAhead(const QLi
 
 void TemplateLibraryEncoder::adopt(FolderTexts texts) {
     for (auto it = texts.begin(); it != texts.end(); ++it) {
+        if (m_texts.contains(it.key())) continue;
         if (it.value().source.isNull()) ++m_written;
-        if (!m_texts.contains(it.key())) m_texts.insert(it.key(), std::move(it.value()));
+        m_texts.insert(it.key(), std::move(it.value()));
     }
 }
 

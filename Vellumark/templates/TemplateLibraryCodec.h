@@ -89,6 +89,8 @@ public:
     // Keeps texts written ahead, or kept from a reading of the file, where none is kept for the
     // folder yet.
     void adopt(FolderTexts texts);
+    // The texts kept, for another encoder to adopt.
+    const FolderTexts& keptTexts() const { return m_texts; }
     // How many folder texts were written for this encoder, by `encode` or ahead of it; texts
     // kept from a reading of the file count for nothing.
     qsizetype foldersWritten() const { return m_written; }

@@ -273,21 +273,29 @@ void TemplateLibraryController::abandonLibraryWork() {
     m_jobs->abandon();
 }
 
-void TemplateLibraryController::writeFolderTextsAhead() {
-    auto texts = std::make_shared<TemplateLibraryEncoder::FolderTexts>();
-    auto work = [folders = m_state.folders(), texts] { *texts = TemplateLibraryEncoder::writeAhead(folders); };
-    auto adopt = [this, texts] { m_encoder.adopt(std::move(*texts)); };
+template <class T>
+void TemplateLibraryController::runBeside(const QString& label, std::function<T()> work, std::function<void(T)> done) {
+    auto result = std::make_shared<std::optional<T>>();
+    auto compute = [work = std::move(work), result] { *result = work(); };
+    auto answer = [done = std::move(done), result] { done(std::move(**result)); };
     const QPointer<QObject> owner(this);
     if (m_jobMode == SerialJobQueue::Mode::thread) {
         // Beside the file's jobs, not among them: the next save need not wait for it.
-        (void)QtConcurrent::run(std::move(work)).then(QtFuture::Launch::Sync,
-                                                       [owner, adopt] { onMainThread(owner, adopt); });
+        (void)QtConcurrent::run(std::move(compute)).then(QtFuture::Launch::Sync,
+                                                          [owner, answer] { onMainThread(owner, answer); });
         return;
     }
-    m_jobs->enqueue(QStringLiteral("write ahead"), [owner, work, adopt] {
-        work();
-        onMainThread(owner, adopt);
+    m_jobs->enqueue(label, [owner, compute, answer] {
+        compute();
+        onMainThread(owner, answer);
     });
+}
+
+void TemplateLibraryController::writeFolderTextsAhead() {
+    runBeside<TemplateLibraryEncoder::FolderTexts>(
+        QStringLiteral("write ahead"),
+        [folders = m_state.folders()] { return TemplateLibraryEncoder::writeAhead(folders); },
+        [this](TemplateLibraryEncoder::FolderTexts texts) { m_encoder.adopt(std::move(texts)); });
 }
 
 bool TemplateLibraryController::hasLibraryBackup() const {
@@ -445,34 +453,77 @@ void TemplateLibraryController::importLibraryFromFile() {
     });
 }
 
-void TemplateLibraryController::importLibrary(const QString& path) {
-    const auto failed = [this](const QString& description) {
-        m_status.setStatus(kImportFailedPrefix + description);
-    };
-    // Regular files only, never more than one byte past the limit: a FIFO or a device
-    // chosen in the panel is refused instead of read until it ends.
+namespace {
+
+// A chosen file read as an import reads it: regular files only, never more than one byte past
+// the limit (a FIFO or a device chosen in the panel is refused instead of read until it ends),
+// then decoded; the reason in Korean when it cannot be.
+Result<QList<TemplateFolder>> readImported(const QString& path, const QDateTime& now) {
     const auto bytes = Files::readRegularFile(path, TemplateLibraryLimits::kMaxLibraryBytes);
     if (!bytes) {
         switch (bytes.error().kind) {
             case FileError::Kind::TooLarge:
-                return failed(QStringLiteral("라이브러리 파일이 64 MB를 초과합니다."));
+                return std::unexpected(AppError(QStringLiteral("라이브러리 파일이 64 MB를 초과합니다.")));
             case FileError::Kind::NotFound:
-                return failed(QStringLiteral("선택한 파일을 찾지 못했습니다."));
+                return std::unexpected(AppError(QStringLiteral("선택한 파일을 찾지 못했습니다.")));
             default:
-                return failed(fileSystemError(bytes.error()).description());
+                return std::unexpected(fileSystemError(bytes.error()));
         }
     }
-    const auto folders = TemplateLibraryCodec::decode(*bytes, m_services.clock->now());
-    if (!folders) return failed(folders.error().description());
-    if (const auto prepared = prepareImported(*folders); !prepared) return failed(prepared.error().description());
-    m_status.setStatus(kImportPending);
+    return TemplateLibraryCodec::decode(*bytes, now);
+}
+
+}  // namespace
+
+void TemplateLibraryController::importLibrary(const QString& path) {
+    // A large file takes a while to read and to plan: both happen away from the window's thread,
+    // against the library as it is now, and the preview comes when they are done.
+    struct Read {
+        Result<QList<TemplateFolder>> folders;
+        std::optional<TemplateLibraryResult<TemplateImportPlan>> plan;
+        TemplateLibraryEncoder::FolderTexts texts;
+    };
+    const QList<TemplateFolder> base = m_state.folders();
+    const ImportConflictPolicy policy = m_state.importPolicy();
+    runBeside<Read>(
+        kImportJob,
+        [path, now = m_services.clock->now(), base, policy, encoder = m_encoder]() mutable {
+            Read read{readImported(path, now), std::nullopt, {}};
+            if (read.folders) {
+                read.plan = TemplateLibraryEditor::planImport(*read.folders, base, policy, QUuid::createUuid(), &encoder);
+                read.texts = encoder.keptTexts();
+            }
+            return read;
+        },
+        [this, base, policy](Read read) {
+            const auto failed = [this](const QString& description) {
+                m_status.setStatus(kImportFailedPrefix + description);
+            };
+            if (!read.folders) return failed(read.folders.error().description());
+            // A library or a policy changed meanwhile is planned again, against what is there now.
+            const bool planned = read.plan && base == m_state.folders() && policy == m_state.importPolicy();
+            const auto prepared = planned ? prepareImported(std::move(*read.plan), std::move(read.texts))
+                                          : prepareImported(*read.folders);
+            if (!prepared) return failed(prepared.error().description());
+            m_status.setStatus(kImportPending);
+        });
 }
 
 TemplateLibraryResult<void> TemplateLibraryController::prepareImported(const QList<TemplateFolder>& folders) {
     if (!canEditLibrary()) return std::unexpected(TemplateLibraryError::writesBlocked());
-    const ImportConflictPolicy policy = m_state.importPolicy();
-    auto plan = TemplateLibraryEditor::planImport(folders, m_state.folders(), policy, QUuid::createUuid());
+    TemplateLibraryEncoder encoder = m_encoder;
+    auto plan = TemplateLibraryEditor::planImport(folders, m_state.folders(), m_state.importPolicy(),
+                                                  QUuid::createUuid(), &encoder);
+    return prepareImported(std::move(plan), encoder.keptTexts());
+}
+
+TemplateLibraryResult<void> TemplateLibraryController::prepareImported(TemplateLibraryResult<TemplateImportPlan> plan,
+                                                                       TemplateLibraryEncoder::FolderTexts texts) {
+    if (!canEditLibrary()) return std::unexpected(TemplateLibraryError::writesBlocked());
     if (!plan) return std::unexpected(plan.error());
+    // The texts written to check the plan are those of the save that confirms it.
+    m_encoder.adopt(std::move(texts));
+    const ImportConflictPolicy policy = plan->policy;
     m_state.setPendingTemplateImport(std::move(*plan));
     m_state.setPendingTemplateImportPolicy(policy);
     m_state.setTemplateImportNotice(std::nullopt);
@@ -485,7 +536,8 @@ void TemplateLibraryController::updatePendingTemplateImportPolicy(ImportConflict
     if (!plan) return;
     m_state.setPendingTemplateImportPolicy(policy);
     // The same file against the library the preview was made for; confirming checks the rest.
-    auto replanned = TemplateLibraryEditor::planImport(plan->incoming, plan->base, policy, plan->id);
+    TemplateLibraryEncoder encoder = m_encoder;
+    auto replanned = TemplateLibraryEditor::planImport(plan->incoming, plan->base, policy, plan->id, &encoder);
     if (!replanned) {
         m_state.setTemplateImportNotice(QStringLiteral("‘") + ImportConflictPolicies::rawValue(policy) +
                                         QStringLiteral("’ 방식의 미리보기를 만들지 못했습니다. ") +
@@ -494,6 +546,7 @@ void TemplateLibraryController::updatePendingTemplateImportPolicy(ImportConflict
         fail(*m_state.templateImportNotice());
         return;
     }
+    m_encoder.adopt(encoder.keptTexts());
     m_state.setPendingTemplateImport(std::move(*replanned));
     m_state.setTemplateImportNotice(std::nullopt);
     m_state.setTemplateImportHasBlockingError(false);
@@ -523,13 +576,16 @@ void TemplateLibraryController::confirmPendingTemplateImport() {
     }
     if (plan->base != m_state.folders()) {
         // The library changed while the preview was open (a capture, say): show the new plan.
-        auto replanned = TemplateLibraryEditor::planImport(plan->incoming, m_state.folders(), *selected, plan->id);
+        TemplateLibraryEncoder encoder = m_encoder;
+        auto replanned =
+            TemplateLibraryEditor::planImport(plan->incoming, m_state.folders(), *selected, plan->id, &encoder);
         if (!replanned) {
             m_state.setTemplateImportNotice(kImportReplanFailedPrefix + replanned.error().description());
             m_state.setTemplateImportHasBlockingError(true);
             fail(*m_state.templateImportNotice());
             return;
         }
+        m_encoder.adopt(encoder.keptTexts());
         m_state.setPendingTemplateImport(std::move(*replanned));
         m_state.setTemplateImportNotice(kImportReplanned);
         m_state.setTemplateImportHasBlockingError(false);

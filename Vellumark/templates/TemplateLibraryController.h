@@ -149,6 +149,7 @@ public:
     // --- Import --------------------------------------------------------------------------
     void importLibraryFromFile();
     void importLibrary(const QString& path);
+    // Plans the import of these folders under the import policy and shows it for confirming.
     TemplateLibraryResult<void> prepareImported(const QList<TemplateFolder>& folders);
     void updatePendingTemplateImportPolicy(ImportConflictPolicy policy);
     void cancelPendingTemplateImport();
@@ -237,6 +238,13 @@ private:
                     const QList<std::function<void()>>& saved, bool queued = false);
     // Writes the texts of the folders just read ahead, off the main thread, for the next edit.
     void writeFolderTextsAhead();
+    // Runs `work` away from the main thread (the thread pool; the file's queue where a test runs
+    // the jobs), then `done` with its result on the main thread, unless the controller is gone.
+    template <class T>
+    void runBeside(const QString& label, std::function<T()> work, std::function<void(T)> done);
+    // A plan made, with the texts written to check it, shown for confirming.
+    TemplateLibraryResult<void> prepareImported(TemplateLibraryResult<TemplateImportPlan> plan,
+                                                TemplateLibraryEncoder::FolderTexts texts);
     void fail(const QString& description);
     void recordStorage(bool success);
     void saveProductivity();
