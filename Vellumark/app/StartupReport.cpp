@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "Vellumark/app/WorkspaceWindow.h"
-#include "Vellumark/templates/views/LazyColumn.h"
+#include "Vellumark/common/views/LazyColumn.h"
 
 namespace vm {
 

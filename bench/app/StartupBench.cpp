@@ -36,7 +36,7 @@
 #include "Vellumark/templates/TemplateLibraryRules.h"
 #include "Vellumark/templates/TemplateLibraryState.h"
 #include "Vellumark/templates/TemplateLibraryStore.h"
-#include "Vellumark/templates/views/LazyColumn.h"
+#include "Vellumark/common/views/LazyColumn.h"
 #include "Vellumark/templates/views/TemplateCardView.h"
 #include "bench/OffscreenBenchmarkMain.h"
 #include "bench/doctrinecore/BenchPack.h"
@@ -453,91 +453,92 @@ BENCHMARK(BM_EditOnTenThousandTemplates)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);
 
-// A program with the rule-book pack of 45 MB installed, its reader open on the search tab.
-struct ReaderWithLargePack {
+// The support folder of a program with the rule-book pack of 45 MB installed.
+struct InstalledLargePack {
     QTemporaryDir dir;
-    std::unique_ptr<Workspace> workspace;
-    vm::DoctrineDisciplineView* reader = nullptr;
-    vm::SearchScreen* search = nullptr;
-    QString failure;
+    bool installed = false;
 
-    ReaderWithLargePack() {
+    InstalledLargePack() {
         const QString version = QStringLiteral("2024.1");
         const QString pack = dir.path() + QStringLiteral("/pack");
         vm::bench::writePack(pack, vm::bench::ruleBook(6650, version), version);
         vm::DataPackStore store(dir.path() + QStringLiteral("/data/Vellumark/") +
                                     vm::PagesDoctrineDisciplineIntegration::kStoreFolderName,
                                 vm::DataPackValidator(vm::DataPackValidator::coreVersion));
-        if (!store.installValidatedPack(pack)) {
-            failure = QStringLiteral("the pack was not installed");
+        installed = store.installValidatedPack(pack).has_value();
+    }
+};
+
+// A newly started program over that pack, its reader open on the search tab as a person finds it:
+// the edition chosen and its first unit open, nothing searched yet.
+struct ReaderWithLargePack {
+    std::unique_ptr<Workspace> workspace;
+    vm::DoctrineDisciplineView* reader = nullptr;
+    vm::SearchScreen* search = nullptr;
+    const char* failure = nullptr;
+
+    explicit ReaderWithLargePack(const InstalledLargePack& pack) {
+        if (!pack.installed) {
+            failure = "the pack was not installed";
             return;
         }
-        workspace = std::make_unique<Workspace>(dir.path(), startedBefore());
+        workspace = std::make_unique<Workspace>(pack.dir.path(), startedBefore());
         workspace->window->show();
         workspace->window->contentView()->session().shell.setMode(vm::MainMode::doctrineDiscipline);
         reader = workspace->find<vm::DoctrineDisciplineView>(QString());
         if (!reader) {
-            failure = QStringLiteral("no reader");
+            failure = "no reader";
             return;
         }
-        QElapsedTimer waited;
-        waited.start();
-        // The edition chosen and its first unit open in the reading tab, as a person finds them.
-        const auto ready = [this] {
-            return reader->model().selectedEditionID() && reader->model().currentUnit();
-        };
-        while (!ready() && waited.elapsed() < 120'000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-        if (!ready()) {
-            failure = QStringLiteral("the pack was not read");
+        const auto ready = [this] { return reader->model().selectedEditionID() && reader->model().currentUnit(); };
+        if (!until(ready)) {
+            failure = "the pack was not read";
             return;
         }
         search = reader->searchScreen();
-    }
-
-    // The search tab in front, with nothing left to do before the key comes.
-    bool showSearch() {
         reader->model().setTab(vm::DoctrineReaderTab::search);
-        QElapsedTimer waited;
-        waited.start();
-        while (!search->isVisible() && waited.elapsed() < 60'000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        if (!until([this] { return search->isVisible(); })) failure = "no search screen";
         QCoreApplication::processEvents();
-        return search->isVisible();
     }
 };
 
-// The reader's search of "교회", which nearly every article holds, in the pack's newest edition:
-// from Return in the search field to its 300 results on screen (target: under 2× the reference
-// workload).
-void BM_ReaderCommonWordSearchShown(benchmark::State& state) {
-    ReaderWithLargePack reader;
-    if (!reader.failure.isEmpty()) return state.SkipWithError(qPrintable(reader.failure));
-    vm::DoctrineDisciplineModel& model = reader.reader->model();
-    QLineEdit* field = reader.search->queryField();
+// The first search of a newly started reader, of "교회", which nearly every article holds, in the
+// pack's newest edition: from Return in the search field to its results on screen, the first of
+// the 300 drawn (target: under 2× the reference workload). `longestStallMs` is the longest the
+// main thread took to answer a ping sent to it every millisecond meanwhile (target: under 50 ms).
+void BM_ReaderFirstCommonWordSearchShown(benchmark::State& state) {
+    static const InstalledLargePack pack;
     const QString count = QStringLiteral("검색 결과 %1개").arg(vm::DoctrineDisciplineModel::kSearchLimit);
+    double longestStall = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        // A new query empties the results; the same words again are searched anew.
-        field->setText(QString());
+        auto reader = std::make_unique<ReaderWithLargePack>(pack);
+        if (reader->failure) return state.SkipWithError(reader->failure);
+        vm::DoctrineDisciplineModel& model = reader->reader->model();
+        QLineEdit* field = reader->search->queryField();
         field->setText(QStringLiteral("교회"));
-        if (!reader.showSearch()) return state.SkipWithError("no search screen");
         field->setFocus();
+        QCoreApplication::processEvents();
         state.ResumeTiming();
 
+        MainThreadStalls stalls;
         QCoreApplication::postEvent(field, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
         // The pixels change where a result's excerpt is drawn.
         const bool shown = untilSeen(ShownWatch(QStringLiteral("doctrine.searchExcerpt"), [&] {
             return !model.isSearching() && model.searchResults().size() == vm::DoctrineDisciplineModel::kSearchLimit &&
-                   reader.search->countLine()->text() == count;
+                   reader->search->countLine()->text() == count;
         }));
+        longestStall = std::max(longestStall, stalls.longestMs());
 
         state.PauseTiming();
         if (!shown) return state.SkipWithError("the results never came");
+        reader.reset();
+        QThreadPool::globalInstance()->waitForDone();
         state.ResumeTiming();
     }
+    state.counters["longestStallMs"] = longestStall;
 }
-BENCHMARK(BM_ReaderCommonWordSearchShown)->Unit(benchmark::kMillisecond)->Iterations(9);
+BENCHMARK(BM_ReaderFirstCommonWordSearchShown)->Unit(benchmark::kMillisecond)->Iterations(9);
 
 }  // namespace
 

@@ -7,7 +7,7 @@
 #include <QToolButton>
 
 #include "Vellumark/common/views/DragAndDrop.h"
-#include "Vellumark/templates/views/LazyColumn.h"
+#include "Vellumark/common/views/LazyColumn.h"
 #include "Vellumark/templates/views/TemplateSearchViews.h"
 #include "Vellumark/templates/views/TemplateSidebar.h"
 #include "platform/core/Encoding.h"

@@ -1,4 +1,4 @@
-#include "Vellumark/templates/views/LazyColumn.h"
+#include "Vellumark/common/views/LazyColumn.h"
 
 #include <QResizeEvent>
 #include <QScrollBar>
