@@ -1,7 +1,8 @@
 // The whole workspace window as the program starts it, timed the way a person feels it: from an
-// event to the changed pixels. Start-up with empty stores and its first paint; launch to the list
-// of 10,000 templates shown; the first search keystroke typed at the first frame, to the right list
-// shown; and the rule-book reader's search of a common word in a 45 MB pack, to its results shown.
+// event to the changed pixels. Start-up with empty stores and its first paint; the window's own
+// share of the start to the list of 10,000 templates shown; the first search keystroke typed at
+// the first frame, to the right list shown; edits of that library; and the first search of a
+// common word in a newly started reader over a 45 MB pack, to its results shown.
 
 #include <benchmark/benchmark.h>
 
@@ -201,10 +202,13 @@ const SavedLibrary& savedLibrary() {
     return library;
 }
 
-// From the window's making to the list of 10,000 templates on screen: the library read from its
-// file on the window's appearance, the first frame, and the list in place of "라이브러리를 읽는
-// 중입니다" (target: under 3× the reference workload). `firstFrameMs` is the median time to the first frame.
-void BM_LaunchToTemplateList(benchmark::State& state) {
+// The window's own share of the start: from its making, in a process that has made it before
+// (its application object, platform, fonts, style and heap warm), to the list of 10,000
+// templates on screen, the library read from its file on the window's appearance and the list
+// in place of "라이브러리를 읽는 중입니다". No target: the start as a person feels it, from the
+// exec, is `BM_ProgramStartToTemplateList` (vellumark_start_bench). `firstFrameMs` is the median
+// time to the first frame.
+void BM_WindowMadeToTemplateListInWarmProcess(benchmark::State& state) {
     const SavedLibrary& library = savedLibrary();
     if (!library.written) return state.SkipWithError("no library written");
     std::vector<double> firstFrames;
@@ -231,7 +235,7 @@ void BM_LaunchToTemplateList(benchmark::State& state) {
     }
     state.counters["firstFrameMs"] = median(firstFrames);
 }
-BENCHMARK(BM_LaunchToTemplateList)->Unit(benchmark::kMillisecond)->Iterations(9);
+BENCHMARK(BM_WindowMadeToTemplateListInWarmProcess)->Unit(benchmark::kMillisecond)->Iterations(9);
 
 // The first keystroke in the templates search, typed as soon as the window's first frame is on
 // screen, with 10,000 templates in the library file: the window starts as the program starts it
