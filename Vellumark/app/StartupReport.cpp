@@ -39,9 +39,11 @@ void StartupReport::write(const QByteArray& line) {
 bool StartupReport::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::Paint || !watched->isWidgetType()) return false;
     auto* widget = static_cast<QWidget*>(watched);
+    // Each line is written on the turn after the paint, once the window's whole frame is painted
+    // and handed to the display.
     if (!m_framed && widget->window()->objectName() == WorkspaceWindow::kIdentifier) {
         m_framed = true;
-        write("frame\n");
+        QMetaObject::invokeMethod(this, [this] { write("frame\n"); }, Qt::QueuedConnection);
     }
     // A card is a row in the list's viewport.
     QWidget* viewport = widget->parentWidget();
@@ -49,9 +51,14 @@ bool StartupReport::eventFilter(QObject* watched, QEvent* event) {
     if (!list || list->viewport() != viewport || list->objectName() != QLatin1String("templateCardList") ||
         list->count() == 0)
         return false;
-    write("list " + QByteArray::number(list->count()) + '\n');
-    ::close(std::exchange(m_descriptor, -1));
     m_application.removeEventFilter(this);
+    QMetaObject::invokeMethod(
+        this,
+        [this, line = "list " + QByteArray::number(list->count()) + '\n'] {
+            write(line);
+            ::close(std::exchange(m_descriptor, -1));
+        },
+        Qt::QueuedConnection);
     return false;
 }
 

@@ -8,9 +8,9 @@ class QCoreApplication;
 namespace vm {
 
 // Tells a program that started this one when the start has reached the screen, so that the
-// start can be timed from outside as a person sees it: "frame" when the workspace window is
-// first painted, and "list <n>" when the first template card of the list is painted, with the
-// n templates the list holds. Only with `VELLUMARK_STARTUP_REPORT_FD` naming a descriptor open
+// start can be timed from outside as a person sees it: "frame" once the workspace window's first
+// frame is painted, and "list <n>" once the frame with the first template card of the list is,
+// with the n templates the list holds. Only with `VELLUMARK_STARTUP_REPORT_FD` naming a descriptor open
 // for writing (the benchmarks set it); it is closed after the list's line. Without the variable
 // nothing is watched, and a person's run is unchanged.
 class StartupReport : public QObject {

@@ -19,11 +19,17 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint && m_descriptor >= 0) {
-            const QByteArray lines = "frame\nlist " + QByteArray::number(m_rows) + '\n';
-            (void)!::write(m_descriptor, lines.constData(), size_t(lines.size()));
-            ::close(m_descriptor);
-            m_descriptor = -1;
             watched->removeEventFilter(this);
+            // On the turn after the paint, once the frame is handed to the display, as Vellumark.
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    const QByteArray lines = "frame\nlist " + QByteArray::number(m_rows) + '\n';
+                    (void)!::write(m_descriptor, lines.constData(), size_t(lines.size()));
+                    ::close(m_descriptor);
+                    m_descriptor = -1;
+                },
+                Qt::QueuedConnection);
         }
         return false;
     }
