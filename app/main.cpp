@@ -3,6 +3,7 @@
 #include <QEvent>
 
 #include "Vellumark/app/SingleInstanceStart.h"
+#include "Vellumark/app/StartupReport.h"
 #include "Vellumark/app/TerminationSignals.h"
 #include "Vellumark/app/VellumarkApp.h"
 #include "Vellumark/app/WorkspaceWindow.h"
@@ -58,6 +59,8 @@ private:
 int main(int argc, char** argv) {
     vm::VellumarkApp::useKoreanLocale();
     QApplication app(argc, argv);
+    // Only for timing the start from outside; a person's run sets no such variable.
+    const auto startupReport = vm::StartupReport::fromEnvironment(app);
     // The desktop's style and palette, with outlines that show on a dark window too.
     QApplication::setStyle(new vm::ProgramStyle);
     QApplication::setApplicationName(QStringLiteral("Vellumark"));

@@ -6,6 +6,7 @@
 #include "DoctrineDisciplineUI/DoctrineReaderViewRules.h"
 #include "DoctrineDisciplineUI/views/DoctrineReaderViewParts.h"
 #include "DoctrineDisciplineUI/views/DoctrineUnitBody.h"
+#include "Vellumark/common/views/LazyColumn.h"
 #include "Vellumark/common/views/LineLimitedLabel.h"
 #include "Vellumark/common/views/ViewParts.h"
 #include "suitekit/views/PlatformStyle.h"
@@ -16,17 +17,6 @@ using doctrineViews::DoctrinePlainButton;
 
 namespace {
 
-// Views of a list being replaced go at once from the screen and are deleted on the next turn
-// (the one clicked may be the sender of the call that led here).
-template <class View>
-void retire(QList<View*>& views) {
-    for (View* view : std::as_const(views)) {
-        view->hide();
-        view->deleteLater();
-    }
-    views.clear();
-}
-
 // Deletes, on the next turn, every widget a column holds, and empties it.
 void clearColumn(QVBoxLayout* column) {
     while (QLayoutItem* item = column->takeAt(0)) {
@@ -36,22 +26,6 @@ void clearColumn(QVBoxLayout* column) {
         }
         delete item;
     }
-}
-
-QScrollArea* listArea(const QString& objectName, QVBoxLayout** column, int margin, int spacing) {
-    QScrollArea* area = viewParts::contentScrollArea(objectName);
-    auto* content = new QWidget;
-    *column = viewParts::column(spacing, content);
-    (*column)->setContentsMargins(margin, margin, margin, margin);
-    (*column)->addStretch(1);
-    area->setWidget(content);
-    return area;
-}
-
-// Inserts before the closing stretch of a list column.
-void append(QVBoxLayout* column, QWidget* view) {
-    column->insertWidget(column->count() - 1, view);
-    doctrineShowAdded(view);
 }
 
 QLabel* plainLabel(const QString& text, const QFont& font, const QString& objectName) {
@@ -86,7 +60,10 @@ SearchScreen::SearchScreen(DoctrineDisciplineModel& model, QWidget* parent)
     m_count = doctrineViews::secondaryLabel({}, textStyleFont(TextStyle::caption),
                                             QStringLiteral("doctrine.searchCount"));
     column->addWidget(m_count);
-    m_list = listArea(QStringLiteral("doctrine.searchResults"), &m_listColumn, 0, 2);
+    // Only the rows in view, and a margin around them, are made: a common word's hundreds of
+    // results are on screen at once and never hold the window while they are made.
+    m_list = new LazyColumn(2, 0);
+    m_list->setObjectName(QStringLiteral("doctrine.searchResults"));
     column->addWidget(m_list, 1);
     m_hint = doctrineViews::secondaryLabel(kHint, textStyleFont(TextStyle::body),
                                            QStringLiteral("doctrine.searchHint"));
@@ -118,30 +95,43 @@ void SearchScreen::showResults() {
     // The rows stay while only the searching flag changes.
     if (results == m_shownResults) return;
     m_shownResults = results;
-    retire(m_rows);
-    // A row shown in a list on screen lays out the whole window again: hundreds of them, one by
-    // one, held the window for the better part of a second. They are added with the list hidden
-    // and come on screen together.
-    QWidget* content = m_list->widget();
-    const bool contentShown = !content->isHidden();
-    content->hide();
-    for (const SearchResult& hit : results) {
-        auto* row = new DoctrinePlainButton;
-        row->setObjectName(QStringLiteral("doctrine.searchRow"));
-        auto* excerpt = new LineLimitedLabel(textStyleFont(TextStyle::body), kExcerptLines);
-        excerpt->setObjectName(QStringLiteral("doctrine.searchExcerpt"));
-        excerpt->setHeightFollowsWidth(true);
-        excerpt->setText(hit.excerpt);
-        row->column()->addWidget(excerpt);
-        row->column()->addWidget(doctrineViews::secondaryLabel(hit.sourcePosition.locator,
-                                                               textStyleFont(TextStyle::caption),
-                                                               QStringLiteral("doctrine.searchLocator")));
-        row->setAccessibleName(hit.excerpt);
-        connect(row, &QAbstractButton::clicked, this, [this, hit] { m_model.open(hit.unitID, hit); });
-        append(m_listColumn, row);
-        m_rows.append(row);
-    }
-    content->setVisible(contentShown);
+    LazyColumn::Rows rows;
+    rows.count = m_shownResults.size();
+    rows.estimate = [this](qsizetype i, int width) { return estimatedRowHeight(m_shownResults.at(i), width); };
+    rows.build = [this](qsizetype i) -> QWidget* { return resultRow(m_shownResults.at(i)); };
+    m_list->setRows(std::move(rows), false);
+}
+
+QList<doctrineViews::DoctrinePlainButton*> SearchScreen::rows() const {
+    QList<doctrineViews::DoctrinePlainButton*> rows;
+    for (const auto& [index, row] : m_list->builtRows())
+        rows.append(static_cast<doctrineViews::DoctrinePlainButton*>(row));
+    return rows;
+}
+
+QWidget* SearchScreen::resultRow(const SearchResult& hit) {
+    auto* row = new DoctrinePlainButton;
+    row->setObjectName(QStringLiteral("doctrine.searchRow"));
+    auto* excerpt = new LineLimitedLabel(textStyleFont(TextStyle::body), kExcerptLines);
+    excerpt->setObjectName(QStringLiteral("doctrine.searchExcerpt"));
+    excerpt->setHeightFollowsWidth(true);
+    excerpt->setText(hit.excerpt);
+    row->column()->addWidget(excerpt);
+    row->column()->addWidget(doctrineViews::secondaryLabel(hit.sourcePosition.locator, textStyleFont(TextStyle::caption),
+                                                           QStringLiteral("doctrine.searchLocator")));
+    row->setAccessibleName(hit.excerpt);
+    connect(row, &QAbstractButton::clicked, this, [this, hit] { m_model.open(hit.unitID, hit); });
+    return row;
+}
+
+// A row's height before it is made: the excerpt's lines as its length suggests, at most the
+// lines an excerpt shows, and the locator's line.
+int SearchScreen::estimatedRowHeight(const SearchResult& hit, int width) const {
+    static const QFontMetrics body(textStyleFont(TextStyle::body));
+    static const QFontMetrics caption(textStyleFont(TextStyle::caption));
+    const qsizetype perLine = std::max(1, (width - 24) / std::max(1, body.averageCharWidth()));
+    const qsizetype lines = std::clamp<qsizetype>((hit.excerpt.size() + perLine - 1) / perLine, 1, kExcerptLines);
+    return int(lines) * body.lineSpacing() + caption.lineSpacing() + 24;
 }
 
 // ---- Compare ---------------------------------------------------------------------------------

@@ -20,6 +20,7 @@
 namespace vm {
 
 class DoctrineUnitBody;
+class LazyColumn;
 class LineLimitedLabel;
 
 namespace doctrineViews {
@@ -42,23 +43,23 @@ public:
     QWidget* progressRow() const { return m_progress; }
     QLabel* countLine() const { return m_count; }
     QLabel* hint() const { return m_hint; }
-    QScrollArea* resultList() const { return m_list; }
-    // The result rows, in the model's order.
-    QList<doctrineViews::DoctrinePlainButton*> rows() const { return m_rows; }
+    LazyColumn* resultList() const { return m_list; }
+    // The result rows made, those in view and around it, in the model's order.
+    QList<doctrineViews::DoctrinePlainButton*> rows() const;
 
 private:
     void showQuery();
     void showResults();
+    QWidget* resultRow(const SearchResult& hit);
+    int estimatedRowHeight(const SearchResult& hit, int width) const;
 
     DoctrineDisciplineModel& m_model;
     QLineEdit* m_field;
     QPushButton* m_search;
     QWidget* m_progress;
     QLabel* m_count;
-    QScrollArea* m_list;
-    QVBoxLayout* m_listColumn;
+    LazyColumn* m_list;
     QLabel* m_hint;
-    QList<doctrineViews::DoctrinePlainButton*> m_rows;
     QList<SearchResult> m_shownResults;
 };
 

@@ -74,14 +74,9 @@ void ContentView::build() {
 
     m_workspace = new QStackedWidget;
     m_workspace->setObjectName(QStringLiteral("workspaceArea"));
-    for (MainMode mode : mainMode::allCases) {
-        switch (mode) {
-        case MainMode::templates: m_workspace->addWidget(buildTemplates()); break;
-        case MainMode::editingTools: m_workspace->addWidget(buildEditingTools()); break;
-        case MainMode::sermonMaterials: m_workspace->addWidget(buildSermonMaterials()); break;
-        case MainMode::doctrineDiscipline: m_workspace->addWidget(buildDoctrineDiscipline()); break;
-        }
-    }
+    // Each mode's screen is made when it is first shown: the first frame waits only for the one
+    // on show. Until then its place holds an empty page.
+    for (std::size_t i = 0; i < mainMode::allCases.size(); ++i) m_workspace->addWidget(new QWidget);
     column->addWidget(m_workspace, 1);
     column->addWidget(viewParts::divider());
 
@@ -92,6 +87,10 @@ void ContentView::build() {
     column->addWidget(m_statusBar);
     m_settingsPresentations =
         new SettingsPresentations(m_session->presentations, m_session->settingsController, this);
+    // The sheets of the templates and the editing tools open from anywhere, their screens or not.
+    m_templatePresentations = new TemplatePresentations(m_session->presentations, m_session->templateLibrary,
+                                                        m_session->templateLibraryController, this);
+    buildEditingToolPresentations();
 
     ShellState& shell = m_session->shell;
     connect(&shell, &StateSlice::changed, this, [this](const QString& field) {
@@ -103,34 +102,40 @@ void ContentView::build() {
     showMode();
 }
 
+namespace {
+
+// The AI places of the palette and the AI sheets call the session's AI controllers.
+AIControllers aiControllers(MainSession& session) {
+    return {session.aiEditing,     session.busy,       session.aiToolCards, session.aiRequests,
+            session.aiApplication, session.aiSettings, session.aiPrompts,   session.aiReview};
+}
+
+}  // namespace
+
 QWidget* ContentView::buildEditingTools() {
     MainSession& session = *m_session;
-    AppServices& services = session.services();
-    // The AI places of the palette and the AI sheets call the session's AI controllers.
-    const AIControllers ai{session.aiEditing, session.busy,     session.aiToolCards, session.aiRequests,
-                           session.aiApplication, session.aiSettings, session.aiPrompts, session.aiReview};
     ToolPaletteActions toolActions = paletteActions(
         session.toolLayout, [&session](LocalEditingTool tool) { session.localToolRunner.runLocalTool(tool); });
-    toolActions.ai = aiToolActions(session.toolLayout, ai);
-    auto* palette = new ToolPaletteView(session.editingTools, std::move(toolActions), session.toolPreview,
-                                        *services.clock);
-    if (services.desktop.pasteboard) {
-        EditingToolPresentations::Actions actions;
-        actions.saveLocalToolEdits = [&session](LocalEditingTool tool) {
-            session.toolLayout.saveLocalToolEdits(tool);
-        };
-        actions.createEditingToolFolder = [&session] { session.toolLayout.createEditingToolFolder(); };
-        actions.renameEditingToolFolder = [&session] { session.toolLayout.renameEditingToolFolder(); };
-        actions.saveAIToolEdits = [&session](AIToolKind tool) { session.toolLayout.saveAIToolEdits(tool); };
-        actions.restoreAIToolCatalogueTexts = [&session](AIToolKind tool) {
-            session.toolLayout.restoreAIToolCatalogueTexts(tool);
-        };
-        actions.ai.emplace(ai);
-        m_toolPresentations =
-            new EditingToolPresentations(session.presentations, session.editingTools,
-                                         *services.desktop.pasteboard, this, std::move(actions));
-    }
-    return palette;
+    toolActions.ai = aiToolActions(session.toolLayout, aiControllers(session));
+    return new ToolPaletteView(session.editingTools, std::move(toolActions), session.toolPreview,
+                               *session.services().clock);
+}
+
+void ContentView::buildEditingToolPresentations() {
+    MainSession& session = *m_session;
+    AppServices& services = session.services();
+    if (!services.desktop.pasteboard) return;
+    EditingToolPresentations::Actions actions;
+    actions.saveLocalToolEdits = [&session](LocalEditingTool tool) { session.toolLayout.saveLocalToolEdits(tool); };
+    actions.createEditingToolFolder = [&session] { session.toolLayout.createEditingToolFolder(); };
+    actions.renameEditingToolFolder = [&session] { session.toolLayout.renameEditingToolFolder(); };
+    actions.saveAIToolEdits = [&session](AIToolKind tool) { session.toolLayout.saveAIToolEdits(tool); };
+    actions.restoreAIToolCatalogueTexts = [&session](AIToolKind tool) {
+        session.toolLayout.restoreAIToolCatalogueTexts(tool);
+    };
+    actions.ai.emplace(aiControllers(session));
+    m_toolPresentations = new EditingToolPresentations(session.presentations, session.editingTools,
+                                                       *services.desktop.pasteboard, this, std::move(actions));
 }
 
 QWidget* ContentView::buildSermonMaterials() {
@@ -142,8 +147,6 @@ QWidget* ContentView::buildSermonMaterials() {
 
 QWidget* ContentView::buildTemplates() {
     MainSession& session = *m_session;
-    m_templatePresentations = new TemplatePresentations(session.presentations, session.templateLibrary,
-                                                        session.templateLibraryController, this);
     return new TemplateLibraryView(session.templateLibrary, session.templateLibraryController);
 }
 
@@ -153,8 +156,27 @@ QWidget* ContentView::buildDoctrineDiscipline() {
     return new PagesDoctrineDisciplineView(*session.doctrineDiscipline, desktop.filePanels, desktop.urlOpener);
 }
 
+QWidget* ContentView::buildScreen(MainMode mode) {
+    switch (mode) {
+    case MainMode::templates: return buildTemplates();
+    case MainMode::editingTools: return buildEditingTools();
+    case MainMode::sermonMaterials: return buildSermonMaterials();
+    case MainMode::doctrineDiscipline: return buildDoctrineDiscipline();
+    }
+    return new QWidget;
+}
+
 void ContentView::showMode() {
-    m_workspace->setCurrentIndex(int(m_session->shell.mode()));
+    const MainMode mode = m_session->shell.mode();
+    const int index = int(mode);
+    if (!m_built[index]) {
+        m_built[index] = true;
+        QWidget* empty = m_workspace->widget(index);
+        m_workspace->insertWidget(index, buildScreen(mode));
+        m_workspace->removeWidget(empty);
+        delete empty;
+    }
+    m_workspace->setCurrentIndex(index);
 }
 
 void ContentView::showEvent(QShowEvent* event) {

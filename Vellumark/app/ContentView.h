@@ -3,6 +3,7 @@
 #include <QButtonGroup>
 #include <QStackedWidget>
 #include <QWidget>
+#include <array>
 #include <memory>
 
 #include "Vellumark/app/MainSession.h"
@@ -49,12 +50,16 @@ protected:
 
 private:
     void build();
+    // Shows the current mode's screen, made the first time.
     void showMode();
-    // The editing tools mode: the palette and the sheets it opens.
+    QWidget* buildScreen(MainMode mode);
+    // The editing tools mode's palette.
     QWidget* buildEditingTools();
+    // The sheets the editing tools and the AI cards open.
+    void buildEditingToolPresentations();
     // The worship-materials mode.
     QWidget* buildSermonMaterials();
-    // The templates mode: the library screen and the template dialogs.
+    // The templates mode's library screen.
     QWidget* buildTemplates();
     // The rule-book reader's mode, with its pack import bar.
     QWidget* buildDoctrineDiscipline();
@@ -63,6 +68,8 @@ private:
     VLAppHeaderLayout* m_header = nullptr;
     MainModeNavigation* m_navigation = nullptr;
     QStackedWidget* m_workspace = nullptr;
+    // The modes whose screens are made, by mode.
+    std::array<bool, mainMode::allCases.size()> m_built{};
     WorkspaceStatusBar* m_statusBar = nullptr;
     EditingToolPresentations* m_toolPresentations = nullptr;
     TemplatePresentations* m_templatePresentations = nullptr;

@@ -571,20 +571,24 @@ public:
     }
 
     // Checks the folder and its templates in full; `facts`, when given, receives its figures.
-    TemplateLibraryResult<void> walk(const TemplateFolder& folder, FolderFacts* facts = nullptr) {
+    // `measured`, when given, holds the UTF-8 lengths of its texts, which a reading of the file
+    // measured, so they are not counted again.
+    TemplateLibraryResult<void> walk(const TemplateFolder& folder, FolderFacts* facts = nullptr,
+                                     const TemplateLibraryQuickReader::FolderReading* measured = nullptr) {
         FolderFacts own;
         if (auto r = validateName(folder.name); !r) return r;
-        own.contentBytes = utf8Length(folder.name);
+        own.contentBytes = measured ? measured->nameBytes : utf8Length(folder.name);
         m_total += own.contentBytes;
         if (!takeFolder(folder))
             return violation(QStringLiteral("폴더의 ID 또는 이름이 중복됩니다. 원본 백업을 확인해 주세요."));
         m_templates += folder.templates.size();
         if (m_templates > L::kMaxTemplates) return violation(QStringLiteral("템플릿은 최대 10,000개까지 지원합니다."));
         own.templateIDs.reserve(folder.templates.size());
-        for (const SavedTemplate& t : folder.templates) {
+        for (qsizetype i = 0; i < folder.templates.size(); ++i) {
+            const SavedTemplate& t = folder.templates[i];
             if (auto r = validateName(t.name); !r) return r;
-            const qint64 previewBytes = utf8Length(t.preview);
-            const qint64 texts = utf8Length(t.name) + previewBytes;
+            const qint64 previewBytes = measured ? measured->previewBytes[i] : utf8Length(t.preview);
+            const qint64 texts = (measured ? measured->templateNameBytes[i] : utf8Length(t.name)) + previewBytes;
             own.contentBytes += texts;
             m_total += texts;
             if (m_total > L::kMaxLibraryBytes) return violation(QStringLiteral("라이브러리 내용이 64 MB를 초과합니다."));
@@ -658,6 +662,32 @@ TemplateLibraryResult<void> validate(const QList<TemplateFolder>& folders) {
 
 namespace {
 
+using TemplateLibraryQuickReader::FolderReading;
+
+// `validate` of folders a reading of the file measured, with each folder's figures into `facts`.
+TemplateLibraryResult<void> validateMeasured(const QList<TemplateFolder>& folders, const QList<FolderReading>& readings,
+                                             QList<FolderFacts>& facts) {
+    if (auto r = RuleWalk::folderCount(folders.size()); !r) return r;
+    RuleWalk walk;
+    facts.resize(folders.size());
+    for (qsizetype i = 0; i < folders.size(); ++i) {
+        if (auto r = walk.walk(folders[i], &facts[i], &readings[i]); !r) return r;
+    }
+    return {};
+}
+
+// The file as this program writes it, read quickly and checked; nothing when it is in another
+// form or not sure, for the general reader to take.
+std::optional<TemplateLibraryResult<QList<TemplateFolder>>> decodeQuickly(const QByteArray& bytes,
+                                                                          QList<FolderReading>& readings,
+                                                                          QList<FolderFacts>& facts) {
+    if (bytes.size() > L::kMaxLibraryBytes) return std::nullopt;
+    auto quick = TemplateLibraryQuickReader::readFile(bytes, &readings);
+    if (!quick) return std::nullopt;
+    if (auto r = validateMeasured(*quick, readings, facts); !r) return std::unexpected(r.error());
+    return std::move(*quick);
+}
+
 // The folder's figures, from a walk of the folder alone: its own rules hold when nothing in it
 // breaks a rule, those that span folders are the library's to check.
 FolderFacts factsOf(const TemplateFolder& folder) {
@@ -697,14 +727,37 @@ TemplateLibraryResult<QByteArray> encode(const QList<TemplateFolder>& folders, c
 
 Result<QList<TemplateFolder>> decode(const QByteArray& bytes, const QDateTime& now) {
     // The file as this program writes it is read quickly; anything else, or wrong, the general way.
-    if (bytes.size() <= L::kMaxLibraryBytes) {
-        if (auto quick = TemplateLibraryQuickReader::readFile(bytes); quick && unpairedSurrogateEscape(bytes) < 0) {
-            if (auto r = validate(*quick); !r)
-                return std::unexpected(r.error());
-            return std::move(*quick);
-        }
+    QList<FolderReading> readings;
+    QList<FolderFacts> facts;
+    if (auto quick = decodeQuickly(bytes, readings, facts)) {
+        if (!*quick) return std::unexpected(quick->error());
+        return std::move(**quick);
     }
     return decodeGenerally(bytes, now);
+}
+
+Result<ReadLibrary> decodeWithTexts(const QByteArray& bytes, const QDateTime& now) {
+    // The texts are parts of the bytes, which they keep: bytes that are not their own are copied.
+    QByteArray source = bytes;
+    if (!source.data_ptr().isMutable()) source.detach();
+    QList<FolderReading> readings;
+    QList<FolderFacts> facts;
+    if (auto quick = decodeQuickly(source, readings, facts)) {
+        if (!*quick) return std::unexpected(quick->error());
+        ReadLibrary library{std::move(**quick), {}};
+        library.texts.reserve(library.folders.size());
+        for (qsizetype i = 0; i < library.folders.size(); ++i) {
+            const QByteArrayView text = readings[i].text;
+            library.texts.insert(library.folders[i].id,
+                                 TemplateLibraryEncoder::FolderText{library.folders[i],
+                                                                    QByteArray::fromRawData(text.data(), text.size()),
+                                                                    std::move(facts[i]), source});
+        }
+        return library;
+    }
+    auto folders = decodeGenerally(bytes, now);
+    if (!folders) return std::unexpected(folders.error());
+    return ReadLibrary{std::move(*folders), {}};
 }
 
 Result<QList<TemplateFolder>> decodeGenerally(const QByteArray& bytes, const QDateTime& now) {
@@ -771,7 +824,7 @@ bool readsBackAs(const TemplateFolder& read, const TemplateFolder& meant) {
 
 Result<void> readBack(const QByteArray& text, const TemplateFolder& meant, qsizetype index, const QDateTime& now) {
     const QString path = json::indexPath(QStringLiteral("root.folders"), index);
-    if (auto quick = TemplateLibraryQuickReader::readFolder(text); quick && unpairedSurrogateEscape(text) < 0) {
+    if (auto quick = TemplateLibraryQuickReader::readFolder(text)) {
         if (readsBackAs(*quick, meant))
             return {};
     }
@@ -829,20 +882,27 @@ Result<ReadBackLibrary> TemplateLibraryEncoder::encode(const QList<TemplateFolde
             texts.insert(folder.id, *kept[i]);
         } else {
             QByteArray text = C::folderText(folder);
+            ++m_written;
             if (auto r = C::readBack(text, folder, i, now); !r)
                 return std::unexpected(r.error());
-            texts.insert(folder.id, FolderText{folder, std::move(text), fresh[i]});
+            texts.insert(folder.id, FolderText{folder, std::move(text), fresh[i], {}});
         }
-        textBytes += texts.value(folder.id).text.size();
+        textBytes += texts.constFind(folder.id)->text.size();
         if (textBytes > C::L::kMaxLibraryBytes)  // the folders alone
             return std::unexpected(C::tooLarge());
     }
     // A bound of the whole file: the envelope and each folder's place in the list.
     const qint64 room = textBytes + qint64(folders.size()) * 16 + 256;
     QList<QByteArray> inOrder;
+    QList<QByteArray> sources;
     inOrder.reserve(folders.size());
-    for (const auto& folder : folders) inOrder.append(texts.value(folder.id).text);
-    ReadBackLibrary library(now, std::move(inOrder), qsizetype(room));
+    for (const auto& folder : folders) {
+        const FolderText& text = *texts.constFind(folder.id);
+        inOrder.append(text.text);
+        if (!text.source.isNull() && (sources.isEmpty() || !sources.last().isSharedWith(text.source)))
+            sources.append(text.source);
+    }
+    ReadBackLibrary library(now, std::move(inOrder), std::move(sources), qsizetype(room));
     // Only near the limit is the file put together here, to know its size exactly.
     if (room > C::L::kMaxLibraryBytes && library.bytes().size() > C::L::kMaxLibraryBytes)
         return std::unexpected(C::tooLarge());
@@ -863,14 +923,16 @@ TemplateLibraryEncoder::FolderTexts TemplateLibraryEncoder::writeAhead(const QLi
     for (qsizetype i = 0; i < folders.size(); ++i) {
         QByteArray text = TemplateLibraryCodec::folderText(folders[i]);
         if (TemplateLibraryCodec::readBack(text, folders[i], i, now))
-            texts.insert(folders[i].id, FolderText{folders[i], std::move(text), TemplateLibraryCodec::factsOf(folders[i])});
+            texts.insert(folders[i].id, FolderText{folders[i], std::move(text), TemplateLibraryCodec::factsOf(folders[i]), {}});
     }
     return texts;
 }
 
 void TemplateLibraryEncoder::adopt(FolderTexts texts) {
     for (auto it = texts.begin(); it != texts.end(); ++it) {
-        if (!m_texts.contains(it.key())) m_texts.insert(it.key(), std::move(it.value()));
+        if (m_texts.contains(it.key())) continue;
+        if (it.value().source.isNull()) ++m_written;
+        m_texts.insert(it.key(), std::move(it.value()));
     }
 }
 

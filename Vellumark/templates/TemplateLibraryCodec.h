@@ -45,10 +45,14 @@ public:
     QByteArray bytes() const;
 
 private:
-    ReadBackLibrary(QDateTime exportedAt, QList<QByteArray> folderTexts, qsizetype size)
-        : m_exportedAt(std::move(exportedAt)), m_folderTexts(std::move(folderTexts)), m_size(size) {}
+    ReadBackLibrary(QDateTime exportedAt, QList<QByteArray> folderTexts, QList<QByteArray> sources, qsizetype size)
+        : m_exportedAt(std::move(exportedAt)),
+          m_folderTexts(std::move(folderTexts)),
+          m_sources(std::move(sources)),
+          m_size(size) {}
     QDateTime m_exportedAt;
     QList<QByteArray> m_folderTexts;
+    QList<QByteArray> m_sources;  // the files that texts kept from a reading are parts of
     qsizetype m_size = 0;  // room for the whole file
     friend class TemplateLibraryEncoder;
 };
@@ -71,6 +75,9 @@ public:
         TemplateFolder folder;
         QByteArray text;
         FolderFacts facts;
+        // The bytes of the file `text` is a part of, when it was kept from a reading of the file:
+        // `text` does not own its bytes then, and `source` keeps them.
+        QByteArray source;
     };
     using FolderTexts = QHash<QUuid, FolderText>;
 
@@ -79,12 +86,33 @@ public:
     // The texts of folders read back, for a later `adopt`; a folder whose text does not read
     // back is left out, so that `encode` meets it again and reports it.
     static FolderTexts writeAhead(const QList<TemplateFolder>& folders);
-    // Keeps texts written ahead, where none is kept for the folder yet.
+    // Keeps texts written ahead, or kept from a reading of the file, where none is kept for the
+    // folder yet.
     void adopt(FolderTexts texts);
+    // The texts kept, for another encoder to adopt.
+    const FolderTexts& keptTexts() const { return m_texts; }
+    // How many folder texts were written for this encoder, by `encode` or ahead of it; texts
+    // kept from a reading of the file count for nothing.
+    qsizetype foldersWritten() const { return m_written; }
 
 private:
     FolderTexts m_texts;
+    qsizetype m_written = 0;
 };
+
+namespace TemplateLibraryCodec {
+
+// A library read from its file: its folders and, when the file was in the form this program
+// writes, each folder's text as the file holds it, for an encoder to keep (`adopt`), so that
+// saving the library again writes only the folders that changed.
+struct ReadLibrary {
+    QList<TemplateFolder> folders;
+    TemplateLibraryEncoder::FolderTexts texts;
+};
+// `decode`, keeping the folders' texts where it can.
+Result<ReadLibrary> decodeWithTexts(const QByteArray& bytes, const QDateTime& now = QDateTime::currentDateTimeUtc());
+
+}  // namespace TemplateLibraryCodec
 
 // The JSON reader's and the file system's errors, carried unchanged in the common error.
 Error jsonReaderError(const json::JsonError& error);

@@ -58,13 +58,36 @@ void TemplateLibraryController::recordStorage(bool success) {
 }
 
 void TemplateLibraryController::foldSearchTextsAhead() {
+    // A folding that had not ended leaves folds to make wherever it had not come yet.
+    bool everyFolderToLook = m_searchIndex.size() == 0;
     if (m_searchFolding) {
         m_searchFolding->takeDoneInto(m_searchIndex);
+        everyFolderToLook |= !m_searchFolding->isDone();
         m_searchFolding.reset();
     }
-    QList<TemplateSearchEntry> unfolded = TemplateLibraryRules::allTemplateEntries(m_state.folders());
-    if (m_searchIndex.size() > 0)
-        unfolded.removeIf([this](const TemplateSearchEntry& entry) { return m_searchIndex.holdsFoldOf(entry); });
+    const QList<TemplateFolder>& folders = m_state.folders();
+    QList<TemplateSearchEntry> unfolded;
+    if (m_searchIndex.size() == 0) {
+        unfolded = allTemplateEntries();
+    } else {
+        // A folder whose templates are the very list folded last time holds nothing new: only the
+        // folders an edit changed are looked at.
+        QHash<QUuid, const QList<SavedTemplate>*> foldedBefore;
+        if (!everyFolderToLook)
+            for (const TemplateFolder& folder : std::as_const(m_foldedFolders))
+                foldedBefore.insert(folder.id, &folder.templates);
+        for (const TemplateFolder& folder : folders) {
+            const auto before = foldedBefore.constFind(folder.id);
+            if (before != foldedBefore.cend() && (*before)->constData() == folder.templates.constData() &&
+                (*before)->size() == folder.templates.size())
+                continue;
+            for (const SavedTemplate& t : folder.templates) {
+                TemplateSearchEntry entry{t, folder.id, folder.name};
+                if (!m_searchIndex.holdsFoldOf(entry)) unfolded.append(std::move(entry));
+            }
+        }
+    }
+    m_foldedFolders = folders;
     if (unfolded.isEmpty()) return;
     m_searchFolding = std::make_unique<TemplateSearchFolding>(std::move(unfolded), TemplateSearchFolding::workerCount(),
                                                               m_launchSearchFolding);
@@ -237,35 +260,48 @@ void TemplateLibraryController::abandonLibraryWork() {
     m_jobs->abandon();
 }
 
-void TemplateLibraryController::writeFolderTextsAhead() {
-    auto texts = std::make_shared<TemplateLibraryEncoder::FolderTexts>();
-    auto work = [folders = m_state.folders(), texts] { *texts = TemplateLibraryEncoder::writeAhead(folders); };
-    auto adopt = [this, texts] { m_encoder.adopt(std::move(*texts)); };
+template <class T>
+void TemplateLibraryController::runBeside(const QString& label, std::function<T()> work, std::function<void(T)> done) {
+    auto result = std::make_shared<std::optional<T>>();
+    auto compute = [work = std::move(work), result] { *result = work(); };
+    auto answer = [done = std::move(done), result] { done(std::move(**result)); };
     const QPointer<QObject> owner(this);
     if (m_jobMode == SerialJobQueue::Mode::thread) {
         // Beside the file's jobs, not among them: the next save need not wait for it.
-        (void)QtConcurrent::run(std::move(work)).then(QtFuture::Launch::Sync,
-                                                       [owner, adopt] { onMainThread(owner, adopt); });
+        (void)QtConcurrent::run(std::move(compute)).then(QtFuture::Launch::Sync,
+                                                          [owner, answer] { onMainThread(owner, answer); });
         return;
     }
-    m_jobs->enqueue(QStringLiteral("write ahead"), [owner, work, adopt] {
-        work();
-        onMainThread(owner, adopt);
+    m_jobs->enqueue(label, [owner, compute, answer] {
+        compute();
+        onMainThread(owner, answer);
     });
+}
+
+void TemplateLibraryController::writeFolderTextsAhead() {
+    runBeside<TemplateLibraryEncoder::FolderTexts>(
+        QStringLiteral("write ahead"),
+        [folders = m_state.folders()] { return TemplateLibraryEncoder::writeAhead(folders); },
+        [this](TemplateLibraryEncoder::FolderTexts texts) { m_encoder.adopt(std::move(texts)); });
 }
 
 bool TemplateLibraryController::hasLibraryBackup() const {
     return m_state.libraryStore && QFileInfo::exists(m_state.libraryStore->backupURL());
 }
 
-void TemplateLibraryController::applyLoadedFolders(const QList<TemplateFolder>& folders) {
+void TemplateLibraryController::applyLoadedFolders(TemplateLibraryCodec::ReadLibrary library) {
     // The window's unsaved edits give way to the file, as the person chose.
     m_unwritten.clear();
+    const QList<TemplateFolder>& folders = library.folders;
+    // The texts the file holds are those of the next save for every folder that stays as it is;
+    // only a file in another form is written ahead, off the main thread, for the next edit.
+    const bool kept = !library.texts.isEmpty() || folders.isEmpty();
+    m_encoder.adopt(std::move(library.texts));
     m_state.setFolders(folders);
     m_state.setSelectedFolderID(folders.isEmpty() ? std::nullopt : std::optional<QUuid>(folders.first().id));
     m_state.setLibraryIssue(std::nullopt);
     m_state.setLibraryHasUnsavedChanges(false);
-    writeFolderTextsAhead();
+    if (!kept) writeFolderTextsAhead();
 }
 
 void TemplateLibraryController::loadLibrary() {
@@ -279,11 +315,11 @@ void TemplateLibraryController::readLibraryAhead() {
     // The window's folders are replaced only when the load takes the read.
     m_folderReplacements.append(kLibraryBusy);
     m_state.setReadingLibrary(true);
-    runLibraryJob<QList<TemplateFolder>>(
-        kLoadJob, Access::reads, std::nullopt, [](TemplateLibraryStore& store) { return store.load(); },
-        [ahead](const Result<QList<TemplateFolder>>& folders) {
-            if (ahead->taken) return ahead->taken(folders);
-            ahead->read = folders;
+    runLibraryJob<TemplateLibraryCodec::ReadLibrary>(
+        kLoadJob, Access::reads, std::nullopt, [](TemplateLibraryStore& store) { return store.loadWithTexts(); },
+        [ahead](Result<TemplateLibraryCodec::ReadLibrary> library) {
+            if (ahead->taken) return ahead->taken(std::move(library));
+            ahead->read = std::move(library);
         });
 }
 
@@ -291,18 +327,18 @@ void TemplateLibraryController::loadLibraryThen(std::function<void()> loaded) {
     if (!m_state.libraryStore) return;
     m_state.setReadingLibrary(true);
     if (m_status.status() == StatusLine::kInitial) m_status.setStatus(kReading);
-    auto apply = [this, loaded](const Result<QList<TemplateFolder>>& folders) {
+    auto apply = [this, loaded](Result<TemplateLibraryCodec::ReadLibrary> library) {
         // The ready line, once it is true; a line said meanwhile stands.
         if (m_status.status() == kReading) m_status.setStatus(StatusLine::kInitial);
-        recordStorage(folders.has_value());
-        if (!folders) {
+        recordStorage(library.has_value());
+        if (!library) {
             // The window keeps what it holds; the store stays blocked, so every edit is refused.
-            m_state.setLibraryIssue(kLoadIssuePrefix + folders.error().description());
+            m_state.setLibraryIssue(kLoadIssuePrefix + library.error().description());
             m_state.setReadingLibrary(false);
             fail(*m_state.libraryIssue());
             return;
         }
-        applyLoadedFolders(*folders);
+        applyLoadedFolders(std::move(*library));
         m_state.setReadingLibrary(false);
         if (loaded) loaded();
         // Said once, when the read that kept it has come in: only the log knew of it otherwise.
@@ -310,16 +346,17 @@ void TemplateLibraryController::loadLibraryThen(std::function<void()> loaded) {
             m_status.setStatus(kPreservedLeftoverPrefix + kept.join(QStringLiteral(", ")));
     };
     if (const auto ahead = std::exchange(m_readAhead, nullptr)) {
-        const auto taken = [this, apply](const Result<QList<TemplateFolder>>& folders) {
+        const auto taken = [this, apply](Result<TemplateLibraryCodec::ReadLibrary> library) {
             m_folderReplacements.removeOne(kLibraryBusy);
-            apply(folders);
+            apply(std::move(library));
         };
-        if (ahead->read) return taken(*ahead->read);
+        if (ahead->read) return taken(std::move(*ahead->read));
         ahead->taken = taken;
         return;
     }
-    runLibraryJob<QList<TemplateFolder>>(
-        kLoadJob, Access::reads, kLibraryBusy, [](TemplateLibraryStore& store) { return store.load(); }, apply);
+    runLibraryJob<TemplateLibraryCodec::ReadLibrary>(
+        kLoadJob, Access::reads, kLibraryBusy, [](TemplateLibraryStore& store) { return store.loadWithTexts(); },
+        apply);
 }
 
 void TemplateLibraryController::reloadLibraryFromDisk() {
@@ -350,15 +387,16 @@ void TemplateLibraryController::restoreLibraryFromBackup() {
         [self](int button) {
             if (!self || button != 0 || !self->m_state.libraryStore) return;
             // A restore writes no diagnostics record.
-            self->runLibraryJob<QList<TemplateFolder>>(
-                kRestoreJob, Access::writes, kRestoreBusy, [](TemplateLibraryStore& store) { return store.restoreBackup(); },
-                [self](const Result<QList<TemplateFolder>>& restored) {
+            self->runLibraryJob<TemplateLibraryCodec::ReadLibrary>(
+                kRestoreJob, Access::writes, kRestoreBusy,
+                [](TemplateLibraryStore& store) { return store.restoreBackupWithTexts(); },
+                [self](Result<TemplateLibraryCodec::ReadLibrary> restored) {
                     if (!restored) {
                         self->m_state.setLibraryIssue(kRestoreIssuePrefix + restored.error().description());
                         self->fail(*self->m_state.libraryIssue());
                         return;
                     }
-                    self->applyLoadedFolders(*restored);
+                    self->applyLoadedFolders(std::move(*restored));
                     self->m_status.setStatus(kRestored);
                     Q_EMIT self->libraryFileWritten();
                 });
@@ -410,34 +448,77 @@ void TemplateLibraryController::importLibraryFromFile() {
     });
 }
 
-void TemplateLibraryController::importLibrary(const QString& path) {
-    const auto failed = [this](const QString& description) {
-        m_status.setStatus(kImportFailedPrefix + description);
-    };
-    // Regular files only, never more than one byte past the limit: a FIFO or a device
-    // chosen in the panel is refused instead of read until it ends.
+namespace {
+
+// A chosen file read as an import reads it: regular files only, never more than one byte past
+// the limit (a FIFO or a device chosen in the panel is refused instead of read until it ends),
+// then decoded; the reason in Korean when it cannot be.
+Result<QList<TemplateFolder>> readImported(const QString& path, const QDateTime& now) {
     const auto bytes = Files::readRegularFile(path, TemplateLibraryLimits::kMaxLibraryBytes);
     if (!bytes) {
         switch (bytes.error().kind) {
             case FileError::Kind::TooLarge:
-                return failed(QStringLiteral("라이브러리 파일이 64 MB를 초과합니다."));
+                return std::unexpected(AppError(QStringLiteral("라이브러리 파일이 64 MB를 초과합니다.")));
             case FileError::Kind::NotFound:
-                return failed(QStringLiteral("선택한 파일을 찾지 못했습니다."));
+                return std::unexpected(AppError(QStringLiteral("선택한 파일을 찾지 못했습니다.")));
             default:
-                return failed(fileSystemError(bytes.error()).description());
+                return std::unexpected(fileSystemError(bytes.error()));
         }
     }
-    const auto folders = TemplateLibraryCodec::decode(*bytes, m_services.clock->now());
-    if (!folders) return failed(folders.error().description());
-    if (const auto prepared = prepareImported(*folders); !prepared) return failed(prepared.error().description());
-    m_status.setStatus(kImportPending);
+    return TemplateLibraryCodec::decode(*bytes, now);
+}
+
+}  // namespace
+
+void TemplateLibraryController::importLibrary(const QString& path) {
+    // A large file takes a while to read and to plan: both happen away from the window's thread,
+    // against the library as it is now, and the preview comes when they are done.
+    struct Read {
+        Result<QList<TemplateFolder>> folders;
+        std::optional<TemplateLibraryResult<TemplateImportPlan>> plan;
+        TemplateLibraryEncoder::FolderTexts texts;
+    };
+    const QList<TemplateFolder> base = m_state.folders();
+    const ImportConflictPolicy policy = m_state.importPolicy();
+    runBeside<Read>(
+        kImportJob,
+        [path, now = m_services.clock->now(), base, policy, encoder = m_encoder]() mutable {
+            Read read{readImported(path, now), std::nullopt, {}};
+            if (read.folders) {
+                read.plan = TemplateLibraryEditor::planImport(*read.folders, base, policy, QUuid::createUuid(), &encoder);
+                read.texts = encoder.keptTexts();
+            }
+            return read;
+        },
+        [this, base, policy](Read read) {
+            const auto failed = [this](const QString& description) {
+                m_status.setStatus(kImportFailedPrefix + description);
+            };
+            if (!read.folders) return failed(read.folders.error().description());
+            // A library or a policy changed meanwhile is planned again, against what is there now.
+            const bool planned = read.plan && base == m_state.folders() && policy == m_state.importPolicy();
+            const auto prepared = planned ? prepareImported(std::move(*read.plan), std::move(read.texts))
+                                          : prepareImported(*read.folders);
+            if (!prepared) return failed(prepared.error().description());
+            m_status.setStatus(kImportPending);
+        });
 }
 
 TemplateLibraryResult<void> TemplateLibraryController::prepareImported(const QList<TemplateFolder>& folders) {
     if (!canEditLibrary()) return std::unexpected(TemplateLibraryError::writesBlocked());
-    const ImportConflictPolicy policy = m_state.importPolicy();
-    auto plan = TemplateLibraryEditor::planImport(folders, m_state.folders(), policy, QUuid::createUuid());
+    TemplateLibraryEncoder encoder = m_encoder;
+    auto plan = TemplateLibraryEditor::planImport(folders, m_state.folders(), m_state.importPolicy(),
+                                                  QUuid::createUuid(), &encoder);
+    return prepareImported(std::move(plan), encoder.keptTexts());
+}
+
+TemplateLibraryResult<void> TemplateLibraryController::prepareImported(TemplateLibraryResult<TemplateImportPlan> plan,
+                                                                       TemplateLibraryEncoder::FolderTexts texts) {
+    if (!canEditLibrary()) return std::unexpected(TemplateLibraryError::writesBlocked());
     if (!plan) return std::unexpected(plan.error());
+    // The texts written to check the plan are those of the save that confirms it.
+    m_encoder.adopt(std::move(texts));
+    const ImportConflictPolicy policy = plan->policy;
     m_state.setPendingTemplateImport(std::move(*plan));
     m_state.setPendingTemplateImportPolicy(policy);
     m_state.setTemplateImportNotice(std::nullopt);
@@ -450,7 +531,8 @@ void TemplateLibraryController::updatePendingTemplateImportPolicy(ImportConflict
     if (!plan) return;
     m_state.setPendingTemplateImportPolicy(policy);
     // The same file against the library the preview was made for; confirming checks the rest.
-    auto replanned = TemplateLibraryEditor::planImport(plan->incoming, plan->base, policy, plan->id);
+    TemplateLibraryEncoder encoder = m_encoder;
+    auto replanned = TemplateLibraryEditor::planImport(plan->incoming, plan->base, policy, plan->id, &encoder);
     if (!replanned) {
         m_state.setTemplateImportNotice(QStringLiteral("‘") + ImportConflictPolicies::rawValue(policy) +
                                         QStringLiteral("’ 방식의 미리보기를 만들지 못했습니다. ") +
@@ -459,6 +541,7 @@ void TemplateLibraryController::updatePendingTemplateImportPolicy(ImportConflict
         fail(*m_state.templateImportNotice());
         return;
     }
+    m_encoder.adopt(encoder.keptTexts());
     m_state.setPendingTemplateImport(std::move(*replanned));
     m_state.setTemplateImportNotice(std::nullopt);
     m_state.setTemplateImportHasBlockingError(false);
@@ -488,13 +571,16 @@ void TemplateLibraryController::confirmPendingTemplateImport() {
     }
     if (plan->base != m_state.folders()) {
         // The library changed while the preview was open (a capture, say): show the new plan.
-        auto replanned = TemplateLibraryEditor::planImport(plan->incoming, m_state.folders(), *selected, plan->id);
+        TemplateLibraryEncoder encoder = m_encoder;
+        auto replanned =
+            TemplateLibraryEditor::planImport(plan->incoming, m_state.folders(), *selected, plan->id, &encoder);
         if (!replanned) {
             m_state.setTemplateImportNotice(kImportReplanFailedPrefix + replanned.error().description());
             m_state.setTemplateImportHasBlockingError(true);
             fail(*m_state.templateImportNotice());
             return;
         }
+        m_encoder.adopt(encoder.keptTexts());
         m_state.setPendingTemplateImport(std::move(*replanned));
         m_state.setTemplateImportNotice(kImportReplanned);
         m_state.setTemplateImportHasBlockingError(false);

@@ -99,6 +99,8 @@ public:
     // back on the main thread. Tests may have the jobs run at once or held until they run them.
     void setJobMode(SerialJobQueue::Mode mode);
     SerialJobQueue& jobs() { return *m_jobs; }
+    // The library's texts kept for the next save.
+    const TemplateLibraryEncoder& encoder() const { return m_encoder; }
 
     // --- Persistence -------------------------------------------------------------------
     // Whether the library may change now; when not, the status already says why.
@@ -144,6 +146,7 @@ public:
     // --- Import --------------------------------------------------------------------------
     void importLibraryFromFile();
     void importLibrary(const QString& path);
+    // Plans the import of these folders under the import policy and shows it for confirming.
     TemplateLibraryResult<void> prepareImported(const QList<TemplateFolder>& folders);
     void updatePendingTemplateImportPolicy(ImportConflictPolicy policy);
     void cancelPendingTemplateImport();
@@ -176,6 +179,8 @@ public:
     // --- The screen's actions --------------------------------------------------------------
     // The entries the screen lists, reusing the folded search text between calls.
     QList<TemplateSearchEntry> visibleTemplateEntries();
+    // Every template of the library, in order; made once for each change of the folders.
+    const QList<TemplateSearchEntry>& allTemplateEntries();
     // The folded texts kept for the search; filled by the first search after a change.
     const TemplateSearchIndex& searchIndex() const { return m_searchIndex; }
     // Whether the texts of the library as it is now are folded, ready for the next search.
@@ -233,11 +238,18 @@ private:
                     const QList<std::function<void()>>& saved, bool queued = false);
     // Writes the texts of the folders just read ahead, off the main thread, for the next edit.
     void writeFolderTextsAhead();
+    // Runs `work` away from the main thread (the thread pool; the file's queue where a test runs
+    // the jobs), then `done` with its result on the main thread, unless the controller is gone.
+    template <class T>
+    void runBeside(const QString& label, std::function<T()> work, std::function<void(T)> done);
+    // A plan made, with the texts written to check it, shown for confirming.
+    TemplateLibraryResult<void> prepareImported(TemplateLibraryResult<TemplateImportPlan> plan,
+                                                TemplateLibraryEncoder::FolderTexts texts);
     void fail(const QString& description);
     void recordStorage(bool success);
     void saveProductivity();
     void clearPendingImport();
-    void applyLoadedFolders(const QList<TemplateFolder>& folders);
+    void applyLoadedFolders(TemplateLibraryCodec::ReadLibrary library);
     void writeExport(const QList<TemplateFolder>& folders, const QString& path);
     void captureCompleted(const TemplateCaptureSaveFlow::Request& request, Result<PagesBridge::CopyResult> copied);
     // Folds the texts of the library's new and changed templates for the search on worker
@@ -251,6 +263,14 @@ private:
     TemplateSearchIndex m_searchIndex;
     TemplateSearchFolding::Launch m_launchSearchFolding = TemplateSearchFolding::threadPool();
     std::unique_ptr<TemplateSearchFolding> m_searchFolding;
+    // The folders as they were when their texts were last folded, or handed to a folding.
+    QList<TemplateFolder> m_foldedFolders;
+    struct AllEntries {
+        QList<TemplateFolder> folders;
+        QList<TemplateSearchEntry> entries;
+        bool made = false;
+    };
+    AllEntries m_allEntries;
 
     TemplateLibraryEncoder m_encoder;
     SerialJobQueue::Mode m_jobMode = SerialJobQueue::Mode::thread;
@@ -276,8 +296,8 @@ private:
     QStringList m_unwritten;
     // A read asked for ahead of the first load, until that load takes it.
     struct ReadAhead {
-        std::optional<Result<QList<TemplateFolder>>> read;
-        std::function<void(const Result<QList<TemplateFolder>>&)> taken;
+        std::optional<Result<TemplateLibraryCodec::ReadLibrary>> read;
+        std::function<void(Result<TemplateLibraryCodec::ReadLibrary>)> taken;
     };
     std::shared_ptr<ReadAhead> m_readAhead;
 };

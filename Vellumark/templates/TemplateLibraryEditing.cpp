@@ -263,7 +263,17 @@ QList<TemplateSearchEntry> TemplateLibraryController::visibleTemplateEntries() {
         m_searchFolding->finishInto(m_searchIndex);
         m_searchFolding.reset();
     }
-    return TemplateLibraryRules::visibleTemplateEntries(m_state, &m_searchIndex);
+    return TemplateLibraryRules::visibleTemplateEntries(m_state, &m_searchIndex, &allTemplateEntries());
+}
+
+const QList<TemplateSearchEntry>& TemplateLibraryController::allTemplateEntries() {
+    // Kept with the folders they were made of: folders set anew are another list.
+    const QList<TemplateFolder>& folders = m_state.folders();
+    if (m_allEntries.folders.constData() != folders.constData() || m_allEntries.folders.size() != folders.size() ||
+        !m_allEntries.made) {
+        m_allEntries = {folders, TemplateLibraryRules::allTemplateEntries(folders), true};
+    }
+    return m_allEntries.entries;
 }
 
 void TemplateLibraryController::clearRecentTemplates() {

@@ -196,7 +196,8 @@ TemplateImportOutcome planSkip(const TemplateFolder& incoming, QList<TemplateFol
 
 TemplateLibraryResult<TemplateImportPlan> planImport(const QList<TemplateFolder>& incoming,
                                                      const QList<TemplateFolder>& base,
-                                                     ImportConflictPolicy policy, const QUuid& id) {
+                                                     ImportConflictPolicy policy, const QUuid& id,
+                                                     TemplateLibraryEncoder* encoder) {
     if (auto r = TemplateLibraryCodec::validate(incoming); !r)
         return std::unexpected(r.error());
     if (auto r = TemplateLibraryCodec::validate(base); !r)
@@ -221,9 +222,12 @@ TemplateLibraryResult<TemplateImportPlan> planImport(const QList<TemplateFolder>
                 break;
         }
     }
-    // A plan always describes a library that can be saved.
-    if (auto bytes = TemplateLibraryCodec::encode(proposed); !bytes)
-        return std::unexpected(bytes.error());
+    // A plan always describes a library that can be saved. What the encoder writes holds every rule
+    // of the file; only when it refuses is the whole library written, for the reason.
+    if (!encoder || !encoder->encode(proposed)) {
+        if (auto bytes = TemplateLibraryCodec::encode(proposed); !bytes)
+            return std::unexpected(bytes.error());
+    }
     return TemplateImportPlan{id, incoming, base, policy, std::move(proposed), std::move(outcomes)};
 }
 

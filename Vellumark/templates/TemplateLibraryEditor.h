@@ -9,6 +9,10 @@
 #include "Vellumark/templates/TemplateLibraryRecords.h"
 
 namespace vm {
+class TemplateLibraryEncoder;
+}
+
+namespace vm {
 
 // How an import treats a folder of the file that collides with the library.
 enum class ImportConflictPolicy { rename, replace, skip };
@@ -73,9 +77,12 @@ struct TemplateLocation {
 // text under canonical equivalence: case and spaces count, nothing is trimmed.
 namespace TemplateLibraryEditor {
 
+// With `encoder`, the plan's library is checked through it: only folders it keeps no text for
+// are written, and it keeps the texts written for the save that confirms the plan.
 TemplateLibraryResult<TemplateImportPlan> planImport(const QList<TemplateFolder>& incoming,
                                                      const QList<TemplateFolder>& base,
-                                                     ImportConflictPolicy policy, const QUuid& id);
+                                                     ImportConflictPolicy policy, const QUuid& id,
+                                                     TemplateLibraryEncoder* encoder = nullptr);
 // `name`, or `name (n)` for the first n from 2 that no entry equals. Never shortened.
 QString uniqueName(const QString& name, const QStringList& existing);
 // The position of the one folder with `id`; none or several fail.

@@ -68,8 +68,8 @@ public:
         return take(']');
     }
 
-    // A string's value, written into `out`.
-    bool string(QString& out) {
+    // A string's value, written into `out`; `utf8`, when given, receives its length in UTF-8.
+    bool string(QString& out, qint64* utf8 = nullptr) {
         if (!take('"')) return false;
         // UTF-16 never needs more units than UTF-8 has bytes, so the end of the string bounds it.
         const char* close = m_at;
@@ -85,6 +85,8 @@ public:
         if (m_scratch.size() < std::size_t(close - m_at)) m_scratch.resize(std::size_t(close - m_at));
         char16_t* o = m_scratch.data();
         char16_t* const start = o;
+        // Raw UTF-8 is its own length; each escape is longer than the character it stands for.
+        qint64 shorter = 0;
         const auto* in = reinterpret_cast<const unsigned char*>(m_at);
         const auto* const stop = reinterpret_cast<const unsigned char*>(close);
         while (in < stop) {
@@ -94,6 +96,8 @@ public:
                 ++in;
             } else if (c == '\\') {
                 if (stop - in < 2) return false;
+                int escape = 2;  // the bytes of the escape; the character it gives is one byte in UTF-8
+                int written = 1;
                 switch (in[1]) {
                     case '"': *o++ = u'"'; break;
                     case '\\': *o++ = u'\\'; break;
@@ -114,14 +118,22 @@ public:
                         // Surrogate halves are the general reader's to pair up, or to refuse.
                         if ((unit >= 0xD800 && unit <= 0xDFFF) || isDoubtful(unit)) return false;
                         *o++ = char16_t(unit);
-                        in += 4;
+                        escape = 6;
+                        written = 1 + (unit >= 0x80) + (unit >= 0x800);
                         break;
                     }
                     default: return false;
                 }
-                in += 2;
+                shorter += escape - written;
+                in += escape;
             } else if (c < 0x20) {
                 return false;
+            } else if (c >= 0xE1 && c <= 0xEE && stop - in >= 3 && (in[1] & 0xC0) == 0x80 &&
+                       (in[2] & 0xC0) == 0x80 && (c != 0xED || in[1] < 0xA0)) {
+                // Three bytes led by E1 to EE, the surrogates' ED A0 to BF apart, cannot be overlong
+                // or doubtful: most of a Korean text, taken without the checks below.
+                *o++ = char16_t((c & 0x0F) << 12 | (in[1] & 0x3F) << 6 | (in[2] & 0x3F));
+                in += 3;
             } else {
                 // Well-formed UTF-8 only: no overlong forms, surrogates or values past U+10FFFF.
                 int length;
@@ -149,6 +161,7 @@ public:
             }
         }
         out = QString(reinterpret_cast<const QChar*>(start), o - start);
+        if (utf8) *utf8 = (close - m_at) - shorter;
         m_at = close + 1;
         return true;
     }
@@ -158,6 +171,12 @@ public:
         if (!take('1')) return false;
         skipSpace();
         return m_at != m_end && (*m_at == ',' || *m_at == '}' || *m_at == ']');
+    }
+
+    // Where the reading stands.
+    const char* at() {
+        skipSpace();
+        return m_at;
     }
 
     // The bytes of the object that starts here, for the general reader; no deeper than the file
@@ -232,7 +251,9 @@ bool readDate(Reader& r, QDateTime& date) {
 bool readItem(Reader& r, StoredPasteboardItem& item) {
     // Items are mostly base64, which the general reader takes quickly; it also knows their older forms.
     const auto text = r.objectText();
-    if (!text) return false;
+    // Nothing the program writes there is escaped; an escape (a surrogate half, say) is the
+    // general reader's, like every surrogate escape of the file.
+    if (!text || text->contains('\\')) return false;
     QJsonParseError error{};
     const QJsonDocument document =
         QJsonDocument::fromJson(QByteArray::fromRawData(text->data(), text->size()), &error);
@@ -243,41 +264,59 @@ bool readItem(Reader& r, StoredPasteboardItem& item) {
     return true;
 }
 
-bool readTemplate(Reader& r, SavedTemplate& t) {
+bool readTemplate(Reader& r, SavedTemplate& t, FolderReading* reading) {
     static constexpr const char* kNames[] = {"createdAt", "id", "name", "pasteboardItems", "preview"};
-    return r.object(kNames, [&](int member) {
+    qint64 nameBytes = 0, previewBytes = 0;
+    const bool read = r.object(kNames, [&](int member) {
         switch (member) {
             case 0: return readDate(r, t.createdAt);
             case 1: return readUuid(r, t.id);
-            case 2: return r.string(t.name);
+            case 2: return r.string(t.name, &nameBytes);
             case 3: return readList(r, t.pasteboardItems, readItem);
-            default: return r.string(t.preview);
+            default: return r.string(t.preview, &previewBytes);
         }
     });
+    if (read && reading) {
+        reading->templateNameBytes.append(nameBytes);
+        reading->previewBytes.append(previewBytes);
+    }
+    return read;
 }
 
-bool readFolderObject(Reader& r, TemplateFolder& folder) {
+bool readFolderObject(Reader& r, TemplateFolder& folder, FolderReading* reading = nullptr) {
     static constexpr const char* kNames[] = {"id", "name", "templates"};
-    return r.object(kNames, [&](int member) {
+    const char* const from = r.at();
+    const bool read = r.object(kNames, [&](int member) {
         switch (member) {
             case 0: return readUuid(r, folder.id);
-            case 1: return r.string(folder.name);
-            default: return readList(r, folder.templates, readTemplate);
+            case 1: return r.string(folder.name, reading ? &reading->nameBytes : nullptr);
+            default:
+                return readList(r, folder.templates,
+                                [reading](Reader& r, SavedTemplate& t) { return readTemplate(r, t, reading); });
         }
     });
+    if (read && reading) reading->text = QByteArrayView(from, r.at() - from);
+    return read;
 }
 
 }  // namespace
 
-std::optional<QList<TemplateFolder>> readFile(QByteArrayView bytes) {
+std::optional<QList<TemplateFolder>> readFile(QByteArrayView bytes, QList<FolderReading>* readings) {
     static constexpr const char* kNames[] = {"exportedAt", "folders", "formatVersion"};
     Reader r(bytes);
     QDateTime exportedAt;
     QList<TemplateFolder> folders;
+    const auto readFolder = [readings](Reader& r, TemplateFolder& folder) {
+        if (!readings) return readFolderObject(r, folder);
+        FolderReading reading;
+        if (!readFolderObject(r, folder, &reading)) return false;
+        readings->append(std::move(reading));
+        return true;
+    };
     const bool read = r.object(kNames, [&](int member) {
         switch (member) {
             case 0: return readDate(r, exportedAt);
-            case 1: return readList(r, folders, readFolderObject);
+            case 1: return readList(r, folders, readFolder);
             default: return r.one();
         }
     });

@@ -97,8 +97,9 @@ QList<TemplateSearchEntry> allTemplateEntries(const QList<TemplateFolder>& folde
     return entries;
 }
 
-QList<TemplateSearchEntry> visibleTemplateEntries(const TemplateLibraryState& state, TemplateSearchIndex* index) {
-    const QList<TemplateSearchEntry> all = allTemplateEntries(state.folders());
+QList<TemplateSearchEntry> visibleTemplateEntries(const TemplateLibraryState& state, TemplateSearchIndex* index,
+                                                  const QList<TemplateSearchEntry>* given) {
+    const QList<TemplateSearchEntry> all = given ? *given : allTemplateEntries(state.folders());
     const TemplateProductivity& productivity = state.templateProductivity();
     QList<TemplateSearchEntry> scoped;
     switch (state.templateLibraryScope()) {

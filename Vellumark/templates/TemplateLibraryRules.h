@@ -101,9 +101,10 @@ std::optional<qsizetype> currentFolderIndex(const TemplateLibraryState& state);
 // Every template, in folder order and then template order.
 QList<TemplateSearchEntry> allTemplateEntries(const QList<TemplateFolder>& folders);
 // The entries of the scope that match the search text, in display order. With an index the
-// folded texts are reused between calls.
+// folded texts are reused between calls; with `all`, the library's entries made before.
 QList<TemplateSearchEntry> visibleTemplateEntries(const TemplateLibraryState& state,
-                                                  TemplateSearchIndex* index = nullptr);
+                                                  TemplateSearchIndex* index = nullptr,
+                                                  const QList<TemplateSearchEntry>* all = nullptr);
 QString templateLibraryTitle(const TemplateLibraryState& state);
 // Whether the count row offers "기록 지우기".
 bool offersClearingRecents(const TemplateLibraryState& state);

@@ -132,6 +132,12 @@ QString TemplateLibraryStore::backupURL() const {
 }
 
 Result<QList<TemplateFolder>> TemplateLibraryStore::load() {
+    auto read = loadWithTexts();
+    if (!read) return std::unexpected(read.error());
+    return std::move(read->folders);
+}
+
+Result<TemplateLibraryCodec::ReadLibrary> TemplateLibraryStore::loadWithTexts() {
     m_isWritable = false;
     // What a save cut short by a crash left behind goes before anything is read.
     if (m_files.tidy) {
@@ -142,12 +148,12 @@ Result<QList<TemplateFolder>> TemplateLibraryStore::load() {
     auto read = m_files.read(m_url);
     if (!read)
         return std::unexpected(read.error());
-    QList<TemplateFolder> folders;
+    TemplateLibraryCodec::ReadLibrary library;
     if (*read) {
-        auto decoded = TemplateLibraryCodec::decode(**read);
+        auto decoded = TemplateLibraryCodec::decodeWithTexts(**read);
         if (!decoded)
             return std::unexpected(decoded.error());
-        folders = std::move(*decoded);
+        library = std::move(*decoded);
     } else if (auto backup = m_files.read(backupURL());
                backup && *backup && TemplateLibraryCodec::decode(**backup)) {
         // Not a first start: the saves of a new library would soon turn the backup over, and
@@ -155,11 +161,11 @@ Result<QList<TemplateFolder>> TemplateLibraryStore::load() {
         return std::unexpected(TemplateLibraryError::onlyBackupFound());
     } else {
         // First start: one empty folder, written by the first save.
-        folders = {TemplateFolder{QUuid::createUuid(), kDefaultFolderName, {}}};
+        library.folders = {TemplateFolder{QUuid::createUuid(), kDefaultFolderName, {}}};
     }
     m_expectedData = std::move(*read);
     m_isWritable = true;
-    return folders;
+    return library;
 }
 
 Result<FileStamp> TemplateLibraryStore::checkUnchanged() {
@@ -215,6 +221,12 @@ VoidResult TemplateLibraryStore::ensureUnchangedOnDisk() {
 }
 
 Result<QList<TemplateFolder>> TemplateLibraryStore::restoreBackup() {
+    auto restored = restoreBackupWithTexts();
+    if (!restored) return std::unexpected(restored.error());
+    return std::move(restored->folders);
+}
+
+Result<TemplateLibraryCodec::ReadLibrary> TemplateLibraryStore::restoreBackupWithTexts() {
     m_isWritable = false;
     auto backup = m_files.read(backupURL());
     if (!backup)
@@ -223,9 +235,9 @@ Result<QList<TemplateFolder>> TemplateLibraryStore::restoreBackup() {
         return std::unexpected(
             TemplateLibraryError::invalid(QStringLiteral("복원할 정상 백업 파일이 없습니다.")));
     }
-    auto folders = TemplateLibraryCodec::decode(**backup);
-    if (!folders)
-        return std::unexpected(folders.error());
+    auto library = TemplateLibraryCodec::decodeWithTexts(**backup);
+    if (!library)
+        return std::unexpected(library.error());
     if (auto r = m_files.createDirectory(folderPath()); !r)
         return std::unexpected(r.error());
     auto current = m_files.read(m_url);
@@ -238,7 +250,7 @@ Result<QList<TemplateFolder>> TemplateLibraryStore::restoreBackup() {
     if (auto r = m_files.writeAtomically(**backup, m_url); !r) return std::unexpected(r.error());
     m_expectedData = std::move(*backup);
     m_isWritable = true;
-    return folders;
+    return library;
 }
 
 }  // namespace vm

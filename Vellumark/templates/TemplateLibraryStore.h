@@ -72,6 +72,9 @@ public:
     const std::optional<QByteArray>& expectedData() const { return m_expectedData; }
 
     Result<QList<TemplateFolder>> load();
+    // `load`, with the folders' texts as the file holds them where it can keep them
+    // (`TemplateLibraryCodec::decodeWithTexts`).
+    Result<TemplateLibraryCodec::ReadLibrary> loadWithTexts();
     // The preserved copies the loads so far kept of what interrupted saves left, once; from any
     // thread.
     QStringList takePreservedCopies();
@@ -87,6 +90,7 @@ public:
     VoidResult ensureUnchangedOnDisk();
     // Makes the backup the library file, keeping the replaced file as a preserved copy.
     Result<QList<TemplateFolder>> restoreBackup();
+    Result<TemplateLibraryCodec::ReadLibrary> restoreBackupWithTexts();
 
 private:
     QString folderPath() const;

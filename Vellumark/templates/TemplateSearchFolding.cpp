@@ -61,7 +61,15 @@ struct TemplateSearchFolding::Work {
 };
 
 TemplateSearchFolding::Launch TemplateSearchFolding::threadPool() {
-    return [](std::function<void()> worker) { QThreadPool::globalInstance()->start(std::move(worker)); };
+    // Threads of their own at the lowest priority: folding ahead never takes a core from the
+    // window's thread, which lays out and paints the list beside it, nor from the pool's work.
+    static QThreadPool* const folding = [] {
+        auto* pool = new QThreadPool;
+        pool->setThreadPriority(QThread::IdlePriority);
+        pool->setMaxThreadCount(4);
+        return pool;
+    }();
+    return [](std::function<void()> worker) { folding->start(std::move(worker)); };
 }
 
 int TemplateSearchFolding::workerCount() {

@@ -15,7 +15,7 @@ namespace vm {
 // would find afterwards.
 class TemplateSearchFolding {
 public:
-    // Starts one worker somewhere else; the program's start on the global thread pool.
+    // Starts one worker somewhere else; the program's on threads of the lowest priority.
     using Launch = std::function<void(std::function<void()>)>;
     static Launch threadPool();
     // Workers for one library: half the cores, at most four.

@@ -1,7 +1,8 @@
 // The whole workspace window as the program starts it, timed the way a person feels it: from an
-// event to the changed pixels. Start-up with empty stores and its first paint; launch to the list
-// of 10,000 templates shown; the first search keystroke typed at the first frame, to the right list
-// shown; and the rule-book reader's search of a common word in a 45 MB pack, to its results shown.
+// event to the changed pixels. Start-up with empty stores and its first paint; the window's own
+// share of the start to the list of 10,000 templates shown; the first search keystroke typed at
+// the first frame, to the right list shown; edits of that library; and the first search of a
+// common word in a newly started reader over a 45 MB pack, to its results shown.
 
 #include <benchmark/benchmark.h>
 
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QThreadPool>
@@ -35,7 +37,8 @@
 #include "Vellumark/templates/TemplateLibraryRules.h"
 #include "Vellumark/templates/TemplateLibraryState.h"
 #include "Vellumark/templates/TemplateLibraryStore.h"
-#include "Vellumark/templates/views/LazyColumn.h"
+#include "Vellumark/common/views/LazyColumn.h"
+#include "Vellumark/templates/views/TemplateCardView.h"
 #include "bench/OffscreenBenchmarkMain.h"
 #include "bench/doctrinecore/BenchPack.h"
 #include "bench/templates/BenchLibrary.h"
@@ -199,10 +202,13 @@ const SavedLibrary& savedLibrary() {
     return library;
 }
 
-// From the window's making to the list of 10,000 templates on screen: the library read from its
-// file on the window's appearance, the first frame, and the list in place of "라이브러리를 읽는
-// 중입니다" (target: under 3× the reference workload). `firstFrameMs` is the median time to the first frame.
-void BM_LaunchToTemplateList(benchmark::State& state) {
+// The window's own share of the start: from its making, in a process that has made it before
+// (its application object, platform, fonts, style and heap warm), to the list of 10,000
+// templates on screen, the library read from its file on the window's appearance and the list
+// in place of "라이브러리를 읽는 중입니다". No target: the start as a person feels it, from the
+// exec, is `BM_ProgramStartToTemplateList` (vellumark_start_bench). `firstFrameMs` is the median
+// time to the first frame.
+void BM_WindowMadeToTemplateListInWarmProcess(benchmark::State& state) {
     const SavedLibrary& library = savedLibrary();
     if (!library.written) return state.SkipWithError("no library written");
     std::vector<double> firstFrames;
@@ -229,7 +235,7 @@ void BM_LaunchToTemplateList(benchmark::State& state) {
     }
     state.counters["firstFrameMs"] = median(firstFrames);
 }
-BENCHMARK(BM_LaunchToTemplateList)->Unit(benchmark::kMillisecond)->Iterations(9);
+BENCHMARK(BM_WindowMadeToTemplateListInWarmProcess)->Unit(benchmark::kMillisecond)->Iterations(9);
 
 // The first keystroke in the templates search, typed as soon as the window's first frame is on
 // screen, with 10,000 templates in the library file: the window starts as the program starts it
@@ -320,157 +326,221 @@ bool until(const std::function<bool()>& done) {
     return done();
 }
 
-// "새 폴더" → a name → "만들기" on 10,000 templates in the whole window: from the confirming click
-// to the status bar's line painted, the save on its own thread included (target: under 3× the
-// reference workload). `longestStallMs` is the longest the main thread went without returning to
-// its event loop from the click to that line painted (target: under 50 ms).
-void BM_EditOnTenThousandTemplates(benchmark::State& state) {
+// The whole window over a saved library of 10,000 templates, its list on screen and its file's
+// work done, for timing edits as a person makes them.
+struct EditedLibrary {
     QTemporaryDir dir;
-    {
+    std::unique_ptr<Workspace> workspace;
+    vm::LazyColumn* list = nullptr;
+    QLabel* status = nullptr;
+    const char* failure = nullptr;
+
+    EditedLibrary() {
         vm::TemplateLibraryStore store(
             vm::TemplateLibraryStore::libraryPath(dir.path() + QStringLiteral("/data/Vellumark")),
             vm::TemplateLibraryFileAccess::live());
-        if (!store.load() || !store.save(savedLibrary().folders)) return state.SkipWithError("no library written");
+        if (!store.load() || !store.save(savedLibrary().folders)) {
+            failure = "no library written";
+            return;
+        }
+        workspace = std::make_unique<Workspace>(dir.path(), startedBefore());
+        list = workspace->find<vm::LazyColumn>(QStringLiteral("templateCardList"));
+        status = workspace->find<QLabel>(QStringLiteral("workspace-status"));
+        if (!list || !status) {
+            failure = "no templates screen";
+            return;
+        }
+        workspace->window->show();
+        if (!untilShown(list->viewport(), [&] { return list->isVisible() && list->count() == 10'000; })) {
+            failure = "the list never came";
+            return;
+        }
+        // The folders' texts are folded ahead while the person looks at the library.
+        settle();
     }
-    Workspace workspace(dir.path(), startedBefore());
-    vm::TemplateLibraryController& controller = workspace.window->contentView()->session().templateLibraryController;
-    auto* list = workspace.find<vm::LazyColumn>(QStringLiteral("templateCardList"));
-    auto* newFolder = workspace.find<QAbstractButton>(QStringLiteral("newTemplateFolderButton"));
-    auto* status = workspace.find<QLabel>(QStringLiteral("workspace-status"));
-    if (!list || !newFolder || !status) return state.SkipWithError("no templates screen");
-    workspace.window->show();
-    if (!untilShown(list->viewport(), [&] { return list->isVisible() && list->count() == 10'000; }))
-        return state.SkipWithError("the list never came");
-    const auto settle = [&] {
-        (void)until([&] { return !controller.hasLibraryJobs(); });
+    vm::TemplateLibraryController& controller() {
+        return workspace->window->contentView()->session().templateLibraryController;
+    }
+    // Every save written and answered, the folding ahead done, the old widgets gone.
+    void settle() {
+        (void)until([&] { return !controller().hasLibraryJobs(); });
         QThreadPool::globalInstance()->waitForDone();
+        (void)until([&] { return controller().searchTextsAreFolded(); });
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    };
-    // The folders' texts are folded ahead while the person looks at the library.
-    settle();
+    }
 
-    double longestStall = 0;
-    int created = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        const QString name = QStringLiteral("새 폴더 %1").arg(++created);
-        newFolder->click();
-        QDialog* dialog = nullptr;
-        QLineEdit* field = nullptr;
-        QPushButton* confirm = nullptr;
-        const bool asked = until([&] {
-            dialog = workspace.window->findChild<QDialog*>(QStringLiteral("showNewFolderDialog"));
-            if (!dialog || !dialog->isVisible()) return false;
-            field = dialog->findChild<QLineEdit*>(QStringLiteral("alertNameField"));
-            confirm = dialog->findChild<QPushButton*>(QStringLiteral("confirmButton"));
-            return field && confirm;
-        });
-        if (!asked) return state.SkipWithError("no name asked");
-        field->setText(name);
-        QCoreApplication::processEvents();
-        const QString line = QStringLiteral("📁 ") + name;
-        state.ResumeTiming();
-
+    // Runs `act` (which queues the person's last click or choice) and times it to `line` painted in
+    // the status bar; `longestStall` takes the longest the main thread went without answering.
+    bool timed(const std::function<void()>& act, const QString& line, double& longestStall) {
         MainThreadStalls stalls;
-        postClick(confirm);
+        act();
         const bool shown = untilSeen(ShownWatch(status, [&] { return status->text().startsWith(line); }));
         longestStall = std::max(longestStall, stalls.longestMs());
+        return shown;
+    }
+};
+
+// Edits on 10,000 templates in the whole window, from the person's confirming click or choice to
+// the status bar's line painted, the save on its own thread included (target: under 3× the
+// reference workload): "새 폴더" → a name → "만들기"; and a template moved to another folder
+// through its card's "다른 폴더로 이동". `longestStallMs` is the longest the main thread took to
+// answer a ping sent to it every millisecond from the click to that line painted (target: under
+// 50 ms).
+void BM_EditOnTenThousandTemplates(benchmark::State& state) {
+    EditedLibrary library;
+    if (library.failure) return state.SkipWithError(library.failure);
+    Workspace& workspace = *library.workspace;
+    auto* newFolder = workspace.find<QAbstractButton>(QStringLiteral("newTemplateFolderButton"));
+    if (!newFolder) return state.SkipWithError("no templates screen");
+    const bool moves = state.range(0) == 1;
+
+    double longestStall = 0;
+    int edits = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::function<void()> act;
+        QString line;
+        if (moves) {
+            // The first card's template goes to the next folder but one; the list keeps its place.
+            QPointer<vm::TemplateCard> card;
+            (void)until([&] {
+                const auto rows = library.list->builtRows();
+                card = rows.isEmpty() ? nullptr : qobject_cast<vm::TemplateCard*>(rows.first().second);
+                return card != nullptr;
+            });
+            QAction* item = nullptr;
+            for (QAction* action : card ? card->manageMenu()->actions() : QList<QAction*>())
+                if (action->objectName() == QLatin1String("moveTemplateItem")) item = action;
+            if (!item || item->menu()->actions().size() < 2) return state.SkipWithError("no move menu");
+            QAction* target = item->menu()->actions()[1];
+            act = [target] { QMetaObject::invokeMethod(target, &QAction::trigger, Qt::QueuedConnection); };
+            line = QStringLiteral("✅ 템플릿을 다른 폴더로 이동했습니다.");
+            // The same line again: it is painted anew only once it was gone.
+            library.controller().focusTemplateSearch();
+        } else {
+            const QString name = QStringLiteral("새 폴더 %1").arg(++edits);
+            newFolder->click();
+            QDialog* dialog = nullptr;
+            QLineEdit* field = nullptr;
+            QPushButton* confirm = nullptr;
+            const bool asked = until([&] {
+                dialog = workspace.window->findChild<QDialog*>(QStringLiteral("showNewFolderDialog"));
+                if (!dialog || !dialog->isVisible()) return false;
+                field = dialog->findChild<QLineEdit*>(QStringLiteral("alertNameField"));
+                confirm = dialog->findChild<QPushButton*>(QStringLiteral("confirmButton"));
+                return field && confirm;
+            });
+            if (!asked) return state.SkipWithError("no name asked");
+            field->setText(name);
+            act = [confirm] { postClick(confirm); };
+            line = QStringLiteral("📁 ") + name;
+        }
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+
+        const bool shown = library.timed(act, line, longestStall);
 
         state.PauseTiming();
         if (!shown) return state.SkipWithError("the status line never came");
-        settle();
+        library.settle();
         state.ResumeTiming();
     }
     state.counters["longestStallMs"] = longestStall;
 }
-BENCHMARK(BM_EditOnTenThousandTemplates)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_EditOnTenThousandTemplates)
+    ->ArgName("move")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
-// A program with the rule-book pack of 45 MB installed, its reader open on the search tab.
-struct ReaderWithLargePack {
+// The support folder of a program with the rule-book pack of 45 MB installed.
+struct InstalledLargePack {
     QTemporaryDir dir;
-    std::unique_ptr<Workspace> workspace;
-    vm::DoctrineDisciplineView* reader = nullptr;
-    vm::SearchScreen* search = nullptr;
-    QString failure;
+    bool installed = false;
 
-    ReaderWithLargePack() {
+    InstalledLargePack() {
         const QString version = QStringLiteral("2024.1");
         const QString pack = dir.path() + QStringLiteral("/pack");
         vm::bench::writePack(pack, vm::bench::ruleBook(6650, version), version);
         vm::DataPackStore store(dir.path() + QStringLiteral("/data/Vellumark/") +
                                     vm::PagesDoctrineDisciplineIntegration::kStoreFolderName,
                                 vm::DataPackValidator(vm::DataPackValidator::coreVersion));
-        if (!store.installValidatedPack(pack)) {
-            failure = QStringLiteral("the pack was not installed");
+        installed = store.installValidatedPack(pack).has_value();
+    }
+};
+
+// A newly started program over that pack, its reader open on the search tab as a person finds it:
+// the edition chosen and its first unit open, nothing searched yet.
+struct ReaderWithLargePack {
+    std::unique_ptr<Workspace> workspace;
+    vm::DoctrineDisciplineView* reader = nullptr;
+    vm::SearchScreen* search = nullptr;
+    const char* failure = nullptr;
+
+    explicit ReaderWithLargePack(const InstalledLargePack& pack) {
+        if (!pack.installed) {
+            failure = "the pack was not installed";
             return;
         }
-        workspace = std::make_unique<Workspace>(dir.path(), startedBefore());
+        workspace = std::make_unique<Workspace>(pack.dir.path(), startedBefore());
         workspace->window->show();
         workspace->window->contentView()->session().shell.setMode(vm::MainMode::doctrineDiscipline);
         reader = workspace->find<vm::DoctrineDisciplineView>(QString());
         if (!reader) {
-            failure = QStringLiteral("no reader");
+            failure = "no reader";
             return;
         }
-        QElapsedTimer waited;
-        waited.start();
-        // The edition chosen and its first unit open in the reading tab, as a person finds them.
-        const auto ready = [this] {
-            return reader->model().selectedEditionID() && reader->model().currentUnit();
-        };
-        while (!ready() && waited.elapsed() < 120'000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-        if (!ready()) {
-            failure = QStringLiteral("the pack was not read");
+        const auto ready = [this] { return reader->model().selectedEditionID() && reader->model().currentUnit(); };
+        if (!until(ready)) {
+            failure = "the pack was not read";
             return;
         }
         search = reader->searchScreen();
-    }
-
-    // The search tab in front, with nothing left to do before the key comes.
-    bool showSearch() {
         reader->model().setTab(vm::DoctrineReaderTab::search);
-        QElapsedTimer waited;
-        waited.start();
-        while (!search->isVisible() && waited.elapsed() < 60'000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        if (!until([this] { return search->isVisible(); })) failure = "no search screen";
         QCoreApplication::processEvents();
-        return search->isVisible();
     }
 };
 
-// The reader's search of "교회", which nearly every article holds, in the pack's newest edition:
-// from Return in the search field to its 300 results on screen (target: under 2× the reference
-// workload).
-void BM_ReaderCommonWordSearchShown(benchmark::State& state) {
-    ReaderWithLargePack reader;
-    if (!reader.failure.isEmpty()) return state.SkipWithError(qPrintable(reader.failure));
-    vm::DoctrineDisciplineModel& model = reader.reader->model();
-    QLineEdit* field = reader.search->queryField();
+// The first search of a newly started reader, of "교회", which nearly every article holds, in the
+// pack's newest edition: from Return in the search field to its results on screen, the first of
+// the 300 drawn (target: under 2× the reference workload). `longestStallMs` is the longest the
+// main thread took to answer a ping sent to it every millisecond meanwhile (target: under 50 ms).
+void BM_ReaderFirstCommonWordSearchShown(benchmark::State& state) {
+    static const InstalledLargePack pack;
     const QString count = QStringLiteral("검색 결과 %1개").arg(vm::DoctrineDisciplineModel::kSearchLimit);
+    double longestStall = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        // A new query empties the results; the same words again are searched anew.
-        field->setText(QString());
+        auto reader = std::make_unique<ReaderWithLargePack>(pack);
+        if (reader->failure) return state.SkipWithError(reader->failure);
+        vm::DoctrineDisciplineModel& model = reader->reader->model();
+        QLineEdit* field = reader->search->queryField();
         field->setText(QStringLiteral("교회"));
-        if (!reader.showSearch()) return state.SkipWithError("no search screen");
         field->setFocus();
+        QCoreApplication::processEvents();
         state.ResumeTiming();
 
+        MainThreadStalls stalls;
         QCoreApplication::postEvent(field, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
         // The pixels change where a result's excerpt is drawn.
         const bool shown = untilSeen(ShownWatch(QStringLiteral("doctrine.searchExcerpt"), [&] {
             return !model.isSearching() && model.searchResults().size() == vm::DoctrineDisciplineModel::kSearchLimit &&
-                   reader.search->countLine()->text() == count;
+                   reader->search->countLine()->text() == count;
         }));
+        longestStall = std::max(longestStall, stalls.longestMs());
 
         state.PauseTiming();
         if (!shown) return state.SkipWithError("the results never came");
+        reader.reset();
+        QThreadPool::globalInstance()->waitForDone();
         state.ResumeTiming();
     }
+    state.counters["longestStallMs"] = longestStall;
 }
-BENCHMARK(BM_ReaderCommonWordSearchShown)->Unit(benchmark::kMillisecond)->Iterations(9);
+BENCHMARK(BM_ReaderFirstCommonWordSearchShown)->Unit(benchmark::kMillisecond)->Iterations(9);
 
 }  // namespace
 

@@ -7,7 +7,7 @@
 
 #include "Vellumark/templates/TemplateLibraryController.h"
 #include "Vellumark/templates/TemplateLibraryState.h"
-#include "Vellumark/templates/views/LazyColumn.h"
+#include "Vellumark/common/views/LazyColumn.h"
 #include "Vellumark/templates/views/TemplateLibraryView.h"
 #include "bench/OffscreenBenchmarkMain.h"
 #include "bench/templates/BenchLibrary.h"

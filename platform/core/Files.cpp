@@ -16,7 +16,6 @@
 #include <optional>
 #include <utility>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -164,40 +163,29 @@ std::expected<bool, FileError> readPieces(const OpenRegularFile& file, const QSt
     }
 }
 
-// Maps the pages of a large buffer in one call, in huge pages where the system allows, before it is
-// written: taken one 4 KiB fault at a time, a library-sized read costs more in faults than in copying.
-void prefault(QByteArray& buffer) {
-#ifdef MADV_POPULATE_WRITE
-    constexpr qsizetype kWorthIt = 1 << 20;
-    if (buffer.capacity() < kWorthIt) return;
-    const auto page = static_cast<quintptr>(sysconf(_SC_PAGESIZE));
-    const auto start = (reinterpret_cast<quintptr>(buffer.data()) + page - 1) & ~(page - 1);
-    const auto end = (reinterpret_cast<quintptr>(buffer.data()) + quintptr(buffer.capacity())) & ~(page - 1);
-    // A kernel without it leaves the faults to come one at a time, as before.
-    if (end > start) {
-        (void)::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
-        (void)::madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
-    }
-#else
-    (void)buffer;
-#endif
-}
-
 }  // namespace
 
 std::expected<QByteArray, FileError> readRegularFile(const QString& path, qint64 maxBytes, bool followLinks) {
     auto file = openRegularFile(path, maxBytes, followLinks);
     if (!file) return std::unexpected(file.error());
-    QByteArray out;
-    out.reserve(static_cast<qsizetype>(std::min<qint64>(file->size, maxBytes)) + 1);
-    prefault(out);
-    auto ended = readPieces(*file, path, [&](QByteArrayView piece) {
-        out.append(piece);
-        return out.size() <= maxBytes;
-    });
-    if (!ended) return std::unexpected(ended.error());
-    if (!*ended)  // the file grew while we read it
-        return std::unexpected(FileError{FileError::Kind::TooLarge, path, {}});
+    // Read straight into the result, its pages taken as the kernel fills them: a buffer mapped
+    // ahead in one call holds the process's memory map meanwhile, and the window's thread, which
+    // maps fonts as it starts, waited for it.
+    QByteArray out(static_cast<qsizetype>(std::min<qint64>(file->size, maxBytes)) + 1, Qt::Uninitialized);
+    qsizetype read = 0;
+    for (;;) {
+        if (read == out.size()) {
+            if (read > maxBytes) break;  // the file grew while we read it
+            const qint64 room = maxBytes - read >= qint64(kReadPiece) ? read + qint64(kReadPiece) : maxBytes + 1;
+            out.resize(qsizetype(room));
+        }
+        const ssize_t n = file->read(out.data() + read, size_t(out.size() - read));
+        if (n < 0) return std::unexpected(FileError::fromErrno(path, errno));
+        if (n == 0) break;
+        read += n;
+    }
+    if (read > maxBytes) return std::unexpected(FileError{FileError::Kind::TooLarge, path, {}});
+    out.truncate(read);
     return out;
 }
 

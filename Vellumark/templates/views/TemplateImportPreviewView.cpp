@@ -8,7 +8,7 @@
 #include "Vellumark/templates/TemplateLibraryController.h"
 #include "Vellumark/templates/TemplateLibraryRules.h"
 #include "Vellumark/templates/TemplateLibraryState.h"
-#include "Vellumark/templates/views/LazyColumn.h"
+#include "Vellumark/common/views/LazyColumn.h"
 #include "Vellumark/templates/views/TemplateViewParts.h"
 
 namespace vm {

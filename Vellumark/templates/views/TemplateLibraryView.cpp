@@ -12,7 +12,7 @@
 #include "Vellumark/templates/TemplateLibraryController.h"
 #include "Vellumark/templates/TemplateLibraryRules.h"
 #include "Vellumark/templates/TemplateLibraryState.h"
-#include "Vellumark/templates/views/LazyColumn.h"
+#include "Vellumark/common/views/LazyColumn.h"
 #include "Vellumark/templates/views/TemplateCardView.h"
 #include "Vellumark/templates/views/TemplateSaveViews.h"
 #include "Vellumark/templates/views/TemplateSearchViews.h"
@@ -67,32 +67,73 @@ void retire(QWidget* widget) {
     widget->deleteLater();
 }
 
-// The card's own estimate of its height before it is built: padding, name, the preview's
-// lines as its length suggests, and the folder line.
-int estimatedCardHeight(const SavedTemplate& t, int width) {
-    static const int nameLine = QFontMetrics(textStyleFont(TextStyle::headline)).lineSpacing();
-    static const QFontMetrics caption(textStyleFont(TextStyle::caption));
-    static const int folderLine = QFontMetrics(textStyleFont(TextStyle::caption2)).lineSpacing();
-    const int textWidth = std::max(120, width - 2 * 16 - 42 - 12 - 3 * (12 + 20));
-    const qsizetype perLine = std::max(1, textWidth / std::max(1, caption.averageCharWidth()));
-    int lines = 0;
-    const QString& preview = t.preview;
-    for (qsizetype start = 0; lines < TemplatePreviewText::kMaxLines && start < preview.size();) {
-        qsizetype end = preview.indexOf(u'\n', start);
-        if (end < 0) end = preview.size();
-        lines += int(std::max<qsizetype>(1, (end - start + perLine - 1) / perLine));
-        start = end + 1;
-    }
-    lines = std::min(lines, TemplatePreviewText::kMaxLines);
-    const int texts = nameLine + 6 + lines * caption.lineSpacing() + (lines > 0 ? 6 : 0) + folderLine;
-    return 2 * 16 + std::max(42, texts);
-}
-
 }  // namespace
+
+// The card's own estimate of its height before it is built: padding, name, the preview's
+// lines as its length suggests, and the folder line. What depends on the width alone is worked
+// out once for all the cards of a list, and each template's estimate is kept while its preview
+// and the width stay: a list shown again after an edit does not read every preview again.
+class TemplateLibraryView::CardHeights {
+public:
+    int of(const SavedTemplate& t, int width) {
+        if (width != m_width) measureFor(width);
+        const auto kept = m_kept.constFind(t.id);
+        if (kept != m_kept.cend() && kept->preview == t.preview.constData() && kept->size == t.preview.size())
+            return kept->height;
+        const int height = estimate(t.preview);
+        m_kept.insert(t.id, {t.preview.constData(), t.preview.size(), height});
+        return height;
+    }
+    // Forgets the templates the library no longer holds, once they pile up.
+    void keepAtMost(qsizetype count) {
+        if (m_kept.size() > 2 * count + 64) m_kept.clear();
+    }
+
+private:
+    int estimate(QStringView preview) const {
+        int lines = 0;
+        for (qsizetype start = 0; lines < TemplatePreviewText::kMaxLines && start < preview.size();) {
+            // A line longer than the card's lines left is all the same.
+            const qsizetype window = std::min<qsizetype>(preview.size() - start,
+                                                         m_perLine * (TemplatePreviewText::kMaxLines - lines) + 1);
+            qsizetype end = preview.sliced(start, window).indexOf(u'\n');
+            end = end < 0 ? start + window : start + end;
+            lines += int(std::max<qsizetype>(1, (end - start + m_perLine - 1) / m_perLine));
+            start = end + 1;
+        }
+        lines = std::min(lines, TemplatePreviewText::kMaxLines);
+        const int texts = m_nameLine + 6 + lines * m_captionLine + (lines > 0 ? 6 : 0) + m_folderLine;
+        return 2 * 16 + std::max(42, texts);
+    }
+    void measureFor(int width) {
+        static const int nameLine = QFontMetrics(textStyleFont(TextStyle::headline)).lineSpacing();
+        static const QFontMetrics caption(textStyleFont(TextStyle::caption));
+        static const int folderLine = QFontMetrics(textStyleFont(TextStyle::caption2)).lineSpacing();
+        const int textWidth = std::max(120, width - 2 * 16 - 42 - 12 - 3 * (12 + 20));
+        m_width = width;
+        m_perLine = std::max(1, textWidth / std::max(1, caption.averageCharWidth()));
+        m_nameLine = nameLine;
+        m_captionLine = caption.lineSpacing();
+        m_folderLine = folderLine;
+        m_kept.clear();
+    }
+
+    struct Kept {
+        const QChar* preview = nullptr;  // the text it was made from: a changed preview is another
+        qsizetype size = 0;
+        int height = 0;
+    };
+    QHash<QUuid, Kept> m_kept;
+    int m_width = -1;
+    qsizetype m_perLine = 1;
+    int m_nameLine = 0;
+    int m_captionLine = 0;
+    int m_folderLine = 0;
+};
 
 TemplateLibraryView::TemplateLibraryView(TemplateLibraryState& state, TemplateLibraryController& controller,
                                          QWidget* parent)
-    : QWidget(parent), m_state(state), m_controller(controller) {
+    : QWidget(parent), m_state(state), m_controller(controller), m_cardHeights(std::make_unique<CardHeights>()) {
     setObjectName(QStringLiteral("templateLibraryView"));
     auto* frame = new QHBoxLayout(this);
     frame->setContentsMargins(0, 0, 0, 0);
@@ -181,6 +222,8 @@ TemplateLibraryView::TemplateLibraryView(TemplateLibraryState& state, TemplateLi
     refreshList();
 }
 
+TemplateLibraryView::~TemplateLibraryView() = default;
+
 QList<TemplateCard*> TemplateLibraryView::cards() const {
     QList<TemplateCard*> cards;
     for (const auto& [index, row] : m_list->builtRows())
@@ -245,8 +288,24 @@ void TemplateLibraryView::refreshList(bool keepSameCards) {
     };
     const bool sameCards = keepSameCards && !entries.isEmpty() &&
                            std::equal(entries.cbegin(), entries.cend(), m_entries.cbegin(), m_entries.cend(), same);
-    m_entries = std::move(entries);
-    if (sameCards) return;
+    if (sameCards) {
+        m_entries = std::move(entries);
+        return;
+    }
+    // Otherwise the cards built that show the same template in the same place (a move, a rename
+    // or a deletion elsewhere) stay where it now stands.
+    QHash<QUuid, qsizetype> cardsKept;
+    if (keepSameCards) {
+        for (const auto& [row, widget] : m_list->builtRows()) {
+            const TemplateSearchEntry& shown = m_entries.at(row);
+            for (qsizetype i = 0; i < entries.size(); ++i) {
+                if (entries.at(i).id() != shown.id()) continue;
+                if (same(entries.at(i), shown)) cardsKept.insert(shown.id(), i);
+                break;
+            }
+        }
+    }
+    const QList<TemplateSearchEntry> shownBefore = std::exchange(m_entries, std::move(entries));
 
     // A card's star or menu rebuilds the cards: the person's focus goes on to the new card. It
     // leaves the old one first, so that hiding it moves the focus nowhere else meanwhile.
@@ -263,11 +322,18 @@ void TemplateLibraryView::refreshList(bool keepSameCards) {
     m_list->show();
     LazyColumn::Rows rows;
     rows.count = m_entries.size();
-    rows.estimate = [this](qsizetype i, int width) { return estimatedCardHeight(m_entries[i].template_, width); };
+    // The entries are read, never changed: a change would copy the list they share with the controller.
+    m_cardHeights->keepAtMost(m_entries.size());
+    rows.estimate = [this](qsizetype i, int width) { return m_cardHeights->of(m_entries.at(i).template_, width); };
     rows.build = [this](qsizetype i) -> QWidget* {
-        const TemplateSearchEntry& entry = m_entries[i];
+        const TemplateSearchEntry& entry = m_entries.at(i);
         return new TemplateCard(entry.template_, entry.folderID, m_state, m_controller);
     };
+    if (!cardsKept.isEmpty()) {
+        rows.keeps = [&cardsKept, &shownBefore](qsizetype shown) {
+            return cardsKept.value(shownBefore.at(shown).id(), -1);
+        };
+    }
     m_list->setRows(std::move(rows), samePlace);
     if (focus) restoreFocus(*focus);
 }

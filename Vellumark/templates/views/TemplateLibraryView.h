@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QWidget>
+#include <memory>
 #include <optional>
 
 #include "Vellumark/templates/TemplateProductivity.h"
@@ -25,6 +26,7 @@ class TemplateLibraryView : public QWidget {
     Q_OBJECT
 public:
     TemplateLibraryView(TemplateLibraryState& state, TemplateLibraryController& controller, QWidget* parent = nullptr);
+    ~TemplateLibraryView() override;
 
     TemplateSidebar* sidebar() const { return m_sidebar; }
     QWidget* header() const { return m_header; }
@@ -60,8 +62,11 @@ private:
     // With `keepSameCards`, cards that would show the same templates stay as they are.
     void refreshList(bool keepSameCards = false);
 
+    class CardHeights;
+
     TemplateLibraryState& m_state;
     TemplateLibraryController& m_controller;
+    std::unique_ptr<CardHeights> m_cardHeights;
     TemplateSidebar* m_sidebar = nullptr;
     QWidget* m_headerRow = nullptr;
     QPointer<QWidget> m_header;

@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -259,21 +260,29 @@ void TemplateSidebar::rebuildList() {
     m_badges.clear();
     const TemplateSidebarBadges badges = TemplateLibraryRules::templateSidebarBadges(m_state);
     const qsizetype counts[] = {badges.all, badges.favorites, badges.recent};
+    QList<QListWidgetItem*> scopeItems;
     for (qsizetype i = 0; i < scopeRows().size(); ++i) {
         const ScopeRow& scope = scopeRows()[i];
         auto* item = new QListWidgetItem(m_list);
         item->setData(kTagRole, scope.tag);
         item->setData(Qt::AccessibleTextRole, scope.title);
-        QWidget* row = scopeRow(scope, badgeText(m_state, counts[i]));
-        m_badges.insert(scope.tag, row->findChild<QLabel*>(QStringLiteral("badge:") + scope.tag));
-        item->setSizeHint(row->sizeHint());
-        m_list->setItemWidget(item, row);
+        scopeItems.append(item);
     }
     auto* section = new QListWidgetItem(QStringLiteral("폴더"), m_list);
     section->setFlags(Qt::NoItemFlags);
     section->setFont(textStyleFont(TextStyle::caption, QFont::DemiBold));
     m_shownFolders = m_state.folders();
     for (qsizetype i = 0; i < m_shownFolders.size(); ++i) insertFolderRow(i, m_shownFolders[i]);
+    // Rows get their widgets once every item is in: the list lays all its items out again at each
+    // item inserted while it shows a widget, which made the rows of a large library cost their
+    // square.
+    for (qsizetype i = 0; i < scopeRows().size(); ++i) {
+        const ScopeRow& scope = scopeRows()[i];
+        QWidget* row = scopeRow(scope, badgeText(m_state, counts[i]));
+        m_badges.insert(scope.tag, row->findChild<QLabel*>(QStringLiteral("badge:") + scope.tag));
+        scopeItems[i]->setSizeHint(row->sizeHint());
+        m_list->setItemWidget(scopeItems[i], row);
+    }
     makeRowsInView();
     m_showingSelection = false;
     showSelection();
@@ -318,7 +327,10 @@ void TemplateSidebar::setFolderRow(QListWidgetItem* item, const TemplateFolder& 
 
 void TemplateSidebar::makeRowsInView() {
     const qsizetype folders = std::min<qsizetype>(m_shownFolders.size(), m_list->count() - kFirstFolderRow);
-    if (folders <= 0) return;
+    // The layout below resizes the viewport when the scroll bar comes, which asks again: the rows
+    // are made once, after the layout.
+    if (folders <= 0 || m_makingRows) return;
+    const QScopedValueRollback making(m_makingRows, true);
     // A few rows beyond each end, so a short scroll finds them made.
     constexpr int kMargin = 8;
     qsizetype first = 0;

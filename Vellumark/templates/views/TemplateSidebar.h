@@ -109,6 +109,8 @@ private:
     QPushButton* m_export = nullptr;
     QPushButton* m_restore = nullptr;
     bool m_showingSelection = false;
+    // Rows are being made: the list's layout resizes its viewport on the way.
+    bool m_makingRows = false;
     int m_folderRowHeight = 0;  // the same for every folder row; taken from the first one made
 };
 

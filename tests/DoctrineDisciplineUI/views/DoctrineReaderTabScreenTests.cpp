@@ -1,8 +1,11 @@
 // The search, comparison and library tabs over the reader's model.
 
+#include <QScrollBar>
 #include <QTest>
 
+#include "DoctrineDisciplineUI/DoctrineSyntheticExampleData.h"
 #include "DoctrineDisciplineUI/views/DoctrineUnitBody.h"
+#include "Vellumark/common/views/LazyColumn.h"
 #include "Vellumark/common/views/LineLimitedLabel.h"
 #include "tests/DoctrineDisciplineUI/views/DoctrineReaderViewFixture.h"
 
@@ -82,6 +85,43 @@ TEST_F(ReaderViewFixture, SearchRowShowsExcerptAndLocatorAndOpensTheHitMarked) {
     settle();
     EXPECT_EQ(view->tabs()->currentWidget(), view->readerScreen());
     EXPECT_EQ(model.highlight(), model.searchResults().first());
+}
+
+// A word that hundreds of units say is listed at once: the rows in view are made, and the others
+// as they are scrolled to, each opening its own hit.
+TEST_F(ReaderViewFixture, ManyResultsAreMadeAsTheyComeIntoView) {
+    DoctrineCorpus corpus = DoctrineSyntheticExampleData::corpus();
+    const ContentUnit said = *corpus.unit(unitA2025());
+    for (int i = 0; i < 250; ++i) {
+        ContentUnit unit = said;
+        unit.id = ContentUnitID(QStringLiteral("%1.copy%2").arg(said.id.rawValue()).arg(i));
+        for (ContentBlock& block : unit.blocks)
+            block.id = ContentBlockID(QStringLiteral("%1.copy%2").arg(block.id.rawValue()).arg(i));
+        corpus.units.append(unit);
+    }
+    source->replaceCorpus(corpus);
+    DoctrineDisciplineModel& model = shown();
+    model.setTab(DoctrineReaderTab::search);
+    SearchScreen* screen = view->searchScreen();
+    screen->queryField()->setText(QStringLiteral("수정된"));
+    screen->searchButton()->click();
+    settle();
+    const qsizetype found = model.searchResults().size();
+    ASSERT_GT(found, 250);
+    EXPECT_EQ(screen->countLine()->text(), QStringLiteral("검색 결과 %1개").arg(found));
+    ASSERT_FALSE(screen->rows().isEmpty());
+    EXPECT_LT(screen->rows().size(), 40);
+
+    LazyColumn* list = screen->resultList();
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+    settle();
+    DoctrinePlainButton* last = screen->rows().last();
+    EXPECT_EQ(list->builtRows().last().first, found - 1);
+    EXPECT_EQ(last->findChild<LineLimitedLabel*>(QStringLiteral("doctrine.searchExcerpt"))->text(),
+              model.searchResults().last().excerpt);
+    last->click();
+    settle();
+    EXPECT_EQ(model.highlight(), model.searchResults().last());
 }
 
 // ---- Compare ---------------------------------------------------------------------------------

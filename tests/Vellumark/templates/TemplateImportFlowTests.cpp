@@ -282,3 +282,32 @@ TEST_F(TemplateImportTest, ReplacementKeepsTheSelectionOnlyForTheSameIdentifier)
 }
 
 }  // namespace
+
+// The chosen file is read and planned away from the window's thread, against the library as it
+// is when the plan comes back. The folder texts written to check the plan are those the
+// confirming save writes: confirming writes no folder again.
+TEST_F(TemplateImportTest, TheFileIsReadAndPlannedBesideTheWindow) {
+    loadLibrary();
+    controller->setJobMode(SerialJobQueue::Mode::held);
+    const qsizetype written = controller->encoder().foldersWritten();
+    controller->importLibrary(exportOf({makeFolder(50, QStringLiteral("새 폴더"))}));
+    expectNothingPending();
+    controller->jobs().runAll();
+    ASSERT_TRUE(state.pendingTemplateImport().has_value());
+    EXPECT_EQ(status.status(), Controller::kImportPending);
+    EXPECT_EQ(controller->encoder().foldersWritten(), written + 1);
+    controller->confirmPendingTemplateImport();
+    controller->jobs().runAll();
+    EXPECT_EQ(status.status(), Controller::kImported);
+    EXPECT_EQ(shape(fileFolders()), QStringLiteral("주일[인사,광고,축도] 수요[인사] 새 폴더[]"));
+    EXPECT_EQ(controller->encoder().foldersWritten(), written + 1);
+
+    // A folder made while the next file is read is in the library the plan is made for.
+    controller->importLibrary(exportOf({makeFolder(60, QStringLiteral("목요"))}));
+    state.setNewFolderName(QStringLiteral("금요"));
+    controller->createFolder();
+    controller->jobs().runAll();
+    ASSERT_TRUE(state.pendingTemplateImport().has_value());
+    EXPECT_EQ(shape(state.pendingTemplateImport()->proposedFolders),
+              QStringLiteral("주일[인사,광고,축도] 수요[인사] 새 폴더[] 금요[] 목요[]"));
+}

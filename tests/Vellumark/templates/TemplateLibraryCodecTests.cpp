@@ -777,6 +777,13 @@ TEST(TemplateLibraryCodec, TheWrittenFormIsReadQuicklyAndAnythingElseAsTheGenera
                                       "createdAt": "2025-03-01T09:30:00Z"%4)")
                         .arg(items, name, uuidString(uuidFor(10)), extra));
     };
+    // The library rules count a preview's UTF-8, which the quick reader measures as it reads.
+    const auto previewOf = [&](const QString& preview) {
+        return file(QStringLiteral(R"("preview": "%1", "pasteboardItems": [], "name": "T", "id": "%2",
+                                      "createdAt": "2025-03-01T09:30:00Z")")
+                        .arg(preview, uuidString(uuidFor(10))));
+    };
+    const QString escapedTwoMiB = repeated(QStringLiteral("\\u00e9"), kMiB);  // two bytes each
     QByteArray cutShort = writtenLibrary();
     cutShort.chop(40);
     struct Case {
@@ -790,6 +797,8 @@ TEST(TemplateLibraryCodec, TheWrittenFormIsReadQuicklyAndAnythingElseAsTheGenera
         {"escapes the writer never makes", templateWith(R"(A\/B\u00e9\u0000)"), true},
         {"an item in the older spelling", templateWith("T", R"([{"data": {"public.rtf": "eA=="}}])"), true},
         {"a library that breaks a rule", templateWith(QString(241, u'n')), true},
+        {"a preview of 2 MiB in escapes", previewOf(escapedTwoMiB), true},
+        {"an escaped line break past it", previewOf(escapedTwoMiB + QStringLiteral("\\n")), true},
         {"U+FEFF, which the writer escapes", writtenLibrary(QStringLiteral("a\uFEFFb")), false},
         {"an escaped surrogate pair", templateWith(R"(\uD83D\uDE00)"), false},
         {"a lone surrogate half", templateWith(R"(\uDC00)"), false},
@@ -803,10 +812,10 @@ TEST(TemplateLibraryCodec, TheWrittenFormIsReadQuicklyAndAnythingElseAsTheGenera
                                          QStringLiteral(R"("formatVersion": 1.0)")), false},
         {"another version", templateWith("T").replace("\"formatVersion\": 1", "\"formatVersion\": 2"), false},
         {"an item that is not base64", templateWith("T", R"([{"dataByType": {"public.rtf": "!!"}}])"), false},
-        // Items go to the general reader's own strings, which take a lone half: the file is
-        // refused all the same.
+        // Items are read by Qt's reader, whose strings take a lone half: such an item is left to
+        // the general reader, which refuses the file.
         {"a lone surrogate half in an item's type", templateWith("T", R"([{"dataByType": {"public.\uD800": "eA=="}}])"),
-         true},
+         false},
         {"a malformed date",
          file(QStringLiteral(R"("preview": "p", "pasteboardItems": [], "name": "T", "createdAt": "2025-03-01")")),
          false},

@@ -426,6 +426,21 @@ TEST(TemplateScreenActions, AnEditKeepsTheFinishedFoldsAndFoldsTheChangedTexts) 
     EXPECT_EQ(ids(s.controller->visibleTemplateEntries()), QList<QUuid>{folders[2].templates[7].id});
     s.state.setTemplateSearchText(QStringLiteral("템플릿 507"));
     EXPECT_TRUE(s.controller->visibleTemplateEntries().isEmpty());
+
+    // An edit before the folding ahead of the one before it ended folds what that one had not come
+    // to as well, whichever folder it is in.
+    const auto folded = [&](const TemplateFolder& f, qsizetype t) {
+        return s.controller->searchIndex().holdsFoldOf(TemplateSearchEntry{f.templates[t], f.id, f.name});
+    };
+    folders[0].templates[1].name = QStringLiteral("첫 폴더");
+    s.state.setFolders(folders);
+    folders[1].templates[2].name = QStringLiteral("둘째 폴더");
+    s.state.setFolders(folders);
+    workers.runAll();
+    folders[3].templates[3].name = QStringLiteral("넷째 폴더");
+    s.state.setFolders(folders);
+    EXPECT_TRUE(folded(folders[0], 1));
+    EXPECT_TRUE(folded(folders[1], 2));
 }
 
 // On the real thread pool: a search at once after the load, while the workers run.

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSemaphore>
 #include <QThread>
 #include <QTemporaryDir>
@@ -37,7 +40,7 @@ protected:
         controller->setJobMode(SerialJobQueue::Mode::held);
         fs.files.insert(kLibraryPath, TemplateLibraryCodec::encode(twoFolders(), fixedDate()).value());
         controller->loadLibrary();
-        jobs().runAll();  // the load, and the folder texts written ahead
+        jobs().runAll();  // the load
     }
     void createFolder(const QString& name) {
         state.setNewFolderName(name);
@@ -76,6 +79,38 @@ TEST_F(LibrarySaveTest, AnEditShowsAtOnceAndIsToldOnceItsFileIsWritten) {
               QStringLiteral("주일[인사,광고,축도] 수요[인사] 가[] 나[] 다[]"));
     EXPECT_FALSE(state.libraryHasUnsavedChanges());
     EXPECT_EQ(storageCodes(), QList<DiagnosticsStore::Code>(4, DiagnosticsStore::Code::success));
+}
+
+// A library read from its file keeps the file's text of every folder for the next save, so
+// nothing is written again at start, and an edit writes the folder it changed alone; only a
+// file in another form is written ahead for the next edit.
+TEST(LibraryFolderTexts, AFolderIsWrittenOnlyOnceItChanges) {
+    const QByteArray written = TemplateLibraryCodec::encode(twoFolders(), fixedDate()).value();
+    const QByteArray bareList =
+        QJsonDocument(QJsonDocument::fromJson(written).object().value(QStringLiteral("folders")).toArray()).toJson();
+    struct Case {
+        const char* label;
+        QByteArray file;
+        qsizetype writtenAtStart;
+    };
+    const Case cases[] = {{"the form the program writes", written, 0}, {"the older bare list of folders", bareList, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ControllerScene scene;
+        scene.fs.files.insert(kLibraryPath, c.file);
+        scene.controller->loadLibrary();
+        ASSERT_EQ(scene.state.folders(), twoFolders());
+        EXPECT_EQ(scene.controller->encoder().foldersWritten(), c.writtenAtStart);
+
+        scene.state.setEditingFolder(scene.state.folders()[1]);
+        scene.state.setEditingFolderName(QStringLiteral("수요 저녁"));
+        scene.controller->renameFolder();
+        EXPECT_EQ(shape(scene.fileFolders()), QStringLiteral("주일[인사,광고,축도] 수요 저녁[인사]"));
+        EXPECT_EQ(scene.controller->encoder().foldersWritten(), c.writtenAtStart + 1);
+        // Kept texts and the one written make the file a whole encoding would.
+        EXPECT_EQ(scene.fs.files.value(kLibraryPath),
+                  TemplateLibraryCodec::encode(scene.state.folders(), scene.t.clock().now()).value());
+    }
 }
 
 TEST_F(LibrarySaveTest, ASaveThatFindsAnotherWriterKeepsItsReasonForTheSavesAfterIt) {

@@ -7,8 +7,8 @@
 #include <QToolButton>
 
 #include "Vellumark/common/views/DragAndDrop.h"
+#include "Vellumark/common/views/LazyColumn.h"
 #include "Vellumark/templates/TemplateLibraryRules.h"
-#include "Vellumark/templates/views/LazyColumn.h"
 #include "Vellumark/templates/views/TemplateSearchViews.h"
 #include "Vellumark/templates/views/TemplateSidebar.h"
 #include "platform/core/Encoding.h"
@@ -772,6 +772,63 @@ TEST(TemplateLibraryViewTest, AnEditChangesOnScreenOnlyWhatItChanged) {
     for (TemplateFolderRow* row : sidebar->folderRows())
         order.append(row->findChild<QLabel*>(QStringLiteral("folderName"))->text());
     EXPECT_EQ(order, (QStringList{"성탄", "주일", "수요 예배"}));
+}
+
+// A card stays while it shows the same template in the same folder: an edit rebuilds only the
+// cards of the templates it changed, and the others take their new places in the list.
+TEST(TemplateLibraryViewTest, ACardStaysWhileItShowsTheSameTemplate) {
+    TemplateScreen s;
+    const auto cardOf = [&](int id) { return QPointer<TemplateCard>(s.view->card(uuidFor(id))); };
+    const auto placeOf = [&](TemplateCard* card) { return s.view->cards().indexOf(card); };
+    struct Step {
+        const char* label;
+        std::function<void()> edit;
+        QStringList listed;
+        QList<int> rebuilt;  // the templates whose cards are made again
+    };
+    const Step steps[] = {
+        {"a template renamed",
+         [&] {
+             s.state.setEditingTemplate(s.state.folders()[0].templates[1]);
+             s.state.setEditingTemplateName(QStringLiteral("광고 안내"));
+             s.controller.renameTemplate();
+         },
+         {"인사", "광고 안내", "축도", "인사"},
+         {3}},
+        {"a template moved to another folder, which its card names",
+         [&] { s.controller.moveTemplate(uuidFor(2), uuidFor(1), uuidFor(5)); },
+         {"광고 안내", "축도", "인사", "인사 (2)"},
+         {2}},
+        {"a template deleted",
+         [&] {
+             s.state.setDeletingTemplate(s.state.folders()[0].templates[1]);
+             s.controller.deleteTemplate();
+         },
+         {"광고 안내", "인사", "인사 (2)"},
+         {}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.label);
+        QHash<int, QPointer<TemplateCard>> before;
+        for (int id : {2, 3, 4, 6}) before.insert(id, cardOf(id));
+        step.edit();
+        TemplateScreen::settle();
+        EXPECT_EQ(s.cardNames(), step.listed);
+        for (auto it = before.cbegin(); it != before.cend(); ++it) {
+            TemplateCard* now = s.view->card(uuidFor(it.key()));
+            if (!now) continue;  // deleted
+            EXPECT_EQ(now == it.value().data(), !step.rebuilt.contains(it.key())) << it.key();
+            // Every card stands where the list shows its template, at its own height.
+            const auto rows = s.view->cardList()->builtRows();
+            const qsizetype at = placeOf(now);
+            ASSERT_GE(at, 0);
+            EXPECT_EQ(rows[at].second, now);
+            EXPECT_EQ(now->height(), now->heightForWidth(now->width())) << it.key();
+        }
+        const auto rows = s.view->cardList()->builtRows();
+        for (qsizetype i = 1; i < rows.size(); ++i)
+            EXPECT_EQ(rows[i].second->geometry().top() - rows[i - 1].second->geometry().bottom() - 1, 12);
+    }
 }
 
 }  // namespace

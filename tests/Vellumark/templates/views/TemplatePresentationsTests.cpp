@@ -5,7 +5,7 @@
 #include <QTest>
 
 #include "Vellumark/templates/TemplateLibraryRules.h"
-#include "Vellumark/templates/views/LazyColumn.h"
+#include "Vellumark/common/views/LazyColumn.h"
 #include "Vellumark/templates/views/TemplateImportPreviewView.h"
 #include "Vellumark/templates/views/TemplateSaveViews.h"
 #include "platform/core/Encoding.h"

@@ -1,4 +1,4 @@
-#include "Vellumark/templates/views/LazyColumn.h"
+#include "Vellumark/common/views/LazyColumn.h"
 
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -56,17 +56,39 @@ void LazyColumn::updateScrollRange() {
 
 void LazyColumn::setRows(Rows rows, bool keepPosition) {
     const int position = keepPosition ? verticalScrollBar()->value() : 0;
-    for (const QPointer<QWidget>& row : std::as_const(m_built)) {
-        // A row may be the sender of the change that brought these rows.
-        if (row) {
-            row->hide();
-            row->deleteLater();
+    // Rows that show the same among the new ones stay, with the height they were measured at.
+    struct Kept {
+        qsizetype index;
+        QPointer<QWidget> row;
+        int height;
+        bool measured;
+    };
+    QList<Kept> kept;
+    for (auto it = m_built.cbegin(); it != m_built.cend(); ++it) {
+        QWidget* row = it.value();
+        if (!row) continue;
+        const qsizetype to = rows.keeps ? rows.keeps(it.key()) : -1;
+        if (to >= 0 && to < rows.count) {
+            const auto from = std::size_t(it.key());
+            kept.append({to, row, m_heights[from], bool(m_measured[from])});
+            continue;
         }
+        // A row may be the sender of the change that brought these rows.
+        row->hide();
+        row->deleteLater();
     }
     m_built.clear();
     m_rows = std::move(rows);
+    m_rows.keeps = nullptr;  // asked once, of the rows shown before
     m_layoutWidth = viewport()->width();
     resetHeights();
+    for (const Kept& k : kept) {
+        const auto at = std::size_t(k.index);
+        m_built.insert(k.index, k.row);
+        m_heights[at] = k.height;
+        m_measured[at] = k.measured;
+    }
+    if (!kept.isEmpty()) recomputeOffsets(0);
     m_layingOut = true;
     updateScrollRange();
     verticalScrollBar()->setValue(position);

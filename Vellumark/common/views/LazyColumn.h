@@ -21,6 +21,9 @@ public:
         // A row's height at a width, before it is built.
         std::function<int(qsizetype index, int width)> estimate;
         std::function<QWidget*(qsizetype index)> build;
+        // Where a row built for the rows shown before stands among these, when it shows the same
+        // there; -1, or none given, when it must be built again.
+        std::function<qsizetype(qsizetype shownIndex)> keeps;
     };
 
     // How far beyond the visible part rows are kept built.
@@ -28,8 +31,8 @@ public:
 
     LazyColumn(int spacing, int bottomPadding, QWidget* parent = nullptr);
 
-    // Shows these rows; rows already built are built again. Without `keepPosition` the
-    // column starts at the top.
+    // Shows these rows; rows already built are built again, unless `keeps` places them among
+    // these. Without `keepPosition` the column starts at the top.
     void setRows(Rows rows, bool keepPosition);
     qsizetype count() const { return m_rows.count; }
     // The rows that exist now, with their indexes, in order.
