@@ -262,10 +262,16 @@ TemplateCard::TemplateCard(const SavedTemplate& t, const QUuid& folderID, Templa
 
 void TemplateCard::fillMoveMenu(const TemplateLibraryState& state) {
     const QList<TemplateFolder>& folders = state.folders();
-    m_move->clear();
     m_move->menuAction()->setEnabled(!state.libraryIssue() && folders.size() >= 2);
+    const QList<TemplateFolder> targets = TemplateLibraryRules::moveTargets(folders, m_folderID);
+    // A template moved or edited elsewhere leaves the folders as they were: the items stay.
+    QList<std::pair<QUuid, QString>> shown;
+    for (const TemplateFolder& target : targets) shown.append({target.id, target.name});
+    if (m_move->actions().size() == targets.size() && shown == m_moveTargets) return;
+    m_moveTargets = std::move(shown);
+    m_move->clear();
     TemplateLibraryController* actions = &m_controller;
-    for (const TemplateFolder& target : TemplateLibraryRules::moveTargets(folders, m_folderID)) {
+    for (const TemplateFolder& target : targets) {
         QAction* item = m_move->addAction(target.name);
         item->setData(target.id);
         connect(item, &QAction::triggered, this, [actions, id = m_template.id, from = m_folderID, to = target.id] {

@@ -85,6 +85,7 @@ private:
     DragHandle* m_handle = nullptr;
     TemplatePreviewText* m_preview = nullptr;
     QMenu* m_move = nullptr;
+    QList<std::pair<QUuid, QString>> m_moveTargets;  // the folders the move menu was filled with
 };
 
 }  // namespace vm

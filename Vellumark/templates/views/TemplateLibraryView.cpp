@@ -238,6 +238,15 @@ TemplateCard* TemplateLibraryView::card(const QUuid& templateID) const {
 }
 
 void TemplateLibraryView::refreshHeader() {
+    // What the title and the save button show: a change elsewhere (a template moved, renamed or
+    // starred) keeps them as they are, and the focus on the button with them.
+    QStringList shown{TemplateLibraryRules::templateLibraryTitle(m_state),
+                      TemplateLibraryScopes::rawValue(m_state.templateLibraryScope()),
+                      m_state.selectedFolderID() ? uuidString(*m_state.selectedFolderID()) : QString(),
+                      m_state.libraryIssue() ? QStringLiteral("issue") : QString()};
+    for (const TemplateFolder& folder : m_state.folders()) shown << uuidString(folder.id) << folder.name;
+    if (m_header && m_saveButton && shown == m_shownHeader) return;
+    m_shownHeader = std::move(shown);
     auto* row = static_cast<QHBoxLayout*>(m_headerRow->layout());
     // Choosing a folder from the save button's menu makes the button anew: the person's focus
     // goes on to the new one. It leaves the old one first, so hiding it moves it nowhere else.

@@ -82,6 +82,7 @@ private:
     QPointer<TemplateEmptyStateView> m_empty;
     QList<TemplateSearchEntry> m_entries;
     QString m_shownPlace;  // the scope and folder the list was built for
+    QStringList m_shownHeader;  // what the header was made from
 };
 
 }  // namespace vm

@@ -774,6 +774,49 @@ TEST(TemplateLibraryViewTest, AnEditChangesOnScreenOnlyWhatItChanged) {
     EXPECT_EQ(order, (QStringList{"성탄", "주일", "수요 예배"}));
 }
 
+// The header and a card's folder menu are made again only when what they show changes: a
+// template moved elsewhere leaves the save button and the menu's folder items as they were (a
+// large library's edit would otherwise make a hundred items for every card on screen), while a
+// new folder is in both at once.
+TEST(TemplateLibraryViewTest, TheHeaderAndTheMoveMenuFollowTheFoldersOnly) {
+    TemplateScreen s;
+    TemplateScreen::settle();
+    const auto names = [](QMenu* menu) {
+        QStringList texts;
+        for (QAction* action : menu->actions()) texts.append(action->text());
+        return texts;
+    };
+    const QPointer<QPushButton> save = s.view->saveButton();
+    ASSERT_NE(save->menu(), nullptr);
+    TemplateCard* card = s.view->card(uuidFor(2));
+    QMenu* moves = menuItem(card->manageMenu(), QStringLiteral("moveTemplateItem"))->menu();
+    QList<QPointer<QAction>> targets;
+    for (QAction* target : moves->actions()) targets.append(target);
+    ASSERT_FALSE(targets.isEmpty());
+
+    s.controller.moveTemplate(uuidFor(3), uuidFor(1), uuidFor(5));
+    TemplateScreen::settle();
+    EXPECT_EQ(shape(s.state.folders()), QStringLiteral("주일[인사,축도] 수요[인사,광고]"));
+    EXPECT_EQ(s.view->saveButton(), save.data());
+    ASSERT_EQ(s.view->card(uuidFor(2)), card);
+    EXPECT_EQ(moves->actions().size(), targets.size());
+    for (const auto& target : targets) EXPECT_FALSE(target.isNull());
+    // The kept item still moves its own template.
+    targets.first()->trigger();
+    TemplateScreen::settle();
+    EXPECT_EQ(shape(s.state.folders()), QStringLiteral("주일[축도] 수요[인사,광고,인사 (2)]"));
+
+    s.state.setNewFolderName(QStringLiteral("성탄"));
+    s.controller.createFolder();
+    TemplateScreen::settle();
+    EXPECT_TRUE(save.isNull());
+    EXPECT_TRUE(names(s.view->saveButton()->menu()).contains(QStringLiteral("성탄")));
+    TemplateCard* stayed = s.view->card(uuidFor(4));
+    ASSERT_NE(stayed, nullptr);
+    EXPECT_TRUE(names(menuItem(stayed->manageMenu(), QStringLiteral("moveTemplateItem"))->menu())
+                    .contains(QStringLiteral("성탄")));
+}
+
 // A card stays while it shows the same template in the same folder: an edit rebuilds only the
 // cards of the templates it changed, and the others take their new places in the list.
 TEST(TemplateLibraryViewTest, ACardStaysWhileItShowsTheSameTemplate) {
