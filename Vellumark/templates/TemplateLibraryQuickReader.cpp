@@ -173,11 +173,13 @@ public:
         return m_at != m_end && (*m_at == ',' || *m_at == '}' || *m_at == ']');
     }
 
-    // Where the reading stands.
+    // Where the next value starts.
     const char* at() {
         skipSpace();
         return m_at;
     }
+    // Where the reading stands: right after the value just read, before any space.
+    const char* position() const { return m_at; }
 
     // The bytes of the object that starts here, for the general reader; no deeper than the file
     // form needs, so that a nesting the whole file could not hold is not read in parts.
@@ -295,7 +297,8 @@ bool readFolderObject(Reader& r, TemplateFolder& folder, FolderReading* reading 
                                 [reading](Reader& r, SavedTemplate& t) { return readTemplate(r, t, reading); });
         }
     });
-    if (read && reading) reading->text = QByteArrayView(from, r.at() - from);
+    // The folder's own bytes: the space after it is the list's, which the writer writes again.
+    if (read && reading) reading->text = QByteArrayView(from, r.position() - from);
     return read;
 }
 

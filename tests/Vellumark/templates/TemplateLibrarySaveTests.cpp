@@ -113,6 +113,23 @@ TEST(LibraryFolderTexts, AFolderIsWrittenOnlyOnceItChanges) {
     }
 }
 
+// The text kept of a folder is the folder's alone: the last folder's, followed in the file by the
+// list's closing line, brings nothing of it into the next save, however many starts keep it.
+TEST(LibraryFolderTexts, AKeptLastFolderSavesAsAWholeEncodingWould) {
+    QByteArray file = TemplateLibraryCodec::encode(twoFolders(), fixedDate()).value();
+    for (const QString& name : {QStringLiteral("주일 오전"), QStringLiteral("주일 오후")}) {
+        SCOPED_TRACE(name.toStdString());
+        ControllerScene scene;
+        scene.fs.files.insert(kLibraryPath, file);
+        scene.controller->loadLibrary();
+        scene.state.setEditingFolder(scene.state.folders()[0]);
+        scene.state.setEditingFolderName(name);
+        scene.controller->renameFolder();
+        file = scene.fs.files.value(kLibraryPath);
+        EXPECT_EQ(file, TemplateLibraryCodec::encode(scene.state.folders(), scene.t.clock().now()).value());
+    }
+}
+
 TEST_F(LibrarySaveTest, ASaveThatFindsAnotherWriterKeepsItsReasonForTheSavesAfterIt) {
     // While the first save is on its way, another program writes the file and the person makes
     // one more edit, whose save follows.
