@@ -73,6 +73,9 @@ SermonMaterialsView::SermonMaterialsView(const SermonViewContext& context, QWidg
     m_column = new VLScrollColumn(m_scroll);
     m_column->setObjectName(QStringLiteral("sermonMaterialsColumn"));
     m_column->installEventFilter(this);
+    // A scroll, the person's or the page's, tells anew whether the focused control is in view.
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [this] { m_focusWasInView = focusedInView(); });
     m_column->setAutoFillBackground(true);
     QPalette canvas = m_column->palette();
     canvas.setColor(QPalette::Window, VellumarkDesign::canvas(canvas));
@@ -250,9 +253,12 @@ bool SermonMaterialsView::eventFilter(QObject* watched, QEvent* event) {
     // What came in above the input (a preview's card, the search just made among the recent
     // ones) or went does not push the control the person is on (the button that wrote the
     // passage, say) out of view: the page scrolls as little as shows it whole.
-    if (watched == m_column && event->type() == QEvent::Resize && isVisible()) {
-        QWidget* focused = window()->focusWidget();
-        if (focused && m_column->isAncestorOf(focused))
+    // A control the person had scrolled away from stays where they left it: whether it was in
+    // view is read before the column lays its parts out again.
+    if (watched != m_column || !isVisible()) return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::LayoutRequest) m_focusWasInView = focusedInView();
+    if (event->type() == QEvent::Resize && m_focusWasInView) {
+        if (QWidget* focused = window()->focusWidget(); focused && m_column->isAncestorOf(focused))
             m_scroll->ensureWidgetVisible(focused, 0, kFocusRingReach);
     }
     return QWidget::eventFilter(watched, event);
@@ -280,6 +286,13 @@ void SermonMaterialsView::scrollToPreview() {
     m_scrollAnimation->setStartValue(bar->value());
     m_scrollAnimation->setEndValue(target);
     m_scrollAnimation->start();
+}
+
+bool SermonMaterialsView::focusedInView() const {
+    const QWidget* focused = window()->focusWidget();
+    if (!focused || !m_column->isAncestorOf(focused)) return false;
+    return QRect(focused->mapTo(m_scroll->viewport(), QPoint(0, 0)), focused->size())
+        .intersects(m_scroll->viewport()->rect());
 }
 
 int SermonMaterialsView::previewScrollTarget() const {

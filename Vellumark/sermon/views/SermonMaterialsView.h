@@ -52,6 +52,7 @@ private:
     // Where the page stands to show the preview: the card's top at the top, unless the control
     // the person used for it would then leave the view.
     int previewScrollTarget() const;
+    bool focusedInView() const;
 
     SermonViewContext m_context;
     QWidget* m_sidebar = nullptr;
@@ -65,6 +66,9 @@ private:
     QPointer<QWidget> m_card;
     QList<SermonInputCard*> m_inputCards;
     QPointer<QPropertyAnimation> m_scrollAnimation;
+    // Whether the focused control was in view at the last scroll, or when the column last asked
+    // to be laid out again.
+    bool m_focusWasInView = true;
     // What a preview card shows: the fields it is built from.
     struct CardContent {
         enum class Card { none, material, hymn } card = Card::none;

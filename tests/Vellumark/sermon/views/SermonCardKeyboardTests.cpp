@@ -184,5 +184,29 @@ TEST_F(SermonCardKeyboardTest, AFocusedTileStaysInViewThroughAPreviewAndComesBac
     EXPECT_TRUE(shownIn(page, books[0][1]));
 }
 
+// A focused tile the person has scrolled away from stays away when the window is resized: the
+// page follows the focus only where something came in above it.
+TEST_F(SermonCardKeyboardTest, AFocusedTileScrolledAwayStaysAwayWhenTheWindowIsResized) {
+    state.setBibleQuickBooks(oldTestament());
+    showScreen();
+    host->resize(1120, 480);
+    settle();
+    auto* picker = view->inputCard(SermonMaterialKind::bible)->findChild<BibleQuickPicker*>();
+    auto* page = named<QScrollArea>(view, u"sermonMaterialsScroll"_s);
+    SermonChoiceButton* tile = picker->bookRows()[0][0];
+    tile->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Space);
+    settle();
+    preview(SermonMaterialKind::bible, u"창 1:1"_s);
+    ASSERT_TRUE(tile->hasFocus());
+    ASSERT_TRUE(shownIn(page, tile));
+    page->verticalScrollBar()->setValue(0);
+    ASSERT_FALSE(shownIn(page, tile));
+    host->resize(1000, 480);
+    settle();
+    EXPECT_TRUE(tile->hasFocus());
+    EXPECT_FALSE(shownIn(page, tile));
+}
+
 }  // namespace
 }  // namespace vm
