@@ -78,10 +78,9 @@ public:
     int of(const SavedTemplate& t, int width) {
         if (width != m_width) measureFor(width);
         const auto kept = m_kept.constFind(t.id);
-        if (kept != m_kept.cend() && kept->preview == t.preview.constData() && kept->size == t.preview.size())
-            return kept->height;
+        if (kept != m_kept.cend() && kept->preview.isSharedWith(t.preview)) return kept->height;
         const int height = estimate(t.preview);
-        m_kept.insert(t.id, {t.preview.constData(), t.preview.size(), height});
+        m_kept.insert(t.id, {t.preview, height});
         return height;
     }
     // Forgets the templates the library no longer holds, once they pile up.
@@ -119,8 +118,9 @@ private:
     }
 
     struct Kept {
-        const QChar* preview = nullptr;  // the text it was made from: a changed preview is another
-        qsizetype size = 0;
+        // The text it was made from, held so that its storage is not another's: a changed preview
+        // is another text.
+        QString preview;
         int height = 0;
     };
     QHash<QUuid, Kept> m_kept;
@@ -338,12 +338,10 @@ void TemplateLibraryView::refreshList(bool keepSameCards) {
         const TemplateSearchEntry& entry = m_entries.at(i);
         return new TemplateCard(entry.template_, entry.folderID, m_state, m_controller);
     };
-    if (!cardsKept.isEmpty()) {
-        rows.keeps = [&cardsKept, &shownBefore](qsizetype shown) {
-            return cardsKept.value(shownBefore.at(shown).id(), -1);
-        };
-    }
-    m_list->setRows(std::move(rows), samePlace);
+    LazyColumn::Keeps keeps;
+    if (!cardsKept.isEmpty())
+        keeps = [&cardsKept, &shownBefore](qsizetype shown) { return cardsKept.value(shownBefore.at(shown).id(), -1); };
+    m_list->setRows(std::move(rows), samePlace, keeps);
     if (focus) restoreFocus(*focus);
 }
 
