@@ -649,32 +649,28 @@ private:
     QSet<QString> m_names;
 };
 
-}  // namespace
-
-TemplateLibraryResult<void> validate(const QList<TemplateFolder>& folders) {
-    if (auto r = RuleWalk::folderCount(folders.size()); !r) return r;
-    RuleWalk walk;
-    for (const TemplateFolder& folder : folders) {
-        if (auto r = walk.walk(folder); !r) return r;
-    }
-    return {};
-}
-
-namespace {
-
 using TemplateLibraryQuickReader::FolderReading;
 
-// `validate` of folders a reading of the file measured, with each folder's figures into `facts`.
-TemplateLibraryResult<void> validateMeasured(const QList<TemplateFolder>& folders, const QList<FolderReading>& readings,
-                                             QList<FolderFacts>& facts) {
+// Every rule over the library's folders in order; with `readings`, the lengths a reading of the
+// file measured are taken as they are, and with `facts`, each folder's figures are kept.
+TemplateLibraryResult<void> walkRules(const QList<TemplateFolder>& folders,
+                                      const QList<FolderReading>* readings = nullptr,
+                                      QList<FolderFacts>* facts = nullptr) {
     if (auto r = RuleWalk::folderCount(folders.size()); !r) return r;
     RuleWalk walk;
-    facts.resize(folders.size());
+    if (facts) facts->resize(folders.size());
     for (qsizetype i = 0; i < folders.size(); ++i) {
-        if (auto r = walk.walk(folders[i], &facts[i], &readings[i]); !r) return r;
+        if (auto r = walk.walk(folders[i], facts ? &(*facts)[i] : nullptr, readings ? &readings->at(i) : nullptr); !r)
+            return r;
     }
     return {};
 }
+
+}  // namespace
+
+TemplateLibraryResult<void> validate(const QList<TemplateFolder>& folders) { return walkRules(folders); }
+
+namespace {
 
 // The file as this program writes it, read quickly and checked; nothing when it is in another
 // form or not sure, for the general reader to take.
@@ -684,7 +680,7 @@ std::optional<TemplateLibraryResult<QList<TemplateFolder>>> decodeQuickly(const 
     if (bytes.size() > L::kMaxLibraryBytes) return std::nullopt;
     auto quick = TemplateLibraryQuickReader::readFile(bytes, &readings);
     if (!quick) return std::nullopt;
-    if (auto r = validateMeasured(*quick, readings, facts); !r) return std::unexpected(r.error());
+    if (auto r = walkRules(*quick, &readings, &facts); !r) return std::unexpected(r.error());
     return std::move(*quick);
 }
 

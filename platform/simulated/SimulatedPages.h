@@ -72,7 +72,6 @@ public:
     // continues; a paste (or a drop) is a step of its own.
     enum class Edit { typing, paste };
     void replaceText(TextRange range, const QString& text, Edit edit = Edit::typing);
-    void setTitle(const QString& title);
 
     // The focused document's undo history, kept as a word processor keeps it: each paste, each
     // replacement by a paste and each run of the person's typing is one step. An undo selects the

@@ -54,7 +54,7 @@ void LazyColumn::updateScrollRange() {
     bar->setRange(0, std::max(0, contentHeight() - viewport()->height()));
 }
 
-void LazyColumn::setRows(Rows rows, bool keepPosition) {
+void LazyColumn::setRows(Rows rows, bool keepPosition, const Keeps& keeps) {
     const int position = keepPosition ? verticalScrollBar()->value() : 0;
     // Rows that show the same among the new ones stay, with the height they were measured at.
     struct Kept {
@@ -67,7 +67,7 @@ void LazyColumn::setRows(Rows rows, bool keepPosition) {
     for (auto it = m_built.cbegin(); it != m_built.cend(); ++it) {
         QWidget* row = it.value();
         if (!row) continue;
-        const qsizetype to = rows.keeps ? rows.keeps(it.key()) : -1;
+        const qsizetype to = keeps ? keeps(it.key()) : -1;
         if (to >= 0 && to < rows.count) {
             const auto from = std::size_t(it.key());
             kept.append({to, row, m_heights[from], bool(m_measured[from])});
@@ -79,7 +79,6 @@ void LazyColumn::setRows(Rows rows, bool keepPosition) {
     }
     m_built.clear();
     m_rows = std::move(rows);
-    m_rows.keeps = nullptr;  // asked once, of the rows shown before
     m_layoutWidth = viewport()->width();
     resetHeights();
     for (const Kept& k : kept) {

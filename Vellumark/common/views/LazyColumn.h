@@ -21,10 +21,10 @@ public:
         // A row's height at a width, before it is built.
         std::function<int(qsizetype index, int width)> estimate;
         std::function<QWidget*(qsizetype index)> build;
-        // Where a row built for the rows shown before stands among these, when it shows the same
-        // there; -1, or none given, when it must be built again.
-        std::function<qsizetype(qsizetype shownIndex)> keeps;
     };
+    // Where a row built for the rows shown before stands among the new ones, when it shows the
+    // same there; -1 when it must be built again.
+    using Keeps = std::function<qsizetype(qsizetype shownIndex)>;
 
     // How far beyond the visible part rows are kept built.
     static constexpr int kMargin = 240;
@@ -33,7 +33,7 @@ public:
 
     // Shows these rows; rows already built are built again, unless `keeps` places them among
     // these. Without `keepPosition` the column starts at the top.
-    void setRows(Rows rows, bool keepPosition);
+    void setRows(Rows rows, bool keepPosition, const Keeps& keeps = {});
     qsizetype count() const { return m_rows.count; }
     // The rows that exist now, with their indexes, in order.
     QList<std::pair<qsizetype, QWidget*>> builtRows() const;

@@ -267,7 +267,7 @@ void TemplateCard::fillMoveMenu(const TemplateLibraryState& state) {
     // A template moved or edited elsewhere leaves the folders as they were: the items stay.
     QList<std::pair<QUuid, QString>> shown;
     for (const TemplateFolder& target : targets) shown.append({target.id, target.name});
-    if (m_move->actions().size() == targets.size() && shown == m_moveTargets) return;
+    if (shown == m_moveTargets) return;
     m_moveTargets = std::move(shown);
     m_move->clear();
     TemplateLibraryController* actions = &m_controller;
