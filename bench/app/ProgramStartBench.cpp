@@ -77,6 +77,14 @@ struct ProgramFolders {
             platform |= entry.starts_with("QT_QPA_PLATFORM=");
             out.push_back(entry);
         }
+        // A compositor's socket named alone is found in the person's runtime folder, which the
+        // program no longer has: it is given by its whole path.
+        const QString wayland = qEnvironmentVariable("WAYLAND_DISPLAY");
+        const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+        if (!wayland.isEmpty() && !QDir::isAbsolutePath(wayland) && !runtime.isEmpty()) {
+            std::erase_if(out, [](const std::string& entry) { return entry.starts_with("WAYLAND_DISPLAY="); });
+            out.push_back("WAYLAND_DISPLAY=" + QDir(runtime).filePath(wayland).toStdString());
+        }
         const auto path = [&](const char* name) { return root.filePath(QString::fromLatin1(name)).toStdString(); };
         out.push_back("XDG_CONFIG_HOME=" + path("config"));
         out.push_back("XDG_DATA_HOME=" + path("data"));
