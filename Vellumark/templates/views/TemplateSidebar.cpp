@@ -75,7 +75,7 @@ protected:
 
 TemplateFolderRow::TemplateFolderRow(const TemplateFolder& folder, TemplateLibraryState& state,
                                      TemplateLibraryController& controller, QWidget* parent)
-    : QWidget(parent), m_id(folder.id), m_controller(controller) {
+    : QWidget(parent), m_id(folder.id), m_folder(folder), m_controller(controller) {
     setObjectName(QStringLiteral("templateFolderRow"));
     acceptTextDrops(this, [this](const std::optional<QString>& text) { return dropText(text); });
     const bool blocked = state.libraryIssue().has_value();
@@ -95,13 +95,11 @@ TemplateFolderRow::TemplateFolderRow(const TemplateFolder& folder, TemplateLibra
     m_name = oneLineLabel(folder.name, systemFont(13));
     m_name->setObjectName(QStringLiteral("folderName"));
     label->addWidget(m_name, 1);
-    QLabel* count = countLabel(QString::number(folder.templates.size()));
-    count->setObjectName(QStringLiteral("folderTemplateCount"));
-    label->addWidget(count);
+    m_count = countLabel(QString::number(folder.templates.size()));
+    m_count->setObjectName(QStringLiteral("folderTemplateCount"));
+    label->addWidget(m_count);
     auto* select = new FolderSelectButton(content);
     select->setObjectName(QStringLiteral("folderSelectButton"));
-    select->setToolTip(folder.name);
-    select->setAccessibleName(folder.name);
     select->setCheckable(true);
     showsFocusRing(select, 6);
     m_select = select;
@@ -109,31 +107,41 @@ TemplateFolderRow::TemplateFolderRow(const TemplateFolder& folder, TemplateLibra
     connect(select, &QAbstractButton::clicked, this, [&controller, id = folder.id] { controller.selectFolder(id); });
 
     m_menuButton = ellipsisMenuButton(QStringLiteral("folderMenuButton"), &m_menu);
-    m_menuButton->setAccessibleName(folder.name + QStringLiteral(" 폴더 관리"));
     const QColor text = palette().color(QPalette::Text);
     QAction* rename = m_menu->addAction(symbolIcon(QStringLiteral("pencil"), text), QStringLiteral("이름 변경"));
     rename->setObjectName(QStringLiteral("renameFolderItem"));
     rename->setEnabled(!blocked);
-    connect(rename, &QAction::triggered, this, [&controller, folder] { controller.beginRenameFolder(folder); });
+    // The folder as it is now: a row stays while only its templates change.
+    connect(rename, &QAction::triggered, this, [this] { m_controller.beginRenameFolder(m_folder); });
     QAction* exportItem =
         m_menu->addAction(symbolIcon(QStringLiteral("square.and.arrow.up"), text), QStringLiteral("이 폴더 내보내기"));
     exportItem->setObjectName(QStringLiteral("exportFolderItem"));
-    connect(exportItem, &QAction::triggered, this, [&controller, folder] { controller.exportFolder(folder); });
+    connect(exportItem, &QAction::triggered, this, [this] { m_controller.exportFolder(m_folder); });
     m_menu->addSeparator();
     QAction* remove =
         m_menu->addAction(symbolIcon(QStringLiteral("trash"), standardColors::red(palette())), QStringLiteral("삭제"));
     remove->setObjectName(QStringLiteral("deleteFolderItem"));
     remove->setEnabled(!blocked && state.folders().size() >= 2);
     TemplateLibraryState* marks = &state;
-    connect(remove, &QAction::triggered, this, [marks, folder] { marks->setDeletingFolder(folder); });
+    connect(remove, &QAction::triggered, this, [this, marks] { marks->setDeletingFolder(m_folder); });
     row->addWidget(m_menuButton);
 
     m_handle = new DragHandle(TemplateLibraryRules::folderDragPayload(folder.id));
     m_handle->setFixedSize(14, 14);
     m_handle->setToolTip(QStringLiteral("드래그하여 폴더 순서 변경"));
-    m_handle->setAccessibleName(folder.name + QStringLiteral(" 폴더 순서 변경"));
     row->addWidget(m_handle);
+    showFolder(folder);
     setSelected(TemplateLibraryRules::isFolderRowSelected(state, folder.id));
+}
+
+void TemplateFolderRow::showFolder(const TemplateFolder& folder) {
+    m_folder = folder;
+    m_name->setText(folder.name);
+    m_count->setText(QString::number(folder.templates.size()));
+    m_select->setToolTip(folder.name);
+    m_select->setAccessibleName(folder.name);
+    m_menuButton->setAccessibleName(folder.name + QStringLiteral(" 폴더 관리"));
+    m_handle->setAccessibleName(folder.name + QStringLiteral(" 폴더 순서 변경"));
 }
 
 QString TemplateFolderRow::symbolName() const {
@@ -358,7 +366,7 @@ bool TemplateSidebar::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TemplateSidebar::followFolders() {
-    // Only the rows of folders that came, went or changed are made again, as long as the folders
+    // Only the rows of folders that came or went are made or taken away, as long as the folders
     // kept their order; a row's delete item depends on whether a second folder exists.
     const QList<TemplateFolder>& folders = m_state.folders();
     QHash<QUuid, qsizetype> shown, now;
@@ -381,7 +389,14 @@ void TemplateSidebar::followFolders() {
         if (before == shown.cend()) {
             insertFolderRow(i, folders[i]);
         } else if (!(m_shownFolders[*before] == folders[i])) {
-            setFolderRow(m_list->item(int(kFirstFolderRow + i)), folders[i]);
+            QListWidgetItem* item = m_list->item(int(kFirstFolderRow + i));
+            // A row made shows the folder anew, keeping its place and its focus.
+            if (auto* row = qobject_cast<TemplateFolderRow*>(m_list->itemWidget(item))) {
+                item->setData(Qt::AccessibleTextRole, folders[i].name);
+                row->showFolder(folders[i]);
+            } else {
+                setFolderRow(item, folders[i]);
+            }
         }
     }
     m_shownFolders = folders;

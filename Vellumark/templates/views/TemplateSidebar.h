@@ -38,16 +38,20 @@ public:
     void setSelected(bool selected);
     bool isSelected() const { return m_selected; }
     QString symbolName() const;
+    // Shows the folder as it is now: its name and its count.
+    void showFolder(const TemplateFolder& folder);
 
     // What a drop of this text does; true when it was taken.
     bool dropText(const std::optional<QString>& text);
 
 private:
     QUuid m_id;
+    TemplateFolder m_folder;
     TemplateLibraryController& m_controller;
     QAbstractButton* m_select = nullptr;
     QWidget* m_symbolHost = nullptr;
     QLabel* m_name = nullptr;
+    QLabel* m_count = nullptr;
     QToolButton* m_menuButton = nullptr;
     QMenu* m_menu = nullptr;
     DragHandle* m_handle = nullptr;
