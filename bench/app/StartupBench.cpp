@@ -412,6 +412,8 @@ void BM_EditOnTenThousandTemplates(benchmark::State& state) {
             QAction* item = nullptr;
             for (QAction* action : card ? card->manageMenu()->actions() : QList<QAction*>())
                 if (action->objectName() == QLatin1String("moveTemplateItem")) item = action;
+            // Its folder items are made as it opens.
+            if (item) Q_EMIT item->menu()->aboutToShow();
             if (!item || item->menu()->actions().size() < 2) return state.SkipWithError("no move menu");
             QAction* target = item->menu()->actions()[1];
             act = [target] { QMetaObject::invokeMethod(target, &QAction::trigger, Qt::QueuedConnection); };

@@ -245,10 +245,15 @@ TemplateCard::TemplateCard(const SavedTemplate& t, const QUuid& folderID, Templa
     m_move = m_menu->addMenu(QStringLiteral("다른 폴더로 이동"));
     m_move->setObjectName(QStringLiteral("moveTemplateMenu"));
     m_move->menuAction()->setObjectName(QStringLiteral("moveTemplateItem"));
-    fillMoveMenu(state);
+    // Its folder items are made when it opens: a large library's hundred folders made for
+    // every card on screen would hold each edit that brings a card.
+    showMoveItem(state);
+    connect(m_move, &QMenu::aboutToShow, this, [this, &state] { fillMoveMenu(state); });
     // The card may outlive an edit of other folders (one added or renamed): its targets follow.
     connect(&state, &StateSlice::changed, this, [this, &state](const QString& field) {
-        if (field == QLatin1String("folders")) fillMoveMenu(state);
+        if (field != QLatin1String("folders")) return;
+        showMoveItem(state);
+        if (!m_moveTargets.isEmpty()) fillMoveMenu(state);
     });
     m_menu->addSeparator();
     QAction* remove = m_menu->addAction(symbolIcon(QStringLiteral("trash"), standardColors::red(pal)),
@@ -260,10 +265,12 @@ TemplateCard::TemplateCard(const SavedTemplate& t, const QUuid& folderID, Templa
     cardRow->addWidget(m_manage, 0, Qt::AlignTop);
 }
 
+void TemplateCard::showMoveItem(const TemplateLibraryState& state) {
+    m_move->menuAction()->setEnabled(!state.libraryIssue() && state.folders().size() >= 2);
+}
+
 void TemplateCard::fillMoveMenu(const TemplateLibraryState& state) {
-    const QList<TemplateFolder>& folders = state.folders();
-    m_move->menuAction()->setEnabled(!state.libraryIssue() && folders.size() >= 2);
-    const QList<TemplateFolder> targets = TemplateLibraryRules::moveTargets(folders, m_folderID);
+    const QList<TemplateFolder> targets = TemplateLibraryRules::moveTargets(state.folders(), m_folderID);
     // A template moved or edited elsewhere leaves the folders as they were: the items stay.
     QList<std::pair<QUuid, QString>> shown;
     for (const TemplateFolder& target : targets) shown.append({target.id, target.name});

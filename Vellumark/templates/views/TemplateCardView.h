@@ -73,6 +73,7 @@ public:
 
 private:
     // "다른 폴더로 이동": every other folder of the library as it is now.
+    void showMoveItem(const TemplateLibraryState& state);
     void fillMoveMenu(const TemplateLibraryState& state);
 
     SavedTemplate m_template;

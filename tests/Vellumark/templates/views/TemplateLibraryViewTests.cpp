@@ -538,7 +538,8 @@ TEST(TemplateLibraryViewTest, ItemsDisabledWithOneFolderOrAnIssue) {
         QAction* move = menuItem(menu, QStringLiteral("moveTemplateItem"));
         EXPECT_EQ(move->isEnabled(), c.moves);
         QStringList targets;
-        for (QAction* target : move->menu()->actions()) targets.append(target->text());
+        for (QAction* target : openedSubmenu(menu, QStringLiteral("moveTemplateItem"))->actions())
+            targets.append(target->text());
         EXPECT_EQ(targets, c.folders == 2 ? QStringList{QStringLiteral("수요")} : QStringList{});
     }
 }
@@ -586,7 +587,7 @@ TEST(TemplateLibraryViewTest, CardMenuOpensTheDialogsMarks) {
     EXPECT_EQ(shape(s.state.folders()), QStringLiteral("주일[인사,광고,축도] 수요[인사]"));
     s.state.setEditingTemplate(std::nullopt);
     s.state.setDeletingTemplate(std::nullopt);
-    menuItem(card->manageMenu(), QStringLiteral("moveTemplateItem"))->menu()->actions().first()->trigger();
+    openedSubmenu(card->manageMenu(), QStringLiteral("moveTemplateItem"))->actions().first()->trigger();
     TemplateScreen::settle();
     EXPECT_EQ(shape(s.state.folders()), QStringLiteral("주일[인사,축도] 수요[인사,광고]"));
     menuItem(s.view->card(uuidFor(2))->manageMenu(), QStringLiteral("duplicateTemplateItem"))->trigger();
@@ -750,20 +751,37 @@ TEST(TemplateLibraryViewTest, AnEditChangesOnScreenOnlyWhatItChanged) {
     EXPECT_EQ(rowsNow[2]->findChild<QLabel*>(QStringLiteral("folderName"))->text(), QStringLiteral("성탄"));
     for (const auto& card : cards) EXPECT_FALSE(card.isNull());
     QStringList targets;
-    for (QAction* target : menuItem(cards.first()->manageMenu(), QStringLiteral("moveTemplateItem"))->menu()->actions())
+    for (QAction* target : openedSubmenu(cards.first()->manageMenu(), QStringLiteral("moveTemplateItem"))->actions())
         targets.append(target->text());
     EXPECT_TRUE(targets.contains(QStringLiteral("성탄"))) << targets.join(u',').toStdString();
 
-    // A renamed folder: its row alone, and the cards that name it.
+    // A renamed folder: its row shows the new name, and the cards that name it.
     s.state.setEditingFolder(s.state.folders()[1]);
     s.state.setEditingFolderName(QStringLiteral("수요 예배"));
     s.controller.renameFolder();
     TemplateScreen::settle();
     EXPECT_EQ(sidebar->folderRows()[0], rows[0].data());
-    EXPECT_TRUE(rows[1].isNull());
+    EXPECT_EQ(sidebar->folderRows()[1], rows[1].data());
     EXPECT_EQ(sidebar->folderRows()[1]->findChild<QLabel*>(QStringLiteral("folderName"))->text(),
               QStringLiteral("수요 예배"));
+    EXPECT_EQ(sidebar->folderRows()[1]->menuButton()->accessibleName(), QStringLiteral("수요 예배 폴더 관리"));
     EXPECT_EQ(s.cardNames().size(), cards.size());
+
+    // A template moved between folders: both rows stay with their new counts, and what their
+    // items act on is the folder as it is now.
+    const QUuid moved = s.state.folders()[0].templates.first().id;
+    s.controller.moveTemplate(moved, s.state.folders()[0].id, s.state.folders()[1].id);
+    TemplateScreen::settle();
+    ASSERT_EQ(sidebar->folderRows()[1], rows[1].data());
+    const auto countOf = [](TemplateFolderRow* row) {
+        return row->findChild<QLabel*>(QStringLiteral("folderTemplateCount"))->text();
+    };
+    EXPECT_EQ(countOf(rows[0]), QString::number(s.state.folders()[0].templates.size()));
+    EXPECT_EQ(countOf(rows[1]), QString::number(s.state.folders()[1].templates.size()));
+    menuItem(rows[1]->menu(), QStringLiteral("renameFolderItem"))->trigger();
+    ASSERT_TRUE(s.state.editingFolder().has_value());
+    EXPECT_EQ(*s.state.editingFolder(), s.state.folders()[1]);
+    s.state.setEditingFolder(std::nullopt);
 
     // A folder moved to another place: the rows follow the new order.
     s.controller.reorderFolder(s.state.folders()[2].id, s.state.folders()[0].id);
@@ -789,7 +807,7 @@ TEST(TemplateLibraryViewTest, TheHeaderAndTheMoveMenuFollowTheFoldersOnly) {
     const QPointer<QPushButton> save = s.view->saveButton();
     ASSERT_NE(save->menu(), nullptr);
     TemplateCard* card = s.view->card(uuidFor(2));
-    QMenu* moves = menuItem(card->manageMenu(), QStringLiteral("moveTemplateItem"))->menu();
+    QMenu* moves = openedSubmenu(card->manageMenu(), QStringLiteral("moveTemplateItem"));
     QList<QPointer<QAction>> targets;
     for (QAction* target : moves->actions()) targets.append(target);
     ASSERT_FALSE(targets.isEmpty());
@@ -806,15 +824,17 @@ TEST(TemplateLibraryViewTest, TheHeaderAndTheMoveMenuFollowTheFoldersOnly) {
     TemplateScreen::settle();
     EXPECT_EQ(shape(s.state.folders()), QStringLiteral("주일[축도] 수요[인사,광고,인사 (2)]"));
 
+    // A menu once filled (open, say) follows a new folder at once.
+    const QPointer<TemplateCard> stayed = s.view->card(uuidFor(4));
+    ASSERT_FALSE(stayed.isNull());
+    QMenu* stayedMoves = openedSubmenu(stayed->manageMenu(), QStringLiteral("moveTemplateItem"));
     s.state.setNewFolderName(QStringLiteral("성탄"));
     s.controller.createFolder();
     TemplateScreen::settle();
     EXPECT_TRUE(save.isNull());
     EXPECT_TRUE(names(s.view->saveButton()->menu()).contains(QStringLiteral("성탄")));
-    TemplateCard* stayed = s.view->card(uuidFor(4));
-    ASSERT_NE(stayed, nullptr);
-    EXPECT_TRUE(names(menuItem(stayed->manageMenu(), QStringLiteral("moveTemplateItem"))->menu())
-                    .contains(QStringLiteral("성탄")));
+    ASSERT_EQ(s.view->card(uuidFor(4)), stayed.data());
+    EXPECT_TRUE(names(stayedMoves).contains(QStringLiteral("성탄")));
 }
 
 // A card stays while it shows the same template in the same folder: an edit rebuilds only the

@@ -76,4 +76,11 @@ inline QAction* menuItem(QMenu* menu, const QString& name) {
     return menu->findChild<QAction*>(name);
 }
 
+// The submenu of the item named, as it is once opened: some are filled only then.
+inline QMenu* openedSubmenu(QMenu* menu, const QString& itemName) {
+    QMenu* submenu = menuItem(menu, itemName)->menu();
+    Q_EMIT submenu->aboutToShow();
+    return submenu;
+}
+
 }  // namespace vm::test
