@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSet>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <cstring>
@@ -328,20 +329,25 @@ private:
     }
     void string(QStringView text) {
         const QByteArray utf8 = text.toUtf8();
+        const auto* bytes = reinterpret_cast<const uchar*>(utf8.constData());
+        const qsizetype size = utf8.size();
         m_out.append('"');
         qsizetype plainFrom = 0;
-        for (qsizetype i = 0; i < utf8.size(); ++i) {
-            const unsigned char c = static_cast<unsigned char>(utf8[i]);
+        for (qsizetype i = 0; i < size; ++i) {
+            // Most text needs nothing: a run of it is passed over by the table and written whole.
+            while (i < size && !kMayEscape[bytes[i]]) ++i;
+            if (i == size) break;
+            const uchar c = bytes[i];
             // U+FEFF as UTF-8: Qt's reader drops it at the start of a string, so it is escaped.
-            if (c == 0xEF && i + 2 < utf8.size() && uchar(utf8[i + 1]) == 0xBB && uchar(utf8[i + 2]) == 0xBF) {
-                m_out.append(utf8.constData() + plainFrom, i - plainFrom);
-                m_out.append("\\ufeff", 6);
-                i += 2;
-                plainFrom = i + 1;
+            if (c == 0xEF) {
+                if (i + 2 < size && bytes[i + 1] == 0xBB && bytes[i + 2] == 0xBF) {
+                    m_out.append(utf8.constData() + plainFrom, i - plainFrom);
+                    m_out.append("\\ufeff", 6);
+                    i += 2;
+                    plainFrom = i + 1;
+                }
                 continue;
             }
-            if (c >= 0x20 && c != '"' && c != '\\')
-                continue;
             m_out.append(utf8.constData() + plainFrom, i - plainFrom);
             plainFrom = i + 1;
             switch (c) {
@@ -370,9 +376,18 @@ private:
                     m_out.append(QByteArray("\\u00") + QByteArray::number(c, 16).rightJustified(2, '0'));
             }
         }
-        m_out.append(utf8.constData() + plainFrom, utf8.size() - plainFrom);
+        m_out.append(utf8.constData() + plainFrom, size - plainFrom);
         m_out.append('"');
     }
+
+    // The bytes a string's text may not hold as they are: controls, the quote, the backslash, and
+    // the first byte of U+FEFF.
+    static constexpr auto kMayEscape = [] {
+        std::array<bool, 256> may{};
+        for (int c = 0; c < 0x20; ++c) may[c] = true;
+        may['"'] = may['\\'] = may[0xEF] = true;
+        return may;
+    }();
 
     QByteArray m_out;
     QList<bool> m_first;  // per open container: nothing written in it yet

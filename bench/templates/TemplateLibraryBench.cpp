@@ -90,4 +90,21 @@ void BM_SaveTwentyMegabytes(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveTwentyMegabytes)->Unit(benchmark::kMillisecond);
 
+// What an edit does on the window's thread before it saves: a template moved between two of
+// 100 folders of 100 templates, and the library encoded, the two changed folders written and
+// read back, every library rule checked on the whole.
+void BM_EncodeAfterAMoveOnTenThousandTemplates(benchmark::State& state) {
+    QList<TemplateFolder> folders = bench::tenThousandTemplates(true);
+    TemplateLibraryEncoder encoder;
+    encoder.adopt(TemplateLibraryEncoder::writeAhead(folders));
+    int step = 0;
+    for (auto _ : state) {
+        const int from = step % 2, to = 1 - from;
+        ++step;
+        folders[to].templates.append(folders[from].templates.takeFirst());
+        if (!encoder.encode(folders)) state.SkipWithError("encode failed");
+    }
+}
+BENCHMARK(BM_EncodeAfterAMoveOnTenThousandTemplates)->Unit(benchmark::kMillisecond);
+
 }  // namespace
