@@ -36,6 +36,7 @@ public:
     explicit DragHandle(QString payload, QWidget* parent = nullptr);
 
     const QString& payload() const { return m_payload; }
+    void setPayload(QString payload) { m_payload = std::move(payload); }
     QSize sizeHint() const override { return {18, 18}; }
 
 protected:

@@ -104,7 +104,7 @@ TemplateFolderRow::TemplateFolderRow(const TemplateFolder& folder, TemplateLibra
     showsFocusRing(select, 6);
     m_select = select;
     row->addWidget(select, 1);
-    connect(select, &QAbstractButton::clicked, this, [&controller, id = folder.id] { controller.selectFolder(id); });
+    connect(select, &QAbstractButton::clicked, this, [this] { m_controller.selectFolder(m_id); });
 
     m_menuButton = ellipsisMenuButton(QStringLiteral("folderMenuButton"), &m_menu);
     const QColor text = palette().color(QPalette::Text);
@@ -135,6 +135,10 @@ TemplateFolderRow::TemplateFolderRow(const TemplateFolder& folder, TemplateLibra
 }
 
 void TemplateFolderRow::showFolder(const TemplateFolder& folder) {
+    if (folder.id != m_id) {
+        m_id = folder.id;
+        m_handle->setPayload(TemplateLibraryRules::folderDragPayload(folder.id));
+    }
     m_folder = folder;
     m_name->setText(folder.name);
     m_count->setText(QString::number(folder.templates.size()));
@@ -377,7 +381,10 @@ void TemplateSidebar::followFolders() {
         if (now.contains(folder.id)) keptBefore.append(folder.id);
     for (const TemplateFolder& folder : folders)
         if (shown.contains(folder.id)) keptNow.append(folder.id);
-    if (keptBefore != keptNow || (m_shownFolders.size() >= 2) != (folders.size() >= 2) ||
+    // The same folders in another order keep their rows, each showing the folder now in its place.
+    const bool reordered = keptBefore != keptNow;
+    const bool sameFolders = keptNow.size() == folders.size() && m_shownFolders.size() == folders.size();
+    if ((reordered && !sameFolders) || (m_shownFolders.size() >= 2) != (folders.size() >= 2) ||
         shown.size() != m_shownFolders.size() || now.size() != folders.size())
         return rebuildList();
 
@@ -388,10 +395,11 @@ void TemplateSidebar::followFolders() {
         const auto before = shown.constFind(folders[i].id);
         if (before == shown.cend()) {
             insertFolderRow(i, folders[i]);
-        } else if (!(m_shownFolders[*before] == folders[i])) {
+        } else if (reordered || !(m_shownFolders[*before] == folders[i])) {
             QListWidgetItem* item = m_list->item(int(kFirstFolderRow + i));
-            // A row made shows the folder anew, keeping its place and its focus.
+            // A row made shows the folder anew, keeping its place; the focus follows its folder.
             if (auto* row = qobject_cast<TemplateFolderRow*>(m_list->itemWidget(item))) {
+                item->setData(kTagRole, uuidString(folders[i].id));
                 item->setData(Qt::AccessibleTextRole, folders[i].name);
                 row->showFolder(folders[i]);
             } else {

@@ -38,7 +38,7 @@ public:
     void setSelected(bool selected);
     bool isSelected() const { return m_selected; }
     QString symbolName() const;
-    // Shows the folder as it is now: its name and its count.
+    // Shows the folder as it is now, or another one in its place: its name and its count.
     void showFolder(const TemplateFolder& folder);
 
     // What a drop of this text does; true when it was taken.

@@ -783,13 +783,23 @@ TEST(TemplateLibraryViewTest, AnEditChangesOnScreenOnlyWhatItChanged) {
     EXPECT_EQ(*s.state.editingFolder(), s.state.folders()[1]);
     s.state.setEditingFolder(std::nullopt);
 
-    // A folder moved to another place: the rows follow the new order.
-    s.controller.reorderFolder(s.state.folders()[2].id, s.state.folders()[0].id);
+    // A folder moved to another place: the rows stay in their places and show the new order,
+    // each acting on the folder it now shows.
+    const QUuid christmas = s.state.folders()[2].id;
+    s.controller.reorderFolder(christmas, s.state.folders()[0].id);
     TemplateScreen::settle();
     QStringList order;
     for (TemplateFolderRow* row : sidebar->folderRows())
         order.append(row->findChild<QLabel*>(QStringLiteral("folderName"))->text());
     EXPECT_EQ(order, (QStringList{"성탄", "주일", "수요 예배"}));
+    ASSERT_EQ(sidebar->folderRows()[0], rows[0].data());
+    EXPECT_EQ(rows[0]->folderID(), christmas);
+    EXPECT_EQ(rows[0]->dragHandle()->payload(), TemplateLibraryRules::folderDragPayload(christmas));
+    EXPECT_EQ(rows[0]->menuButton()->accessibleName(), QStringLiteral("성탄 폴더 관리"));
+    rows[0]->selectButton()->click();
+    EXPECT_EQ(s.state.selectedFolderID(), christmas);
+    EXPECT_TRUE(rows[0]->isSelected());
+    EXPECT_FALSE(rows[1]->isSelected());
 }
 
 // The header and a card's folder menu are made again only when what they show changes: a
