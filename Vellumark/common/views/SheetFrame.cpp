@@ -69,7 +69,8 @@ protected:
 };
 
 // The sheet's soft shadow, drawn on the window beneath it around the sheet's frame (a window of
-// its own casts none where the desktop composes no shadows).
+// its own casts none where the desktop composes no shadows). It covers only the ring it draws:
+// the whole window beneath it was painted again each time the sheet came, went or moved.
 class SheetShadow : public Overlay {
 public:
     static constexpr int kReach = 18;
@@ -77,6 +78,19 @@ public:
 
     SheetShadow(QWidget* sheet, QWidget* window)
         : Overlay(window, QStringLiteral("sheetShadow")), m_sheet(sheet) {}
+
+    // Covers the sheet's frame as it is now and the reach of its shadow, inside the window.
+    void follow() {
+        QWidget* window = parentWidget();
+        if (!m_sheet || !window) return;
+        const QRect frame(window->mapFromGlobal(m_sheet->frameGeometry().topLeft()), m_sheet->frameGeometry().size());
+        const QRect around = frame.adjusted(-kReach, -kReach, kReach, kReach + kDrop).intersected(window->rect());
+        // Where the window's edge cuts the ring the same, the sheet may still have moved in it.
+        if (around == geometry())
+            update();
+        else
+            setGeometry(around);
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -154,7 +168,7 @@ public:
         const QSize outer = m_sheet->size() + frame;
         m_placed = sheetFrame(room, outer, outer).topLeft();
         m_sheet->move(m_placed);
-        m_shadow->update();
+        m_shadow->follow();
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -164,6 +178,7 @@ public:
             if (type == QEvent::Resize) m_edge->setGeometry(m_sheet->rect());
             if (type == QEvent::Show) {
                 m_edge->raise();
+                m_shadow->follow();
                 m_shadow->raise();
                 m_shadow->show();
                 // Placed again once the desktop has framed it.
@@ -171,7 +186,7 @@ public:
             }
             if (type == QEvent::Hide) m_shadow->hide();
             if (type == QEvent::Move || type == QEvent::Resize) {
-                m_shadow->update();
+                m_shadow->follow();
                 // The desktop framed the sheet after it was placed: placed again with its frame.
                 if (frameExtent() != m_frame) place();
             }
@@ -181,7 +196,7 @@ public:
             }
         } else if (watched == m_window) {
             if (type == QEvent::Resize) {
-                m_shadow->setGeometry(m_window->rect());
+                m_shadow->follow();
                 // Once the window's parts have their new places.
                 QMetaObject::invokeMethod(this, &SheetPlacement::follow, Qt::QueuedConnection);
             }

@@ -425,6 +425,40 @@ TEST(SheetFrameTest, ASheetKeepsItsSizeWhereItFitsAndCoversTheStatusBarOnlyAsItM
     for (const auto& c : cases) EXPECT_EQ(viewParts::sheetFrame(c.room, c.ideal, c.minimum), c.frame) << c.name;
 }
 
+// A sheet's shadow lies on the window around the sheet and nowhere else, and goes with it: the
+// window beneath was painted again whole each time a sheet came, went or moved.
+TEST(SheetFrameTest, TheShadowCoversOnlyTheRingAroundTheSheetAndFollowsIt) {
+    QWidget window;
+    window.resize(1120, 800);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto* sheet = new QDialog(&window);
+    sheet->setFixedSize(300, 130);
+    viewParts::placeSheet(sheet);
+    sheet->show();
+    QCoreApplication::processEvents();
+    auto* shadow = window.findChild<QWidget*>(QStringLiteral("sheetShadow"));
+    ASSERT_NE(shadow, nullptr);
+    const auto frameInWindow = [&] {
+        return QRect(window.mapFromGlobal(sheet->frameGeometry().topLeft()), sheet->frameGeometry().size());
+    };
+    const auto ring = [&] { return frameInWindow().adjusted(-18, -18, 18, 22).intersected(window.rect()); };
+    EXPECT_TRUE(shadow->isVisible());
+    EXPECT_EQ(shadow->geometry(), ring());
+
+    // Still drawn where it lies: darker just outside the sheet than far from it.
+    const QImage picture = window.grab().toImage();
+    const QRect frame = frameInWindow();
+    const QPoint near(frame.left() - 3, frame.center().y()), far(10, window.height() - 10);
+    EXPECT_LT(picture.pixelColor(near).lightness(), picture.pixelColor(far).lightness());
+
+    sheet->move(sheet->pos() + QPoint(40, 30));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shadow->geometry(), ring());
+    sheet->hide();
+    EXPECT_FALSE(shadow->isVisible());
+}
+
 TEST(WorkspaceStatusBarTest, ActivityMarkFollowsBusyFlagsThenStatus) {
     const struct {
         const char* status;
