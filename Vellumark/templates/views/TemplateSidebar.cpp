@@ -92,10 +92,11 @@ TemplateFolderRow::TemplateFolderRow(const TemplateFolder& folder, TemplateLibra
     auto* symbolLayout = new QHBoxLayout(m_symbolHost);
     symbolLayout->setContentsMargins(0, 0, 0, 0);
     label->addWidget(m_symbolHost);
-    m_name = oneLineLabel(folder.name, systemFont(13));
+    // Their texts, as the other parts that name the folder, are given by `showFolder` below.
+    m_name = oneLineLabel({}, systemFont(13));
     m_name->setObjectName(QStringLiteral("folderName"));
     label->addWidget(m_name, 1);
-    m_count = countLabel(QString::number(folder.templates.size()));
+    m_count = countLabel({});
     m_count->setObjectName(QStringLiteral("folderTemplateCount"));
     label->addWidget(m_count);
     auto* select = new FolderSelectButton(content);
