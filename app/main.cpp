@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QEvent>
+#include <QScopeGuard>
 
 #include "Vellumark/app/SingleInstanceStart.h"
 #include "Vellumark/app/StartupReport.h"
@@ -57,6 +58,13 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    // What the template library's file still lacks is said last, once everything else has ended
+    // (the preferences' own flush among them, during which a held save may still end), from what
+    // the file holds at that moment.
+    std::shared_ptr<vm::TemplateLibraryWrites> libraryWrites;
+    const auto sayWhatTheFileLacks = qScopeGuard([&libraryWrites] {
+        if (libraryWrites) libraryWrites->logOwedAtEnd();
+    });
     vm::VellumarkApp::useKoreanLocale();
     QApplication app(argc, argv);
     // Only for timing the start from outside; a person's run sets no such variable.
@@ -132,6 +140,7 @@ int main(int argc, char** argv) {
     vm::NotificationCenter notifications;
     vm::LinuxSystemEvents systemEvents;
     vm::WorkspaceWindow window(*services, notifications, systemEvents);
+    libraryWrites = window.contentView()->session().templateLibraryController.writes();
     // Panels and alerts are modal to the workspace window.
     filePanels->setWindow(&window);
     alerts->setWindow(&window);

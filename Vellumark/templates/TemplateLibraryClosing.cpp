@@ -9,7 +9,13 @@ namespace vm {
 
 namespace {
 
+using State = TemplateLibraryWrites::State;
+
 QString listed(const QStringList& work) { return work.join(QStringLiteral(", ")); }
+
+bool anyFailed(const QList<TemplateLibraryWrites::Change>& changes) {
+    return std::any_of(changes.cbegin(), changes.cend(), [](const auto& change) { return change.state == State::failed; });
+}
 
 }  // namespace
 
@@ -20,32 +26,39 @@ TemplateLibraryClosing::TemplateLibraryClosing(TemplateLibraryController& librar
     // While the window waits to close, the line that says so stays: people close again when a
     // success line makes the window look done.
     connect(&status, &StateSlice::changed, this, [this] {
-        if (m_stage == Stage::waiting && m_status.status() != waitingLine()) m_status.setStatus(waitingLine());
+        if (m_stage == Stage::waiting && !m_speaking) showWaitingLine();
     });
 }
 
 bool TemplateLibraryClosing::mayClose() {
     const auto go = [this] {
         m_stage = Stage::closed;
+        m_pastLimit = false;
         stopLimit();
         return true;
     };
     if (m_stage == Stage::closing || m_stage == Stage::closed) return go();
-    const QStringList notWritten = m_library.notWrittenLibraryWork();
-    if (!m_library.hasLibraryWrites()) {
-        // Nothing on its way; a signal's end, or a person who has read what closing drops, goes.
-        if (m_ending || wasTold(notWritten)) return go();
-        tell(kUnsavedPrefix, notWritten);
-        return false;
+    const Changes owed = m_library.writes()->owed();
+    const bool writing = m_library.hasLibraryWrites();
+    // A signal's end goes once nothing is being written, whatever failed.
+    if (m_ending && !writing) return go();
+    if (!m_ending) {
+        // The person has read all that this close drops.
+        if (!owed.isEmpty() && wasTold(owed)) return go();
+        if (!writing) {
+            if (owed.isEmpty()) return go();
+            // Saves failed, and nothing is on its way that could still write them.
+            tell(owed);
+            return false;
+        }
     }
-    // Past the limit the status named what is left: the next close gives it up.
-    if (!m_ending && wasTold(notWritten)) return go();
     // People close twice when a window does not go at once: every close waits, and says what is
-    // still being written.
+    // still being written, or, past the limit, what it would drop. A write whose answer is on its
+    // way is waited for too: it may have failed.
     if (m_stage == Stage::open) m_statusBeforeClose = m_status.status();
     m_stage = Stage::waiting;
     if (!m_limit) startLimit();
-    m_status.setStatus(waitingLine());
+    showWaitingLine();
     return false;
 }
 
@@ -55,27 +68,56 @@ bool TemplateLibraryClosing::callOff() {
     if (m_ending || m_stage == Stage::closed) return false;
     if (m_stage == Stage::open) return true;
     m_stage = Stage::open;
+    m_pastLimit = false;
     delete m_pendingClose;
-    m_status.setStatus(m_statusBeforeClose);
+    const Changes owed = m_library.writes()->owed();
+    // A line that named what a close drops stays while it is true.
+    if (!owed.isEmpty() && wasTold(owed)) return true;
+    const QStringList writing = TemplateLibraryWrites::labels(m_library.writes()->writing());
+    m_status.setStatus(writing.isEmpty() ? m_statusBeforeClose
+                                         : kStillWritingPrefix + listed(writing) + kStillWritingSuffix);
     return true;
 }
 
+void TemplateLibraryClosing::showWaitingLine() {
+    if (m_pastLimit) {
+        const Changes owed = m_library.writes()->owed();
+        if (!owed.isEmpty()) return tell(owed);
+    }
+    const QString line = waitingLine();
+    if (m_status.status() == line) return;
+    m_speaking = true;
+    m_status.setStatus(line);
+    m_speaking = false;
+}
+
 QString TemplateLibraryClosing::waitingLine() const {
-    const QStringList writing = m_library.unfinishedLibraryWork();
-    // Ended, with the answer on its way to the window.
+    const QStringList writing = TemplateLibraryWrites::labels(m_library.writes()->writing());
+    // Written, with the answer on its way to the window.
     return kWaitingPrefix + (writing.isEmpty() ? TemplateLibraryController::kSaveJob : listed(writing)) +
            kWaitingSuffix;
 }
 
-void TemplateLibraryClosing::tell(const QString& prefix, const QStringList& work) {
-    m_told = work;
-    m_status.setStatus(prefix + listed(work) + kCloseAgainSuffix);
+QString TemplateLibraryClosing::toldLine(const Changes& changes) const {
+    return (anyFailed(changes) ? kUnsavedPrefix : kUnfinishedPrefix) + listed(TemplateLibraryWrites::labels(changes)) +
+           kCloseAgainSuffix;
 }
 
-bool TemplateLibraryClosing::wasTold(const QStringList& work) const {
-    for (const QString& item : work)
-        if (!m_told.contains(item)) return false;
-    return true;
+void TemplateLibraryClosing::tell(const Changes& changes) {
+    m_told.clear();
+    for (const auto& change : changes) m_told.insert(change.number, change.state);
+    const QString line = toldLine(changes);
+    if (m_status.status() == line) return;
+    m_speaking = true;
+    m_status.setStatus(line);
+    m_speaking = false;
+}
+
+bool TemplateLibraryClosing::wasTold(const Changes& changes) const {
+    return std::all_of(changes.cbegin(), changes.cend(), [this](const auto& change) {
+        const auto told = m_told.constFind(change.number);
+        return told != m_told.cend() && *told == change.state;
+    });
 }
 
 void TemplateLibraryClosing::stopLimit() {
@@ -92,36 +134,39 @@ void TemplateLibraryClosing::startLimit() {
 void TemplateLibraryClosing::limitPassed() {
     stopLimit();
     if (!m_library.hasLibraryWrites()) return;
-    const QStringList notWritten = m_library.notWrittenLibraryWork();
-    logTechnicalDetail(QStringLiteral("template library: not written after %1 s: %2")
+    const Changes owed = m_library.writes()->owed();
+    logTechnicalDetail(QStringLiteral("template library: still not written after %1 s: %2")
                            .arg(kLimitSeconds)
-                           .arg(listed(m_library.unfinishedLibraryWork())));
+                           .arg(listed(TemplateLibraryWrites::labels(m_library.writes()->writing()))));
+    if (owed.isEmpty()) return;  // written; the answer is on its way
     // Said whether or not a close still waits: a close called off by a start is told too, so
-    // that the close that then ends at once has been warned.
-    const bool waited = m_stage == Stage::waiting;
-    m_stage = Stage::open;
-    tell(kUnfinishedPrefix, notWritten);
-    if (waited && m_ending) closeLater();
+    // that the close that then ends at once has been warned. A close that waits still goes once
+    // the writes end.
+    if (m_stage == Stage::waiting) m_pastLimit = true;
+    tell(owed);
+    if (m_stage == Stage::waiting && m_ending) closeLater();
 }
 
 void TemplateLibraryClosing::jobAnswered() {
+    const Changes owed = m_library.writes()->owed();
+    if (owed.isEmpty()) m_told.clear();
     if (m_library.hasLibraryWrites()) {
-        if (m_stage == Stage::waiting) m_status.setStatus(waitingLine());
+        if (m_stage == Stage::waiting) showWaitingLine();
         return;
     }
     stopLimit();
-    const QStringList notWritten = m_library.notWrittenLibraryWork();
-    if (notWritten.isEmpty()) m_told.clear();
     if (m_stage != Stage::waiting) return;
     m_stage = Stage::open;
+    m_pastLimit = false;
     // A save that failed meanwhile: its edits stay in the window, and a person reads that a
     // close would drop them; a signal ends all the same.
-    if (!notWritten.isEmpty() && !m_ending) return tell(kUnsavedPrefix, notWritten);
+    if (!owed.isEmpty() && !m_ending) return tell(owed);
     closeLater();
 }
 
 void TemplateLibraryClosing::closeLater() {
     m_stage = Stage::closing;
+    m_pastLimit = false;
     m_pendingClose = new QObject(this);
     // On a later turn: the answer may come while the close that asked is still running.
     m_queue.post(

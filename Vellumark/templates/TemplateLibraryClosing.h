@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <functional>
+
+#include "Vellumark/templates/TemplateLibraryWrites.h"
 
 namespace vm {
 
@@ -14,11 +17,13 @@ class TemplateLibraryController;
 
 // What closing the window owes the template library: the one place that decides whether a close
 // may go now. A close waits for the library's writes still on their way, the status line naming
-// what is left as each one ends; past the limit, or when a save failed, the status says what
-// closing would drop and only a close after that goes without it. A start that asks for the
-// window calls the close off, up to the moment the window has gone; an end the program must make
-// (a termination signal) waits for the writes as long as the limit allows, then goes whatever
-// they left. No widgets: the window asks, and closes when told to.
+// what is left as each one ends, and goes once they are written, even past the limit. Past the
+// limit, or when a save failed, the status says what closing would drop; a close goes without it
+// only when every change it would drop was named so on screen after it was made, as it stands
+// (a change named as being written that has failed since is named again first). A start that
+// asks for the window calls the close off, up to the moment the window has gone; an end the
+// program must make (a termination signal) waits for the writes as long as the limit allows, then
+// goes whatever they left. No widgets: the window asks, and closes when told to.
 class TemplateLibraryClosing : public QObject {
     Q_OBJECT
 public:
@@ -34,6 +39,9 @@ public:
     static inline const QString kUnsavedPrefix =
         QStringLiteral("❌ 템플릿 라이브러리에 저장하지 못한 변경이 있습니다: ");
     static inline const QString kCloseAgainSuffix = QStringLiteral(". 한 번 더 닫으면 저장하지 않고 닫습니다.");
+    // A close called off while its writes go on: what is still being written.
+    static inline const QString kStillWritingPrefix = QStringLiteral("템플릿 라이브러리에 저장하는 중입니다: ");
+    static inline const QString kStillWritingSuffix = QStringLiteral(".");
 
     // `close` closes the window; it is called on a later turn, and its close asks `mayClose` again.
     TemplateLibraryClosing(TemplateLibraryController& library, StatusLine& status, MainQueue& queue,
@@ -58,11 +66,16 @@ private:
         closed,   // a close was let go: the window has gone, for good
     };
 
+    using Changes = QList<TemplateLibraryWrites::Change>;
+    // What the status says while a close waits: what is still being written, or, past the limit,
+    // what closing would drop.
+    void showWaitingLine();
     QString waitingLine() const;
-    // The status names `work` as what closing would drop; the next close that would drop no more
-    // than it goes.
-    void tell(const QString& prefix, const QStringList& work);
-    bool wasTold(const QStringList& work) const;
+    // The status names `changes` as what closing would drop: those that failed, or else those
+    // not written yet. A close that would drop no more than they, as they stand, goes at once.
+    void tell(const Changes& changes);
+    QString toldLine(const Changes& changes) const;
+    bool wasTold(const Changes& changes) const;
     void startLimit();
     void stopLimit();
     void limitPassed();
@@ -76,10 +89,14 @@ private:
     std::function<void()> m_close;
     Stage m_stage = Stage::open;
     bool m_ending = false;
+    // The close that waits has passed the limit: the status says what closing would drop.
+    bool m_pastLimit = false;
+    // The status is being set by this owner.
+    bool m_speaking = false;
     // What the status said before the close began, said again when the close is called off.
     QString m_statusBeforeClose;
-    // What the status last named as not written, when closing would drop it.
-    QStringList m_told;
+    // Each change the status last named as what closing would drop, as it stood then.
+    QHash<quint64, TemplateLibraryWrites::State> m_told;
     // Alive while the limit runs; its end goes with it.
     QPointer<QObject> m_limit;
     // Alive while the close the wait ended with is on its way; calling off drops it.

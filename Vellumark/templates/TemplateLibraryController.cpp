@@ -37,11 +37,14 @@ struct TemplateLibraryController::NextSave {
     std::mutex mutex;
     // Until the save job that writes it starts.
     std::optional<ReadBackLibrary> library;
+    // The newest change it holds.
+    quint64 upTo = 0;
 };
 
 TemplateLibraryController::TemplateLibraryController(AppServices& services, TemplateLibraryState& state,
                                                      StatusLine& status, QObject* parent)
-    : QObject(parent), m_services(services), m_state(state), m_status(status), m_nextSave(std::make_shared<NextSave>()) {
+    : QObject(parent), m_services(services), m_state(state), m_status(status), m_nextSave(std::make_shared<NextSave>()),
+      m_writes(std::make_shared<TemplateLibraryWrites>()) {
     setJobMode(services.fileJobMode);
     connect(&state, &StateSlice::changed, this, [this](const QString& field) {
         if (field == QLatin1String("folders")) foldSearchTextsAhead();
@@ -152,9 +155,9 @@ quint64 TemplateLibraryController::runLibraryJob(const QString& label, Access ac
 
 namespace {
 
-// What a save job writes, for the wait at closing: its edits, or that it saves the window.
-QString saveLabel(const QStringList& changes) {
-    return changes.isEmpty() ? TemplateLibraryController::kSaveJob : changes.join(QStringLiteral(", "));
+// What a save writes, for the wait at closing: its edits, or that it saves the window.
+QStringList saveLabels(const QStringList& changes) {
+    return changes.isEmpty() ? QStringList{TemplateLibraryController::kSaveJob} : changes;
 }
 
 void appendNew(QStringList& list, const QStringList& more) {
@@ -167,24 +170,29 @@ void appendNew(QStringList& list, const QStringList& more) {
 
 void TemplateLibraryController::saveLibrary(std::function<void()> saved) {
     auto library = m_encoder.encode(m_state.folders(), m_services.clock->now());
-    if (!library) return (void)reportSave(std::unexpected(library.error()), {}, {});
+    if (!library) return (void)reportSave(std::unexpected(library.error()), {});
     save(std::move(*library), {}, std::move(saved));
 }
 
 void TemplateLibraryController::save(ReadBackLibrary library, const QStringList& changes,
                                      std::function<void()> saved) {
+    // The window holds the change from now on: the file owes it until a write settles it.
+    const quint64 number = m_writes->add(saveLabels(changes));
     // Refused at once while writes are blocked (a retry, say), with that reason.
-    if (!m_state.libraryStore || !m_state.libraryStore->isWritable())
-        return (void)reportSave(std::unexpected(TemplateLibraryError::writesBlocked()), changes, {});
+    if (!m_state.libraryStore || !m_state.libraryStore->isWritable()) {
+        m_writes->failed(number);
+        return (void)reportSave(std::unexpected(TemplateLibraryError::writesBlocked()), {});
+    }
     {
         std::lock_guard lock(m_nextSave->mutex);
         // A save that has not started takes the newest folders: they hold every change before them.
         const bool joins = m_nextSave->library.has_value() && m_nextSaveJob;
         m_nextSave->library = std::move(library);
+        m_nextSave->upTo = number;
         if (joins) {
             appendNew(m_nextSaveJob->changes, changes);
             if (saved) m_nextSaveJob->saved.append(std::move(saved));
-            m_jobs->relabel(m_nextSaveJob->id, saveLabel(m_nextSaveJob->changes));
+            m_jobs->relabel(m_nextSaveJob->id, saveLabels(m_nextSaveJob->changes).join(QStringLiteral(", ")));
             return;
         }
     }
@@ -193,28 +201,32 @@ void TemplateLibraryController::save(ReadBackLibrary library, const QStringList&
     if (saved) job->saved.append(std::move(saved));
     m_nextSaveJob = job;
     job->id = runLibraryJob<TemplateLibraryStore::Saved>(
-        saveLabel(changes), Access::writes, std::nullopt,
-        [next = m_nextSave](TemplateLibraryStore& store) -> Result<TemplateLibraryStore::Saved> {
+        saveLabels(changes).join(QStringLiteral(", ")), Access::writes, std::nullopt,
+        [next = m_nextSave, writes = m_writes, job](TemplateLibraryStore& store) -> Result<TemplateLibraryStore::Saved> {
             std::optional<ReadBackLibrary> library;
             {
                 std::lock_guard lock(next->mutex);
                 library = std::exchange(next->library, std::nullopt);
+                job->upTo = next->upTo;
             }
-            return store.save(*library);
+            // Settled the moment the file holds it: a program that ends before the answer knows.
+            auto saved = store.save(*library, [writes, upTo = job->upTo.load()] { writes->placed(upTo); });
+            if (!saved) writes->failed(job->upTo);
+            return saved;
         },
         [this, job](const Result<TemplateLibraryStore::Saved>& result) {
             if (m_nextSaveJob == job) m_nextSaveJob.reset();
-            reportSave(result, job->changes, job->saved, true);
+            // A job that threw never reached its own settling.
+            if (!result && job->upTo) m_writes->failed(job->upTo);
+            reportSave(result, job->saved, true);
         });
 }
 
 bool TemplateLibraryController::reportSave(const Result<TemplateLibraryStore::Saved>& result,
-                                           const QStringList& changes, const QList<std::function<void()>>& saved,
-                                           bool queued) {
+                                           const QList<std::function<void()>>& saved, bool queued) {
     recordStorage(result.has_value());
     if (result) {
         // The whole window went to the file, the edits of saves that failed before with it.
-        m_unwritten.clear();
         m_state.setLibraryIssue(std::nullopt);
         m_state.setLibraryHasUnsavedChanges(false);
         Q_EMIT libraryFileWritten();
@@ -223,7 +235,6 @@ bool TemplateLibraryController::reportSave(const Result<TemplateLibraryStore::Sa
         if (result->notSafelyOnDisk) m_status.setStatus(kSavedNotSafelyPrefix + result->notSafelyOnDisk->description());
         return true;
     }
-    appendNew(m_unwritten, changes);
     m_state.setLibraryHasUnsavedChanges(true);
     // A save asked for before an earlier one blocked writes keeps the earlier reason.
     const auto* library = result.error().as<TemplateLibraryError>();
@@ -237,27 +248,21 @@ bool TemplateLibraryController::reportSave(const Result<TemplateLibraryStore::Sa
 }
 
 QStringList TemplateLibraryController::unfinishedLibraryWork() const {
-    QStringList work;
-    for (const SerialJobQueue::Job& job : m_jobs->unfinishedJobs())
-        if (m_unansweredWrites.contains(job.id)) work.append(job.label);
-    return work;
+    return TemplateLibraryWrites::labels(m_writes->writing());
+}
+
+QStringList TemplateLibraryController::unwrittenChanges() const {
+    QList<TemplateLibraryWrites::Change> failed = m_writes->owed();
+    failed.removeIf([](const auto& change) { return change.state != TemplateLibraryWrites::State::failed; });
+    return TemplateLibraryWrites::labels(failed);
 }
 
 QStringList TemplateLibraryController::notWrittenLibraryWork() const {
-    QStringList work = unfinishedLibraryWork();
-    appendNew(work, m_unwritten);
-    return work;
+    return TemplateLibraryWrites::labels(m_writes->owed());
 }
 
 void TemplateLibraryController::abandonLibraryWork() {
-    const QStringList unfinished = unfinishedLibraryWork();
-    const QStringList lost = notWrittenLibraryWork();
-    if (!lost.isEmpty())
-        logTechnicalDetail(QStringLiteral("template library: the window closed before these were written: %1")
-                               .arg(lost.join(QStringLiteral(", "))));
-    if (unfinished.isEmpty()) return;
-    for (qsizetype i = 0; i < unfinished.size(); ++i) recordStorage(false);
-    m_jobs->abandon();
+    if (hasLibraryWrites()) m_jobs->abandon();
 }
 
 template <class T>
@@ -291,7 +296,7 @@ bool TemplateLibraryController::hasLibraryBackup() const {
 
 void TemplateLibraryController::applyLoadedFolders(TemplateLibraryCodec::ReadLibrary library) {
     // The window's unsaved edits give way to the file, as the person chose.
-    m_unwritten.clear();
+    m_writes->forgetFailed();
     const QList<TemplateFolder>& folders = library.folders;
     // The texts the file holds are those of the next save for every folder that stays as it is;
     // only a file in another form is written ahead, off the main thread, for the next edit.
@@ -386,11 +391,21 @@ void TemplateLibraryController::restoreLibraryFromBackup() {
                      QStringLiteral("백업 복원")),
         [self](int button) {
             if (!self || button != 0 || !self->m_state.libraryStore) return;
-            // A restore writes no diagnostics record.
+            // A restore writes no diagnostics record. Once in place it settles every change before
+            // it: the person gave the window's unsaved edits up for the backup.
+            const quint64 number = self->m_writes->add({kRestoreJob});
             self->runLibraryJob<TemplateLibraryCodec::ReadLibrary>(
                 kRestoreJob, Access::writes, kRestoreBusy,
-                [](TemplateLibraryStore& store) { return store.restoreBackupWithTexts(); },
-                [self](Result<TemplateLibraryCodec::ReadLibrary> restored) {
+                [writes = self->m_writes, number](TemplateLibraryStore& store) {
+                    auto restored = store.restoreBackupWithTexts();
+                    if (restored) writes->placed(number);
+                    return restored;
+                },
+                [self, number](Result<TemplateLibraryCodec::ReadLibrary> restored) {
+                    if (!self) return;
+                    if (restored) self->m_writes->placed(number);
+                    // A restore that failed leaves the window as it was.
+                    else self->m_writes->drop(number);
                     if (!restored) {
                         self->m_state.setLibraryIssue(kRestoreIssuePrefix + restored.error().description());
                         self->fail(*self->m_state.libraryIssue());
@@ -595,14 +610,26 @@ void TemplateLibraryController::confirmPendingTemplateImport() {
     struct Imported {
         Result<TemplateLibraryStore::Saved> saved;
     };
+    const quint64 number = m_writes->add({kImportJob});
     runLibraryJob<Imported>(
         kImportJob, Access::writes, kImportBusy,
-        [library](TemplateLibraryStore& store) -> Result<Imported> {
-            if (auto unchanged = store.ensureUnchangedOnDisk(); !unchanged) return std::unexpected(unchanged.error());
-            if (!library) return Imported{std::unexpected(library.error())};
-            return Imported{store.save(*library)};
+        [library, writes = m_writes, number](TemplateLibraryStore& store) -> Result<Imported> {
+            // Refused before writing: the window never takes the import.
+            if (auto unchanged = store.ensureUnchangedOnDisk(); !unchanged) {
+                writes->drop(number);
+                return std::unexpected(unchanged.error());
+            }
+            if (!library) {
+                writes->failed(number);
+                return Imported{std::unexpected(library.error())};
+            }
+            Imported imported{store.save(*library, [writes, number] { writes->placed(number); })};
+            if (!imported.saved) writes->failed(number);
+            return imported;
         },
-        [this, proposed = plan->proposedFolders, policy = plan->policy](const Result<Imported>& imported) {
+        [this, number, proposed = plan->proposedFolders, policy = plan->policy](const Result<Imported>& imported) {
+            if (!imported) m_writes->drop(number);
+            else if (!imported->saved) m_writes->failed(number);
             if (!imported) {
                 recordStorage(false);
                 const QString notice = kImportFileChangedPrefix + imported.error().description();
@@ -620,7 +647,7 @@ void TemplateLibraryController::confirmPendingTemplateImport() {
                 m_state.setSelectedFolderID(proposed.isEmpty() ? std::nullopt
                                                                : std::optional<QUuid>(proposed.first().id));
             m_state.setImportPolicy(policy);
-            reportSave(imported->saved, {kImportJob}, {[this] { m_status.setStatus(kImported); }});
+            reportSave(imported->saved, {[this] { m_status.setStatus(kImported); }});
         });
 }
 

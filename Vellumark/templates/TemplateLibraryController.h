@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUuid>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -16,6 +17,7 @@
 #include "Vellumark/templates/TemplateLibraryRecords.h"
 #include "Vellumark/templates/TemplateLibraryRules.h"
 #include "Vellumark/templates/TemplateLibraryStore.h"
+#include "Vellumark/templates/TemplateLibraryWrites.h"
 #include "Vellumark/templates/TemplateSearchFolding.h"
 #include "platform/core/SerialJobQueue.h"
 
@@ -117,13 +119,15 @@ public:
     // save carries, or the job's name.
     QStringList unfinishedLibraryWork() const;
     // The edits the window shows that a save failed to write and no save has written since.
-    const QStringList& unwrittenChanges() const { return m_unwritten; }
-    // All the window shows that the file does not hold yet: the work of the writing jobs that
-    // have not ended, then the edits of saves that failed.
+    QStringList unwrittenChanges() const;
+    // All the window shows that the file does not hold yet, oldest first: the edits being written
+    // and those of saves that failed.
     QStringList notWrittenLibraryWork() const;
-    // The window goes: what is not written (jobs not ended, saves that failed) is named in the
-    // diagnostics log as lost, each writing job is recorded as a failed write and no longer
-    // waited for.
+    // Each change the file owes the window, by its own number; shared with the file's jobs, and
+    // with the program's end, which names what it still owes then (`logOwedAtEnd`).
+    const std::shared_ptr<TemplateLibraryWrites>& writes() const { return m_writes; }
+    // The window goes: the writing jobs are no longer waited for. What they leave unwritten is
+    // said at the program's end, when it is known.
     void abandonLibraryWork();
     bool hasLibraryBackup() const;
     // Starts reading the library file at once, on the file's thread, while the window is still
@@ -231,11 +235,11 @@ private:
     template <class T>
     quint64 runLibraryJob(const QString& label, Access access, const std::optional<QString>& busy,
                           std::function<Result<T>(TemplateLibraryStore&)> work, std::function<void(Result<T>)> done);
-    // The window's state, the diagnostics and the status after a save of `changes`; `saved` on
-    // success. `queued`: the save waited behind other jobs, and one that blocked writes keeps its
-    // reason. Whether the file was written.
-    bool reportSave(const Result<TemplateLibraryStore::Saved>& result, const QStringList& changes,
-                    const QList<std::function<void()>>& saved, bool queued = false);
+    // The window's state, the diagnostics and the status after a save; `saved` on success.
+    // `queued`: the save waited behind other jobs, and one that blocked writes keeps its reason.
+    // Whether the file was written.
+    bool reportSave(const Result<TemplateLibraryStore::Saved>& result, const QList<std::function<void()>>& saved,
+                    bool queued = false);
     // Writes the texts of the folders just read ahead, off the main thread, for the next edit.
     void writeFolderTextsAhead();
     // Runs `work` away from the main thread (the thread pool; the file's queue where a test runs
@@ -291,9 +295,11 @@ private:
         quint64 id = 0;
         QStringList changes;
         QList<std::function<void()>> saved;
+        // The newest change of the library it took; set on the file's thread when it starts.
+        std::atomic<quint64> upTo = 0;
     };
     std::shared_ptr<SaveJob> m_nextSaveJob;
-    QStringList m_unwritten;
+    std::shared_ptr<TemplateLibraryWrites> m_writes;
     // A read asked for ahead of the first load, until that load takes it.
     struct ReadAhead {
         std::optional<Result<TemplateLibraryCodec::ReadLibrary>> read;

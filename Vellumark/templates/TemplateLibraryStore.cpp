@@ -79,8 +79,10 @@ TemplateLibraryFileAccess TemplateLibraryFileAccess::live() {
         return {};
     };
     access.replaceKeepingBackup = [](const QByteArray& bytes, const QString& path, const QString& backupPath,
-                                     const FileStamp& expected) -> Result<std::optional<Error>> {
-        const auto replaced = Files::replaceKeepingPrevious(path, bytes, backupPath, expected);
+                                     const FileStamp& expected,
+                                     const std::function<void()>& inPlace) -> Result<std::optional<Error>> {
+        const auto replaced =
+            Files::replaceKeepingPrevious(path, bytes, backupPath, expected, Files::kPrivateFileMode, inPlace);
         if (!replaced) {
             if (replaced.error().kind == FileError::Kind::Changed)
                 return std::unexpected(TemplateLibraryError::changedOnDisk());
@@ -192,7 +194,8 @@ VoidResult TemplateLibraryStore::save(const QList<TemplateFolder>& folders) {
     return {};
 }
 
-Result<TemplateLibraryStore::Saved> TemplateLibraryStore::save(const ReadBackLibrary& library) {
+Result<TemplateLibraryStore::Saved> TemplateLibraryStore::save(const ReadBackLibrary& library,
+                                                               const std::function<void()>& inPlace) {
     const auto stamp = checkUnchanged();
     if (!stamp)
         return std::unexpected(stamp.error());
@@ -203,7 +206,7 @@ Result<TemplateLibraryStore::Saved> TemplateLibraryStore::save(const ReadBackLib
     // replaced by a new file, never changed in place, and the backup turns over only once the
     // new library has taken its name: a save that fails leaves both files as they were.
     QByteArray bytes = library.bytes();
-    auto replaced = m_files.replaceKeepingBackup(bytes, m_url, backupURL(), *stamp);
+    auto replaced = m_files.replaceKeepingBackup(bytes, m_url, backupURL(), *stamp, inPlace);
     if (!replaced) {
         // Another writer met just before the rename blocks writes, as one met at the start does.
         const auto* library = replaced.error().as<TemplateLibraryError>();

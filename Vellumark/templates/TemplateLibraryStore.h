@@ -31,9 +31,10 @@ struct TemplateLibraryFileAccess {
     // `Files::replaceKeepingPrevious` does: `expected` is the stamp `check` gave, and another
     // writer's file met up to the replacement itself stays in place and fails the save with
     // `TemplateLibraryError::changedOnDisk`. Succeeds with the failure of a step after the new
-    // file took its name, if one failed.
+    // file took its name, if one failed. `inPlace` is called the moment the new file has its name.
     std::function<Result<std::optional<Error>>(const QByteArray& bytes, const QString& path,
-                                               const QString& backupPath, const FileStamp& expected)>
+                                               const QString& backupPath, const FileStamp& expected,
+                                               const std::function<void()>& inPlace)>
         replaceKeepingBackup;
     // Tidies what an interrupted save left beside the library and its backup: their temporary
     // files, and the two names on one file. A temporary file that holds a whole library found in
@@ -85,8 +86,9 @@ public:
         // safely on disk yet.
         std::optional<Error> notSafelyOnDisk;
     };
-    // Writes a library whose text was read back as it was written.
-    Result<Saved> save(const ReadBackLibrary& library);
+    // Writes a library whose text was read back as it was written; `inPlace` is called the moment
+    // the file holds it, before it is known to be safely on disk.
+    Result<Saved> save(const ReadBackLibrary& library, const std::function<void()>& inPlace = {});
     VoidResult ensureUnchangedOnDisk();
     // Makes the backup the library file, keeping the replaced file as a preserved copy.
     Result<QList<TemplateFolder>> restoreBackup();

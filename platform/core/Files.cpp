@@ -437,7 +437,8 @@ FileStamp stampOf(const QString& path) {
 
 std::expected<Replacement, FileError> replaceKeepingPrevious(const QString& path, const QByteArray& bytes,
                                                              const QString& previousPath,
-                                                             const FileStamp& expected, int mode) {
+                                                             const FileStamp& expected, int mode,
+                                                             const std::function<void()>& inPlace) {
     FileSystemCalls& sys = calls();
     const QString target = followingFinalLinks(path);
     const QByteArray targetName = native(target);
@@ -451,6 +452,7 @@ std::expected<Replacement, FileError> replaceKeepingPrevious(const QString& path
         if (sys.renameWithoutReplacing(fresh->path(), targetName.constData()) != 0)
             return std::unexpected(errno == EEXIST ? changedMeanwhile(path) : FileError::fromErrno(path, errno));
         fresh->taken();
+        if (inPlace) inPlace();
     } else {
         const FileStamp staged = entryStampOf(fresh->path());
         Temporary old;
@@ -482,6 +484,7 @@ std::expected<Replacement, FileError> replaceKeepingPrevious(const QString& path
         } else {
             return std::unexpected(FileError::fromErrno(path, errno));
         }
+        if (inPlace) inPlace();
         // 3. The replaced file, no longer the library, becomes the previous one. Its mode is a
         // wish: a file someone else owns keeps its own. Failing the rename, it stays beside the
         // library under its temporary name, never removed.

@@ -118,11 +118,13 @@ struct Replacement {
 // beside them (`leftoverTemporaries`), one of which may hold the replaced or the new contents.
 // A failure before the new file has its name leaves no temporary file and both names as they
 // were, except that without the exchange `previousPath` may already hold the copy. Both paths
-// must be in one folder.
+// must be in one folder. `inPlace`, when given, is called the moment the new file has its name,
+// before the steps after it, which may be slow (the folder's sync on a stuck disk).
 std::expected<Replacement, FileError> replaceKeepingPrevious(const QString& path, const QByteArray& bytes,
                                                              const QString& previousPath,
                                                              const FileStamp& expected,
-                                                             int mode = kPrivateFileMode);
+                                                             int mode = kPrivateFileMode,
+                                                             const std::function<void()>& inPlace = {});
 // The temporary files that writers of `path` left beside it when they were cut short (a crash,
 // a kill): regular files named exactly as the writers name them (`kTemporaryMark`), nothing else.
 QStringList leftoverTemporaries(const QString& path);

@@ -788,16 +788,24 @@ QString unsaved(const QString& what) {
 
 // Every way of closing against what the file, the status and the log say. A close asked again
 // while the library's work runs keeps waiting; past the limit the status names what is not
-// written, and only then does a close end at once, the log naming what was lost. A save that
-// failed, before the close or while it waits, keeps the window with a line that says a close
+// written, and a close then ends at once; a save that ends after that line lets the close the
+// person asked for go, and one that fails there keeps the window until its line is read. A save
+// that failed, before the close or while it waits, keeps the window with a line that says a close
 // drops it, and only the close after that goes. A start that calls the close off still hears of
-// the limit. A signal ends the program through the same wait, whatever the wait ends with.
+// the limit. A signal ends the program through the same wait, whatever the wait ends with. The
+// log names as lost, when the program ends, what the file lacks then, and only that.
 TEST(ClosingWithLibraryWork, NoCloseDropsAnEditUnsaid) {
     const QStringList everything = {TemplateLibraryStore::kDefaultFolderName, "D1", "D2", "D3"};
     const QStringList nothing = {TemplateLibraryStore::kDefaultFolderName};
     enum class Ends {
-        afterTheWork,      // the window goes once the saves are written
+        afterTheWork,      // the window goes once the saves are written (or, after a signal, given up)
         atTheNextClose,    // the window stays, saying what a close drops; the next close goes
+    };
+    // Past the limit, with the saves still held.
+    enum class Then {
+        closeAgain,  // the person closes again: the window goes, the saves are given up
+        savesEnd,    // the disk comes back
+        savesFail,   // the disk fails
     };
     struct Case {
         const char* label;
@@ -806,25 +814,38 @@ TEST(ClosingWithLibraryWork, NoCloseDropsAnEditUnsaid) {
         int closes;                // before the flush is let go
         bool calledOff;            // a start asks for the window while the close waits
         bool pastTheLimit;         // the flush is held past the limit
+        Then then;
         int failingFlushes;        // of the two saves
         Ends ends;
         QStringList saved;  // in the file when the window has gone
-        bool lossLogged;
+        bool lossLogged;    // at the program's end, when the window has gone
     };
     const Case cases[] = {
-        {"close once", false, false, 1, false, false, 0, Ends::afterTheWork, everything, false},
-        {"close twice", false, false, 2, false, false, 0, Ends::afterTheWork, everything, false},
-        {"close three times", false, false, 3, false, false, 0, Ends::afterTheWork, everything, false},
-        {"close after the limit", false, false, 1, false, true, 0, Ends::atTheNextClose, nothing, true},
-        {"a close called off, past the limit", false, false, 1, true, true, 0, Ends::atTheNextClose, nothing, true},
-        {"a save failing during the wait", false, false, 1, false, false, 2, Ends::atTheNextClose, nothing, true},
-        {"a save that failed before the close", false, true, 1, false, false, 2, Ends::atTheNextClose, nothing, true},
-        {"a failed save that the next one mends", false, false, 1, false, false, 1, Ends::afterTheWork, everything,
+        {"close once", false, false, 1, false, false, Then::closeAgain, 0, Ends::afterTheWork, everything, false},
+        {"close twice", false, false, 2, false, false, Then::closeAgain, 0, Ends::afterTheWork, everything, false},
+        {"close three times", false, false, 3, false, false, Then::closeAgain, 0, Ends::afterTheWork, everything,
          false},
-        {"SIGTERM", true, false, 0, false, false, 0, Ends::afterTheWork, everything, false},
-        {"SIGTERM past the limit", true, false, 0, false, true, 0, Ends::afterTheWork, nothing, true},
-        {"SIGTERM with a save failing", true, false, 0, false, false, 2, Ends::afterTheWork, nothing, true},
-        {"SIGTERM after a save failed", true, true, 0, false, false, 2, Ends::afterTheWork, nothing, true},
+        {"close after the limit", false, false, 1, false, true, Then::closeAgain, 0, Ends::atTheNextClose, nothing,
+         true},
+        {"saves that end after the limit's line", false, false, 1, false, true, Then::savesEnd, 0,
+         Ends::afterTheWork, everything, false},
+        {"saves that fail after the limit's line", false, false, 1, false, true, Then::savesFail, 2,
+         Ends::atTheNextClose, nothing, true},
+        {"a close called off, past the limit", false, false, 1, true, true, Then::closeAgain, 0, Ends::atTheNextClose,
+         nothing, true},
+        {"a save failing during the wait", false, false, 1, false, false, Then::closeAgain, 2, Ends::atTheNextClose,
+         nothing, true},
+        {"a save that failed before the close", false, true, 1, false, false, Then::closeAgain, 2,
+         Ends::atTheNextClose, nothing, true},
+        {"a failed save that the next one mends", false, false, 1, false, false, Then::closeAgain, 1,
+         Ends::afterTheWork, everything, false},
+        {"SIGTERM", true, false, 0, false, false, Then::closeAgain, 0, Ends::afterTheWork, everything, false},
+        {"SIGTERM past the limit", true, false, 0, false, true, Then::closeAgain, 0, Ends::afterTheWork, nothing,
+         true},
+        {"SIGTERM with a save failing", true, false, 0, false, false, Then::closeAgain, 2, Ends::afterTheWork, nothing,
+         true},
+        {"SIGTERM after a save failed", true, true, 0, false, false, Then::closeAgain, 2, Ends::afterTheWork, nothing,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -837,7 +858,6 @@ TEST(ClosingWithLibraryWork, NoCloseDropsAnEditUnsaid) {
             scene.until([&] { return !scene.controller().hasLibraryJobs(); });
             EXPECT_TRUE(scene.status().startsWith(QStringLiteral("❌ ") + TemplateLibraryController::kSaveIssuePrefix));
         }
-        const QString before = scene.status();
         // What the window says while it waits, or, with nothing left to write, what a close drops.
         const QString waiting = c.failsBeforeTheClose ? unsaved(kAllThree) : waitingFor(kAllThree);
         std::optional<TerminationSignals> termination;
@@ -854,19 +874,32 @@ TEST(ClosingWithLibraryWork, NoCloseDropsAnEditUnsaid) {
         }
         if (c.calledOff) {
             EXPECT_TRUE(window.keepForStart());
-            EXPECT_EQ(scene.status(), before);
+            // Not the line before the close: the saves are still being written.
+            EXPECT_EQ(scene.status(), TemplateLibraryClosing::kStillWritingPrefix + kAllThree +
+                                          TemplateLibraryClosing::kStillWritingSuffix);
         }
 
         if (c.failsBeforeTheClose && !c.signal) {
             EXPECT_TRUE(window.close());  // told: this close ends at once
         } else if (c.pastTheLimit) {
             scene.t.queue().advance(TemplateLibraryClosing::kLimitSeconds + 0.1);
-            EXPECT_TRUE(log.text().contains(QStringLiteral("not written after 15 s: ") + kAllThree))
+            EXPECT_TRUE(log.text().contains(QStringLiteral("still not written after 15 s: ") + kAllThree))
                 << log.text().toStdString();
             if (!c.signal) {
                 EXPECT_TRUE(window.isVisible());
                 EXPECT_EQ(scene.status(), pastTheLimit(kAllThree));
-                EXPECT_TRUE(window.close());  // told: this close ends at once
+                if (c.then == Then::closeAgain) {
+                    EXPECT_TRUE(window.close());  // told: this close ends at once
+                } else {
+                    scene.mayFlush.release(2);
+                    if (c.ends == Ends::atTheNextClose) {
+                        scene.until([&] { return !scene.controller().hasLibraryJobs(); });
+                        scene.t.queue().runPending();
+                        EXPECT_TRUE(window.isVisible());
+                        EXPECT_EQ(scene.status(), unsaved(kAllThree));
+                        EXPECT_TRUE(window.close());
+                    }
+                }
             }
             scene.t.queue().runPending();
         } else if (!c.failsBeforeTheClose) {
@@ -884,11 +917,33 @@ TEST(ClosingWithLibraryWork, NoCloseDropsAnEditUnsaid) {
         }
         scene.until([&] { return closed.count() == 1; });
         EXPECT_FALSE(window.isVisible());
-        EXPECT_EQ(scene.savedFolders(), c.saved);
-        EXPECT_EQ(log.text().contains(QStringLiteral("the window closed before these were written: ") + kAllThree),
+        // The window has gone; nothing was logged as lost while the saves might still end.
+        EXPECT_FALSE(log.text().contains(QStringLiteral("ended before"))) << log.text().toStdString();
+        scene.controller().writes()->logOwedAtEnd();
+        EXPECT_EQ(log.text().contains(QStringLiteral("the program ended before these were written: ") + kAllThree),
                   c.lossLogged)
             << log.text().toStdString();
+        EXPECT_EQ(scene.savedFolders(), c.saved);
     }
+}
+
+// A save still held when the window has gone may end before the program does (the preferences'
+// own flush at the end, on a slow disk): the log then names nothing as lost, and the file holds it.
+TEST(ClosingWithLibraryWork, ASaveThatEndsBeforeTheProgramIsNotNamedAsLost) {
+    test::DiagnosticsLogCapture log;
+    ClosingScene scene(0);
+    WorkspaceWindow& window = *scene.window;
+    QSignalSpy closed(&window, &WorkspaceWindow::closed);
+    TerminationSignals termination([&window] { window.endProgram(); });
+    ASSERT_EQ(::raise(SIGTERM), 0);
+    scene.until([&] { return scene.status() == waitingFor(kAllThree); });
+    scene.t.queue().advance(TemplateLibraryClosing::kLimitSeconds + 0.1);
+    scene.until([&] { return closed.count() == 1; });
+    scene.mayFlush.release(2);
+    scene.controller().jobs().waitUntilIdle(60'000);
+    scene.controller().writes()->logOwedAtEnd();
+    EXPECT_FALSE(log.text().contains(QStringLiteral("ended before"))) << log.text().toStdString();
+    EXPECT_EQ(scene.savedFolders(), (QStringList{TemplateLibraryStore::kDefaultFolderName, "D1", "D2", "D3"}));
 }
 
 // While the window waits to close, each save that ends leaves the waiting line naming what is
@@ -901,7 +956,7 @@ TEST(ClosingWithLibraryWork, TheWaitingLineNamesWhatIsLeftUntilTheWaitEnds) {
     EXPECT_EQ(scene.shown(), waitingFor(kAllThree));
     scene.mayFlush.release();  // D1's save goes to the disk; D2 and D3's is held at its own flush
     scene.flushing.acquire();
-    scene.until([&] { return scene.controller().unfinishedLibraryWork().size() == 1; });
+    scene.until([&] { return !scene.controller().unfinishedLibraryWork().contains(QStringLiteral("‘D1’ 폴더")); });
     scene.t.queue().runPending();
     QCoreApplication::processEvents();
     EXPECT_EQ(scene.status(), waitingFor(QStringLiteral("‘D2’ 폴더, ‘D3’ 폴더")));
@@ -913,7 +968,7 @@ TEST(ClosingWithLibraryWork, TheWaitingLineNamesWhatIsLeftUntilTheWaitEnds) {
 }
 
 // A start while the window waits to close: the person wants the window, so it stays once the
-// saves end, saying again what it said before the close; a later close goes through the wait
+// saves end, saying what is still being written, else what it said before the close; a later close goes through the wait
 // again. So it does when the wait has just ended and the window's close is on its way. A
 // signal's end is never called off, and a window that has gone never comes back.
 TEST(ClosingWithLibraryWork, AStartDuringTheWaitKeepsTheWindow) {
@@ -944,12 +999,16 @@ TEST(ClosingWithLibraryWork, AStartDuringTheWaitKeepsTheWindow) {
             EXPECT_EQ(closed.count(), 0);
         }
         EXPECT_TRUE(window.keepForStart());
-        EXPECT_EQ(scene.status(), before);
+        // What is still being written, while it is; then what the window said before.
+        EXPECT_EQ(scene.status(), when == When::waiting ? TemplateLibraryClosing::kStillWritingPrefix + kAllThree +
+                                                              TemplateLibraryClosing::kStillWritingSuffix
+                                                        : before);
         scene.mayFlush.release(2);
         scene.until([&] { return !scene.controller().hasLibraryJobs(); });
         scene.t.queue().runUntilIdle();
         EXPECT_TRUE(window.isVisible());
         EXPECT_EQ(closed.count(), 0);
+        if (when == When::waiting) EXPECT_EQ(scene.status(), QStringLiteral("📁 D3 폴더를 만들었습니다."));
         EXPECT_EQ(scene.savedFolders(), (QStringList{TemplateLibraryStore::kDefaultFolderName, "D1", "D2", "D3"}));
         EXPECT_TRUE(window.close());  // nothing left to wait for
         EXPECT_EQ(closed.count(), 1);

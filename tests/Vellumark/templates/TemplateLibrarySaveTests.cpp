@@ -231,8 +231,9 @@ TEST_F(LibrarySaveTest, AJobThatThrowsEndsWithAFailureAndNeverBlocksTheNext) {
 
 // Closing over the library's jobs in virtual time: with nothing to write a close goes; a save is
 // waited for, the waiting line naming it, and the window is closed on the turn after it is
-// written; past the limit the status and the log name what is left and a close then goes, while
-// an edit made after that was never named and is waited for again. The limit ends with the jobs.
+// written; past the limit the status and the log name what is left, while an edit made after
+// that was never named and keeps the window, now named; the close still goes once all is
+// written. The limit ends with the jobs.
 TEST_F(LibrarySaveTest, ClosingWaitsForTheWritesAndGivesUpOnlyWhatItHasNamed) {
     DiagnosticsLogCapture log;
     int closed = 0;
@@ -263,11 +264,13 @@ TEST_F(LibrarySaveTest, ClosingWaitsForTheWritesAndGivesUpOnlyWhatItHasNamed) {
     t.queue().advance(0.2);
     EXPECT_EQ(status.status(), TemplateLibraryClosing::kUnfinishedPrefix + folder(QStringLiteral("나")) +
                                    TemplateLibraryClosing::kCloseAgainSuffix);
-    EXPECT_TRUE(log.text().contains(folder(QStringLiteral("나")))) << log.text().toStdString();
-    // Another edit joins the save that was named: it was not told, so the close waits again.
+    EXPECT_TRUE(log.text().contains(QStringLiteral("still not written after 15 s: ") + folder(QStringLiteral("나"))))
+        << log.text().toStdString();
+    // Another edit joins the save that was named: it was not told, so the close stays and names it.
     createFolder(QStringLiteral("다"));
     EXPECT_FALSE(second->mayClose());
-    EXPECT_TRUE(status.status().startsWith(TemplateLibraryClosing::kWaitingPrefix));
+    EXPECT_EQ(status.status(), TemplateLibraryClosing::kUnfinishedPrefix + folder(QStringLiteral("나")) + ", " +
+                                   folder(QStringLiteral("다")) + TemplateLibraryClosing::kCloseAgainSuffix);
     jobs().runAll();
     t.queue().runPending();
     EXPECT_EQ(closed, 2);
@@ -363,4 +366,211 @@ TEST(LibrarySaveThreads, AnEditMadeDuringASaveIsWrittenBeforeTheWindowCloses) {
     EXPECT_TRUE(w.controller->notWrittenLibraryWork().isEmpty());
     w.controller.reset();
     EXPECT_EQ(w.onDisk(), QStringLiteral("주일[인사,광고,축도] 수요[인사] R2[] R3[]"));
+}
+
+namespace {
+
+// Closing over a disk that holds each save at its replacement until the test lets it go, the
+// library's jobs on their own thread as in the program; an answer reaches the window only when
+// the test runs the main thread's events.
+struct StuckDisk : ControllerScene {
+    QSemaphore replacing, mayReplace;
+    int closed = 0;
+    std::unique_ptr<TemplateLibraryClosing> closing;
+    DiagnosticsLogCapture log;
+
+    StuckDisk() {
+        loadLibrary();
+        controller->setJobMode(SerialJobQueue::Mode::thread);
+        fs.beforeReplacing = [this] {
+            replacing.release();
+            mayReplace.acquire();
+        };
+        closing = std::make_unique<TemplateLibraryClosing>(*controller, status, t.queue(), [this] {
+            ++closed;
+            EXPECT_TRUE(closing->mayClose());
+        });
+    }
+    ~StuckDisk() {
+        mayReplace.release(100);
+        controller->jobs().waitUntilIdle(60'000);
+    }
+    // A template of 주일 copied: each such edit names the folder alone, ‘주일’ 폴더.
+    void editSunday() {
+        const TemplateFolder sunday = state.folders().first();
+        controller->duplicateTemplate(sunday.templates.first(), sunday.id);
+    }
+    void createFolder(const QString& name) {
+        state.setNewFolderName(name);
+        controller->createFolder();
+    }
+    // The save on its way is held at its replacement.
+    void stuck() { replacing.acquire(); }
+    // The one save held ends on the file's thread, its answer not yet on the main thread.
+    void endsElsewhere(bool failing) {
+        if (failing) fs.failingWrites = {QStringLiteral("TemplateLibrary")};
+        mayReplace.release();
+        while (!controller->jobs().isIdle()) QThread::yieldCurrentThread();
+    }
+    // Every job ends and answers, and what the window posts runs.
+    void answer() {
+        while (controller->hasLibraryJobs()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+        t.queue().runPending();
+    }
+    void passLimit() { t.queue().advance(TemplateLibraryClosing::kLimitSeconds + 0.1); }
+    QString toldUnfinished(const QString& what) const {
+        return TemplateLibraryClosing::kUnfinishedPrefix + what + TemplateLibraryClosing::kCloseAgainSuffix;
+    }
+    QString toldUnsaved(const QString& what) const {
+        return TemplateLibraryClosing::kUnsavedPrefix + what + TemplateLibraryClosing::kCloseAgainSuffix;
+    }
+};
+
+const QString kSunday = QStringLiteral("‘주일’ 폴더");
+
+}  // namespace
+
+// A close goes at once only when every change it would drop was named on screen after it was
+// made, as it stands: an edit made after the limit's line (joining a save that was named, or in a
+// save of its own behind the stuck one) keeps the window and is named; a failed save whose answer
+// is still on its way is waited for, then named as failed; a save that ends after the limit's line
+// lets the close the person asked for go, and one that fails there says so before a close goes.
+TEST(ClosingOverAStuckDisk, NoCloseDropsAChangeItDidNotName) {
+    struct Case {
+        const char* label;
+        std::function<void(StuckDisk&)> run;
+    };
+    const Case cases[] = {
+        {"a second edit of the named folder, in a save of its own behind the stuck one",
+         [](StuckDisk& d) {
+             d.editSunday();
+             d.stuck();
+             EXPECT_FALSE(d.closing->mayClose());
+             d.passLimit();
+             EXPECT_EQ(d.status.status(), d.toldUnfinished(kSunday));
+             d.editSunday();  // the first save has taken its library: this one waits behind it
+             EXPECT_EQ(d.controller->jobs().unfinished().size(), 2);
+             EXPECT_FALSE(d.closing->mayClose());
+             EXPECT_EQ(d.closed, 0);
+             EXPECT_EQ(d.status.status(), d.toldUnfinished(kSunday));
+             // Named now, after it was made: the next close gives both up.
+             EXPECT_TRUE(d.closing->mayClose());
+             EXPECT_EQ(d.controller->writes()->owed().size(), 2);
+         }},
+        {"a second edit of the named folder joining a save that has not started",
+         [](StuckDisk& d) {
+             d.createFolder(QStringLiteral("가"));
+             d.stuck();
+             d.editSunday();  // waits behind 가's save, not started
+             EXPECT_FALSE(d.closing->mayClose());
+             d.passLimit();
+             EXPECT_EQ(d.status.status(), d.toldUnfinished(folder(QStringLiteral("가")) + ", " + kSunday));
+             d.editSunday();  // joins the save of the first, under the same name
+             EXPECT_EQ(d.controller->jobs().unfinished().size(), 2);
+             EXPECT_FALSE(d.closing->mayClose());
+             EXPECT_EQ(d.closed, 0);
+             // The disk comes back: the close the person asked for goes once all is written.
+             d.mayReplace.release(2);
+             d.answer();
+             EXPECT_EQ(d.closed, 1);
+             EXPECT_EQ(d.fileFolders().first().templates.size(), 5);
+         }},
+        {"a failed save whose answer is on its way",
+         [](StuckDisk& d) {
+             d.createFolder(QStringLiteral("가"));
+             d.stuck();
+             d.endsElsewhere(true);
+             EXPECT_FALSE(d.closing->mayClose());
+             EXPECT_EQ(d.closed, 0);
+             d.answer();
+             EXPECT_EQ(d.status.status(), d.toldUnsaved(folder(QStringLiteral("가"))));
+             EXPECT_EQ(d.closed, 0);
+             EXPECT_TRUE(d.closing->mayClose());
+         }},
+        {"a save that ends after the limit's line",
+         [](StuckDisk& d) {
+             d.createFolder(QStringLiteral("L1"));
+             d.stuck();
+             EXPECT_FALSE(d.closing->mayClose());
+             d.passLimit();
+             EXPECT_EQ(d.status.status(), d.toldUnfinished(folder(QStringLiteral("L1"))));
+             d.mayReplace.release();
+             d.answer();
+             EXPECT_EQ(d.closed, 1);
+             EXPECT_EQ(shape(d.fileFolders()), QStringLiteral("주일[인사,광고,축도] 수요[인사] L1[]"));
+         }},
+        {"a save that fails after the limit's line",
+         [](StuckDisk& d) {
+             d.createFolder(QStringLiteral("L1"));
+             d.stuck();
+             EXPECT_FALSE(d.closing->mayClose());
+             d.passLimit();
+             d.endsElsewhere(true);
+             // Named as being written, it has failed since: this close does not drop it unsaid.
+             EXPECT_FALSE(d.closing->mayClose());
+             d.answer();
+             EXPECT_EQ(d.closed, 0);
+             EXPECT_EQ(d.status.status(), d.toldUnsaved(folder(QStringLiteral("L1"))));
+             EXPECT_TRUE(d.closing->mayClose());
+         }},
+        {"a close called off after the limit's line, then an edit",
+         [](StuckDisk& d) {
+             d.createFolder(QStringLiteral("가"));
+             d.stuck();
+             EXPECT_FALSE(d.closing->mayClose());
+             d.passLimit();
+             EXPECT_TRUE(d.closing->callOff());
+             EXPECT_EQ(d.status.status(), d.toldUnfinished(folder(QStringLiteral("가"))));  // still true
+             d.editSunday();
+             EXPECT_FALSE(d.closing->mayClose());
+             EXPECT_EQ(d.status.status(), TemplateLibraryClosing::kWaitingPrefix + folder(QStringLiteral("가")) +
+                                              ", " + kSunday + TemplateLibraryClosing::kWaitingSuffix);
+         }},
+        {"a close called off while the save is still being written",
+         [](StuckDisk& d) {
+             d.status.setStatus(QStringLiteral("앞의 줄"));
+             d.createFolder(QStringLiteral("가"));
+             d.stuck();
+             EXPECT_FALSE(d.closing->mayClose());
+             EXPECT_TRUE(d.closing->callOff());
+             EXPECT_EQ(d.status.status(), TemplateLibraryClosing::kStillWritingPrefix + folder(QStringLiteral("가")) +
+                                              TemplateLibraryClosing::kStillWritingSuffix);
+             d.mayReplace.release();
+             d.answer();
+             EXPECT_EQ(d.closed, 0);
+             EXPECT_EQ(d.status.status(), created(QStringLiteral("가")));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        StuckDisk d;
+        c.run(d);
+    }
+}
+
+// What the log says was lost is what the file lacks when the program ends: a save held past the
+// limit and a close that gave it up is named only if it is still not in place then, and a save
+// whose file took its name is not, though the folder's sync may still hold it.
+TEST(ClosingOverAStuckDisk, TheLogNamesAsLostOnlyWhatTheFileLacksAtTheEnd) {
+    for (const bool endsFirst : {false, true}) {
+        SCOPED_TRACE(endsFirst ? "the save ends before the program does" : "the program ends first");
+        StuckDisk d;
+        d.createFolder(QStringLiteral("S1"));
+        d.stuck();
+        d.createFolder(QStringLiteral("S2"));
+        EXPECT_FALSE(d.closing->mayClose());
+        d.passLimit();
+        EXPECT_TRUE(d.closing->mayClose());  // told: the person gave them up
+        d.controller->abandonLibraryWork();
+        EXPECT_FALSE(d.log.text().contains(QStringLiteral("ended before"))) << d.log.text().toStdString();
+        if (endsFirst) {
+            d.mayReplace.release(2);
+            d.controller->jobs().waitUntilIdle(60'000);
+        }
+        d.controller->writes()->logOwedAtEnd();
+        EXPECT_EQ(d.log.text().contains(QStringLiteral("the program ended before these were written: ‘S1’ 폴더, ‘S2’ 폴더")),
+                  !endsFirst)
+            << d.log.text().toStdString();
+        if (endsFirst) EXPECT_EQ(shape(d.fileFolders()), QStringLiteral("주일[인사,광고,축도] 수요[인사] S1[] S2[]"));
+    }
 }

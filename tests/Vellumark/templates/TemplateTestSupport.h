@@ -82,7 +82,8 @@ struct MemoryFiles {
             return std::optional<FileStamp>(stampOf(path));
         };
         a.replaceKeepingBackup = [this](const QByteArray& bytes, const QString& path, const QString& backupPath,
-                                        const FileStamp& expected) -> Result<std::optional<Error>> {
+                                        const FileStamp& expected,
+                                        const std::function<void()>& inPlace) -> Result<std::optional<Error>> {
             if (beforeReplacing) beforeReplacing();
             if (stampOf(path) != expected) return std::unexpected(TemplateLibraryError::changedOnDisk());
             for (const QString& target : {path, backupPath}) {
@@ -90,6 +91,7 @@ struct MemoryFiles {
             }
             if (expected.exists) put(backupPath, files.value(path));
             put(path, bytes);
+            if (inPlace) inPlace();
             return std::optional<Error>();
         };
         a.createDirectory = [this](const QString& folder) -> VoidResult {
