@@ -7,15 +7,15 @@
 
 #include "Vellumark/templates/TemplateLibraryCodec.h"
 #include "platform/core/Encoding.h"
+#include "platform/core/Json.h"
 
 namespace vm::TemplateLibraryQuickReader {
 
 namespace {
 
-// A code point the general reader might take otherwise than as itself: U+FEFF, which it drops
-// at the start of a string, and the noncharacters.
+// A code point the general reader might take otherwise than as itself: the noncharacters.
 bool isDoubtful(char32_t c) {
-    return c == 0xFEFF || (c >= 0xFDD0 && c <= 0xFDEF) || (c & 0xFFFE) == 0xFFFE;
+    return (c >= 0xFDD0 && c <= 0xFDEF) || (c & 0xFFFE) == 0xFFFE;
 }
 
 int hexDigit(char c) {
@@ -258,7 +258,7 @@ bool readItem(Reader& r, StoredPasteboardItem& item) {
     if (!text || text->contains('\\')) return false;
     QJsonParseError error{};
     const QJsonDocument document =
-        QJsonDocument::fromJson(QByteArray::fromRawData(text->data(), text->size()), &error);
+        json::document(QByteArray::fromRawData(text->data(), text->size()), &error);
     if (error.error != QJsonParseError::NoError || !document.isObject()) return false;
     auto read = StoredPasteboardItem::fromJson(document.object());
     if (!read) return false;

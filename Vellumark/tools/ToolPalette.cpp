@@ -9,6 +9,7 @@
 
 #include "Vellumark/templates/TemplateProductivity.h"
 #include "platform/core/Encoding.h"
+#include "platform/core/Json.h"
 
 namespace vm {
 
@@ -23,7 +24,7 @@ QString toolID(AIToolKind tool) {
 
 QStringList decodeToolIDs(const QString& text) {
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+    const QJsonDocument document = json::document(text.toUtf8(), &error);
     if (error.error != QJsonParseError::NoError || !document.isArray()) return {};
     QStringList ids;
     for (const QJsonValue& value : document.array()) {

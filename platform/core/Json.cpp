@@ -55,10 +55,32 @@ JsonError wrongType(const Path& path, const char* expected, const QJsonValue& v)
 }
 }  // namespace
 
+QJsonDocument document(const QByteArray& bytes, QJsonParseError* error) {
+    static constexpr char kMark[] = "\xEF\xBB\xBF";
+    const qsizetype start = bytes.startsWith(kMark) ? 3 : 0;
+    qsizetype at = bytes.indexOf(kMark, start);
+    if (at < 0) return QJsonDocument::fromJson(bytes, error);
+    // Handed over escaped, as this program writes it. Outside a string it is no JSON either way;
+    // one that an odd run of backslashes escapes stays as it is, as wrong as it was.
+    QByteArray kept;
+    kept.reserve(bytes.size() + 16);
+    qsizetype from = 0;
+    for (; at >= 0; at = bytes.indexOf(kMark, at + 3)) {
+        qsizetype backslashes = 0;
+        while (at - backslashes - 1 >= 0 && bytes[at - backslashes - 1] == '\\') ++backslashes;
+        if (backslashes % 2 != 0) continue;
+        kept.append(bytes.constData() + from, at - from);
+        kept.append("\\ufeff", 6);
+        from = at + 3;
+    }
+    kept.append(bytes.constData() + from, bytes.size() - from);
+    return QJsonDocument::fromJson(kept, error);
+}
+
 JsonResult<QJsonValue> parse(const QByteArray& bytes) {
     QJsonParseError err{};
     // QJsonDocument only takes arrays and objects at the top, which is all we read.
-    const auto doc = QJsonDocument::fromJson(bytes, &err);
+    const auto doc = document(bytes, &err);
     if (err.error != QJsonParseError::NoError) {
         return std::unexpected(error(JsonError::Kind::Syntax, QStringLiteral("root"),
                                      QStringLiteral("%1 at offset %2").arg(err.errorString()).arg(err.offset)));
@@ -259,7 +281,7 @@ const char* RootArrayElements::scanValue(const char* at, const char* end) {
 bool RootArrayElements::otherMemberHolds() {
     m_pending.append('}');
     QJsonParseError error{};
-    const QJsonDocument member = QJsonDocument::fromJson(m_pending, &error);
+    const QJsonDocument member = document(m_pending, &error);
     m_pending.clear();  // lets go of a large value
     if (error.error != QJsonParseError::NoError || !member.isObject()) return false;
     const QJsonObject object = member.object();

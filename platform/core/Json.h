@@ -3,6 +3,7 @@
 #include <QByteArrayView>
 #include <QSet>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
@@ -52,6 +53,11 @@ private:
     qsizetype m_index = -1;  // an element's index
     QString m_text;          // a member's key, or the whole text of a path without a parent
 };
+
+// Qt's whole parse, with U+FEFF inside a string read as the character it is: Qt's reader drops
+// it where a string or a name begins, taking it for a byte-order mark. Only a mark at the very
+// start of the document is no data. Every reader of a document goes through here.
+QJsonDocument document(const QByteArray& bytes, QJsonParseError* error = nullptr);
 
 // Parses a whole document; trailing garbage and syntax errors fail.
 JsonResult<QJsonValue> parse(const QByteArray& bytes);

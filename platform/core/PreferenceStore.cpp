@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "platform/core/Files.h"
+#include "platform/core/Json.h"
 #include "platform/core/MainQueue.h"
 
 namespace vm {
@@ -169,7 +170,7 @@ void PreferenceStore::load() {
         return;
     }
     QJsonParseError err{};
-    const auto doc = QJsonDocument::fromJson(*bytes, &err);
+    const auto doc = json::document(*bytes, &err);
     if (err.error != QJsonParseError::NoError || !doc.isObject()) {
         m_loadFailed = true;
         return;

@@ -799,7 +799,11 @@ TEST(TemplateLibraryCodec, TheWrittenFormIsReadQuicklyAndAnythingElseAsTheGenera
         {"a library that breaks a rule", templateWith(QString(241, u'n')), true},
         {"a preview of 2 MiB in escapes", previewOf(escapedTwoMiB), true},
         {"an escaped line break past it", previewOf(escapedTwoMiB + QStringLiteral("\\n")), true},
-        {"U+FEFF, which the writer escapes", writtenLibrary(QStringLiteral("a\uFEFFb")), false},
+        {"U+FEFF, which the writer escapes", writtenLibrary(QStringLiteral("\uFEFFa\uFEFFb")), true},
+        // As other writers leave it: a character like any other, where a string begins too.
+        {"U+FEFF unescaped where a name begins", templateWith(QStringLiteral("\uFEFFT")), true},
+        {"U+FEFF unescaped where an item's type begins",
+         templateWith("T", QStringLiteral("[{\"dataByType\": {\"\uFEFFpublic.rtf\": \"eA==\"}}]")), true},
         {"an escaped surrogate pair", templateWith(R"(\uD83D\uDE00)"), false},
         {"a lone surrogate half", templateWith(R"(\uDC00)"), false},
         {"a noncharacter", templateWith(QStringLiteral("\uFFFF")), false},

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include "Vellumark/templates/TemplateLibraryClosing.h"
+#include "Vellumark/templates/TemplateLibraryQuickReader.h"
 #include "tests/Vellumark/templates/TemplateControllerScene.h"
 #include "tests/support/DiagnosticsLogCapture.h"
 #include "tests/support/FileFaults.h"
@@ -573,4 +574,35 @@ TEST(ClosingOverAStuckDisk, TheLogNamesAsLostOnlyWhatTheFileLacksAtTheEnd) {
             << d.log.text().toStdString();
         if (endsFirst) EXPECT_EQ(shape(d.fileFolders()), QStringLiteral("주일[인사,광고,축도] 수요[인사] S1[] S2[]"));
     }
+}
+
+// A name that begins with U+FEFF, as another program's JSON writer leaves it unescaped, is read
+// as the file holds it, by the quick reader and the general one alike: beside the same name
+// without it, it is another name, and an edit of another folder writes it back unchanged.
+TEST(LibraryNamesAsTheFileHoldsThem, AByteOrderMarkThatBeginsANameIsKept) {
+    const QString marked = QStringLiteral("\uFEFF주일");
+    const QList<TemplateFolder> folders = {makeFolder(1, marked, {makeTemplate(2, QStringLiteral("\uFEFF인사"))}),
+                                           makeFolder(3, QStringLiteral("주일"))};
+    QByteArray raw = TemplateLibraryCodec::encode(folders, fixedDate()).value();
+    ASSERT_TRUE(raw.contains("\\ufeff"));
+    raw.replace("\\ufeff", "\xEF\xBB\xBF");
+    for (const auto& [label, read] :
+         {std::pair{"the quick reader", TemplateLibraryCodec::decode(raw, fixedDate())},
+          std::pair{"the general reader", TemplateLibraryCodec::decodeGenerally(raw, fixedDate())}}) {
+        SCOPED_TRACE(label);
+        ASSERT_TRUE(read) << read.error().description().toStdString();
+        EXPECT_EQ(*read, folders);
+    }
+    EXPECT_TRUE(TemplateLibraryQuickReader::readFile(raw));
+
+    ControllerScene scene;
+    scene.fs.files.insert(kLibraryPath, raw);
+    scene.controller->loadLibrary();
+    ASSERT_EQ(scene.state.folders(), folders);
+    scene.state.setNewFolderName(QStringLiteral("새 폴더"));
+    scene.controller->createFolder();
+    const QList<TemplateFolder> saved = scene.fileFolders();
+    ASSERT_EQ(saved.size(), 3);
+    EXPECT_EQ(saved[0], folders[0]);
+    EXPECT_EQ(saved[1], folders[1]);
 }

@@ -46,6 +46,36 @@ TEST(Json, ParseRejectsBrokenDocuments) {
     EXPECT_TRUE(parseArray("[1]"));
 }
 
+// U+FEFF is a character like any other wherever it stands in a string or a name, as another
+// program's writer leaves it unescaped; only a byte-order mark that opens the document is no data.
+TEST(Json, AByteOrderMarkIsDataEverywhereButAtTheStart) {
+    const QByteArray bom = "\xEF\xBB\xBF";
+    const QString feff = QStringLiteral("\uFEFF");
+    struct Case {
+        const char* label;
+        QByteArray bytes;
+        std::optional<QJsonObject> read;  // nothing: refused
+    };
+    const Case cases[] = {
+        {"a mark that opens the document", bom + R"({"a": "b"})", QJsonObject{{"a", "b"}}},
+        {"where a string begins", "{\"a\": \"" + bom + "b\"}", QJsonObject{{"a", feff + "b"}}},
+        {"where a name begins", "{\"" + bom + "a\": 1}", QJsonObject{{feff + "a", 1}}},
+        {"inside and at the end of a string", "{\"a\": \"b" + bom + "c" + bom + "\"}",
+         QJsonObject{{"a", "b" + feff + "c" + feff}}},
+        {"a mark that opens the document and one where its first name begins", bom + "{\"" + bom + "a\": 1}",
+         QJsonObject{{feff + "a", 1}}},
+        {"after an escaped backslash", "{\"a\": \"\\\\" + bom + "\"}", QJsonObject{{"a", "\\" + feff}}},
+        {"after a lone backslash, which escapes nothing", "{\"a\": \"\\" + bom + "\"}", std::nullopt},
+        {"between members, outside any string", "{\"a\": 1," + bom + "\"b\": 2}", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto read = parseObject(c.bytes);
+        ASSERT_EQ(read.has_value(), c.read.has_value());
+        if (read) EXPECT_EQ(*read, *c.read);
+    }
+}
+
 TEST(Json, CompactSortedKeepsSlashesAndSortsKeys) {
     QJsonObject o{{QStringLiteral("b"), QStringLiteral("a/b")}, {QStringLiteral("a"), 1}};
     EXPECT_EQ(compactSorted(o), QByteArray(R"({"a":1,"b":"a/b"})"));
