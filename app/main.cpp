@@ -35,10 +35,6 @@ constexpr qint32 kSimulatedPagesPid = 424242;
 constexpr int kOperationDrainLimitMs = 30000;
 // The rule-book reader's last library saves (a bookmark, the reading position) at closing.
 constexpr int kDoctrinePersistenceLimitMs = 2000;
-// A start while this copy ends waits for it that long at most, then reports it as hung.
-static_assert(vm::TemplateLibraryClosing::kLimitSeconds * 1000 + kOperationDrainLimitMs +
-                  kDoctrinePersistenceLimitMs + 5000 <=
-              vm::SingleInstanceStart::kEndingWaitSeconds * 1000);
 
 // Makes the program the frontmost application of the simulated desktop whenever its
 // window gains the focus.
@@ -168,7 +164,7 @@ int main(int argc, char** argv) {
     window.show();
     // A start while a close waits for the library's saves: the person wants the window after all,
     // unless it has gone or the program is ending.
-    instance.bringForwardOnRequest(window, [&window] { return window.keepForStart(); });
+    instance.bringForwardOnRequest(window, *services->mainQueue, [&window] { return window.keepForStart(); });
     // A logout, a kill or Ctrl-C in a terminal ends the program as closing its window does.
     // The window will not stay for a start from then on: it waits for this copy to end. The
     // handler marks the copy ending itself, before a start's request can reach the window.

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QPointer>
 #include <QWidget>
 #include <algorithm>
 #include <cstdio>
@@ -43,13 +44,22 @@ void bringForward(QWidget& window) {
 
 }  // namespace
 
-void Decision::bringForwardOnRequest(QWidget& window, std::function<bool()> keep) const {
+void Decision::bringForwardOnRequest(QWidget& window, MainQueue& queue, std::function<bool()> keep) const {
     if (!instance) return;
-    instance->markReady([&window, keep = std::move(keep)] {
-        if (keep && !keep()) return false;
-        bringForward(window);
-        return true;
-    });
+    const auto stays = [&window, keep] { return keep ? keep() : window.isVisible(); };
+    instance->markReady(
+        [&window, keep] {
+            if (keep && !keep()) return false;
+            bringForward(window);
+            return true;
+        },
+        // A close that was waiting among the window system's events when the request came goes
+        // first: a start then hears that this copy is ending, and runs in its place. A close
+        // that waits for saves is called off as the first one was.
+        [&window, &queue, stays](std::function<void(bool)> answer) {
+            QPointer<QWidget> guard(&window);
+            queue.postAfter(kWindowEventsSeconds, [guard, stays, answer] { answer(guard && stays()); }, guard.data());
+        });
 }
 
 void Decision::markEnding() const {
@@ -103,20 +113,38 @@ void decide(const Context& context, std::function<void(Decision)> completion) {
         bool alerted = false;
         std::function<void()> again;
         std::function<void(Decision)> completion;
+        // Alive while the copy is heard ending and the notice has not been said.
+        std::unique_ptr<QObject> endingNotice;
     };
-    auto asking = std::make_shared<Asking>(Asking{false, false, nullptr, std::move(completion)});
+    auto asking = std::make_shared<Asking>(Asking{false, false, nullptr, std::move(completion), nullptr});
     // Whichever comes first decides: the copy's answer, its end, or the person's answer to the
     // alert that it does not answer.
     const auto finish = [context, owner, asking](std::optional<int> exitCode) {
         if (std::exchange(asking->decided, true)) return;
         asking->again = nullptr;
+        asking->endingNotice.reset();
         const auto completion = std::exchange(asking->completion, nullptr);
         completion(exitCode ? Decision{std::move(*owner), exitCode} : runAsTheOneCopy(context, std::move(*owner)));
     };
     // A copy that did not answer in time is asked on while the alert is open: a stopped copy that
     // is continued answers after all, and the alert, whose advice is then wrong, goes.
-    asking->again = [context, requester = &requester, asking, finish] {
-        const SingleInstance::Waits waits{kAnswerWaitSeconds, kWindowWaitSeconds, kEndingWaitSeconds};
+    // A copy that ends on a slow disk is waited for as long as it says it is ending; past a moment,
+    // the person hears why nothing shows yet, and may give the start up.
+    const auto ending = [context, asking, finish] {
+        if (asking->decided || asking->endingNotice) return;
+        asking->endingNotice = std::make_unique<QObject>();
+        context.queue->postAfter(
+            kEndingNoticeSeconds,
+            [context, asking, finish] {
+                if (asking->decided || std::exchange(asking->alerted, true)) return;
+                context.reportError(QStringLiteral("Vellumark: ") + kStillEndingMessage);
+                const Alert alert{kStillEndingMessage, kStillEndingDetail, {{kCancelStart, AlertButton::Role::cancel}}};
+                context.alerts->show(alert, [finish](int) { finish(1); });
+            },
+            asking->endingNotice.get());
+    };
+    asking->again = [context, requester = &requester, asking, finish, ending] {
+        const SingleInstance::Waits waits{kAnswerWaitSeconds, kWindowWaitSeconds};
         requester->requestRaise(*context.queue, waits, [context, asking, finish](SingleInstance::RaiseOutcome outcome) {
             using Outcome = SingleInstance::RaiseOutcome;
             if (asking->decided) return;
@@ -132,7 +160,7 @@ void decide(const Context& context, std::function<void(Decision)> completion) {
                 context.alerts->show(alert, [finish](int) { finish(1); });
             }
             asking->again();
-        });
+        }, ending);
     };
     asking->again();
 }

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QPointer>
 #include <QSemaphore>
 #include <QThread>
 #include <algorithm>
@@ -56,9 +57,11 @@ private:
 class RaiseRequest final : public QObject {
 public:
     RaiseRequest(SingleInstance& requester, SingleInstance::Locations locations, PeerUserCheck peerUser,
-                 MainQueue& queue, SingleInstance::Waits waits, SingleInstance::RaiseCompletion completion)
+                 MainQueue& queue, SingleInstance::Waits waits, SingleInstance::RaiseCompletion completion,
+                 std::function<void()> ending)
         : QObject(&requester), m_requester(requester), m_locations(std::move(locations)),
-          m_peerUser(std::move(peerUser)), m_queue(queue), m_waits(waits), m_completion(std::move(completion)) {}
+          m_peerUser(std::move(peerUser)), m_queue(queue), m_waits(waits), m_completion(std::move(completion)),
+          m_ending(std::move(ending)) {}
 
     // Ended with its instance while a connection is open: the socket, closing as it goes, must not
     // call back into this half-destroyed request.
@@ -116,16 +119,20 @@ private:
             received += socket->read(longest - received.size());
             if (received == SingleInstance::kRaiseAnswer) return finish(SingleInstance::RaiseOutcome::raised);
             if (received == SingleInstance::kComingAnswer) return hear(Heard::coming, m_waits.window, socket);
-            if (received == SingleInstance::kEndingAnswer) return hear(Heard::ending, m_waits.ending, socket);
+            if (received == SingleInstance::kEndingAnswer) return hear(Heard::ending, m_waits.answer, socket);
             if (std::ranges::none_of(answers, [&received](const QByteArray& a) { return a.startsWith(received); }))
                 return lose(socket);
         }
     }
 
     // The first time the holder says so, the wait becomes the one for what it said: its window,
-    // or its end. A start that took the lock after an ending holder starts the wait anew.
+    // or its end. A start that took the lock after an ending holder starts the wait anew. An
+    // ending holder is alive as long as it says so (its saves may take long on a slow disk): each
+    // answer starts the wait for the next one anew.
     void hear(Heard heard, double wait, QLocalSocket* socket) {
-        if (std::exchange(m_heard, heard) != heard) waitFor(wait);
+        const Heard before = std::exchange(m_heard, heard);
+        if (before != heard || heard == Heard::ending) waitFor(wait);
+        if (before != heard && heard == Heard::ending && m_ending) m_ending();
         lose(socket);
     }
 
@@ -160,6 +167,7 @@ private:
     MainQueue& m_queue;
     SingleInstance::Waits m_waits;
     SingleInstance::RaiseCompletion m_completion;
+    std::function<void()> m_ending;
     std::unique_ptr<QObject> m_wait;  // the wait that runs; its end goes with it
     Heard m_heard = Heard::nothing;
 };
@@ -246,11 +254,19 @@ void SingleInstance::passOnRequest() {
     // before this thread heard of it), or for a window that cannot come back: the start is told
     // to wait for the end, never that a window came.
     if (m_ending->load() || !m_raise || !m_raise()) return markEnding();
-    QMetaObject::invokeMethod(m_server, [server = m_server] { server->answerRaised(); });
+    const auto answer = [this, self = QPointer<SingleInstance>(this)](bool stays) {
+        if (!self) return;
+        if (!stays || m_ending->load()) return markEnding();
+        // On the server's own turn, as on its own thread: the end may begin while it crosses.
+        QMetaObject::invokeMethod(m_server, [server = m_server] { server->answerRaised(); }, Qt::QueuedConnection);
+    };
+    if (!m_settle) return answer(true);
+    m_settle(answer);
 }
 
-void SingleInstance::markReady(Raise raise) {
+void SingleInstance::markReady(Raise raise, Settle settle) {
     m_raise = std::move(raise);
+    m_settle = std::move(settle);
     if (m_server) QMetaObject::invokeMethod(m_server, [server = m_server] { server->markReady(); });
 }
 
@@ -259,8 +275,10 @@ void SingleInstance::markEnding() {
     if (m_server) QMetaObject::invokeMethod(m_server, [server = m_server] { server->markEnding(); });
 }
 
-void SingleInstance::requestRaise(MainQueue& queue, Waits waits, RaiseCompletion completion) {
-    (new RaiseRequest(*this, m_locations, m_options.peerUser, queue, waits, std::move(completion)))->start();
+void SingleInstance::requestRaise(MainQueue& queue, Waits waits, RaiseCompletion completion,
+                                  std::function<void()> ending) {
+    (new RaiseRequest(*this, m_locations, m_options.peerUser, queue, waits, std::move(completion), std::move(ending)))
+        ->start();
 }
 
 }  // namespace vm

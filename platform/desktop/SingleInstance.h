@@ -78,8 +78,13 @@ public:
     // Brings the window forward for a later start: false when it cannot come back (it has gone,
     // or the program is ending), and the start is then told to wait for this copy's end.
     using Raise = std::function<bool()>;
-    // The window exists: a request brings it forward through `raise` from now on.
-    void markReady(Raise raise);
+    // After a raise, says through its argument, once the window system's events that were waiting
+    // have been handled (a close of the window among them), whether the window is still there:
+    // only then is the start told it came, and otherwise that this copy is ending.
+    using Settle = std::function<void(std::function<void(bool stays)>)>;
+    // The window exists: a request brings it forward through `raise` from now on, answered once
+    // `settle` (when given) says the window stays.
+    void markReady(Raise raise, Settle settle = {});
     // The window has closed for good and the process is ending: the window is never brought
     // forward again, and a later start is told to wait for the lock instead.
     void markEnding();
@@ -87,10 +92,10 @@ public:
     // told the window came. `markEnding` still tells the starts that wait.
     std::atomic<bool>& endingFlag() { return *m_ending; }
 
+    // A holder that answers that it is ending is waited for as long as it keeps answering so.
     struct Waits {
         double answer = 5;   // for any answer
         double window = 30;  // for the window of a holder that answered it is starting
-        double ending = 45;  // for the lock of a holder that answered it is ending
     };
     enum class RaiseOutcome {
         raised,      // the holder, a process of the same user, brought its window forward
@@ -100,9 +105,11 @@ public:
     using RaiseCompletion = std::function<void(RaiseOutcome)>;
     // A later start: asks the holder to bring its window forward, on `queue`'s time. A holder
     // that cannot be reached, or answers that its window is coming, is asked again until the
-    // waits end, without holding a connection meanwhile; whenever the lock is free this process
-    // takes it. The completion runs once, never before this call returns.
-    void requestRaise(MainQueue& queue, Waits waits, RaiseCompletion completion);
+    // waits end, without holding a connection meanwhile; one that answers that it is ending is
+    // asked again while it keeps answering, and `ending` runs the first time it does; whenever
+    // the lock is free this process takes it. The completion runs once, never before this call
+    // returns.
+    void requestRaise(MainQueue& queue, Waits waits, RaiseCompletion completion, std::function<void()> ending = {});
 
     static inline const QByteArray kRaiseRequest = QByteArrayLiteral("raise\n");
     static inline const QByteArray kRaiseAnswer = QByteArrayLiteral("raised\n");
@@ -124,6 +131,7 @@ private:
     // Read by the server's thread before it answers, and by this one before it raises.
     std::shared_ptr<std::atomic<bool>> m_ending = std::make_shared<std::atomic<bool>>(false);
     Raise m_raise;
+    Settle m_settle;
     QString m_error;
 };
 

@@ -89,7 +89,7 @@ TEST_F(SingleInstanceStartTest, ASecondStartBringsTheRunningWindowForwardAndEnds
     EXPECT_FALSE(running.exitCode.has_value());
     QWidget window;
     window.setWindowTitle(QStringLiteral("Vellumark"));
-    running.bringForwardOnRequest(window);
+    running.bringForwardOnRequest(window, queue);
     window.showMinimized();
     QWidget other;
     other.show();
@@ -113,7 +113,7 @@ TEST_F(SingleInstanceStartTest, ASecondStartBringsTheRunningWindowForwardAndEnds
 TEST_F(SingleInstanceStartTest, ASecondStartBringsTheOpenSheetForwardToo) {
     const auto running = start(false);
     QWidget window;
-    running.bringForwardOnRequest(window);
+    running.bringForwardOnRequest(window, queue);
     window.show();
     QDialog sheet(&window);
     sheet.setWindowModality(Qt::WindowModal);
@@ -241,7 +241,7 @@ TEST_F(SingleInstanceStartTest, StartsDuringTheFirstOnesStartUpWaitForItsWindow)
         QWidget window;
         if (windowComes) {
             window.show();
-            running.bringForwardOnRequest(window);
+            running.bringForwardOnRequest(window, queue);
         }
         EXPECT_TRUE(test::pumpAdvancing(queue, allDecided, 30, kStep));
         for (const auto& decision : later) {
@@ -250,7 +250,9 @@ TEST_F(SingleInstanceStartTest, StartsDuringTheFirstOnesStartUpWaitForItsWindow)
         }
         const double waited = queue.now() - started;
         EXPECT_GE(waited, windowComes ? 12.0 : SingleInstanceStart::kWindowWaitSeconds);
-        EXPECT_LE(waited, (windowComes ? 12.0 : SingleInstanceStart::kWindowWaitSeconds) + 0.3);
+        // The window's answer comes once the events waiting with the request have been handled:
+        // within a second of the window, for starts that asked while an answer was on its way too.
+        EXPECT_LE(waited, windowComes ? 13.0 : SingleInstanceStart::kWindowWaitSeconds + 0.3);
         EXPECT_EQ(alerts.shown.size(), windowComes ? 0 : kStarts);
         EXPECT_EQ(errors.size(), windowComes ? 0 : kStarts);
     }
@@ -258,52 +260,114 @@ TEST_F(SingleInstanceStartTest, StartsDuringTheFirstOnesStartUpWaitForItsWindow)
 
 // The person closes Vellumark and starts it again at once, while the closing copy still finishes
 // its work: the closed window never comes back, and the start waits for that copy to end and runs
-// as the one copy. Only a copy that never ends is reported, after the ending's wait.
+// as the one copy. A copy that takes long to end (its saves held by a slow disk) is waited for as
+// long as it says it is ending: after a moment the start says in Korean why nothing shows yet,
+// and the person may give the start up; when the copy ends, that line goes and the start runs.
 TEST_F(SingleInstanceStartTest, AStartWhileTheRunningCopyIsEndingRunsOnceItHasEnded) {
-    for (const bool ends : {true, false}) {
-        SCOPED_TRACE(ends ? "the copy ends at 10 s" : "the copy never ends");
+    enum class Ends { soon, late, never };
+    for (const Ends ends : {Ends::soon, Ends::late, Ends::never}) {
+        SCOPED_TRACE(static_cast<int>(ends));
         errors.clear();
         alerts.shown.clear();
+        alerts.withdrawn = 0;
         auto closing = start(false);
         ASSERT_NE(closing.instance, nullptr);
         QWidget window;
         window.show();
-        closing.bringForwardOnRequest(window);
+        closing.bringForwardOnRequest(window, queue);
         window.close();
         closing.markEnding();
 
         const double asked = queue.now();
+        // The person leaves the line open while the copy ends late, and gives the start up when
+        // it never does.
+        if (ends == Ends::late) alerts.holdNext();
         const auto second = begin(false);
         const auto decided = [&second] { return second->has_value(); };
-        EXPECT_FALSE(test::pumpAdvancing(queue, decided, 10));
-        EXPECT_FALSE(window.isVisible());
-        EXPECT_TRUE(alerts.shown.isEmpty());
-        if (!ends) {
-            EXPECT_TRUE(test::pumpAdvancing(queue, decided, SingleInstanceStart::kEndingWaitSeconds));
-            EXPECT_NEAR(queue.now() - asked, SingleInstanceStart::kEndingWaitSeconds, 0.1);
+        if (ends == Ends::never) {
+            EXPECT_TRUE(test::pumpAdvancing(queue, decided, 100));
+            EXPECT_NEAR(queue.now() - asked, SingleInstanceStart::kEndingNoticeSeconds, 0.2);
             EXPECT_EQ((*second)->exitCode, std::optional(1));
-            EXPECT_EQ(alerts.shown.size(), 1);
-            EXPECT_FALSE(window.isVisible());
-            continue;
+        } else {
+            EXPECT_FALSE(test::pumpAdvancing(queue, decided, ends == Ends::soon ? 1 : 100));
         }
+        EXPECT_FALSE(window.isVisible());
+        if (ends == Ends::soon) {
+            EXPECT_TRUE(alerts.shown.isEmpty());
+        } else {
+            // Said once, a moment into the wait, and never that the copy does not answer.
+            ASSERT_EQ(alerts.shown.size(), 1);
+            EXPECT_EQ(alerts.shown[0].message, SingleInstanceStart::kStillEndingMessage);
+            EXPECT_EQ(alerts.shown[0].detail, SingleInstanceStart::kStillEndingDetail);
+            EXPECT_EQ(errors, QStringList{QStringLiteral("Vellumark: ") + SingleInstanceStart::kStillEndingMessage});
+        }
+        if (ends == Ends::never) continue;
+        const double endsAt = ends == Ends::soon ? 1 : 100;
 
         // Its last work done, the closing copy lets go of the lock as the process ends.
         closing = {};
         EXPECT_TRUE(test::pumpAdvancing(queue, decided, 1));
-        EXPECT_LE(queue.now() - asked, 10.2);
+        EXPECT_LE(queue.now() - asked, endsAt + 0.2);
         SingleInstanceStart::Decision& runs = **second;
         EXPECT_FALSE(runs.exitCode.has_value());
         ASSERT_NE(runs.instance, nullptr);
         EXPECT_TRUE(runs.instance->isListening());
-        EXPECT_EQ(errors, QStringList{});
+        EXPECT_EQ(alerts.withdrawn, ends == Ends::late ? 1 : 0);
 
         // It is the one copy now: a further start brings its window forward.
         QWidget newWindow;
         newWindow.show();
-        runs.bringForwardOnRequest(newWindow);
+        runs.bringForwardOnRequest(newWindow, queue);
         EXPECT_EQ(start(false).exitCode, std::optional(0));
         EXPECT_FALSE(window.isVisible());
-        EXPECT_TRUE(alerts.shown.isEmpty());
+    }
+}
+
+// A start whose request reaches the window while a close of that window waits among the window
+// system's events (a click on its close box while the program was busy): the close goes first,
+// and the start, never told the window came, waits for the copy to end and runs in its place.
+// A close that waits for the library's saves is called off instead, and the window stays.
+TEST_F(SingleInstanceStartTest, AStartRightAfterACloseAlwaysGetsAWindow) {
+    enum class Close { none, goes, waitsForSaves };
+    for (const Close close : {Close::none, Close::goes, Close::waitsForSaves}) {
+        SCOPED_TRACE(static_cast<int>(close));
+        auto running = start(false);
+        ASSERT_NE(running.instance, nullptr);
+        QWidget window;
+        window.show();
+        bool gone = false;
+        bool closeWaits = false;
+        int asked = 0;
+        running.bringForwardOnRequest(window, queue, [&] {
+            if (gone) return false;
+            // A close that waits is called off.
+            closeWaits = false;
+            // The close that was waiting behind the request, handled in the same turn.
+            if (++asked == 1 && close != Close::none)
+                queue.post([&] {
+                    if (close == Close::waitsForSaves) return void(closeWaits = true);
+                    window.close();
+                    gone = true;
+                    running.markEnding();
+                });
+            return true;
+        });
+
+        const auto second = begin(false);
+        const auto decided = [&second] { return second->has_value(); };
+        if (close != Close::goes) {
+            EXPECT_TRUE(test::pumpAdvancing(queue, decided, 1));
+            EXPECT_EQ((*second)->exitCode, std::optional(0));
+            EXPECT_TRUE(window.isVisible());
+            EXPECT_FALSE(closeWaits);
+            continue;
+        }
+        EXPECT_FALSE(test::pumpAdvancing(queue, decided, 2));
+        EXPECT_FALSE(window.isVisible());
+        running = {};  // the copy ends
+        EXPECT_TRUE(test::pumpAdvancing(queue, decided, 1));
+        EXPECT_FALSE((*second)->exitCode.has_value());
+        EXPECT_NE((*second)->instance, nullptr);
     }
 }
 

@@ -502,9 +502,10 @@ TEST_F(SingleInstanceTest, StartsDuringTheHoldersStartUpWaitForItsWindow) {
 
 // Once its window has closed for good the holder never brings it back. Starts are told it is
 // ending and wait for its lock: when it ends, one of them takes the lock and runs, and the others
-// are answered by its window; a holder that never ends is reported after the ending's wait.
+// are answered by its window. A holder that says it is ending is waited for as long as it says
+// so, each start hearing of it once.
 TEST_F(SingleInstanceTest, StartsWhileTheHolderIsEndingWaitForItsLockAndOneTakesIt) {
-    const SingleInstance::Waits waits{5, 30, 45};
+    const SingleInstance::Waits waits{5, 30};
     for (const bool ends : {true, false}) {
         SCOPED_TRACE(ends ? "holder ends at 10 s" : "holder never ends");
         int raised = 0;
@@ -514,11 +515,12 @@ TEST_F(SingleInstanceTest, StartsWhileTheHolderIsEndingWaitForItsLockAndOneTakes
 
         std::vector<std::unique_ptr<SingleInstance>> later;
         std::vector<std::optional<Outcome>> answers(3);
+        int heardEnding = 0;
         const double asked = queue.now();
         for (auto& answer : answers) {
             later.push_back(std::make_unique<SingleInstance>(locations(), options()));
             ASSERT_EQ(later.back()->claim(), SingleInstance::Claim::heldElsewhere);
-            later.back()->requestRaise(queue, waits, [&answer](Outcome a) { answer = a; });
+            later.back()->requestRaise(queue, waits, [&answer](Outcome a) { answer = a; }, [&] { ++heardEnding; });
         }
         const auto answered = [&answers](Outcome outcome) {
             return std::ranges::count(answers, std::optional(outcome));
@@ -526,10 +528,12 @@ TEST_F(SingleInstanceTest, StartsWhileTheHolderIsEndingWaitForItsLockAndOneTakes
         EXPECT_FALSE(test::pumpAdvancing(queue, [&] { return answered(Outcome::claimed) > 0; }, 10));
         EXPECT_TRUE(std::ranges::none_of(answers, [](const auto& a) { return a.has_value(); }));
         EXPECT_EQ(raised, 0);
+        EXPECT_EQ(heardEnding, 3);
         if (!ends) {
-            EXPECT_TRUE(test::pumpAdvancing(queue, [&] { return answered(kUnanswered) == 3; }, 40));
-            EXPECT_NEAR(queue.now() - asked, waits.ending, 0.1);
+            EXPECT_FALSE(test::pumpAdvancing(queue, [&] { return answered(kUnanswered) > 0; }, 120));
+            EXPECT_TRUE(std::ranges::none_of(answers, [](const auto& a) { return a.has_value(); }));
             EXPECT_EQ(raised, 0);
+            EXPECT_EQ(heardEnding, 3);
             continue;
         }
         ending.reset();
@@ -583,6 +587,30 @@ TEST_F(SingleInstanceTest, OnItsOwnThreadTheHolderAnswersWhileTheMainThreadIsBus
     EXPECT_EQ(askWhileBusy(), SingleInstance::kEndingAnswer);
     QCoreApplication::processEvents();
     EXPECT_EQ(raised, 1);
+}
+
+// The window came forward, but a close waiting among the window system's events, or a signal,
+// ends the copy before the start is answered: the start is told the copy is ending, never that
+// the window came, whether the end begins before the window says it stays or just after, while
+// the answer crosses to the server.
+TEST_F(SingleInstanceTest, AWindowThatGoesBeforeTheAnswerIsNeverSaidToHaveCome) {
+    enum class Ending { none, windowGoes, signalBeforeTheAnswer, signalAsTheAnswerCrosses };
+    for (const Ending ending :
+         {Ending::none, Ending::windowGoes, Ending::signalBeforeTheAnswer, Ending::signalAsTheAnswerCrosses}) {
+        SCOPED_TRACE(static_cast<int>(ending));
+        SingleInstance running(locations(), options());
+        ASSERT_EQ(running.claim(), SingleInstance::Claim::acquired);
+        int raised = 0;
+        running.markReady(counting(raised), [&](std::function<void(bool)> answer) {
+            if (ending == Ending::signalBeforeTheAnswer) running.endingFlag() = true;
+            answer(ending != Ending::windowGoes);
+            // The server on this thread takes the answer on the loop's next turn.
+            if (ending == Ending::signalAsTheAnswerCrosses) running.endingFlag() = true;
+        });
+        EXPECT_EQ(sendAndCollect(locations(), SingleInstance::kRaiseRequest),
+                  ending == Ending::none ? SingleInstance::kRaiseAnswer : SingleInstance::kEndingAnswer);
+        EXPECT_EQ(raised, 1);
+    }
 }
 
 // A request already on its way to the main thread when the copy begins to end (its window

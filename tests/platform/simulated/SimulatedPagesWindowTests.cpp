@@ -423,3 +423,31 @@ TEST(SimulatedPagesWindow, UndoesAndRedoesEachWriteAndEachRunOfTyping) {
         EXPECT_FALSE(shown.redoAction()->isEnabled());
     }
 }
+
+// A new edit after an undo starts a new history: what was undone can no longer be put back, as
+// in any editor, since it would land in a document that no longer holds what it came from.
+TEST(SimulatedPagesWindow, ANewEditAfterAnUndoDropsWhatWasUndone) {
+    for (const Act::Kind edit : {Act::type, Act::paste, Act::personPastes}) {
+        SCOPED_TRACE(static_cast<int>(edit));
+        TestServices s;
+        SimulatedPages::Window window;
+        window.content = withRed(QStringLiteral("가나다"));
+        s.pages().addWindow(window);
+        s.pages().setFormat(SimulatedPages::Format::plainText());
+        SimulatedPagesWindow shown(s.pages(), s.desktop());
+        shown.show();
+        act(s, shown, {Act::select, {2, 0}});
+        act(s, shown, {Act::paste, {}, QStringLiteral("XY")});
+        ASSERT_EQ(s.pages().text(), QStringLiteral("가나XY다"));
+        QTest::keyClick(shown.editor(), Qt::Key_Z, Qt::ControlModifier);
+        ASSERT_EQ(s.pages().text(), QStringLiteral("가나다"));
+        EXPECT_TRUE(shown.redoAction()->isEnabled());
+
+        act(s, shown, {Act::select, {0, 0}});
+        act(s, shown, {edit, {}, QStringLiteral("z")});
+        EXPECT_EQ(s.pages().text(), QStringLiteral("z가나다"));
+        EXPECT_FALSE(shown.redoAction()->isEnabled());
+        QTest::keyClick(shown.editor(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(s.pages().text(), QStringLiteral("z가나다"));
+    }
+}
