@@ -135,10 +135,11 @@ void TemplateLibraryClosing::limitPassed() {
     stopLimit();
     if (!m_library.hasLibraryWrites()) return;
     const Changes owed = m_library.writes()->owed();
+    // In place, the file's last sync or the answer on its way: the close goes when it comes.
+    if (owed.isEmpty()) return;
     logTechnicalDetail(QStringLiteral("template library: still not written after %1 s: %2")
                            .arg(kLimitSeconds)
-                           .arg(listed(TemplateLibraryWrites::labels(m_library.writes()->writing()))));
-    if (owed.isEmpty()) return;  // written; the answer is on its way
+                           .arg(listed(TemplateLibraryWrites::labels(owed))));
     // Said whether or not a close still waits: a close called off by a start is told too, so
     // that the close that then ends at once has been warned. A close that waits still goes once
     // the writes end.
