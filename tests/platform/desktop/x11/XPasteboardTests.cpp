@@ -195,7 +195,7 @@ TEST_F(XPasteboardTest, CountsGivingBackAsItsOwnWriteAndAnotherProgramsCopyAsACh
 // has not answered for the owner's time, leaving the clipboard with it and the count as it was.
 TEST_F(XPasteboardTest, AnOwnerThatNeverAnswersHoldsNothingOfTheWindowsThread) {
     const Offered offered = numbered(200);
-    const FakeOwner hung(offered, false);
+    std::optional<FakeOwner> hung(std::in_place, offered, false);
     const auto pasteboard = this->pasteboard();
     // Qt has heard of the new owner (a round trip of its own, then what came before it).
     EXPECT_FALSE(QGuiApplication::clipboard()->mimeData()->formats().isEmpty());
@@ -203,7 +203,8 @@ TEST_F(XPasteboardTest, AnOwnerThatNeverAnswersHoldsNothingOfTheWindowsThread) {
     const qint64 count = pasteboard->changeCount();
     std::optional<std::optional<QList<PasteboardItem>>> result;
     pasteboard->readItems([&](std::optional<QList<PasteboardItem>> items) { result = std::move(items); });
-    ASSERT_TRUE(runUntil(queue, [&] { return hung.asked().size() >= 2; }));
+    const QByteArray first = offered.first().first;
+    ASSERT_TRUE(runUntil(queue, [&] { return hung->asked().contains(first); }));
     bool answered = false;
     QMetaObject::invokeMethod(
         qApp, [&answered] { answered = true; }, Qt::QueuedConnection);
@@ -215,7 +216,17 @@ TEST_F(XPasteboardTest, AnOwnerThatNeverAnswersHoldsNothingOfTheWindowsThread) {
     queue.advance(0.5);
     ASSERT_TRUE(result.has_value());
     EXPECT_FALSE(result->has_value());
-    EXPECT_EQ(hung.asked(), (QList<QByteArray>{"TARGETS", offered.first().first}));
-    EXPECT_EQ(clipboardOwner(), hung.window());
+    // Asked for its first type alone (Qt asked for the list of targets too).
+    QList<QByteArray> data = hung->asked();
+    data.removeAll("TARGETS");
+    EXPECT_EQ(data, QList<QByteArray>{first});
+    EXPECT_EQ(clipboardOwner(), hung->window());
     EXPECT_EQ(pasteboard->changeCount(), count);
+
+    // The program that hung ends; the next program's clipboard is read as any other.
+    hung.reset();
+    const FakeOwner next(Offered{{"UTF8_STRING", "다음"}}, true);
+    const auto saved = capture(*pasteboard);
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(typesOf(*saved), QStringList{"UTF8_STRING"});
 }
