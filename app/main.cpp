@@ -82,7 +82,8 @@ int main(int argc, char** argv) {
     // The desktop: the system clipboard, and the word-processor stand-in in its own window.
     const qint32 ownPid = static_cast<qint32>(QCoreApplication::applicationPid());
     auto simulatedQueue = std::make_shared<vm::QtMainQueue>();
-    auto pasteboard = std::make_shared<vm::QtPasteboard>(QApplication::clipboard());
+    auto pasteboard = std::make_shared<vm::QtPasteboard>(QApplication::clipboard(), *simulatedQueue,
+                                                         vm::QtPasteboard::xClipboardForApplication());
     auto desktop = std::make_shared<vm::SimulatedDesktop>(*simulatedQueue, ownPid);
     std::shared_ptr<vm::SimulatedPages> pages;
     if (withPagesWindow) {

@@ -9,9 +9,9 @@ PACKAGES=(
   qt6-image-formats-plugins libqt6svg6 breeze-icon-theme qtkeychain-qt6-dev qt6-translations-l10n
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libicu-dev libfontconfig-dev libfreetype-dev
-  zlib1g-dev
+  zlib1g-dev libxcb1-dev
   fonts-noto-cjk fonts-noto-color-emoji fonts-dejavu-core
-  xauth dbus
+  xauth dbus xvfb
 )
 
 missing=()

@@ -143,9 +143,10 @@ bool PagesBridge::finishCommon(const OperationPtr& operation, bool success) {
     return true;
 }
 
-QList<StoredPasteboardItem> PagesBridge::capturePasteboard() const {
+namespace {
+QList<StoredPasteboardItem> stored(const QList<PasteboardItem>& items) {
     QList<StoredPasteboardItem> out;
-    for (const PasteboardItem& item : m_desktop.pasteboard->items()) {
+    for (const PasteboardItem& item : items) {
         StoredPasteboardItem stored;
         for (const auto& [type, bytes] : item.types) {
             if (bytes) stored.dataByType.insert(type, *bytes);
@@ -153,6 +154,18 @@ QList<StoredPasteboardItem> PagesBridge::capturePasteboard() const {
         out.append(stored);
     }
     return out;
+}
+}  // namespace
+
+QList<StoredPasteboardItem> PagesBridge::capturePasteboard() const {
+    return stored(m_desktop.pasteboard->items());
+}
+
+void PagesBridge::capturePasteboard(
+    std::function<void(std::optional<QList<StoredPasteboardItem>>)> done) const {
+    m_desktop.pasteboard->readItems([done = std::move(done)](std::optional<QList<PasteboardItem>> items) {
+        done(items ? std::optional(stored(*items)) : std::nullopt);
+    });
 }
 
 bool PagesBridge::restorePasteboard(const QList<StoredPasteboardItem>& items) {

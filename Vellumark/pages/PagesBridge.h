@@ -124,7 +124,11 @@ public:
     // when the pasteboard still holds what the operation owns, then calls the completion.
     template <class T>
     void finish(const OperationPtr& operation, Result<T> result, const Completion<T>& completion);
+    // What the pasteboard holds now, read at once: fit for what the program or Pages just put there.
     QList<StoredPasteboardItem> capturePasteboard() const;
+    // The clipboard an operation saves, from whichever program owns it, read without holding the
+    // window's thread; nothing when its owner stopped answering.
+    void capturePasteboard(std::function<void(std::optional<QList<StoredPasteboardItem>>)> done) const;
     bool restorePasteboard(const QList<StoredPasteboardItem>& items);
 
     // --- Pages and Accessibility reads -------------------------------------------------
@@ -331,15 +335,25 @@ void PagesBridge::performOperation(Completion<T> completion, Body body) {
         auto operation = std::make_shared<Operation>();
         operation->token = *token;
         operation->initialChangeCount = m_desktop.pasteboard->changeCount();
-        operation->originalClipboard = capturePasteboard();
-        auto pages = requireAccess();
-        if (!pages) {
-            finish<T>(operation, std::unexpected(pages.error()), completion);
-            return;
-        }
-        if (auto started = body(operation, *pages); !started) {
-            finish<T>(operation, std::unexpected(started.error()), completion);
-        }
+        // The window keeps answering while another program is asked for its clipboard; one that
+        // does not answer ends the operation before anything is written.
+        capturePasteboard(
+            [this, operation, completion, body](std::optional<QList<StoredPasteboardItem>> saved) {
+                if (!saved) {
+                    finish<T>(operation, std::unexpected(Error(AppError(PagesMessages::clipboardUnreadable))),
+                              completion);
+                    return;
+                }
+                operation->originalClipboard = std::move(*saved);
+                auto pages = requireAccess();
+                if (!pages) {
+                    finish<T>(operation, std::unexpected(pages.error()), completion);
+                    return;
+                }
+                if (auto started = body(operation, *pages); !started) {
+                    finish<T>(operation, std::unexpected(started.error()), completion);
+                }
+            });
     });
 }
 

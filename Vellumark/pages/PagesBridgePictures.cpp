@@ -100,11 +100,12 @@ VoidResult PagesBridge::copyUnderGate(const std::function<Result<QList<StoredPas
 
     auto items = build();
     if (!items) return std::unexpected(items.error());
-    const QList<StoredPasteboardItem> saved = capturePasteboard();
-    if (!restorePasteboard(*items)) {
-        restorePasteboard(saved);
-        return std::unexpected(Error(AppError(writeFailure)));
-    }
+    // One write in place of the clipboard, which leaves it as it was when it fails: another
+    // program's clipboard is not read to be put back, so a program that does not answer holds
+    // nothing here.
+    QList<QMap<QString, QByteArray>> maps;
+    for (const StoredPasteboardItem& item : *items) maps.append(item.dataByType);
+    if (!m_desktop.pasteboard->replaceItems(maps)) return std::unexpected(Error(AppError(writeFailure)));
     return {};
 }
 

@@ -72,7 +72,7 @@ struct Workspace {
 
     explicit Workspace(const QString& root, std::unique_ptr<vm::PreferenceStore> preferences = nullptr) {
         auto queue = std::make_unique<vm::QtMainQueue>();
-        auto pasteboard = std::make_shared<vm::InMemoryPasteboard>();
+        auto pasteboard = std::make_shared<vm::InMemoryPasteboard>(*queue);
         auto desktop = std::make_shared<vm::SimulatedDesktop>(*queue, 1);
         vm::DesktopServices desktopServices;
         desktopServices.accessibility = desktop.get();

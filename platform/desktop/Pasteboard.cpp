@@ -1,5 +1,9 @@
 #include "platform/desktop/Pasteboard.h"
 
+#include <cmath>
+
+#include "platform/core/MainQueue.h"
+
 namespace vm {
 
 std::optional<QString> Pasteboard::string() const {
@@ -16,7 +20,68 @@ bool Pasteboard::setString(const QString& text) {
     return writeItems({{{PasteboardType::plainText, text.toUtf8()}}});
 }
 
+namespace {
+// How often a read looks whether its owner has answered again.
+constexpr double kAnswerCheckSeconds = 0.25;
+}  // namespace
+
+void Pasteboard::watchAnswers(MainQueue& queue, std::function<quint64()> answers,
+                              std::shared_ptr<bool> settled, std::function<void()> giveUp, QObject* context) {
+    struct Watch {
+        quint64 seen;
+        double quietFor = 0;
+    };
+    auto watch = std::make_shared<Watch>(Watch{answers()});
+    auto check = std::make_shared<std::function<void()>>();
+    std::weak_ptr<std::function<void()>> again = check;
+    *check = [&queue, answers = std::move(answers), settled, giveUp = std::move(giveUp), context, watch,
+              again] {
+        if (*settled) return;
+        if (const quint64 now = answers(); now != watch->seen) {
+            watch->seen = now;
+            watch->quietFor = 0;
+        } else {
+            watch->quietFor += kAnswerCheckSeconds;
+        }
+        if (watch->quietFor >= kOwnerAnswerSeconds) {
+            *settled = true;
+            giveUp();
+            return;
+        }
+        if (auto next = again.lock())
+            queue.postAfter(
+                kAnswerCheckSeconds, [next] { (*next)(); }, context);
+    };
+    queue.postAfter(
+        kAnswerCheckSeconds, [check] { (*check)(); }, context);
+}
+
+InMemoryPasteboard::InMemoryPasteboard(MainQueue& queue, QObject* parent)
+    : Pasteboard(parent), m_queue(queue) {}
+
+void InMemoryPasteboard::readItems(ItemsRead done) {
+    const double delay = m_fromElsewhere ? m_answerDelay.value_or(0) : 0;
+    if (delay <= 0) {
+        m_queue.post([this, done = std::move(done)] { done(m_items); }, this);
+        return;
+    }
+    auto settled = std::make_shared<bool>(false);
+    if (std::isfinite(delay)) {
+        m_queue.postAfter(
+            delay,
+            [this, settled, done] {
+                if (*settled) return;
+                *settled = true;
+                done(m_items);
+            },
+            this);
+    }
+    watchAnswers(
+        m_queue, [] { return quint64(0); }, settled, [done] { done(std::nullopt); }, this);
+}
+
 void InMemoryPasteboard::clearContents() {
+    m_fromElsewhere = false;
     m_items.clear();
     ++m_changeCount;
 }
@@ -27,6 +92,7 @@ bool InMemoryPasteboard::writeItems(const QList<QMap<QString, QByteArray>>& item
         --m_failingWrites;
         return false;
     }
+    m_fromElsewhere = false;
     for (const auto& map : items) {
         PasteboardItem item;
         for (auto it = map.begin(); it != map.end(); ++it) item.types.append({it.key(), it.value()});
@@ -36,7 +102,18 @@ bool InMemoryPasteboard::writeItems(const QList<QMap<QString, QByteArray>>& item
     return true;
 }
 
+bool InMemoryPasteboard::replaceItems(const QList<QMap<QString, QByteArray>>& items) {
+    if (m_failingWrites > 0) {
+        ++m_writes;
+        --m_failingWrites;
+        return false;
+    }
+    m_items.clear();
+    return writeItems(items);
+}
+
 void InMemoryPasteboard::setItemsFromElsewhere(const QList<PasteboardItem>& items) {
+    m_fromElsewhere = true;
     m_items = items;
     ++m_changeCount;
 }

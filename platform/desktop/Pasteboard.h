@@ -6,9 +6,14 @@
 #include <QObject>
 #include <QPair>
 #include <QString>
+#include <functional>
+#include <limits>
+#include <memory>
 #include <optional>
 
 namespace vm {
+
+class MainQueue;
 
 // Pasteboard type identifiers, spelled as the original platform spells them.
 namespace PasteboardType {
@@ -39,30 +44,52 @@ public:
     using QObject::QObject;
     ~Pasteboard() override = default;
 
+    // The items with nothing in between to wait for: the platform's own read, fit for contents of
+    // the program's own or just written by it.
+    using ItemsRead = std::function<void(std::optional<QList<PasteboardItem>>)>;
+    // The program waits this long at most for the owner of the contents to answer once more.
+    static constexpr double kOwnerAnswerSeconds = 3.0;
+
     virtual qint64 changeCount() const = 0;
     virtual QList<PasteboardItem> items() const = 0;
+    // The items, read without holding the calling thread, for contents another program owns:
+    // `done` runs on the main thread, never before this returns, with the items, or with nothing
+    // when the owner of the contents has not answered for kOwnerAnswerSeconds.
+    virtual void readItems(ItemsRead done) = 0;
     // Empties the pasteboard; the change count grows.
     virtual void clearContents() = 0;
     // Adds the items in one write; false when the write failed.
     virtual bool writeItems(const QList<QMap<QString, QByteArray>>& items) = 0;
+    // Puts the items in place of the contents in one write; false, with the contents left as they
+    // were, when the write failed. Nothing of the contents is read first, so no program that owns
+    // them is waited for.
+    virtual bool replaceItems(const QList<QMap<QString, QByteArray>>& items) = 0;
 
     // The plain text of the first item that has one, as the platform's string read gives it.
     std::optional<QString> string() const;
     // Empties the pasteboard and puts `text` on it as one plain-text item; false when the
     // write failed.
     bool setString(const QString& text);
+
+protected:
+    // Calls `giveUp` once `answers` (the owner's answers so far) has stood still for
+    // kOwnerAnswerSeconds, unless `settled` is set first; checks on `queue`, while `context` lives.
+    static void watchAnswers(MainQueue& queue, std::function<quint64()> answers,
+                             std::shared_ptr<bool> settled, std::function<void()> giveUp, QObject* context);
 };
 
 // A pasteboard in memory, for tests and the simulated desktop. Faults can be injected.
 class InMemoryPasteboard final : public Pasteboard {
     Q_OBJECT
 public:
-    using Pasteboard::Pasteboard;
+    explicit InMemoryPasteboard(MainQueue& queue, QObject* parent = nullptr);
 
     qint64 changeCount() const override { return m_changeCount; }
     QList<PasteboardItem> items() const override { return m_items; }
+    void readItems(ItemsRead done) override;
     void clearContents() override;
     bool writeItems(const QList<QMap<QString, QByteArray>>& items) override;
+    bool replaceItems(const QList<QMap<QString, QByteArray>>& items) override;
 
     // Another program's write: replaces the contents in one change.
     void setItemsFromElsewhere(const QList<PasteboardItem>& items);
@@ -70,8 +97,15 @@ public:
     // The next `count` writes fail (nothing is written, the count does not grow).
     void failNextWrites(int count = 1) { m_failingWrites = count; }
     int writeCount() const { return m_writes; }
+    // The program that put the contents there answers a read after `seconds` of the main queue,
+    // or never; as long as it owns them (a write of the program's own ends it).
+    void setOwnerAnswerDelay(double seconds) { m_answerDelay = seconds; }
+    void setOwnerNeverAnswers() { m_answerDelay = std::numeric_limits<double>::infinity(); }
 
 private:
+    MainQueue& m_queue;
+    std::optional<double> m_answerDelay;
+    bool m_fromElsewhere = false;
     qint64 m_changeCount = 0;
     QList<PasteboardItem> m_items;
     int m_failingWrites = 0;

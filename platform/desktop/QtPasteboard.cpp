@@ -1,11 +1,14 @@
 #include "platform/desktop/QtPasteboard.h"
 
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMimeData>
 #include <QRegularExpression>
 #include <QUuid>
+
+#include "platform/core/MainQueue.h"
 
 namespace vm {
 
@@ -61,6 +64,28 @@ QList<PasteboardItem> listed(const QList<QMap<QString, QByteArray>>& items) {
     }
     return out;
 }
+
+// An owner's targets as the one item they make; none when it offers no data.
+QList<PasteboardItem> itemsOf(const XClipboard::Targets& targets) {
+    PasteboardItem item;
+    for (const auto& target : targets)
+        item.types.append({QtPasteboard::typeIdentifierFor(QString::fromLatin1(target.name)), target.bytes});
+    if (item.types.isEmpty()) return {};
+    return {item};
+}
+
+// The items as a write is given them: the types that gave bytes.
+QList<QMap<QString, QByteArray>> written(const QList<PasteboardItem>& items) {
+    QList<QMap<QString, QByteArray>> out;
+    for (const PasteboardItem& item : items) {
+        QMap<QString, QByteArray> map;
+        for (const auto& [type, bytes] : item.types) {
+            if (bytes) map.insert(type, *bytes);
+        }
+        out.append(map);
+    }
+    return out;
+}
 }  // namespace
 
 QString QtPasteboard::mimeTypeFor(const QString& typeIdentifier) {
@@ -86,9 +111,17 @@ bool QtPasteboard::isDataFormat(const QString& format) {
     return mimeType.match(format).hasMatch();
 }
 
-QtPasteboard::QtPasteboard(QClipboard* clipboard, QObject* parent)
-    : Pasteboard(parent), m_clipboard(clipboard) {
+QtPasteboard::QtPasteboard(QClipboard* clipboard, MainQueue& queue, std::unique_ptr<XClipboard> x,
+                           QObject* parent)
+    : Pasteboard(parent), m_clipboard(clipboard), m_queue(queue), m_x(std::move(x)) {
     if (m_clipboard) connect(m_clipboard, &QClipboard::dataChanged, this, &QtPasteboard::clipboardChanged);
+}
+
+QtPasteboard::~QtPasteboard() = default;
+
+std::unique_ptr<XClipboard> QtPasteboard::xClipboardForApplication() {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
+    return XClipboard::open();
 }
 
 // While the clipboard holds our data it gives back that very object; a copy made elsewhere of
@@ -100,11 +133,50 @@ bool QtPasteboard::isOwnData(const QMimeData* data) const {
     return privateRecord(data).value(QStringLiteral("id")).toString() == m_lastWriteId;
 }
 
+bool QtPasteboard::holdsOwnContents() const {
+    if (!m_clipboard) return false;
+    if (m_ownData && m_clipboard->mimeData() == m_ownData) return true;
+    return m_x && m_x->owns();
+}
+
 void QtPasteboard::clipboardChanged() {
     if (!m_clipboard) return;
-    // Our own write comes back as a change too; only changes made elsewhere count.
-    if (isOwnData(m_clipboard->mimeData())) return;
+    // Our own write comes back as a change too, through Qt or our own connection; only changes
+    // made elsewhere count.
+    if (holdsOwnContents() || isOwnData(m_clipboard->mimeData())) return;
     ++m_changeCount;
+}
+
+void QtPasteboard::readItems(ItemsRead done) {
+    // Another program's clipboard that we give back is read as it came.
+    if (m_x && m_x->owns()) {
+        m_queue.post([this, done = std::move(done)] { done(itemsOf(m_read)); }, this);
+        return;
+    }
+    // Our own contents, or no connection of our own: as the clipboard gives them.
+    if (!m_x || (m_ownData && m_clipboard && m_clipboard->mimeData() == m_ownData)) {
+        m_read.clear();
+        m_queue.post([this, done = std::move(done)] { done(items()); }, this);
+        return;
+    }
+    auto settled = std::make_shared<bool>(false);
+    const auto read = m_x->read(
+        [this, guard = QPointer<QObject>(this), settled, done](std::optional<XClipboard::Targets> targets) {
+            onMainThread(guard, [this, settled, done, targets = std::move(targets)] {
+                if (*settled) return;
+                *settled = true;
+                m_read = targets.value_or(XClipboard::Targets{});
+                done(targets ? std::optional(itemsOf(*targets)) : std::nullopt);
+            });
+        });
+    watchAnswers(
+        m_queue, [read] { return read->answers(); }, settled,
+        [this, read, done] {
+            m_x->cancel(read);
+            m_read.clear();
+            done(std::nullopt);
+        },
+        this);
 }
 
 QList<PasteboardItem> QtPasteboard::items() const {
@@ -167,17 +239,22 @@ bool QtPasteboard::writeItems(const QList<QMap<QString, QByteArray>>& items) {
     // Adds to what is there, as the platform's write does; after a clear that is nothing.
     QList<QMap<QString, QByteArray>> all;
     const QMimeData* current = m_clipboard->mimeData();
-    if (isOwnData(current) || (current && current->hasFormat(kItemsMimeType))) {
-        for (const PasteboardItem& item : this->items()) {
-            QMap<QString, QByteArray> map;
-            for (const auto& [type, bytes] : item.types) {
-                if (bytes) map.insert(type, *bytes);
-            }
-            all.append(map);
-        }
-    }
+    if (isOwnData(current) || (current && current->hasFormat(kItemsMimeType))) all = written(this->items());
     all.append(items);
+    // Another program's clipboard given back is offered exactly as its owner offered it.
+    if (m_x && !m_read.isEmpty() && all == written(itemsOf(m_read))) {
+        ++m_changeCount;
+        m_ownData.clear();
+        m_ownItems = all;
+        m_lastWriteId.clear();
+        return m_x->own(m_read);
+    }
     return setOwnData(all);
+}
+
+bool QtPasteboard::replaceItems(const QList<QMap<QString, QByteArray>>& items) {
+    // Where the window system does not give us the clipboard, its owner keeps it as it was.
+    return m_clipboard && setOwnData(items);
 }
 
 }  // namespace vm

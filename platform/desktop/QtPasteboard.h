@@ -2,8 +2,10 @@
 
 #include <QClipboard>
 #include <QPointer>
+#include <memory>
 
 #include "platform/desktop/Pasteboard.h"
+#include "platform/desktop/XClipboard.h"
 
 class QMimeData;
 
@@ -16,17 +18,28 @@ namespace vm {
 // offers: the window system's own selection targets (TARGETS, MULTIPLE, TIMESTAMP, DELETE, ...)
 // are not data and are never asked for. The change count grows by one for each write of ours
 // and for each change made elsewhere, never for the clipboard's echo of our own write.
+//
+// On an X display the pasteboard also has an X connection of its own (`x`): another program's
+// clipboard is read there, off the window's thread, exactly as its owner offers it (its targets in
+// its order, each with its bytes), and given back from there, offering exactly those targets
+// again; Qt would read and offer conversions of its own beside them.
 class QtPasteboard final : public Pasteboard {
     Q_OBJECT
 public:
     static inline const QString kItemsMimeType = QStringLiteral("application/x-vellumark-pasteboard-items");
 
-    explicit QtPasteboard(QClipboard* clipboard, QObject* parent = nullptr);
+    QtPasteboard(QClipboard* clipboard, MainQueue& queue, std::unique_ptr<XClipboard> x = nullptr,
+                 QObject* parent = nullptr);
+    ~QtPasteboard() override;
+    // The X connection for the application's display, when it runs on one.
+    static std::unique_ptr<XClipboard> xClipboardForApplication();
 
     qint64 changeCount() const override { return m_changeCount; }
     QList<PasteboardItem> items() const override;
+    void readItems(ItemsRead done) override;
     void clearContents() override;
     bool writeItems(const QList<QMap<QString, QByteArray>>& items) override;
+    bool replaceItems(const QList<QMap<QString, QByteArray>>& items) override;
 
     // Pasteboard type identifiers and MIME types, mapped at this edge only, one to one: a MIME
     // type without an identifier of its own keeps its name, so it comes back as it came.
@@ -40,8 +53,14 @@ private:
     bool setOwnData(const QList<QMap<QString, QByteArray>>& items);
     void clipboardChanged();
     bool isOwnData(const QMimeData* data) const;
+    // Whether the clipboard holds what this pasteboard put there, through Qt or its own connection.
+    bool holdsOwnContents() const;
 
     QPointer<QClipboard> m_clipboard;
+    MainQueue& m_queue;
+    std::unique_ptr<XClipboard> m_x;
+    // What the last read on the own connection found, to be offered exactly so when given back.
+    XClipboard::Targets m_read;
     qint64 m_changeCount = 0;
     // Our data while the clipboard holds it (the clipboard owns and ends it), and its items.
     QPointer<QMimeData> m_ownData;

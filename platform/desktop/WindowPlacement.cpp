@@ -68,22 +68,55 @@ QList<QRect> WindowPlacement::sideBySide(const QRect& available, const QList<Wis
     return out;
 }
 
-std::optional<QRect> WindowPlacement::savedFrame(const QByteArray& geometry) {
-    // QWidget::saveGeometry: a magic number and a version, then the frame geometry.
+namespace {
+// QWidget::saveGeometry: a magic number and a version, then the frame geometry and the window's
+// own.
+struct SavedGeometry {
+    QRect frame;
+    QRect normal;
+};
+
+std::optional<SavedGeometry> readSaved(const QByteArray& geometry) {
     QDataStream stream(geometry);
     stream.setVersion(QDataStream::Qt_4_0);
     quint32 magic = 0;
     quint16 major = 0, minor = 0;
-    QRect frame;
-    stream >> magic >> major >> minor >> frame;
-    if (stream.status() != QDataStream::Ok || magic != 0x1D9D0CB || major < 1 || !frame.isValid())
+    SavedGeometry saved;
+    stream >> magic >> major >> minor >> saved.frame;
+    if (stream.status() != QDataStream::Ok || magic != 0x1D9D0CB || major < 1 || !saved.frame.isValid())
         return std::nullopt;
-    return frame;
+    stream >> saved.normal;
+    if (stream.status() != QDataStream::Ok || !saved.frame.contains(saved.normal)) saved.normal = saved.frame;
+    return saved;
+}
+}  // namespace
+
+std::optional<QRect> WindowPlacement::savedFrame(const QByteArray& geometry) {
+    const auto saved = readSaved(geometry);
+    return saved ? std::optional(saved->frame) : std::nullopt;
 }
 
 bool WindowPlacement::isOnScreen(const QRect& frame, const QList<QRect>& availableAreas) {
     return std::ranges::any_of(availableAreas,
                                [&frame](const QRect& area) { return area.intersects(frame); });
+}
+
+QRect WindowPlacement::keptOnScreen(const QRect& frame, const QList<QRect>& availableAreas) {
+    const QRect* area = nullptr;
+    qint64 covered = 0;
+    for (const QRect& candidate : availableAreas) {
+        const QRect common = candidate.intersected(frame);
+        const qint64 size = qint64(common.width()) * common.height();
+        if (size > covered) {
+            covered = size;
+            area = &candidate;
+        }
+    }
+    if (!area) return frame;
+    const QSize size = frame.size().boundedTo(area->size());
+    const QPoint topLeft(std::clamp(frame.x(), area->left(), area->right() + 1 - size.width()),
+                         std::clamp(frame.y(), area->top(), area->bottom() + 1 - size.height()));
+    return QRect(topLeft, size);
 }
 
 WindowPlacement::WindowPlacement(PreferenceStore& store, QList<Window> windows, QObject* parent)
@@ -96,9 +129,20 @@ void WindowPlacement::place() {
     for (int i = 0; i < m_windows.size(); ++i) {
         QWidget* widget = m_windows[i].widget;
         const auto saved = m_store.dataValue(m_windows[i].preferenceKey);
-        const auto frame = saved ? savedFrame(*saved) : std::nullopt;
-        // Qt moves a restored window wholly onto the screen it lands on.
-        if (frame && isOnScreen(*frame, areas) && widget->restoreGeometry(*saved)) {
+        const auto geometry = saved ? readSaved(*saved) : std::nullopt;
+        if (geometry && isOnScreen(geometry->frame, areas) && widget->restoreGeometry(*saved)) {
+            // Qt restores a window that lies partly off its screen where it was (a place saved on a
+            // bigger screen); it is brought wholly onto the screen it lands on, its frame as the
+            // window manager drew it then.
+            if (!widget->isMaximized() && !widget->isFullScreen()) {
+                const QMargins frame(geometry->normal.left() - geometry->frame.left(),
+                                     geometry->normal.top() - geometry->frame.top(),
+                                     geometry->frame.right() - geometry->normal.right(),
+                                     geometry->frame.bottom() - geometry->normal.bottom());
+                const QRect inner = widget->geometry();
+                const QRect kept = keptOnScreen(inner.marginsAdded(frame), areas).marginsRemoved(frame);
+                if (kept != inner) widget->setGeometry(kept);
+            }
             m_given[i] = {true, widget->geometry()};
         } else {
             widget->installEventFilter(this);

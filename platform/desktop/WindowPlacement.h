@@ -15,7 +15,9 @@ namespace vm {
 class PreferenceStore;
 
 // Where the program's windows open. Each opens where the person last moved or sized it (Qt's
-// saved geometry, kept in the preferences), as long as that place is still on a screen; the
+// saved geometry, kept in the preferences), as long as that place is still on a screen, and
+// wholly on the screen it lands on: moved inside its available area at its saved size, made
+// smaller only where that size does not fit there (a place saved on a bigger screen); the
 // others open side by side in the screen's available area, each at its preferred size where
 // they fit, narrowed towards their least sizes where they do not, overlapping only as much as
 // even those sizes demand, and never past an edge.
@@ -45,6 +47,9 @@ public:
     static std::optional<QRect> savedFrame(const QByteArray& geometry);
     // Whether a window with this frame can be seen on one of these available areas.
     static bool isOnScreen(const QRect& frame, const QList<QRect>& availableAreas);
+    // The frame moved wholly inside the available area it covers most, at its size where that
+    // fits, smaller only across what does not; unchanged when it covers none.
+    static QRect keptOnScreen(const QRect& frame, const QList<QRect>& availableAreas);
 
     // Windows left to right; they must outlive this object.
     WindowPlacement(PreferenceStore& store, QList<Window> windows, QObject* parent = nullptr);

@@ -18,7 +18,7 @@ TestServices::TestServices(Options options) {
         options.environment, {QStringLiteral("vellumark-tests")}, m_dir.filePath(QStringLiteral("tmp")),
         m_dir.filePath(QStringLiteral("config")), m_dir.filePath(QStringLiteral("data")));
 
-    m_pasteboard = std::make_shared<InMemoryPasteboard>();
+    m_pasteboard = std::make_shared<InMemoryPasteboard>(*m_queue);
     m_desktop = std::make_shared<SimulatedDesktop>(*m_queue, kOwnPid);
     m_pages = std::make_shared<SimulatedPages>(*m_queue, *m_pasteboard);
     m_desktop->addApplication(m_pages.get());

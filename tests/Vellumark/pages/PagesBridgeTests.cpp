@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "tests/Vellumark/pages/PagesBridgeFixture.h"
 
 using namespace vm;
@@ -81,6 +83,65 @@ TEST_F(FrameTest, PasteboardItemsAreSavedAndRestoredExactly) {
     t.queue().runUntilIdle();
     EXPECT_TRUE(outcome.succeeded()) << outcome.message().toStdString();
     EXPECT_TRUE(t.pasteboard().items().isEmpty());
+}
+
+// The program that owns the person's clipboard is asked for it without holding the window's
+// thread: other work runs while it is waited for, and a second operation is refused meanwhile.
+// An owner that answers within its time lets the write go on and gets its clipboard back; one that
+// does not ends the operation with its message before anything is written, the document and the
+// clipboard as they were.
+TEST_F(FrameTest, AClipboardOwnerThatDoesNotAnswerEndsTheOperationBeforeAnyWrite) {
+    const struct {
+        const char* name;
+        double answersAfter;  // infinity: never
+        bool written;
+    } cases[] = {
+        {"answers after 2 s", 2.0, true},
+        {"answers after 5 s", 5.0, false},
+        {"never answers", std::numeric_limits<double>::infinity(), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestServices s;
+        openSermon(s);
+        s.pasteboard().setOwnerAnswerDelay(c.answersAfter);
+        PagesBridge& b = *s.services().pagesBridge;
+        Outcome<void> outcome, second;
+        b.replaceSelection(QStringLiteral("AB"), std::nullopt, into(outcome));
+
+        // One second in, the window's work goes on and the operation is still waiting.
+        bool ran = false;
+        s.queue().postAfter(1.0, [&] { ran = true; });
+        s.queue().advance(1.0);
+        EXPECT_TRUE(ran);
+        EXPECT_EQ(outcome.calls, 0);
+        b.copySelection([&](Result<PagesBridge::CopyResult> r) {
+            ++second.calls;
+            second.result = r ? VoidResult{} : VoidResult(std::unexpected(r.error()));
+        });
+        s.queue().runPending();
+        EXPECT_EQ(second.message(), M::busy);
+
+        s.queue().advance(Pasteboard::kOwnerAnswerSeconds - 1.0 + 0.25);
+        if (c.written) {
+            s.queue().runUntilIdle();
+            EXPECT_TRUE(outcome.succeeded()) << outcome.message().toStdString();
+            EXPECT_EQ(s.pages().text(), QStringLiteral("AB라"));
+        } else {
+            // Given up within a check of the owner's time, with nothing written anywhere.
+            EXPECT_EQ(outcome.calls, 1);
+            EXPECT_EQ(outcome.message(), M::clipboardUnreadable);
+            s.queue().runUntilIdle();
+            EXPECT_EQ(outcome.calls, 1);
+            EXPECT_EQ(s.pages().text(), QStringLiteral("가나다라"));
+            EXPECT_EQ(s.pasteboard().writeCount(), 0);
+            EXPECT_EQ(s.pages().pastesHandled(), 0);
+        }
+        EXPECT_EQ(s.pasteboard().string(), kUserClipboard);
+        EXPECT_FALSE(b.operationGate().isBusy());
+        ASSERT_EQ(s.diagnostics().records().size(), 1);
+        EXPECT_EQ(s.diagnostics().records()[0].code, c.written ? Code::success : Code::failure);
+    }
 }
 
 TEST_F(FrameTest, AccessFailuresLeaveThePasteboardAlone) {

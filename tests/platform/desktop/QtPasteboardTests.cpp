@@ -5,14 +5,16 @@
 #include <QMimeData>
 #include <algorithm>
 
+#include "platform/core/MainQueue.h"
 #include "platform/desktop/QtPasteboard.h"
 
 using namespace vm;
 
 TEST(QtPasteboard, CountsOwnWritesOnceAndOutsideChangesOnce) {
+    ManualMainQueue queue;
     QClipboard* clipboard = QGuiApplication::clipboard();
     clipboard->setText(QStringLiteral("before"));
-    QtPasteboard pasteboard(clipboard);
+    QtPasteboard pasteboard(clipboard, queue);
     const qint64 start = pasteboard.changeCount();
 
     pasteboard.clearContents();
@@ -123,11 +125,12 @@ TEST(QtPasteboard, SavesAndGivesBackExactlyTheDataTypesASourceOffered) {
         {"nothing but targets", {{QStringLiteral("TARGETS"), "a"}, {QStringLiteral("TIMESTAMP"), "t"}}, {}},
     };
     QClipboard* clipboard = QGuiApplication::clipboard();
+    ManualMainQueue queue;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto* source = new OfferedData(c.offered);
         clipboard->setMimeData(source);
-        QtPasteboard pasteboard(clipboard);
+        QtPasteboard pasteboard(clipboard, queue);
 
         // Saved as the transport saves it.
         QList<QMap<QString, QByteArray>> saved;
@@ -185,9 +188,10 @@ TEST(QtPasteboard, AddsItsPrivateFormatOnlyWhereTheContentNeedsIt) {
         {"an item without types", {{}}, true},
     };
     QClipboard* clipboard = QGuiApplication::clipboard();
+    ManualMainQueue queue;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        QtPasteboard pasteboard(clipboard);
+        QtPasteboard pasteboard(clipboard, queue);
         pasteboard.clearContents();
         ASSERT_TRUE(pasteboard.writeItems(c.items));
         EXPECT_EQ(clipboard->mimeData()->hasFormat(QtPasteboard::kItemsMimeType), c.needsPrivate);
@@ -197,7 +201,7 @@ TEST(QtPasteboard, AddsItsPrivateFormatOnlyWhereTheContentNeedsIt) {
         for (const QString& format : clipboard->mimeData()->formats())
             copy->setData(format, clipboard->mimeData()->data(format));
         clipboard->setMimeData(copy);
-        QtPasteboard other(clipboard);
+        QtPasteboard other(clipboard, queue);
         QList<QMap<QString, QByteArray>> read;
         for (const PasteboardItem& item : other.items()) {
             QMap<QString, QByteArray> map;

@@ -95,6 +95,35 @@ TEST(WindowPlacement, ReadsTheFrameOfASavedGeometry) {
     EXPECT_FALSE(WindowPlacement::isOnScreen({-900, 100, 800, 600}, screens));
 }
 
+// A place saved on a bigger screen, or on a screen beside this one, opens wholly on the screen
+// it lands on: at its saved size, moved in just far enough, and made smaller only across what
+// the screen cannot hold.
+TEST(WindowPlacement, KeepsARestoredWindowWhollyOnTheScreenItLandsOn) {
+    const QRect small(0, 0, 1600, 1000);
+    const QRect panelled(0, 32, 1600, 968);
+    const QRect right(1600, 0, 1280, 1024);
+    const struct {
+        const char* name;
+        QRect frame;
+        QList<QRect> areas;
+        QRect expected;
+    } cases[] = {
+        {"wholly on the screen", {100, 100, 502, 621}, {small}, {100, 100, 502, 621}},
+        {"saved at 1200,500 on 1920 x 1080, now on 1600 x 1000", {1200, 500, 502, 621}, {small}, {1098, 379, 502, 621}},
+        {"past the left and top edges", {-40, -10, 502, 621}, {small}, {0, 0, 502, 621}},
+        {"under a panel along the top", {300, 10, 502, 621}, {panelled}, {300, 32, 502, 621}},
+        {"taller than the screen", {200, 100, 1000, 1100}, {small}, {200, 0, 1000, 1000}},
+        {"wider and taller than the screen", {300, 200, 1800, 1100}, {small}, {0, 0, 1600, 1000}},
+        {"mostly on the screen to the right", {1500, 100, 800, 600}, {small, right}, {1600, 100, 800, 600}},
+        {"mostly on the screen to the left", {1000, 800, 800, 400}, {small, right}, {800, 600, 800, 400}},
+        {"on no screen", {4000, 100, 800, 600}, {small}, {4000, 100, 800, 600}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(WindowPlacement::keptOnScreen(c.frame, c.areas), c.expected);
+    }
+}
+
 // The first start places both windows side by side, again with the real frames once the
 // window system has drawn them; a window the person then moves or sizes is kept for the next
 // start, one left where it was put is not, and a saved place that is on no screen any more gives
@@ -139,6 +168,23 @@ TEST(WindowPlacement, KeepsWhereThePersonPutAWindow) {
         EXPECT_EQ(right.geometry(), QRect(300, 200, 1000, 760));
         placement->saveMoved();
         EXPECT_FALSE(store->contains(QStringLiteral("left")));
+    }
+    {
+        // Saved on a bigger screen, so that this one holds only its top left corner: it opens at
+        // its size, wholly on this screen.
+        QWidget larger;
+        larger.setGeometry(area.right() - 300, area.bottom() - 200, 900, 700);
+        larger.show();
+        QCoreApplication::processEvents();
+        store->setData(QStringLiteral("right"), larger.saveGeometry());
+        QWidget left, right;
+        const auto placement = start(left, right);
+        EXPECT_TRUE(area.contains(right.frameGeometry())) << right.frameGeometry().x() << "," << right.frameGeometry().y();
+        EXPECT_EQ(right.size(), QSize(900, 700));
+        EXPECT_EQ(right.frameGeometry().bottomRight(), area.bottomRight());
+        // Left where it opened, it is not saved again: a bigger screen later gives back the place.
+        placement->saveMoved();
+        EXPECT_EQ(store->dataValue(QStringLiteral("right")), larger.saveGeometry());
     }
     {
         // The screen it was saved on is gone.

@@ -7,6 +7,7 @@
 
 #include "Vellumark/tools/views/EditingToolPresentations.h"
 #include "Vellumark/tools/views/LocalToolSheets.h"
+#include "platform/core/MainQueue.h"
 #include "platform/desktop/Pasteboard.h"
 #include "tests/support/QtPrinters.h"
 
@@ -20,7 +21,8 @@ QPushButton* button(QWidget* root, const QString& name) {
 }
 
 TEST(LocalToolReportViewTest, CopiesTheBodyAloneAndCloses) {
-    InMemoryPasteboard pasteboard;
+    ManualMainQueue queue;
+    InMemoryPasteboard pasteboard(queue);
     pasteboard.setStringFromElsewhere(QStringLiteral("earlier"));
     int closes = 0;
     LocalToolReportView view(QStringLiteral("설교 시간"), QStringLiteral("약 12분\n1,800자"), pasteboard,
@@ -79,7 +81,8 @@ struct PresentationFixture {
     QWidget host;
     EditingToolsState state{nullptr};
     PresentationCoordinator coordinator;
-    InMemoryPasteboard pasteboard;
+    ManualMainQueue queue;
+    InMemoryPasteboard pasteboard{queue};
     std::unique_ptr<EditingToolPresentations> presentations;
     QList<LocalEditingTool> saved;
     QStringList created;

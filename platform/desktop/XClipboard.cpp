@@ -1,0 +1,482 @@
+#include "platform/desktop/XClipboard.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+#include <QHash>
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+
+#include "platform/desktop/QtPasteboard.h"
+
+namespace vm {
+
+namespace {
+
+template <class T>
+using Reply = std::unique_ptr<T, decltype(&std::free)>;
+template <class T>
+Reply<T> taken(T* reply) {
+    return Reply<T>(reply, &std::free);
+}
+
+// The largest property written in one request; anything larger goes in increments.
+constexpr quint32 kLargestChunk = 1024 * 1024;
+
+// A property as read, deleted once read.
+struct Property {
+    xcb_atom_t type = XCB_ATOM_NONE;
+    quint8 format = 8;
+    QByteArray bytes;
+};
+
+}  // namespace
+
+struct XClipboard::Connection {
+    // One target offered while this connection owns the clipboard.
+    struct Offered {
+        xcb_atom_t target;
+        xcb_atom_t type;
+        quint8 format;
+        QByteArray bytes;
+    };
+    using Offer = QList<Offered>;
+
+    // One read under way, on a window of its own, so that a late answer to a read given up never
+    // reaches the next.
+    struct Job {
+        std::shared_ptr<Read> read;
+        ReadDone done;
+        std::optional<xcb_atom_t> asking;  // nothing while the targets are asked
+        QList<xcb_atom_t> wanted;          // the data targets still to ask, in the owner's order
+        bool incremental = false;
+        Property increments;
+        Targets result;
+    };
+
+    // One large target on its way to a requestor that deletes each increment as it takes it.
+    struct Transfer {
+        std::shared_ptr<const Offer> offer;
+        qsizetype index = 0;
+        qsizetype sent = 0;
+        bool ended = false;
+    };
+
+    xcb_connection_t* c = nullptr;
+    xcb_window_t root = XCB_WINDOW_NONE;
+    xcb_window_t window = XCB_WINDOW_NONE;  // the owner of what this connection offers
+    int wakeFd = -1;
+    quint32 chunk = 0;
+    xcb_atom_t clipboard = XCB_ATOM_NONE, targets = XCB_ATOM_NONE, incr = XCB_ATOM_NONE,
+               property = XCB_ATOM_NONE;
+
+    // Shared with the window's thread.
+    std::mutex lock;
+    bool stopping = false;
+    std::shared_ptr<const Offer> offer;
+    QList<std::pair<std::shared_ptr<Read>, ReadDone>> started;
+
+    // The connection's thread alone.
+    QHash<xcb_atom_t, QByteArray> names;
+    std::map<xcb_window_t, Job> jobs;
+    std::map<std::pair<xcb_window_t, xcb_atom_t>, Transfer> transfers;
+
+    ~Connection() {
+        if (c) xcb_disconnect(c);
+        if (wakeFd >= 0) ::close(wakeFd);
+    }
+
+    xcb_atom_t intern(const QByteArray& name) const {
+        auto reply = taken(
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, quint16(name.size()), name.constData()), nullptr));
+        return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    }
+
+    QList<xcb_atom_t> internAll(const QList<QByteArray>& list) const {
+        QList<xcb_intern_atom_cookie_t> cookies;
+        for (const QByteArray& name : list)
+            cookies << xcb_intern_atom(c, 0, quint16(name.size()), name.constData());
+        QList<xcb_atom_t> atoms;
+        for (const auto& cookie : cookies) {
+            auto reply = taken(xcb_intern_atom_reply(c, cookie, nullptr));
+            atoms << (reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE));
+        }
+        return atoms;
+    }
+
+    // The names of atoms, asked of the server together for those not known yet.
+    void learnNames(const QList<xcb_atom_t>& atoms) {
+        QList<std::pair<xcb_atom_t, xcb_get_atom_name_cookie_t>> asked;
+        for (xcb_atom_t atom : atoms) {
+            if (atom != XCB_ATOM_NONE && !names.contains(atom))
+                asked.append({atom, xcb_get_atom_name(c, atom)});
+        }
+        for (const auto& [atom, cookie] : asked) {
+            auto reply = taken(xcb_get_atom_name_reply(c, cookie, nullptr));
+            names.insert(atom, reply ? QByteArray(xcb_get_atom_name_name(reply.get()),
+                                                  xcb_get_atom_name_name_length(reply.get()))
+                                     : QByteArray());
+        }
+    }
+
+    QByteArray nameOf(xcb_atom_t atom) {
+        learnNames({atom});
+        return names.value(atom);
+    }
+
+    xcb_window_t selectionOwner() const {
+        auto reply = taken(xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, clipboard), nullptr));
+        return reply ? reply->owner : xcb_window_t(XCB_WINDOW_NONE);
+    }
+
+    Property take(xcb_window_t on) const {
+        Property out;
+        auto reply = taken(xcb_get_property_reply(
+            c, xcb_get_property(c, 1, on, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 0x1fffffff), nullptr));
+        if (!reply) return out;
+        out.type = reply->type;
+        out.format = reply->format ? reply->format : 8;
+        out.bytes = QByteArray(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                               xcb_get_property_value_length(reply.get()));
+        return out;
+    }
+
+    // --- Reading ---------------------------------------------------------------------
+
+    void start(std::shared_ptr<Read> read, ReadDone done) {
+        const xcb_window_t on = xcb_generate_id(c);
+        const quint32 events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_create_window(c, 0, on, root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT,
+                          XCB_CW_EVENT_MASK, &events);
+        jobs.emplace(on, Job{std::move(read), std::move(done)});
+        xcb_convert_selection(c, on, clipboard, targets, property, XCB_CURRENT_TIME);
+    }
+
+    void dropCancelled() {
+        for (auto it = jobs.begin(); it != jobs.end();) {
+            if (it->second.read->m_cancelled) {
+                xcb_destroy_window(c, it->first);
+                it = jobs.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    void askNext(xcb_window_t on, Job& job) {
+        if (job.wanted.isEmpty()) {
+            ReadDone done = std::move(job.done);
+            Targets result = std::move(job.result);
+            xcb_destroy_window(c, on);
+            jobs.erase(on);
+            done(std::move(result));
+            return;
+        }
+        job.asking = job.wanted.takeFirst();
+        xcb_convert_selection(c, on, clipboard, *job.asking, property, XCB_CURRENT_TIME);
+    }
+
+    void answered(xcb_window_t on, Job& job, const Property& value) {
+        if (!job.asking) {
+            QList<xcb_atom_t> offered;
+            if (value.format == 32) {
+                const auto* atoms = reinterpret_cast<const quint32*>(value.bytes.constData());
+                for (qsizetype i = 0; i < value.bytes.size() / 4; ++i) offered << atoms[i];
+            }
+            learnNames(offered);
+            for (xcb_atom_t atom : offered) {
+                if (!job.wanted.contains(atom) && isDataTarget(names.value(atom))) job.wanted << atom;
+            }
+        } else {
+            learnNames({*job.asking, value.type});
+            job.result.append({names.value(*job.asking), names.value(value.type), value.format, value.bytes});
+        }
+        askNext(on, job);
+    }
+
+    void refused(xcb_window_t on, Job& job) {
+        if (job.asking) job.result.append({nameOf(*job.asking), {}, 8, std::nullopt});
+        askNext(on, job);
+    }
+
+    void selectionNotify(const xcb_selection_notify_event_t& event) {
+        const auto found = jobs.find(event.requestor);
+        if (found == jobs.end() || event.selection != clipboard) return;
+        Job& job = found->second;
+        ++job.read->m_answers;
+        if (event.property == XCB_ATOM_NONE) return refused(event.requestor, job);
+        Property value = take(event.requestor);
+        if (value.type == incr) {
+            // The owner sends it in increments, each once the last one is deleted.
+            job.incremental = true;
+            job.increments = {};
+            return;
+        }
+        answered(event.requestor, job, value);
+    }
+
+    void propertyNotify(const xcb_property_notify_event_t& event) {
+        if (const auto found = jobs.find(event.window); found != jobs.end()) {
+            Job& job = found->second;
+            if (!job.incremental || event.atom != property || event.state != XCB_PROPERTY_NEW_VALUE) return;
+            ++job.read->m_answers;
+            Property part = take(event.window);
+            if (!part.bytes.isEmpty()) {
+                job.increments.type = part.type;
+                job.increments.format = part.format;
+                job.increments.bytes += part.bytes;
+                return;
+            }
+            job.incremental = false;
+            return answered(event.window, job, job.increments);
+        }
+        if (event.state == XCB_PROPERTY_DELETE) sendNext(event.window, event.atom);
+    }
+
+    void failAll() {
+        auto failed = std::move(jobs);
+        jobs.clear();
+        for (auto& [on, job] : failed) job.done(std::nullopt);
+    }
+
+    // --- Owning ------------------------------------------------------------------------
+
+    void notify(const xcb_selection_request_event_t& request, xcb_atom_t answeredOn) {
+        xcb_selection_notify_event_t event{};
+        event.response_type = XCB_SELECTION_NOTIFY;
+        event.time = request.time;
+        event.requestor = request.requestor;
+        event.selection = request.selection;
+        event.target = request.target;
+        event.property = answeredOn;
+        xcb_send_event(c, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT,
+                       reinterpret_cast<const char*>(&event));
+    }
+
+    void write(xcb_window_t to, xcb_atom_t on, xcb_atom_t type, quint8 format, const char* bytes,
+               qsizetype size) {
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, to, on, type, format, quint32(size / (format / 8)),
+                            bytes);
+    }
+
+    void selectionRequest(const xcb_selection_request_event_t& request) {
+        std::shared_ptr<const Offer> current;
+        {
+            std::lock_guard guard(lock);
+            current = offer;
+        }
+        // A requestor of the old kind names no property: the target is used.
+        const xcb_atom_t on = request.property == XCB_ATOM_NONE ? request.target : request.property;
+        if (!current || request.selection != clipboard) return notify(request, XCB_ATOM_NONE);
+        if (request.target == targets) {
+            QList<quint32> atoms{targets};
+            for (const Offered& offered : *current) atoms << offered.target;
+            write(request.requestor, on, XCB_ATOM_ATOM, 32, reinterpret_cast<const char*>(atoms.constData()),
+                  atoms.size() * 4);
+            return notify(request, on);
+        }
+        for (qsizetype i = 0; i < current->size(); ++i) {
+            const Offered& offered = current->at(i);
+            if (offered.target != request.target) continue;
+            if (offered.bytes.size() <= qsizetype(chunk)) {
+                write(request.requestor, on, offered.type, offered.format, offered.bytes.constData(),
+                      offered.bytes.size());
+            } else {
+                const quint32 events = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+                xcb_change_window_attributes(c, request.requestor, XCB_CW_EVENT_MASK, &events);
+                const quint32 size = quint32(offered.bytes.size());
+                write(request.requestor, on, incr, 32, reinterpret_cast<const char*>(&size), 4);
+                transfers[{request.requestor, on}] = Transfer{current, i};
+            }
+            return notify(request, on);
+        }
+        notify(request, XCB_ATOM_NONE);
+    }
+
+    void sendNext(xcb_window_t to, xcb_atom_t on) {
+        const auto found = transfers.find({to, on});
+        if (found == transfers.end()) return;
+        Transfer& transfer = found->second;
+        const Offered& offered = transfer.offer->at(transfer.index);
+        if (transfer.ended) {
+            transfers.erase(found);
+            const quint32 none = XCB_EVENT_MASK_NO_EVENT;
+            if (std::ranges::none_of(transfers, [to](const auto& t) { return t.first.first == to; }))
+                xcb_change_window_attributes(c, to, XCB_CW_EVENT_MASK, &none);
+            return;
+        }
+        const qsizetype size = std::min<qsizetype>(chunk, offered.bytes.size() - transfer.sent);
+        // The last increment is the empty one.
+        write(to, on, offered.type, offered.format, offered.bytes.constData() + transfer.sent, size);
+        transfer.sent += size;
+        transfer.ended = size == 0;
+    }
+
+    void selectionClear() {
+        // A clear that an earlier change of owner left behind says nothing of the present one.
+        if (selectionOwner() == window) return;
+        std::lock_guard guard(lock);
+        offer.reset();
+    }
+
+    void handle(const xcb_generic_event_t& event) {
+        switch (event.response_type & 0x7f) {
+            case XCB_SELECTION_NOTIFY:
+                return selectionNotify(reinterpret_cast<const xcb_selection_notify_event_t&>(event));
+            case XCB_PROPERTY_NOTIFY:
+                return propertyNotify(reinterpret_cast<const xcb_property_notify_event_t&>(event));
+            case XCB_SELECTION_REQUEST:
+                return selectionRequest(reinterpret_cast<const xcb_selection_request_event_t&>(event));
+            case XCB_SELECTION_CLEAR:
+                return selectionClear();
+            case XCB_DESTROY_NOTIFY: {
+                const xcb_window_t gone = reinterpret_cast<const xcb_destroy_notify_event_t&>(event).window;
+                std::erase_if(transfers, [gone](const auto& t) { return t.first.first == gone; });
+                return;
+            }
+            default:
+                return;  // errors of requests to a requestor that has gone, among others
+        }
+    }
+};
+
+bool XClipboard::isDataTarget(const QByteArray& name) {
+    static const QByteArray text[] = {"UTF8_STRING", "STRING", "TEXT", "COMPOUND_TEXT"};
+    return std::ranges::find(text, name) != std::end(text) ||
+           QtPasteboard::isDataFormat(QString::fromLatin1(name));
+}
+
+std::unique_ptr<XClipboard> XClipboard::open(const char* display) {
+    auto x = std::make_unique<Connection>();
+    int screen = 0;
+    x->c = xcb_connect(display, &screen);
+    if (xcb_connection_has_error(x->c)) return nullptr;
+    auto roots = xcb_setup_roots_iterator(xcb_get_setup(x->c));
+    for (int i = 0; i < screen && roots.rem; ++i) xcb_screen_next(&roots);
+    if (!roots.rem) return nullptr;
+    x->root = roots.data->root;
+    x->window = xcb_generate_id(x->c);
+    xcb_create_window(x->c, 0, x->window, x->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    const auto atoms = x->internAll({"CLIPBOARD", "TARGETS", "INCR", "VELLUMARK_SELECTION"});
+    x->clipboard = atoms[0];
+    x->targets = atoms[1];
+    x->incr = atoms[2];
+    x->property = atoms[3];
+    // The largest request the server takes, less room for the request's own fields.
+    x->chunk = std::min<quint32>(kLargestChunk, (xcb_get_maximum_request_length(x->c) * 4 - 64) & ~3u);
+    x->wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (x->wakeFd < 0 || xcb_connection_has_error(x->c) || std::ranges::count(atoms, XCB_ATOM_NONE))
+        return nullptr;
+    return std::unique_ptr<XClipboard>(new XClipboard(std::move(x)));
+}
+
+XClipboard::XClipboard(std::unique_ptr<Connection> connection) : m_x(std::move(connection)) {
+    m_thread = std::thread([this] { run(); });
+}
+
+XClipboard::~XClipboard() {
+    {
+        std::lock_guard guard(m_x->lock);
+        m_x->stopping = true;
+    }
+    wake();
+    m_thread.join();
+}
+
+void XClipboard::wake() const {
+    const quint64 one = 1;
+    [[maybe_unused]] const auto written = ::write(m_x->wakeFd, &one, sizeof one);
+}
+
+void XClipboard::run() {
+    Connection& x = *m_x;
+    for (;;) {
+        QList<std::pair<std::shared_ptr<Read>, ReadDone>> started;
+        {
+            std::lock_guard guard(x.lock);
+            if (x.stopping) return;
+            started.swap(x.started);
+        }
+        bool broken = xcb_connection_has_error(x.c);
+        for (auto& [read, done] : started) {
+            if (broken) {
+                done(std::nullopt);
+            } else if (!read->m_cancelled) {
+                x.start(std::move(read), std::move(done));
+            }
+        }
+        if (!broken) {
+            x.dropCancelled();
+            while (xcb_generic_event_t* event = xcb_poll_for_event(x.c)) {
+                x.handle(*event);
+                std::free(event);
+            }
+            xcb_flush(x.c);
+            broken = xcb_connection_has_error(x.c);
+            if (broken) x.failAll();
+        }
+        pollfd waits[2] = {{x.wakeFd, POLLIN, 0}, {broken ? -1 : xcb_get_file_descriptor(x.c), POLLIN, 0}};
+        if (::poll(waits, 2, -1) > 0 && (waits[0].revents & POLLIN)) {
+            quint64 count = 0;
+            [[maybe_unused]] const auto drained = ::read(x.wakeFd, &count, sizeof count);
+        }
+    }
+}
+
+std::shared_ptr<XClipboard::Read> XClipboard::read(ReadDone done) {
+    auto read = std::make_shared<Read>();
+    {
+        std::lock_guard guard(m_x->lock);
+        m_x->started.append({read, std::move(done)});
+    }
+    wake();
+    return read;
+}
+
+void XClipboard::cancel(const std::shared_ptr<Read>& read) {
+    read->m_cancelled = true;
+    wake();
+}
+
+bool XClipboard::own(const Targets& offered) {
+    Connection& x = *m_x;
+    QList<QByteArray> names;
+    for (const Target& target : offered) {
+        // A property always has a type; a target given without one answers as itself.
+        if (target.bytes) names << target.name << (target.type.isEmpty() ? target.name : target.type);
+    }
+    const QList<xcb_atom_t> atoms = x.internAll(names);
+    auto offer = std::make_shared<Connection::Offer>();
+    qsizetype next = 0;
+    for (const Target& target : offered) {
+        if (!target.bytes) continue;
+        const quint8 format = target.format == 16 || target.format == 32 ? target.format : 8;
+        offer->append({atoms[next], atoms[next + 1], format, *target.bytes});
+        next += 2;
+    }
+    {
+        std::lock_guard guard(x.lock);
+        x.offer = offer;
+    }
+    xcb_set_selection_owner(x.c, x.window, x.clipboard, XCB_CURRENT_TIME);
+    const bool owned = x.selectionOwner() == x.window;
+    if (!owned) {
+        std::lock_guard guard(x.lock);
+        if (x.offer == offer) x.offer.reset();
+    }
+    // The answers just waited for may have brought events the thread has not seen.
+    wake();
+    return owned;
+}
+
+bool XClipboard::owns() const {
+    const bool owned = m_x->selectionOwner() == m_x->window;
+    wake();
+    return owned;
+}
+
+}  // namespace vm

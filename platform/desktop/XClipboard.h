@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+namespace vm {
+
+// The CLIPBOARD selection of an X display, on a connection and a thread of our own: a read waits
+// for the owner there, so an owner that is slow or never answers holds nothing of the window's,
+// and what this connection offers as the owner is answered there too, whatever the window's
+// thread is doing (Qt's own reads of the clipboard included).
+class XClipboard {
+public:
+    // One target as its owner gives it: its name, and the type, format and bytes of the property
+    // it answers with; no bytes when the owner refused it.
+    struct Target {
+        QByteArray name;
+        QByteArray type;
+        quint8 format = 8;
+        std::optional<QByteArray> bytes;
+        bool operator==(const Target&) const = default;
+    };
+    using Targets = QList<Target>;
+
+    // One read of what the owner offers.
+    class Read {
+    public:
+        // Grows with every answer of the owner.
+        quint64 answers() const { return m_answers.load(); }
+
+    private:
+        friend class XClipboard;
+        std::atomic<quint64> m_answers{0};
+        std::atomic<bool> m_cancelled{false};
+    };
+    // Runs on the connection's thread: with the targets, or with nothing when the connection failed.
+    using ReadDone = std::function<void(std::optional<Targets>)>;
+
+    // Nothing when the display (`DISPLAY` when none is named) cannot be reached.
+    static std::unique_ptr<XClipboard> open(const char* display = nullptr);
+    ~XClipboard();
+    XClipboard(const XClipboard&) = delete;
+    XClipboard& operator=(const XClipboard&) = delete;
+
+    // Whether an owner's target carries the content: a MIME type or one of the window system's
+    // text targets. The others are requests of the selection protocol (TARGETS, MULTIPLE, DELETE,
+    // ...) or name an X resource of the owner (PIXMAP, ...), and are never asked for.
+    static bool isDataTarget(const QByteArray& name);
+
+    // Asks the clipboard's owner for its targets, then for each data target in the owner's
+    // order, one after another; large ones come in increments.
+    std::shared_ptr<Read> read(ReadDone done);
+    // Asks nothing more of the owner for this read, and never calls its `done`.
+    void cancel(const std::shared_ptr<Read>& read);
+
+    // Takes the clipboard and offers exactly these targets (those with bytes) besides TARGETS,
+    // each answered with its type, format and bytes, in increments where they are large; false
+    // when the X server did not give it.
+    bool own(const Targets& targets);
+    // Whether this connection holds the clipboard now, as the X server says.
+    bool owns() const;
+
+private:
+    struct Connection;
+    explicit XClipboard(std::unique_ptr<Connection> connection);
+    void run();
+    void wake() const;
+
+    std::unique_ptr<Connection> m_x;
+    std::thread m_thread;
+};
+
+}  // namespace vm

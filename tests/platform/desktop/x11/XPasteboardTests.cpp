@@ -1,0 +1,232 @@
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+
+#include "platform/core/MainQueue.h"
+#include "platform/desktop/QtPasteboard.h"
+#include "platform/desktop/XClipboard.h"
+#include "tests/platform/desktop/x11/XTestDisplay.h"
+#include "tests/support/QtPrinters.h"
+
+using namespace vm;
+using namespace vm::test;
+
+namespace {
+
+using Offered = QList<QPair<QByteArray, QByteArray>>;
+
+// The selection protocol's own targets and one that names an X resource: listed by owners,
+// never data.
+const QList<QByteArray> kNotData = {"TARGETS", "TIMESTAMP", "MULTIPLE", "SAVE_TARGETS", "DELETE", "PIXMAP"};
+
+QList<QMap<QString, QByteArray>> written(const QList<PasteboardItem>& items) {
+    QList<QMap<QString, QByteArray>> out;
+    for (const PasteboardItem& item : items) {
+        QMap<QString, QByteArray> map;
+        for (const auto& [type, bytes] : item.types) map.insert(type, bytes.value_or(QByteArray()));
+        out << map;
+    }
+    return out;
+}
+
+QStringList typesOf(const QList<PasteboardItem>& items) {
+    QStringList out;
+    for (const PasteboardItem& item : items)
+        for (const auto& [type, bytes] : item.types) out << type;
+    return out;
+}
+
+Offered numbered(int count) {
+    Offered out;
+    for (int i = 0; i < count; ++i)
+        out.append(
+            {"application/x-vellumark-test-" + QByteArray::number(i), "bytes of " + QByteArray::number(i)});
+    return out;
+}
+
+class XPasteboardTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (xServer().display()) return;
+        if (xServer().installed()) FAIL() << "Xvfb is installed but did not start";
+        GTEST_SKIP() << "Xvfb is not installed";
+    }
+
+    std::unique_ptr<QtPasteboard> pasteboard() {
+        return std::make_unique<QtPasteboard>(QGuiApplication::clipboard(), queue, XClipboard::open());
+    }
+
+    // The clipboard as an operation saves it.
+    std::optional<QList<PasteboardItem>> capture(QtPasteboard& pasteboard) {
+        std::optional<std::optional<QList<PasteboardItem>>> result;
+        pasteboard.readItems([&](std::optional<QList<PasteboardItem>> items) { result = std::move(items); });
+        EXPECT_TRUE(runUntil(queue, [&] { return result.has_value(); }));
+        return result.value_or(std::nullopt);
+    }
+
+    // A tool's write, then the saved clipboard given back, as an operation does.
+    static void writeThenGiveBack(QtPasteboard& pasteboard, const QList<PasteboardItem>& saved) {
+        pasteboard.clearContents();
+        ASSERT_TRUE(pasteboard.writeItems({{{PasteboardType::plainText, QByteArray("결과")}}}));
+        pasteboard.clearContents();
+        ASSERT_TRUE(pasteboard.writeItems(written(saved)));
+    }
+
+    ManualMainQueue queue;
+};
+
+}  // namespace
+
+// What the program saves of another program's clipboard, and what the clipboard offers once the
+// program has written its own and given the saved one back: exactly the data targets the owner
+// offered, in its order, each with its bytes. The selection protocol's targets are never asked
+// for, and nothing that Qt would make up beside them (image conversions, a URL's text forms, the
+// other names of text) is saved or offered.
+TEST_F(XPasteboardTest, GivesBackExactlyTheTargetsTheOwnerOffered) {
+    const QByteArray png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\1", 20);
+    QStringList numberedTypes;
+    for (const auto& [name, bytes] : numbered(200)) numberedTypes << QString::fromLatin1(name);
+    const struct {
+        const char* name;
+        Offered offered;
+        QStringList saved;  // as the program names the types
+    } cases[] = {
+        {"text as xclip puts it", {{"UTF8_STRING", "x   y"}}, {"UTF8_STRING"}},
+        {"text and HTML among a browser's own targets",
+         {{"TIMESTAMP", "t"},
+          {"TARGETS", "a"},
+          {"MULTIPLE", "m"},
+          {"SAVE_TARGETS", "s"},
+          {"text/html", "<b>굵게</b>"},
+          {"text/_moz_htmlcontext", "<html>"},
+          {"UTF8_STRING", "굵게"},
+          {"COMPOUND_TEXT", "c"},
+          {"TEXT", "t"},
+          {"STRING", "b"},
+          {"text/plain;charset=utf-8", "굵게"},
+          {"DELETE", "d"},
+          {"PIXMAP", "p"}},
+         {"public.html", "text/_moz_htmlcontext", "UTF8_STRING", "COMPOUND_TEXT", "TEXT", "STRING",
+          "text/plain;charset=utf-8"}},
+        {"a picture alone", {{"image/png", png}}, {"public.png"}},
+        {"a file list alone",
+         {{"text/uri-list", "file:///tmp/a.txt\r\nfile:///tmp/b%20c.txt\r\n"}},
+         {"public.file-url"}},
+        {"a word processor's rich text",
+         {{"text/rtf", "{\\rtf1 가}"}, {"application/rtf", "{\\rtf1 가}"}, {"text/plain", "가"}},
+         {"public.rtf", "application/rtf", "public.utf8-plain-text"}},
+        {"200 types", numbered(200), numberedTypes},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FakeOwner source(c.offered, true);
+        const auto pasteboard = this->pasteboard();
+        const auto saved = capture(*pasteboard);
+        ASSERT_TRUE(saved.has_value());
+        EXPECT_EQ(typesOf(*saved), c.saved);
+
+        QList<QByteArray> data;
+        for (const auto& [name, bytes] : c.offered)
+            if (!kNotData.contains(name) && !data.contains(name)) data << name;
+        // Each data target asked once, in the owner's order, after its list.
+        EXPECT_EQ(source.asked(), QList<QByteArray>{"TARGETS"} + data);
+
+        writeThenGiveBack(*pasteboard, *saved);
+        EXPECT_EQ(offeredTargets(), QList<QByteArray>{"TARGETS"} + data);
+        for (const auto& [name, bytes] : c.offered) {
+            if (data.contains(name)) {
+                EXPECT_EQ(offeredBytes(name), bytes) << name.constData();
+            }
+        }
+
+        // Read again while it is given back, it is the same, so the next operation gives it back alike.
+        EXPECT_EQ(capture(*pasteboard), saved);
+    }
+}
+
+// A large clipboard travels in increments both ways: read from its owner, and given back to a
+// program that asks for it (Qt here), byte for byte.
+TEST_F(XPasteboardTest, ALargeClipboardComesBackByteForByte) {
+    const QByteArray rtf = "{\\rtf1\\ansi " + QByteArray(20 * 1024 * 1024, 'x') + "}";
+    auto source = XClipboard::open();
+    ASSERT_TRUE(source);
+    ASSERT_TRUE(source->own({{"text/rtf", "text/rtf", 8, rtf}}));
+    const auto pasteboard = this->pasteboard();
+    const auto saved = capture(*pasteboard);
+    ASSERT_TRUE(saved.has_value());
+    ASSERT_EQ(typesOf(*saved), QStringList{PasteboardType::rtf});
+    EXPECT_TRUE(saved->first().types.first().second == rtf);
+
+    source.reset();
+    writeThenGiveBack(*pasteboard, *saved);
+    EXPECT_EQ(offeredTargets(), (QList<QByteArray>{"TARGETS", "text/rtf"}));
+    EXPECT_TRUE(QGuiApplication::clipboard()->mimeData()->data(QStringLiteral("text/rtf")) == rtf);
+}
+
+// Giving the clipboard back is one write of the program's own: the window system's news that the
+// program's connection took the clipboard is no change, another program's copy after it is one.
+TEST_F(XPasteboardTest, CountsGivingBackAsItsOwnWriteAndAnotherProgramsCopyAsAChange) {
+    // A round trip of Qt's own to the clipboard: what the window system told Qt before it is
+    // handled right after.
+    const auto settled = [](const QString& text) {
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), text);
+        QCoreApplication::processEvents();
+    };
+    const FakeOwner source(Offered{{"UTF8_STRING", "사용자"}}, true);
+    const auto pasteboard = this->pasteboard();
+    const auto saved = capture(*pasteboard);
+    ASSERT_TRUE(saved.has_value());
+    const qint64 before = pasteboard->changeCount();
+    writeThenGiveBack(*pasteboard, *saved);
+    settled(QStringLiteral("사용자"));
+    EXPECT_EQ(pasteboard->changeCount(), before + 4);
+
+    const FakeOwner other(Offered{{"UTF8_STRING", "다른 프로그램"}}, true);
+    ASSERT_TRUE(runUntil(queue, [&] { return pasteboard->changeCount() > before + 4; }));
+    settled(QStringLiteral("다른 프로그램"));
+    EXPECT_EQ(pasteboard->changeCount(), before + 5);
+}
+
+// An owner that answers its list of targets but never their data (a hung program that copied
+// last) holds nothing of the window's thread: the read waits for it on the pasteboard's own
+// connection while this thread goes on, asks it for the first target alone, and gives up once it
+// has not answered for the owner's time, leaving the clipboard with it and the count as it was.
+TEST_F(XPasteboardTest, AnOwnerThatNeverAnswersHoldsNothingOfTheWindowsThread) {
+    const Offered offered = numbered(200);
+    std::optional<FakeOwner> hung(std::in_place, offered, false);
+    const auto pasteboard = this->pasteboard();
+    // Qt has heard of the new owner (a round trip of its own, then what came before it).
+    EXPECT_FALSE(QGuiApplication::clipboard()->mimeData()->formats().isEmpty());
+    QCoreApplication::processEvents();
+    const qint64 count = pasteboard->changeCount();
+    std::optional<std::optional<QList<PasteboardItem>>> result;
+    pasteboard->readItems([&](std::optional<QList<PasteboardItem>> items) { result = std::move(items); });
+    const QByteArray first = offered.first().first;
+    ASSERT_TRUE(runUntil(queue, [&] { return hung->asked().contains(first); }));
+    bool answered = false;
+    QMetaObject::invokeMethod(
+        qApp, [&answered] { answered = true; }, Qt::QueuedConnection);
+    ASSERT_TRUE(runUntil(queue, [&] { return answered; }));
+    EXPECT_FALSE(result.has_value());
+
+    queue.advance(Pasteboard::kOwnerAnswerSeconds - 0.25);
+    EXPECT_FALSE(result.has_value());
+    queue.advance(0.5);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_FALSE(result->has_value());
+    // Asked for its first type alone (Qt asked for the list of targets too).
+    QList<QByteArray> data = hung->asked();
+    data.removeAll("TARGETS");
+    EXPECT_EQ(data, QList<QByteArray>{first});
+    EXPECT_EQ(clipboardOwner(), hung->window());
+    EXPECT_EQ(pasteboard->changeCount(), count);
+
+    // The program that hung ends; the next program's clipboard is read as any other.
+    hung.reset();
+    const FakeOwner next(Offered{{"UTF8_STRING", "다음"}}, true);
+    const auto saved = capture(*pasteboard);
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(typesOf(*saved), QStringList{"UTF8_STRING"});
+}

@@ -1,0 +1,252 @@
+#include "tests/platform/desktop/x11/XTestDisplay.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QStandardPaths>
+#include <QTimer>
+#include <cstdlib>
+#include <future>
+#include <memory>
+
+#include "platform/core/MainQueue.h"
+
+extern char** environ;
+
+namespace vm::test {
+
+namespace {
+
+const XvfbServer* g_server = nullptr;
+
+template <class T>
+std::unique_ptr<T, decltype(&std::free)> taken(T* reply) {
+    return {reply, &std::free};
+}
+
+xcb_atom_t intern(xcb_connection_t* c, const QByteArray& name) {
+    auto reply = taken(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, quint16(name.size()), name.constData()), nullptr));
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+QByteArray nameOf(xcb_connection_t* c, xcb_atom_t atom) {
+    auto reply = taken(xcb_get_atom_name_reply(c, xcb_get_atom_name(c, atom), nullptr));
+    return reply ? QByteArray(xcb_get_atom_name_name(reply.get()), xcb_get_atom_name_name_length(reply.get()))
+                 : QByteArray();
+}
+
+xcb_window_t newWindow(xcb_connection_t* c) {
+    const xcb_window_t window = xcb_generate_id(c);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_create_window(c, 0, window, root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0,
+                      nullptr);
+    return window;
+}
+
+void notify(xcb_connection_t* c, const xcb_selection_request_event_t& request, xcb_atom_t property) {
+    xcb_selection_notify_event_t event{};
+    event.response_type = XCB_SELECTION_NOTIFY;
+    event.time = request.time;
+    event.requestor = request.requestor;
+    event.selection = request.selection;
+    event.target = request.target;
+    event.property = property;
+    xcb_send_event(c, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+    xcb_flush(c);
+}
+
+// One conversion of the clipboard to `target`, on a connection of its own; nothing when refused,
+// or when no answer comes within a guard that only a fault reaches.
+std::optional<QByteArray> convertOnOwnConnection(const QByteArray& target) {
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    const auto closing = qScopeGuard([c] { xcb_disconnect(c); });
+    const xcb_window_t window = newWindow(c);
+    const xcb_atom_t property = intern(c, "VELLUMARK_TEST_SELECTION");
+    xcb_convert_selection(c, window, intern(c, "CLIPBOARD"), intern(c, target), property, XCB_CURRENT_TIME);
+    xcb_flush(c);
+    const QDeadlineTimer guard(10000);
+    for (;;) {
+        xcb_generic_event_t* event = xcb_poll_for_event(c);
+        if (!event) {
+            pollfd wait{xcb_get_file_descriptor(c), POLLIN, 0};
+            if (guard.hasExpired() || ::poll(&wait, 1, int(guard.remainingTime())) <= 0) return std::nullopt;
+            continue;
+        }
+        const auto owned = taken(event);
+        if ((event->response_type & 0x7f) != XCB_SELECTION_NOTIFY) continue;
+        const auto& notified = reinterpret_cast<const xcb_selection_notify_event_t&>(*event);
+        if (notified.property == XCB_ATOM_NONE) return std::nullopt;
+        auto reply = taken(xcb_get_property_reply(
+            c, xcb_get_property(c, 1, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 0x1fffffff), nullptr));
+        if (!reply) return std::nullopt;
+        return QByteArray(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                          xcb_get_property_value_length(reply.get()));
+    }
+}
+
+// The conversion waited for off this thread, which goes on answering meanwhile: the owner may be
+// Qt on this very thread.
+std::optional<QByteArray> convert(const QByteArray& target) {
+    std::promise<std::optional<QByteArray>> promise;
+    auto answer = promise.get_future();
+    std::thread asking([&promise, target] {
+        promise.set_value(convertOnOwnConnection(target));
+        // Wakes this thread's wait, once the answer is there to be seen.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
+    });
+    while (answer.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    asking.join();
+    return answer.get();
+}
+
+}  // namespace
+
+XvfbServer::XvfbServer() {
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    if (program.isEmpty()) return;
+    m_installed = true;
+    // Xvfb writes the number of the display it found free on this pipe once it is ready.
+    int ready[2];
+    if (::pipe(ready) != 0) return;
+    const QByteArray path = program.toLocal8Bit();
+    const QByteArray fd = QByteArray::number(ready[1]);
+    const char* argv[] = {path.constData(), "-displayfd", fd.constData(), "-screen", "0",
+                          "1280x800x24",    "-nolisten",  "tcp",          nullptr};
+    pid_t pid = -1;
+    const int spawned =
+        ::posix_spawn(&pid, path.constData(), nullptr, nullptr, const_cast<char**>(argv), environ);
+    ::close(ready[1]);
+    if (spawned == 0) m_pid = pid;
+    QByteArray number;
+    char ch = 0;
+    while (spawned == 0 && ::read(ready[0], &ch, 1) == 1 && ch != '\n') number += ch;
+    ::close(ready[0]);
+    if (!number.isEmpty()) m_display = ":" + number;
+}
+
+XvfbServer::~XvfbServer() {
+    if (m_pid <= 0) return;
+    ::kill(pid_t(m_pid), SIGTERM);
+    ::waitpid(pid_t(m_pid), nullptr, 0);
+}
+
+const XvfbServer& xServer() {
+    return *g_server;
+}
+
+void setXServer(const XvfbServer* server) {
+    g_server = server;
+}
+
+FakeOwner::FakeOwner(QList<QPair<QByteArray, QByteArray>> targets, bool answersData)
+    : m_answersData(answersData) {
+    m_c = xcb_connect(nullptr, nullptr);
+    m_window = newWindow(m_c);
+    m_clipboard = intern(m_c, "CLIPBOARD");
+    m_targets = intern(m_c, "TARGETS");
+    m_stop = intern(m_c, "VELLUMARK_TEST_STOP");
+    for (auto& [name, bytes] : targets) m_offered.append({intern(m_c, name), std::move(bytes)});
+    xcb_set_selection_owner(m_c, m_window, m_clipboard, XCB_CURRENT_TIME);
+    xcb_flush(m_c);
+    m_thread = std::thread([this] { run(); });
+}
+
+FakeOwner::~FakeOwner() {
+    // Ends the thread through the server, the one place it listens.
+    xcb_client_message_event_t stop{};
+    stop.response_type = XCB_CLIENT_MESSAGE;
+    stop.format = 32;
+    stop.window = m_window;
+    stop.type = m_stop;
+    xcb_send_event(m_c, 0, m_window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&stop));
+    xcb_flush(m_c);
+    m_thread.join();
+    xcb_disconnect(m_c);
+}
+
+QList<QByteArray> FakeOwner::asked() const {
+    std::lock_guard guard(m_lock);
+    return m_asked;
+}
+
+void FakeOwner::run() {
+    while (xcb_generic_event_t* event = xcb_wait_for_event(m_c)) {
+        const auto owned = taken(event);
+        const int type = event->response_type & 0x7f;
+        if (type == XCB_CLIENT_MESSAGE) return;
+        if (type != XCB_SELECTION_REQUEST) continue;
+        const auto& request = reinterpret_cast<const xcb_selection_request_event_t&>(*event);
+        {
+            std::lock_guard guard(m_lock);
+            m_asked << nameOf(m_c, request.target);
+        }
+        // Wakes the test's wait for what was asked.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
+        if (request.target == m_targets) {
+            QList<quint32> atoms{m_targets};
+            for (const auto& [atom, bytes] : m_offered) atoms << atom;
+            xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, request.requestor, request.property,
+                                XCB_ATOM_ATOM, 32, quint32(atoms.size()), atoms.constData());
+            notify(m_c, request, request.property);
+            continue;
+        }
+        if (!m_answersData) continue;
+        const auto found =
+            std::ranges::find_if(m_offered, [&](const auto& o) { return o.first == request.target; });
+        if (found == m_offered.end()) {
+            notify(m_c, request, XCB_ATOM_NONE);
+            continue;
+        }
+        xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, request.requestor, request.property, request.target,
+                            8, quint32(found->second.size()), found->second.constData());
+        notify(m_c, request, request.property);
+    }
+}
+
+QList<QByteArray> offeredTargets() {
+    QList<QByteArray> names;
+    const auto bytes = convert("TARGETS");
+    if (!bytes) return names;
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    const auto* atoms = reinterpret_cast<const quint32*>(bytes->constData());
+    for (qsizetype i = 0; i < bytes->size() / 4; ++i) names << nameOf(c, atoms[i]);
+    xcb_disconnect(c);
+    return names;
+}
+
+std::optional<QByteArray> offeredBytes(const QByteArray& target) {
+    return convert(target);
+}
+
+xcb_window_t clipboardOwner() {
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    auto reply =
+        taken(xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, intern(c, "CLIPBOARD")), nullptr));
+    const xcb_window_t owner = reply ? reply->owner : xcb_window_t(XCB_WINDOW_NONE);
+    xcb_disconnect(c);
+    return owner;
+}
+
+bool runUntil(ManualMainQueue& queue, const std::function<bool()>& done) {
+    const QDeadlineTimer deadline(30000);
+    QTimer guard;
+    guard.setSingleShot(true);
+    guard.start(30000);
+    for (;;) {
+        queue.runPending();
+        if (done()) return true;
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+}
+
+}  // namespace vm::test

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <xcb/xcb.h>
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+namespace vm {
+class ManualMainQueue;
+}
+
+namespace vm::test {
+
+// An X server of the tests' own: an Xvfb on a display it finds free, ended with the tests.
+class XvfbServer {
+public:
+    XvfbServer();
+    ~XvfbServer();
+    XvfbServer(const XvfbServer&) = delete;
+    XvfbServer& operator=(const XvfbServer&) = delete;
+
+    // ":N" once it runs.
+    const std::optional<QByteArray>& display() const { return m_display; }
+    // Why there is none: Xvfb is not installed (the tests skip), or it did not start (they fail).
+    bool installed() const { return m_installed; }
+
+private:
+    bool m_installed = false;
+    qint64 m_pid = -1;
+    std::optional<QByteArray> m_display;
+};
+
+// The server the test executable started, for the tests to skip or fail on.
+const XvfbServer& xServer();
+void setXServer(const XvfbServer* server);
+
+// Another program that owns the clipboard, on its own connection and thread: it offers its
+// targets (TARGETS answers with them) and answers each with its bytes, or, hung, answers TARGETS
+// alone and never any data. It records every target asked of it.
+class FakeOwner {
+public:
+    FakeOwner(QList<QPair<QByteArray, QByteArray>> targets, bool answersData);
+    ~FakeOwner();
+    FakeOwner(const FakeOwner&) = delete;
+    FakeOwner& operator=(const FakeOwner&) = delete;
+
+    QList<QByteArray> asked() const;
+    xcb_window_t window() const { return m_window; }
+
+private:
+    void run();
+
+    xcb_connection_t* m_c = nullptr;
+    xcb_window_t m_window = XCB_WINDOW_NONE;
+    xcb_atom_t m_clipboard = XCB_ATOM_NONE, m_targets = XCB_ATOM_NONE, m_stop = XCB_ATOM_NONE;
+    QList<QPair<xcb_atom_t, QByteArray>> m_offered;
+    bool m_answersData;
+    mutable std::mutex m_lock;
+    QList<QByteArray> m_asked;
+    std::thread m_thread;
+};
+
+// What the clipboard offers, asked as any other program asks: its TARGETS in order, and one
+// target's bytes (none when refused); this thread goes on answering meanwhile.
+QList<QByteArray> offeredTargets();
+std::optional<QByteArray> offeredBytes(const QByteArray& target);
+// The window that owns the clipboard now.
+xcb_window_t clipboardOwner();
+
+// Runs the main thread's events and the queue's due tasks until `done` holds; false when it has
+// not after a generous wall-clock guard (a fault, never a delay a test counts on).
+bool runUntil(ManualMainQueue& queue, const std::function<bool()>& done);
+
+}  // namespace vm::test
