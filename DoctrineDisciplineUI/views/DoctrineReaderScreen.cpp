@@ -46,6 +46,13 @@ ReaderScreen::ReaderScreen(DoctrineDisciplineModel& model, DoctrineContentEnviro
         m_toc->setCurrentUnit(m_model.currentUnit() ? std::optional(m_model.currentUnit()->id)
                                                     : std::nullopt);
         showUnit();
+        const auto& request = m_model.readerScrollRequest();
+        m_hitToFocus = m_model.highlight() && request ? std::optional(request->targetID) : std::nullopt;
+        if (request) return;
+        // Nowhere to go: the unit reads from its start, not at the place the one before was left.
+        m_unitScroll->verticalScrollBar()->setValue(0);
+        m_unitScroll->horizontalScrollBar()->setValue(0);
+        settleFocusLater();
     });
     connect(&m_model, &DoctrineDisciplineModel::readerScrollRequestChanged, this, [this] {
         updateBody();
@@ -143,9 +150,15 @@ QWidget* ReaderScreen::buildUnitPane() {
         m_model.recordVisibleTextPosition(position);
     };
     actions.scrollWillApply = [this](qint64 generation) { m_model.scrollWillApply(generation); };
-    actions.scrollApplied = [this](qint64 generation) { m_model.completeProgrammaticScroll(generation); };
+    actions.scrollApplied = [this](qint64 generation) {
+        m_model.completeProgrammaticScroll(generation);
+        settleFocusLater();
+    };
     actions.scrollInterrupted = [this](qint64 generation) { m_model.scrollInterrupted(generation); };
-    actions.scrollAttemptFailed = [this](qint64 generation) { m_model.scrollAttemptFailed(generation); };
+    actions.scrollAttemptFailed = [this](qint64 generation) {
+        m_model.scrollAttemptFailed(generation);
+        settleFocusLater();
+    };
     actions.selectParagraph = [this](const ContentBlockID& block) { m_model.prepareCitation(block); };
     m_body->setActions(std::move(actions));
     column->addWidget(m_body);
@@ -159,6 +172,13 @@ QWidget* ReaderScreen::buildUnitPane() {
 QWidget* ReaderScreen::anchor(const QString& id) const {
     if (id == kRegulationAnchor) return m_regulation->isHidden() ? nullptr : m_regulation;
     return m_body->anchor(id);
+}
+
+QWidget* ReaderScreen::focusView(const QString& id) const {
+    QWidget* view = anchor(id);
+    if (const auto* box = qobject_cast<DoctrineBlockBox*>(view))
+        return box->contentView() ? box->contentView() : box->sourceLink()->titleLabel();
+    return view;
 }
 
 void ReaderScreen::showUnit() {
@@ -279,6 +299,7 @@ void ReaderScreen::restartScrollTask() {
             if (!request || request->isExact()) return;
             m_model.scrollWillApply(request->generation);
             scrollToAnchor(request->targetID);
+            settleFocus();
             // Reported for the request this task read, whatever came since.
             const QPointer<DoctrineDisciplineModel> model(&m_model);
             queue.post(
@@ -300,6 +321,51 @@ void ReaderScreen::scrollToAnchor(const QString& id) {
     const int centre = top + target->height() / 2 - m_unitScroll->viewport()->height() / 2;
     QScrollBar* bar = m_unitScroll->verticalScrollBar();
     bar->setValue(std::clamp(centre, bar->minimum(), bar->maximum()));
+}
+
+// ---- Focus -----------------------------------------------------------------------------------
+
+void ReaderScreen::settleFocusLater() {
+    m_environment.queue->post([this] { settleFocus(); }, this);
+}
+
+// Once the reader has scrolled for the unit it shows. The focus is the person's while it is
+// elsewhere in the window; here (or on what the last screen hid) it follows the reading.
+void ReaderScreen::settleFocus() {
+    if (!isVisible()) return;
+    QWidget* focused = window()->focusWidget();
+    const bool here = !focused || !focused->isVisible() || focused == this || isAncestorOf(focused);
+    if (const auto hit = std::exchange(m_hitToFocus, std::nullopt); hit && here) {
+        if (QWidget* view = focusView(*hit)) {
+            // A paragraph is no Tab stop: it shows its ring all the same once it has the focus.
+            viewParts::showsFocusRing(view);
+            view->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+    if (!focused || !m_unitScroll->widget()->isAncestorOf(focused) || showsInUnitPane(focused)) return;
+    for (QWidget* stop : viewParts::tabStops(m_unitScroll->widget())) {
+        if (showsInUnitPane(stop)) return stop->setFocus(Qt::OtherFocusReason);
+    }
+    // No control in view (a paragraph taller than the pane): the paragraph that is.
+    if (const auto& unit = m_model.currentUnit()) {
+        for (const ContentBlock& block : unit->blocks) {
+            const DoctrineBlockBox* box = m_body->blockBox(block.id);
+            QWidget* text = box ? box->contentView() : nullptr;
+            if (text && text->isVisible() && showsInUnitPane(text)) {
+                viewParts::showsFocusRing(text);
+                return text->setFocus(Qt::OtherFocusReason);
+            }
+        }
+    }
+}
+
+// Whole in the pane, or, taller than the pane, in it in part.
+bool ReaderScreen::showsInUnitPane(const QWidget* widget) const {
+    QWidget* viewport = m_unitScroll->viewport();
+    const QRect place(widget->mapTo(viewport, QPoint(0, 0)), widget->size());
+    const QRect shown = viewport->rect();
+    return shown.contains(place) || (place.height() > shown.height() && shown.intersects(place));
 }
 
 }  // namespace vm

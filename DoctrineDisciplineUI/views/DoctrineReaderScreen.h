@@ -23,6 +23,10 @@ namespace vm {
 // Each part follows only the model's signals it shows: the table of contents its contents and
 // open unit, the unit body the open unit, the scroll request and the text size; a library save
 // only relabels the bookmark button.
+//
+// A unit opened with nowhere to scroll to shows from its top. Once the reader has scrolled for
+// a unit just opened, a search hit it opened takes the focus (its paragraph, ringed), and a
+// focused control the scroll left out of view gives the focus to one in view.
 class ReaderScreen : public QWidget {
     Q_OBJECT
 public:
@@ -51,6 +55,9 @@ public:
     int unitBodyUpdates() const { return m_bodyUpdates; }
     // The view a scroll identifier names in the unit pane: "regulation" or one of the body's.
     QWidget* anchor(const QString& id) const;
+    // What takes the focus for the view an identifier names: a block's paragraph, table or
+    // picture (its source link when it shows none), or the title itself.
+    QWidget* focusView(const QString& id) const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -69,6 +76,9 @@ private:
     void restartScrollTask();
     void cancelScrollTask();
     void scrollToAnchor(const QString& id);
+    void settleFocusLater();
+    void settleFocus();
+    bool showsInUnitPane(const QWidget* widget) const;
 
     DoctrineDisciplineModel& m_model;
     DoctrineContentEnvironment m_environment;
@@ -87,6 +97,8 @@ private:
     // The running scroll task: the request generation it serves and its cancellation flag.
     std::optional<qint64> m_scrollKey;
     std::shared_ptr<bool> m_scrollCancelled;
+    // The scroll identifier of the search hit the unit was opened at, until it has the focus.
+    std::optional<QString> m_hitToFocus;
 };
 
 }  // namespace vm

@@ -28,6 +28,7 @@ public:
 
 TOCTreeView::TOCTreeView(QWidget* parent) : QTreeWidget(parent) {
     setObjectName(QStringLiteral("doctrine.toc"));
+    setAccessibleName(QStringLiteral("목차"));
     setColumnCount(1);
     setHeaderHidden(true);
     header()->setStretchLastSection(true);

@@ -7,9 +7,11 @@
 #include "Vellumark/doctrine/PagesDoctrineDisciplineIntegration.h"
 #include "Vellumark/pages/AppServices.h"
 #include "Vellumark/pages/PagesBridge.h"
+#include "platform/core/Error.h"
 #include "platform/desktop/Accessibility.h"
 #include "platform/desktop/FilePanels.h"
 #include "platform/desktop/SystemEvents.h"
+#include "platform/desktop/UrlOpener.h"
 #include "suitekit/OrvelBaseResourcePack.h"
 
 namespace vm {
@@ -72,6 +74,13 @@ MainSession::MainSession(AppServices& services, NotificationCenter& notification
     connectAIToTools();
     connect(&biblePackNotifications, &BiblePackNotifications::biblePackInstalled, this,
             [this] { m_notifications.post(NotificationCenter::kBiblePackInstalled); });
+    // Every link of the window, the reader's sources and the usage notes alike.
+    if (UrlOpener* links = services.desktop.urlOpener) {
+        links->setRefused([this](const QUrl& url) {
+            logTechnicalDetail(QStringLiteral("link not opened: %1").arg(url.toDisplayString()));
+            status.setStatus(kLinkNotOpenedStatus + url.toDisplayString());
+        });
+    }
 }
 
 SharedSermonDataService MainSession::makeSharedSermonData() {
@@ -112,8 +121,9 @@ void MainSession::connectAIToTools() {
 }
 
 MainSession::~MainSession() {
-    // The bridge outlives the session.
+    // The bridge and the desktop outlive the session.
     m_services.pagesBridge->clearAIRecords = nullptr;
+    if (UrlOpener* links = m_services.desktop.urlOpener) links->setRefused(nullptr);
 }
 
 void MainSession::load() {

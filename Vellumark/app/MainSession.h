@@ -57,6 +57,9 @@ public:
     // A preferences write failed: said once for each spell of failures; the value stays in memory.
     static inline const QString kPreferencesWriteFailedStatus =
         QStringLiteral("❌ 설정을 저장하지 못했습니다.");
+    // A link the desktop did not open (no browser, say); the address follows, to copy by hand.
+    static inline const QString kLinkNotOpenedStatus =
+        QStringLiteral("❌ 링크를 열지 못했습니다. 웹 브라우저가 설정되어 있는지 확인하거나 주소를 복사해 여세요: ");
     // The title of the header's Bible pack chooser.
     static inline const QString kBiblePackImporterTitle = QStringLiteral("오르벨팩 가져오기");
 

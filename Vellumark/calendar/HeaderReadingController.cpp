@@ -106,6 +106,9 @@ void HeaderReadingController::refreshHeaderBibleVerseTranslation(bool announcesS
             header.setHeaderBibleReading(reading);
             header.setHeaderBibleTopReadingState(HeaderBibleTopReadingState::ready());
             reading.save(self->m_.preferences);
+            if (const auto warning = std::exchange(self->m_verseWarning, std::nullopt);
+                warning && self->m_.status.status() == *warning)
+                self->m_.status.setStatus(StatusLine::kInitial);
             if (announcesSuccess)
                 self->m_.status.setStatus(QStringLiteral("✅ ") + rawValue(translation) + kShownSuffix);
         });
@@ -119,7 +122,8 @@ void HeaderReadingController::failHeaderVerseLoad(const Error& error, BibleTrans
     if (!announces) return;
     const QString notice = rawValue(translation) + kVerseNotFoundSuffix;
     m_.header.setHeaderBibleNotice(notice);
-    m_.status.setStatus(QStringLiteral("⚠️ ") + notice);
+    m_verseWarning = QStringLiteral("⚠️ ") + notice;
+    m_.status.setStatus(*m_verseWarning);
 }
 
 void HeaderReadingController::chooseAnotherHeaderBibleVerse() {

@@ -148,6 +148,9 @@ private:
     SermonDataResource headerBibleResource() const;
 
     HeaderReadingContext m_;
+    // The warning said when a verse could not be opened, until a verse shows: then the status
+    // line that still says it goes back to the ready line.
+    std::optional<QString> m_verseWarning;
 };
 
 }  // namespace vm

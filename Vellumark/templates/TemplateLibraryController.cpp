@@ -328,6 +328,12 @@ void TemplateLibraryController::readLibraryAhead() {
         });
 }
 
+QString TemplateLibraryController::preservedCopiesLine(const QStringList& kept) {
+    if (kept.size() == 1) return kPreservedLeftoverPrefix + kept.first();
+    logTechnicalDetail(QStringLiteral("template library: copies kept at the start: %1").arg(kept.join(u' ')));
+    return kPreservedLeftoversLine.arg(kept.size()).arg(QFileInfo(kept.first()).absolutePath());
+}
+
 void TemplateLibraryController::loadLibraryThen(std::function<void()> loaded) {
     if (!m_state.libraryStore) return;
     m_state.setReadingLibrary(true);
@@ -348,7 +354,7 @@ void TemplateLibraryController::loadLibraryThen(std::function<void()> loaded) {
         if (loaded) loaded();
         // Said once, when the read that kept it has come in: only the log knew of it otherwise.
         if (const QStringList kept = m_state.libraryStore->takePreservedCopies(); !kept.isEmpty())
-            m_status.setStatus(kPreservedLeftoverPrefix + kept.join(QStringLiteral(", ")));
+            m_status.setStatus(preservedCopiesLine(kept));
     };
     if (const auto ahead = std::exchange(m_readAhead, nullptr)) {
         const auto taken = [this, apply](Result<TemplateLibraryCodec::ReadLibrary> library) {

@@ -48,9 +48,14 @@ public:
     static inline const QString kRestored =
         QStringLiteral("✅ 직전 정상 백업을 복원했습니다. 기존 파일도 별도로 보존했습니다.");
     static inline const QString kExported = QStringLiteral("✅ 내보내기 완료");
-    // A read found what an interrupted save left, a library in neither file, and kept it.
+    // A read found what an interrupted save left, a library in neither file, and kept it: one
+    // copy is named by its path; several by their number and their folder, which keeps the line
+    // short enough to read whole (their paths go to the diagnostics log).
     static inline const QString kPreservedLeftoverPrefix =
         QStringLiteral("⚠️ 지난 실행에서 저장을 마치지 못한 템플릿 라이브러리를 별도로 보존했습니다: ");
+    static inline const QString kPreservedLeftoversLine =
+        QStringLiteral("⚠️ 지난 실행에서 저장을 마치지 못한 템플릿 라이브러리 %1개를 별도로 보존했습니다: %2");
+    static QString preservedCopiesLine(const QStringList& kept);
     static inline const QString kExportFailedPrefix = QStringLiteral("❌ 내보내기 실패: ");
 
     static inline const QString kImportFailedPrefix = QStringLiteral("❌ 불러오기 실패: ");

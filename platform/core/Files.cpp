@@ -40,6 +40,9 @@ QString FileError::description() const {
                                      : QStringLiteral("파일에 접근할 권한이 없습니다."));
             break;
         case Kind::IsLink: text = named + QStringLiteral("항목은 심볼릭 링크여서 안전을 위해 사용하지 않았습니다."); break;
+        case Kind::LinkLoop:
+            text = named + (isFolder ? QStringLiteral("폴더를 열 수 없습니다.") : QStringLiteral("파일을 읽을 수 없습니다."));
+            break;
         case Kind::AlreadyExists: text = named + QStringLiteral("항목이 이미 있습니다."); break;
         case Kind::NoSpace: text = named + QStringLiteral("파일을 저장할 공간이 부족합니다."); break;
         case Kind::Changed: text = named + QStringLiteral("파일을 다른 작업에서 바꾸었습니다."); break;
@@ -60,6 +63,7 @@ QString FileError::technicalDetail() const {
             case Kind::TooLarge: return QStringLiteral("file too large");
             case Kind::PermissionDenied: return QStringLiteral("permission denied");
             case Kind::IsLink: return QStringLiteral("symbolic link refused");
+            case Kind::LinkLoop: return QStringLiteral("symbolic links in a loop");
             case Kind::AlreadyExists: return QStringLiteral("already exists");
             case Kind::NoSpace: return QStringLiteral("no space left");
             case Kind::Changed: return QStringLiteral("changed meanwhile");
@@ -78,7 +82,9 @@ FileError FileError::fromErrno(const QString& path, int err) {
     e.systemError = err;
     if (err == ENOENT || err == ENOTDIR) e.kind = FileError::Kind::NotFound;
     else if (err == EACCES || err == EPERM) e.kind = FileError::Kind::PermissionDenied;
-    else if (err == ELOOP) e.kind = FileError::Kind::IsLink;
+    // Where links are followed, only a loop of them gives ELOOP; a call that refuses to follow
+    // one says so itself.
+    else if (err == ELOOP) e.kind = FileError::Kind::LinkLoop;
     else if (err == EEXIST) e.kind = FileError::Kind::AlreadyExists;
     else if (err == ENOSPC || err == EDQUOT) e.kind = FileError::Kind::NoSpace;
     else e.kind = FileError::Kind::IOError;
@@ -139,7 +145,11 @@ std::expected<OpenRegularFile, FileError> openRegularFile(const QString& path, q
     if (!followLinks) flags |= O_NOFOLLOW;
     OpenRegularFile file;
     file.fd = ::open(native.constData(), flags);
-    if (file.fd < 0) return std::unexpected(FileError::fromErrno(path, errno));
+    if (file.fd < 0) {
+        FileError failure = FileError::fromErrno(path, errno);
+        if (!followLinks && failure.systemError == ELOOP) failure.kind = FileError::Kind::IsLink;
+        return std::unexpected(failure);
+    }
     struct stat st {};
     if (::fstat(file.fd, &st) != 0) return std::unexpected(FileError::fromErrno(path, errno));
     if (!S_ISREG(st.st_mode)) return std::unexpected(FileError{FileError::Kind::NotRegularFile, path, {}});

@@ -11,7 +11,20 @@
 namespace vm {
 
 struct FileError {
-    enum class Kind { NotFound, NotRegularFile, TooLarge, PermissionDenied, IOError, IsLink, AlreadyExists, NoSpace, Changed };
+    // IsLink: a link refused as such. LinkLoop: links that lead round to themselves, so that
+    // nothing at the end can be read.
+    enum class Kind {
+        NotFound,
+        NotRegularFile,
+        TooLarge,
+        PermissionDenied,
+        IOError,
+        IsLink,
+        AlreadyExists,
+        NoSpace,
+        Changed,
+        LinkLoop
+    };
     Kind kind = Kind::IOError;
     QString path;
     QString detail;

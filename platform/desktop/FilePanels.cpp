@@ -1,9 +1,11 @@
 #include "platform/desktop/FilePanels.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLocale>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QTreeView>
 #include <algorithm>
@@ -36,12 +38,41 @@ void fitDateColumn(QFileDialog* dialog) {
     header->resizeSection(kDateColumn, std::max(header->sectionSize(kDateColumn), widest + margins));
 }
 
+bool isFolder(const QString& path) {
+    return !path.isEmpty() && QFileInfo(path).isDir();
+}
+
 }  // namespace
+
+FilePanelFolders::FilePanelFolders()
+    : FilePanelFolders(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), QDir::homePath()) {}
+
+FilePanelFolders::FilePanelFolders(QString documents, QString home)
+    : m_documents(std::move(documents)), m_home(std::move(home)) {}
+
+QString FilePanelFolders::kindOf(const FilePanelRequest& request) {
+    if (request.kind == FilePanelRequest::Kind::openFolder) return QStringLiteral("/");
+    QStringList filters = request.nameFilters;
+    filters.sort();
+    return filters.join(u' ');
+}
+
+QString FilePanelFolders::startFolder(const FilePanelRequest& request) const {
+    for (const QString& folder : {m_lastUsed.value(kindOf(request)), m_documents, m_home})
+        if (isFolder(folder)) return folder;
+    return QDir::rootPath();
+}
+
+void FilePanelFolders::remember(const FilePanelRequest& request, const QString& chosen) {
+    const QString folder = QFileInfo(QDir::cleanPath(chosen)).absolutePath();
+    if (isFolder(folder)) m_lastUsed.insert(kindOf(request), folder);
+}
 
 void QtFilePanels::present(const FilePanelRequest& request, Completion completion) {
     auto* dialog = new QFileDialog(m_window, request.title);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(m_window ? Qt::WindowModal : Qt::ApplicationModal);
+    dialog->setDirectory(m_folders.startFolder(request));
     switch (request.kind) {
     case FilePanelRequest::Kind::openFile:
         dialog->setAcceptMode(QFileDialog::AcceptOpen);
@@ -67,11 +98,12 @@ void QtFilePanels::present(const FilePanelRequest& request, Completion completio
 
     // Answered once, whichever way the dialog ends.
     auto answer = std::make_shared<Completion>(std::move(completion));
-    QObject::connect(dialog, &QDialog::finished, dialog, [this, dialog, answer](int result) {
+    QObject::connect(dialog, &QDialog::finished, dialog, [this, dialog, answer, request](int result) {
         if (!*answer) return;
         std::optional<QString> path;
         const QStringList chosen = dialog->selectedFiles();
         if (result == QDialog::Accepted && !chosen.isEmpty() && !chosen.first().isEmpty()) path = chosen.first();
+        if (path) m_folders.remember(request, *path);
         m_queue.post([done = std::move(*answer), path] { done(path); });
         *answer = nullptr;
     });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -45,16 +46,41 @@ public:
     virtual void present(const FilePanelRequest& request, Completion completion) = 0;
 };
 
+// Where a panel opens: the folder last used for the same kind of file (the same name filters,
+// the export and the import of one kind alike; any folder, for a folder panel), else the
+// person's documents folder, else the home folder. Never the folder the program was started from.
+class FilePanelFolders {
+public:
+    // The person's own documents and home folders.
+    FilePanelFolders();
+    FilePanelFolders(QString documents, QString home);
+
+    QString startFolder(const FilePanelRequest& request) const;
+    // A path the person chose in a panel of that request: its folder is the kind's from now on
+    // (for a chosen folder, the folder that holds it, where its siblings are).
+    void remember(const FilePanelRequest& request, const QString& chosen);
+
+private:
+    static QString kindOf(const FilePanelRequest& request);
+
+    QString m_documents;
+    QString m_home;
+    QHash<QString, QString> m_lastUsed;  // by kind
+};
+
 // Window-modal QFileDialogs over the window set with `setWindow` (application-modal without one).
 class QtFilePanels final : public FilePanels {
 public:
-    explicit QtFilePanels(MainQueue& queue) : m_queue(queue) {}
+    explicit QtFilePanels(MainQueue& queue, FilePanelFolders folders = {})
+        : m_queue(queue), m_folders(std::move(folders)) {}
     void setWindow(QWidget* window) { m_window = window; }
     void present(const FilePanelRequest& request, Completion completion) override;
+    const FilePanelFolders& folders() const { return m_folders; }
 
 private:
     MainQueue& m_queue;
     QPointer<QWidget> m_window;
+    FilePanelFolders m_folders;
 };
 
 // Panels that answer as a test scripted them and record what they were asked. An answer not

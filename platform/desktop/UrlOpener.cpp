@@ -13,7 +13,9 @@ bool UrlOpener::isOpenable(const QUrl& url) {
 }
 
 bool UrlOpener::open(const QUrl& url) {
-    return isOpenable(url) && openAccepted(url);
+    if (isOpenable(url) && openAccepted(url)) return true;
+    if (m_refused) m_refused(url);
+    return false;
 }
 
 bool DesktopUrlOpener::openAccepted(const QUrl& url) {

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QUrl>
+#include <functional>
 
 namespace vm {
 
@@ -11,13 +12,18 @@ class UrlOpener {
 public:
     virtual ~UrlOpener() = default;
 
-    // True when the desktop accepted the request. The caller shows its own message otherwise.
+    // True when the desktop accepted the request; otherwise the handler set below hears of it.
     bool open(const QUrl& url);
     // http, https and file addresses that are valid; every other scheme is refused.
     static bool isOpenable(const QUrl& url);
+    // Told of every address that could not be opened, whoever asked: one place says so.
+    void setRefused(std::function<void(const QUrl&)> refused) { m_refused = std::move(refused); }
 
 protected:
     virtual bool openAccepted(const QUrl& url) = 0;
+
+private:
+    std::function<void(const QUrl&)> m_refused;
 };
 
 // The real desktop, through QDesktopServices.

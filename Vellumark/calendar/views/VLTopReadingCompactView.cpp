@@ -127,6 +127,14 @@ double HeaderReadingDisplaySettings::shownMetadataSpacing() const {
     return limited(metadataSpacing, 0, 16, 4);
 }
 
+double HeaderReadingDisplaySettings::shownReferenceSize() const {
+    return limited(referenceSize, 10, 24, 12);
+}
+
+double HeaderReadingDisplaySettings::shownTranslationSize() const {
+    return limited(translationSize, 10, 24, 11);
+}
+
 QFont headerDisplayFont(const QString& name, double pointSize) {
     if (name.isEmpty()) return systemFont(pointSize);
     const FontIndex::ResolvedFont resolved = FontIndex::shared().resolvedFont(name, pointSize);
@@ -591,10 +599,10 @@ void VLTopReadingCompactView::showReadingDisplay() {
 
     QList<BaselineTextRow::Run> runs{{shown->title, textStyleFont(TextStyle::caption, QFont::DemiBold), false}};
     if (shown->reference)
-        runs.append({*shown->reference, headerDisplayFont(settings.referenceFontName, settings.referenceSize), false});
+        runs.append({*shown->reference, headerDisplayFont(settings.referenceFontName, settings.shownReferenceSize()), false});
     if (shown->translationName)
         runs.append(
-            {*shown->translationName, headerDisplayFont(settings.translationFontName, settings.translationSize), true});
+            {*shown->translationName, headerDisplayFont(settings.translationFontName, settings.shownTranslationSize()), true});
     m_metadata->setRuns(std::move(runs));
     m_metadata->setTopSpacing(int(std::lround(settings.shownMetadataSpacing())));
 }
@@ -650,6 +658,8 @@ TopReadingEditor::TopReadingEditor(VLTopReadingCompactView& panel)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // No stop of its own: Tab goes to the controls inside, which it scrolls into view.
+    scroll->setFocusPolicy(Qt::NoFocus);
     auto* body = new QWidget;
     auto* content = column(12, body);
     scroll->setWidget(body);
@@ -964,11 +974,11 @@ void TopReadingEditor::showSample() {
     QList<BaselineTextRow::Run> runs{
         {kSampleTitle, textStyleFont(TextStyle::caption, QFont::DemiBold), false},
         {kSampleReference,
-         headerDisplayFont(settings.referenceFontName, limited(settings.referenceSize, 10, 24, 12)), false}};
+         headerDisplayFont(settings.referenceFontName, settings.shownReferenceSize()), false}};
     const OrvelTopReadingContent* shown = m_panel.content();
     if (shown && shown->translationName)
         runs.append({*shown->translationName,
-                     headerDisplayFont(settings.translationFontName, limited(settings.translationSize, 10, 24, 11)),
+                     headerDisplayFont(settings.translationFontName, settings.shownTranslationSize()),
                      true});
     m_sample->setRuns(std::move(runs));
 }

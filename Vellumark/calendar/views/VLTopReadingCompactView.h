@@ -48,6 +48,11 @@ struct HeaderReadingDisplaySettings {
     double shownLineSpacing() const;
     // The gap above the metadata line: 0…16, 4 when not a finite number.
     double shownMetadataSpacing() const;
+    // The sizes of the reference and of the translation name as drawn: within 10…24, what the
+    // editor offers (a size edited by hand outside it as its nearest end), 12 and 11 when not a
+    // finite number.
+    double shownReferenceSize() const;
+    double shownTranslationSize() const;
 };
 
 // A person's font for the panel: the family of that name, else the face of exactly that name,

@@ -127,16 +127,17 @@ QIcon symbolIcon(const QString& systemName, const QColor& color, int side) {
     return *drawn.insert(key, QIcon(pixmap));
 }
 
-QToolButton* ellipsisMenuButton(const QString& objectName, QMenu** menu) {
-    return menuButton(QStringLiteral("ellipsis.circle"), objectName, menu);
+QToolButton* ellipsisMenuButton(const QString& objectName, const QString& accessibleName, QMenu** menu) {
+    return menuButton(QStringLiteral("ellipsis.circle"), objectName, accessibleName, menu);
 }
 
-QToolButton* menuButton(const QString& systemName, const QString& objectName, QMenu** menu) {
+QToolButton* menuButton(const QString& systemName, const QString& objectName, const QString& accessibleName,
+                        QMenu** menu) {
     auto* button = new QToolButton;
     button->setObjectName(objectName);
     button->setAutoRaise(true);
     button->setIcon(symbolIcon(systemName, secondary(button->palette())));
-    button->setAccessibleName(systemName);
+    button->setAccessibleName(accessibleName);
     button->setPopupMode(QToolButton::InstantPopup);
     button->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
     *menu = new QMenu(button);
@@ -248,9 +249,10 @@ QLabel* label(const QString& text, const QFont& font, Tint tint, bool wraps) {
     return view;
 }
 
-QListWidget* sidebarList(const QString& objectName) {
+QListWidget* sidebarList(const QString& objectName, const QString& accessibleName) {
     auto* list = new QListWidget;
     list->setObjectName(objectName);
+    list->setAccessibleName(accessibleName);
     list->setFrameShape(QFrame::NoFrame);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->viewport()->setAutoFillBackground(false);
@@ -302,12 +304,12 @@ QWidget* verticalDivider() {
     return divider;
 }
 
-QScrollArea* contentScrollArea(const QString& objectName) {
+QScrollArea* contentScrollArea(const QString& objectName, ScrollBarShows bar) {
     auto* scroll = new QScrollArea;
     scroll->setObjectName(objectName);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    scroll->setVerticalScrollBarPolicy(bar == ScrollBarShows::always ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
     // The area itself draws no focus: Tab goes to the controls inside it, which it scrolls into view.
     scroll->setFocusPolicy(Qt::NoFocus);
     return scroll;

@@ -42,10 +42,12 @@ QWidget* symbol(const QString& systemName, qreal pointSize, Tint tint, QFont::We
 // The icon of a button for a symbol name, drawn the same way in one colour.
 QIcon symbolIcon(const QString& systemName, const QColor& color, int side = 16);
 
-// A borderless button showing a symbol that opens `menu` (made for it, owned by it).
-QToolButton* menuButton(const QString& systemName, const QString& objectName, QMenu** menu);
+// A borderless button showing a symbol that opens `menu` (made for it, owned by it). A screen
+// reader reads `accessibleName`, words that say what the menu is for, never the symbol's name.
+QToolButton* menuButton(const QString& systemName, const QString& objectName, const QString& accessibleName,
+                        QMenu** menu);
 // The borderless "ellipsis.circle" button that opens `menu` (made for it, owned by it).
-QToolButton* ellipsisMenuButton(const QString& objectName, QMenu** menu);
+QToolButton* ellipsisMenuButton(const QString& objectName, const QString& accessibleName, QMenu** menu);
 
 // A plain bordered button with the symbol's icon when one is named. It never makes itself a
 // dialog's default: Return in a sheet presses the sheet's default button, or this one only
@@ -74,13 +76,15 @@ QHBoxLayout* row(int spacing, QWidget* owner = nullptr);
 QVBoxLayout* column(int spacing, QWidget* owner = nullptr);
 // The one-point line between a sidebar and the content beside it.
 QWidget* verticalDivider();
-// The frameless scroll area of a workspace's content column: it sizes its widget, and its
-// vertical scroll bar always shows.
-QScrollArea* contentScrollArea(const QString& objectName);
+// The frameless scroll area of a workspace's content column: it sizes its widget. Its vertical
+// scroll bar always shows (text laid out at one width keeps its place), or, for a page that
+// often fits, only when there is something to scroll.
+enum class ScrollBarShows { always, whenNeeded };
+QScrollArea* contentScrollArea(const QString& objectName, ScrollBarShows bar = ScrollBarShows::always);
 
 // The list of a sidebar: no frame, drawn on the sidebar's own colour, one row chosen at a
 // time, with a light selection so the rows' accent symbols stay readable on it.
-QListWidget* sidebarList(const QString& objectName);
+QListWidget* sidebarList(const QString& objectName, const QString& accessibleName);
 // Makes current the row whose `role` data is `tag` (letter case aside); none clears it.
 void selectTaggedRow(QListWidget* list, int role, const std::optional<QString>& tag);
 

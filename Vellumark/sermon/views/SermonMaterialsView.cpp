@@ -68,7 +68,8 @@ SermonMaterialsView::SermonMaterialsView(const SermonViewContext& context, QWidg
     frame->addWidget(buildSidebar());
     frame->addWidget(verticalDivider());
 
-    m_scroll = contentScrollArea(QStringLiteral("sermonMaterialsScroll"));
+    // A page that fits shows no bar: one whose handle fills its track only takes room.
+    m_scroll = contentScrollArea(QStringLiteral("sermonMaterialsScroll"), ScrollBarShows::whenNeeded);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_column = new VLScrollColumn(m_scroll);
     m_column->setObjectName(QStringLiteral("sermonMaterialsColumn"));
@@ -187,14 +188,25 @@ SermonInputCard* SermonMaterialsView::inputCard(SermonMaterialKind kind) const {
 
 void SermonMaterialsView::showKind() {
     const SermonMaterialKind kind = m_context.state().sermonMaterialKind();
+    // The focus on a card that goes (its "Pages에 입력", say) goes to the card that comes, not
+    // to whatever Tab would reach after the card that goes.
+    const QWidget* focused = window()->focusWidget();
+    bool focusLeaves = false;
+    for (SermonMaterialKind each : allSermonMaterialKinds())
+        focusLeaves = focusLeaves || (each != kind && focused && inputCard(each)->isAncestorOf(focused));
+    showWhen(inputCard(kind), true);
     for (SermonMaterialKind each : allSermonMaterialKinds()) {
         kindRow(each)->setSelected(each == kind);
-        showWhen(inputCard(each), each == kind);
+        if (each != kind) showWhen(inputCard(each), false);
     }
     retire(m_header);
     m_header = new VLSectionHeader(kindLabel(kind), QStringLiteral("자료와 적용할 서식을 선택하고 내용을 확인하세요."));
     m_header->setObjectName(QStringLiteral("sermonSectionHeader"));
     addBuilt(static_cast<QVBoxLayout*>(m_column->layout()), m_header, 0);
+    if (focusLeaves && isVisible()) {
+        if (const QList<QWidget*> stops = tabStops(inputCard(kind)); !stops.isEmpty())
+            focusAndReveal(stops.first(), Qt::OtherFocusReason);
+    }
 }
 
 SermonMaterialsView::CardContent SermonMaterialsView::currentCardContent() const {

@@ -72,8 +72,9 @@ QWidget* titledEditor(const QString& title, SettingsController& controller, Numb
     QWidget* column = box(QBoxLayout::TopToBottom, 6);
     column->setObjectName(objectName);
     boxOf(column)->addWidget(caption(title, QFont::DemiBold));
-    boxOf(column)->addWidget(new SettingsNumberEditor(controller.sermonStyle(), controller.context().display, number),
-                             0, Qt::AlignLeft);
+    boxOf(column)->addWidget(
+        new SettingsNumberEditor(controller.sermonStyle(), controller.context().display, number, title), 0,
+        Qt::AlignLeft);
     return column;
 }
 
@@ -564,10 +565,10 @@ VLDeferredSettingsCard* sermonDefaultStyleCard(SettingsController& controller) {
 
             QWidget* sizeRow = box(QBoxLayout::LeftToRight, 16);
             QWidget* sizeGroup = box(QBoxLayout::LeftToRight, 14);
-            boxOf(sizeGroup)->addWidget(label(QStringLiteral("문서에 삽입 글자 크기"),
-                                              textStyleFont(TextStyle::callout, QFont::DemiBold)),
-                                        0, Qt::AlignVCenter);
-            auto* sizeEditor = new SettingsNumberEditor(style, display, Number::fontSize);
+            const QString sizeTitle = QStringLiteral("문서에 삽입 글자 크기");
+            boxOf(sizeGroup)->addWidget(label(sizeTitle, textStyleFont(TextStyle::callout, QFont::DemiBold)), 0,
+                                        Qt::AlignVCenter);
+            auto* sizeEditor = new SettingsNumberEditor(style, display, Number::fontSize, sizeTitle);
             sizeEditor->setObjectName(QStringLiteral("sermonFontSize"));
             boxOf(sizeGroup)->addWidget(sizeEditor, 0, Qt::AlignVCenter);
             boxOf(sizeRow)->addWidget(sizeGroup, 0, Qt::AlignVCenter);

@@ -22,7 +22,8 @@ QToolButton* stepperHalf(Qt::ArrowType arrow, const QString& objectName) {
 }  // namespace
 
 SettingsNumberEditor::SettingsNumberEditor(SermonDefaultStyleSettings& style, BibleDisplayState& display,
-                                           SermonDefaultStyleSettings::Number number, QWidget* parent)
+                                           SermonDefaultStyleSettings::Number number, const QString& title,
+                                           QWidget* parent)
     : QWidget(parent), m_style(style), m_number(number) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -44,7 +45,10 @@ SettingsNumberEditor::SettingsNumberEditor(SermonDefaultStyleSettings& style, Bi
     halves->addWidget(m_up);
     halves->addWidget(m_down);
     row->addWidget(stepper);
-    setAccessibleName(QStringLiteral("값"));
+    setAccessibleName(title);
+    m_field->setAccessibleName(title);
+    m_up->setAccessibleName(title + QStringLiteral(" 늘리기"));
+    m_down->setAccessibleName(title + QStringLiteral(" 줄이기"));
 
     connect(m_field, &QLineEdit::editingFinished, this, &SettingsNumberEditor::commit);
     connect(m_up, &QToolButton::clicked, this, [this] { m_style.step(m_number, 1); });

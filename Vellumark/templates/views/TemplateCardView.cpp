@@ -219,9 +219,9 @@ TemplateCard::TemplateCard(const SavedTemplate& t, const QUuid& folderID, Templa
     cardRow->addWidget(m_handle, 0, Qt::AlignTop);
 
     // The menu.
-    m_manage = menuButton(QStringLiteral("ellipsis"), QStringLiteral("templateManageButton"), &m_menu);
+    m_manage = menuButton(QStringLiteral("ellipsis"), QStringLiteral("templateManageButton"),
+                          t.name + QStringLiteral(" 관리"), &m_menu);
     m_manage->setFixedWidth(18);
-    m_manage->setAccessibleName(t.name + QStringLiteral(" 관리"));
     const QPalette& pal = palette();
     QAction* insertItem = m_menu->addAction(menuIcon(QStringLiteral("text.cursor"), pal), QStringLiteral("Pages에 입력"));
     insertItem->setObjectName(QStringLiteral("insertTemplateItem"));

@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "Vellumark/common/views/ViewParts.h"
 #include "Vellumark/templates/TemplateLibraryController.h"
@@ -16,6 +17,9 @@ namespace vm {
 using namespace viewParts;
 
 namespace {
+
+// What a policy segment keeps between its title and each of its borders.
+constexpr int kSegmentPadding = 14;
 
 struct ActionLook {
     QString title;
@@ -199,7 +203,9 @@ TemplateImportPreviewView::TemplateImportPreviewView(TemplateLibraryState& state
         QPushButton* segment = plainButton(ImportConflictPolicies::rawValue(policy),
                                            QStringLiteral("template-import-policy-") + policyCaseName(policy));
         segment->setCheckable(true);
-        segment->setMinimumWidth(96);
+        // Room on both sides of the longest title, which the style's own margins leave too thin.
+        segment->setMinimumWidth(
+            std::max(96, segment->fontMetrics().horizontalAdvance(segment->text()) + 2 * kSegmentPadding));
         m_policies->addButton(segment, int(policy));
         pickerRow->addWidget(segment);
         connect(segment, &QPushButton::clicked, this, [&controller, policy] {

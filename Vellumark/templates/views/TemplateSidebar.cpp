@@ -107,7 +107,8 @@ TemplateFolderRow::TemplateFolderRow(const TemplateFolder& folder, TemplateLibra
     row->addWidget(select, 1);
     connect(select, &QAbstractButton::clicked, this, [this] { m_controller.selectFolder(m_id); });
 
-    m_menuButton = ellipsisMenuButton(QStringLiteral("folderMenuButton"), &m_menu);
+    m_menuButton = ellipsisMenuButton(QStringLiteral("folderMenuButton"), folder.name + QStringLiteral(" 폴더 관리"),
+                                      &m_menu);
     const QColor text = palette().color(QPalette::Text);
     QAction* rename = m_menu->addAction(symbolIcon(QStringLiteral("pencil"), text), QStringLiteral("이름 변경"));
     rename->setObjectName(QStringLiteral("renameFolderItem"));
@@ -194,7 +195,7 @@ TemplateSidebar::TemplateSidebar(TemplateLibraryState& state, TemplateLibraryCon
     title->addWidget(m_newFolderIcon);
     column->addLayout(title);
 
-    m_list = sidebarList(QStringLiteral("templateSidebarList"));
+    m_list = sidebarList(QStringLiteral("templateSidebarList"), QStringLiteral("내 템플릿"));
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->viewport()->installEventFilter(this);
     connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { makeRowsInView(); });

@@ -198,7 +198,7 @@ AIToolCard::AIToolCard(AIToolKind tool, const QUuid& folderID, const EditingTool
         headerRow->addWidget(m_expand, 0, Qt::AlignTop);
     }
     QMenu* menu = nullptr;
-    m_menu = ellipsisMenuButton(QStringLiteral("aiToolCardMenu"), &menu);
+    m_menu = ellipsisMenuButton(QStringLiteral("aiToolCardMenu"), layout.name(tool) + QStringLiteral(" 관리"), &menu);
     m_menu->setFixedSize(24, 24);
     const QColor menuText = palette().color(QPalette::Text);
     if (!applies) {
@@ -311,9 +311,10 @@ void AIToolCard::showOptions() {
                       m_actions.ai.state->expandedAITool() == m_tool;
     if (m_expand) {
         const QString symbolName = open ? QStringLiteral("chevron.up") : QStringLiteral("chevron.down");
+        const QString action = open ? QStringLiteral("옵션 닫기") : QStringLiteral("옵션 펼치기");
         m_expand->setIcon(symbolIcon(symbolName, secondary(palette())));
-        m_expand->setAccessibleName(symbolName);
-        m_expand->setToolTip(open ? QStringLiteral("옵션 닫기") : QStringLiteral("옵션 펼치기"));
+        m_expand->setAccessibleName(action);
+        m_expand->setToolTip(action);
     }
     if (open == (m_optionArea != nullptr)) return;
     if (!open) {

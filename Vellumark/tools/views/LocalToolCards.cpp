@@ -204,7 +204,7 @@ LocalToolCard::LocalToolCard(LocalEditingTool tool, const QUuid& folderID, const
     auto* controls = new QHBoxLayout;
     controls->setSpacing(9);
     QMenu* menu = nullptr;
-    m_menu = ellipsisMenuButton(QStringLiteral("toolCardMenu"), &menu);
+    m_menu = ellipsisMenuButton(QStringLiteral("toolCardMenu"), layout.name(tool) + QStringLiteral(" 관리"), &menu);
     QAction* rename = menu->addAction(symbolIcon(QStringLiteral("pencil"), palette().color(QPalette::Text)),
                                       QStringLiteral("이름·설명 변경"));
     connect(rename, &QAction::triggered, this, [this] {

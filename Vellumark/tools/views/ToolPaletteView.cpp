@@ -123,7 +123,8 @@ ToolFolderRow::ToolFolderRow(const EditingToolFolder& folder, const ToolPaletteA
     row->addWidget(rowLabel(folder.name, folder.icon), 1);
 
     QMenu* menu = nullptr;
-    QToolButton* menuButton = ellipsisMenuButton(QStringLiteral("folderMenu"), &menu);
+    QToolButton* menuButton =
+        ellipsisMenuButton(QStringLiteral("folderMenu"), folder.name + QStringLiteral(" 폴더 관리"), &menu);
     QAction* rename = menu->addAction(symbolIcon(QStringLiteral("pencil"), palette().color(QPalette::Text)),
                                       QStringLiteral("이름 변경"));
     QAction* remove = menu->addAction(symbolIcon(QStringLiteral("trash"), standardColors::red(palette())),
@@ -174,7 +175,7 @@ ToolPaletteView::ToolPaletteView(EditingToolsState& state, ToolPaletteActions ac
     headerRow->addWidget(newFolderIcon);
     sideColumn->addLayout(headerRow);
 
-    m_list = viewParts::sidebarList(QStringLiteral("toolSidebarList"));
+    m_list = viewParts::sidebarList(QStringLiteral("toolSidebarList"), QStringLiteral("수정 도구"));
     sideColumn->addWidget(m_list, 1);
 
     auto* newFolder = new QPushButton(
@@ -195,7 +196,8 @@ ToolPaletteView::ToolPaletteView(EditingToolsState& state, ToolPaletteActions ac
     frame->addWidget(verticalDivider());
 
     // Main area.
-    m_scroll = contentScrollArea(QStringLiteral("toolLibraryScroll"));
+    // A page that fits shows no bar: one whose handle fills its track only takes room.
+    m_scroll = contentScrollArea(QStringLiteral("toolLibraryScroll"), ScrollBarShows::whenNeeded);
     m_column = new VLScrollColumn(m_scroll);
     m_column->setObjectName(QStringLiteral("toolLibraryColumn"));
     auto* column = new QVBoxLayout(m_column);

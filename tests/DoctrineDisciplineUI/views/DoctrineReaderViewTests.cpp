@@ -3,6 +3,7 @@
 // of contents, the unit column and the scroll requests.
 
 #include <QAbstractTextDocumentLayout>
+#include <functional>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextCursor>
@@ -54,7 +55,39 @@ QRect inViewport(QScrollArea* area, QWidget* view) {
     return QRect(view->mapTo(area->viewport(), QPoint(0, 0)), view->size());
 }
 
+const ContentUnitID kUnitB2025("synthetic.2025.B.article1");
+const ContentBlockID kLastOfB("synthetic.2025.B.article1.p8");
+
+// The synthetic corpus with a unit B of 2025 taller than the pane: eight long paragraphs after
+// its own, the last holding a word no other text holds.
+DoctrineCorpus withLongUnitB() {
+    DoctrineCorpus corpus = DoctrineSyntheticExampleData::corpus();
+    for (ContentUnit& unit : corpus.units) {
+        if (!(unit.id == kUnitB2025)) continue;
+        for (int p = 1; p <= 8; ++p) {
+            QString text = QStringLiteral("합성 긴 문단 %1입니다. ").arg(p).repeated(14);
+            if (p == 8) text += QStringLiteral("마지막합성표지");
+            unit.blocks.append(ContentBlock{ContentBlockID(QStringLiteral("synthetic.2025.B.article1.p%1").arg(p)),
+                                            ContentBlockKind::paragraph, text, std::nullopt, std::nullopt,
+                                            unit.sourcePosition});
+        }
+    }
+    return corpus;
+}
+
 }  // namespace
+
+// The reader shown at a height that scrolls, over the corpus whose unit B is long.
+class LongUnitReaderTest : public ReaderViewFixture {
+protected:
+    LongUnitReaderTest() {
+        source->replaceCorpus(withLongUnitB());
+        make();
+        view->resize(900, 460);
+    }
+    ReaderScreen* screen() const { return view->readerScreen(); }
+    QScrollArea* pane() const { return view->readerScreen()->unitScrollArea(); }
+};
 
 // ---- Root view -------------------------------------------------------------------------------
 
@@ -432,6 +465,93 @@ TEST_F(ReaderViewFixture, ScrollTaskCancelledBeforeItRunsStopsAndRunsAgainWhenSh
     settle();
     EXPECT_GT(bar->value(), 0);
     EXPECT_FALSE(model.readerScrollRequest());
+}
+
+// A unit opened from the contents with no reading position of its own reads from its top, the
+// edition, title and buttons in view, whatever place the unit before was read at.
+TEST_F(LongUnitReaderTest, AUnitOpenedFromTheContentsReadsFromItsTop) {
+    DoctrineDisciplineModel& model = shown();
+    QScrollBar* bar = pane()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    ASSERT_GT(bar->value(), 0);
+
+    TOCTreeView* toc = screen()->tableOfContents();
+    QTest::mouseClick(toc->viewport(), Qt::LeftButton, {},
+                      toc->visualItemRect(toc->row(QStringLiteral("toc-child-synthetic.2025.B.article1"))).center());
+    settle();
+    ASSERT_EQ(model.currentUnit()->id, kUnitB2025);
+    ASSERT_GT(bar->maximum(), 0);
+    EXPECT_EQ(bar->value(), 0);
+    for (QWidget* top : {static_cast<QWidget*>(screen()->editionLine()), static_cast<QWidget*>(screen()->regulationTitle()),
+                         static_cast<QWidget*>(screen()->bookmarkButton()), static_cast<QWidget*>(screen()->citeButton())})
+        EXPECT_TRUE(pane()->viewport()->rect().contains(inViewport(pane(), top))) << top->objectName().toStdString();
+    // The contents keep the focus they were clicked in.
+    EXPECT_EQ(view->focusWidget(), toc);
+}
+
+// A hit opened from the search screen by keyboard takes the focus where it is read: the hit's
+// paragraph, or the table whose cell holds it, in view and ringed. Return then goes on from there.
+TEST_F(LongUnitReaderTest, AnOpenedHitTakesTheFocusInView) {
+    DoctrineDisciplineModel& model = shown();
+    const auto paragraphOf = [this](const ContentBlockID& id) -> QWidget* {
+        return screen()->unitBody()->blockBox(id)->textBlock();
+    };
+    const auto tableOf = [this](const ContentBlockID& id) -> QWidget* {
+        return screen()->unitBody()->blockBox(id)->contentView();
+    };
+    const struct {
+        const char* name;
+        QString query;
+        ContentUnitID unit;
+        ContentBlockID block;
+        std::function<QWidget*(const ContentBlockID&)> focused;
+    } cases[] = {
+        {"a paragraph below the fold", QStringLiteral("마지막합성표지"), kUnitB2025, kLastOfB, paragraphOf},
+        {"a table cell", QStringLiteral("검색 표 값"), unitA2025(), ContentBlockID("synthetic.2025.A.article1.table"),
+         tableOf},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        model.setTab(DoctrineReaderTab::search);
+        model.setQuery(c.query);
+        model.search();
+        settle();
+        const auto rows = view->searchScreen()->rows();
+        ASSERT_FALSE(rows.isEmpty());
+        rows.first()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(rows.first(), Qt::Key_Return);
+        settle();
+        ASSERT_EQ(view->tabs()->currentWidget(), screen());
+        ASSERT_EQ(model.currentUnit()->id, c.unit);
+        QWidget* hit = c.focused(c.block);
+        ASSERT_NE(hit, nullptr);
+        EXPECT_EQ(view->focusWidget(), hit) << (view->focusWidget() ? view->focusWidget()->objectName().toStdString() : "");
+        EXPECT_TRUE(viewParts::hasFocusRing(hit));
+        EXPECT_TRUE(pane()->viewport()->rect().intersects(inViewport(pane(), hit)));
+    }
+    keepPicture(*screen(), QStringLiteral("doctrine-reader-hit-focused"));
+}
+
+// A control that had the focus in the pane and that the reader's own scroll leaves out of view
+// gives the focus to the first control in view.
+TEST_F(LongUnitReaderTest, AFocusedControlScrolledOutOfViewGivesTheFocusToOneInView) {
+    DoctrineDisciplineModel& model = shown();
+    model.open(kUnitB2025, std::nullopt);
+    settle();
+    QPushButton* last = screen()->unitBody()->blockBox(kLastOfB)->citeButton();
+    ASSERT_NE(last, nullptr);
+    viewParts::focusAndReveal(last, Qt::TabFocusReason);
+    settle();
+    ASSERT_GT(pane()->verticalScrollBar()->value(), 0);
+
+    // The same unit again, from elsewhere: it reads from its top, its views kept.
+    model.open(kUnitB2025, std::nullopt);
+    settle();
+    ASSERT_EQ(pane()->verticalScrollBar()->value(), 0);
+    QWidget* focused = view->focusWidget();
+    ASSERT_NE(focused, nullptr);
+    EXPECT_NE(focused, last);
+    EXPECT_TRUE(pane()->viewport()->rect().contains(inViewport(pane(), focused))) << focused->objectName().toStdString();
 }
 
 TEST_F(ReaderViewFixture, TextBlockCallbacksReachTheModel) {

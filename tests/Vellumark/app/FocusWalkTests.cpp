@@ -1,6 +1,6 @@
 // The window by keyboard alone: Tab through each mode and the settings sheet, in the light and
 // the dark palette, under the program's style, shows every stop it reaches and reads the window
-// as a person reads it.
+// as a person reads it; and every control there has a name a screen reader says in Korean.
 
 #include <gtest/gtest.h>
 
@@ -19,6 +19,7 @@
 #include "Vellumark/tools/ToolPalette.h"
 #include "tests/doctrinecore/fixtures/DataPackBuilder.h"
 #include "tests/Vellumark/app/KeyboardWindow.h"
+#include "tests/support/AccessibleNames.h"
 
 namespace vm {
 namespace {
@@ -98,10 +99,15 @@ TEST_P(FocusWalkTest, EachModeIsWalkedInReadingOrder) {
             if (window->contentView()->navigation()->isAncestorOf(stop.widget)) segments << stop.widget;
         EXPECT_EQ(segments, QList<QWidget*>{window->contentView()->navigation()->button(screen.mode)})
             << walk.report();
-        // The screen has stops of its own, and the settings button is the last stop.
+        // The screen has stops of its own; the status bar's two buttons, the permission pill and
+        // settings, are the last stops in every mode alike.
         EXPECT_FALSE(workspaceStops(walk).isEmpty()) << walk.report();
-        ASSERT_FALSE(walk.stops.isEmpty());
+        ASSERT_GE(walk.stops.size(), 2);
+        EXPECT_EQ(walk.stops[walk.stops.size() - 2].widget, window->contentView()->statusBar()->permissionButton())
+            << walk.report();
         EXPECT_EQ(walk.stops.last().widget, window->contentView()->statusBar()->settingsButton()) << walk.report();
+        const QStringList unnamed = test::unnamedControls(window.get());
+        EXPECT_TRUE(unnamed.isEmpty()) << unnamed.join(u'\n').toStdString();
         // Every template, also those the column builds only once it scrolls to them.
         if (screen.mode == MainMode::templates)
             EXPECT_EQ(workspaceStops(walk).filter(QStringLiteral("templateInsertButton")).size(), test::kWindowTemplates)
@@ -184,6 +190,8 @@ TEST_P(FocusWalkTest, SettingsSheetIsWalkedInReadingOrder) {
     EXPECT_TRUE(walk.faults.isEmpty()) << walk.report();
     EXPECT_TRUE(walk.cameRound) << walk.report();
     EXPECT_EQ(walk.stops.last().name, QStringLiteral("settingsCloseButton \"닫기\"")) << walk.report();
+    const QStringList unnamed = test::unnamedControls(sheet);
+    EXPECT_TRUE(unnamed.isEmpty()) << unnamed.join(u'\n').toStdString();
 }
 
 // The rule-book reader with a pack: its table of contents, its unit's links and paragraphs.
@@ -202,6 +210,8 @@ TEST_P(FocusWalkTest, ReaderWithAPackIsWalkedInReadingOrder) {
     EXPECT_TRUE(walk.faults.isEmpty()) << walk.report();
     EXPECT_TRUE(walk.cameRound) << walk.report();
     EXPECT_GT(workspaceStops(walk).size(), 3) << walk.report();
+    const QStringList unnamed = test::unnamedControls(window.get());
+    EXPECT_TRUE(unnamed.isEmpty()) << unnamed.join(u'\n').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Appearances, FocusWalkTest, ::testing::ValuesIn(kAppearances),

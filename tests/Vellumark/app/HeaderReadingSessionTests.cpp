@@ -132,6 +132,31 @@ TEST_F(HeaderReadingSession, APackInstallRefreshesTheHeaderInItsOrder) {
     EXPECT_EQ(session->status.status(), before);
 }
 
+// Without a pack another verse cannot be opened, and the status line warns; once a pack is in
+// and the header shows a verse from it, the warning is untrue and goes. A line said since stays.
+TEST_F(HeaderReadingSession, AVerseWarningGoesOnceAPackShowsAVerse) {
+    for (const bool saidSince : {false, true}) {
+        SCOPED_TRACE(saidSince ? "a line said since" : "the warning still shown");
+        // The data as without a pack: no Bible.
+        files.remove(u"BibleKoreanRevised"_s);
+        openWindow();
+        session->headerReading.chooseAnotherHeaderBibleVerse();
+        t.queue().runPending();
+        const QString warning = u"⚠️ 개역한글"_s + HeaderReadingController::kVerseNotFoundSuffix;
+        ASSERT_EQ(session->status.status(), warning);
+        if (saidSince) session->status.setStatus(u"✅ 내보내기 완료"_s);
+
+        files.put(u"BibleKoreanRevised"_s, test::jsonBytes(test::threeBookBibleJson()));
+        session->nextSermonData = fixtureService();
+        session->biblePackNotifications.post();
+        t.queue().runPending();
+        EXPECT_EQ(session->calendarHeader.headerBibleReading().verse.text, u"여호와는 나의 목자시니"_s);
+        EXPECT_EQ(session->status.status(), saidSince ? u"✅ 내보내기 완료"_s : StatusLine::kInitial);
+        owned.reset();
+        session = nullptr;
+    }
+}
+
 TEST_F(HeaderReadingSession, TheHeaderVerseReloadFollowsTheNewServiceAfterAPackInstall) {
     openWindow();
     // The shown verse is stored; the chosen translation is gone from the pack: 개역한글 is used.

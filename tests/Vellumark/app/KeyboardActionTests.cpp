@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "DoctrineDisciplineUI/views/DoctrineContentViews.h"
 #include "Vellumark/calendar/views/VLTopReadingCompactView.h"
 #include "Vellumark/doctrine/views/PagesDoctrineDisciplineView.h"
 #include "Vellumark/settings/views/PagesBaseResourceSettingsView.h"
@@ -75,6 +76,14 @@ protected:
         settle();
         return screen;
     }
+    // The Bible card of the worship materials with a reference typed into its field, which has
+    // the focus.
+    SermonInputCard* typedReference(SermonMaterialsView* screen, const QString& reference) {
+        SermonInputCard* card = screen->inputCard(SermonMaterialKind::bible);
+        card->field()->setFocus(Qt::TabFocusReason);
+        type(reference);
+        return card;
+    }
     // The glide to a preview, as a person sees it a quarter second later: ended.
     static void endGlide(SermonMaterialsView* screen) {
         if (QPropertyAnimation* glide = screen->scrollAnimation()) glide->setCurrentTime(glide->duration());
@@ -95,9 +104,7 @@ protected:
 TEST_F(KeyboardActionTest, TheWorshipMaterialsInsertKeepsTheFocusForTheNextSpace) {
     SermonMaterialsView* screen = worshipMaterials(SermonMaterialKind::bible);
     ASSERT_NE(screen, nullptr);
-    SermonInputCard* card = screen->inputCard(SermonMaterialKind::bible);
-    card->field()->setFocus(Qt::TabFocusReason);
-    type(u"요3:16-17"_s);
+    SermonInputCard* card = typedReference(screen, u"요3:16-17"_s);
     press(Qt::Key_Tab);
     press(Qt::Key_Tab);
     ASSERT_EQ(focused(), card->insertButton());
@@ -110,6 +117,76 @@ TEST_F(KeyboardActionTest, TheWorshipMaterialsInsertKeepsTheFocusForTheNextSpace
     press(Qt::Key_Space);
     EXPECT_EQ(t.pages().text().count(u"요한복음 3장 16절 말씀"_s), 2) << t.pages().text().toStdString();
     EXPECT_EQ(focused(), card->insertButton()) << focusedName();
+}
+
+// Space on "Pages에 입력", then a click on "찬송가" in the sidebar (which takes no focus): the
+// focus goes to the first control of the hymn card, not on to the status bar's permission pill,
+// where Space would open the settings.
+TEST_F(KeyboardActionTest, AnotherKindOfMaterialTakesTheFocusFromTheCardItHides) {
+    SermonMaterialsView* screen = worshipMaterials(SermonMaterialKind::bible);
+    ASSERT_NE(screen, nullptr);
+    SermonInputCard* card = typedReference(screen, u"요3:16"_s);
+    ASSERT_TRUE(tabTo(card->insertButton()));
+    press(Qt::Key_Space);
+    ASSERT_EQ(focused(), card->insertButton()) << focusedName();
+
+    // And back: the card that comes is above the one that goes.
+    for (SermonMaterialKind kind : {SermonMaterialKind::hymn, SermonMaterialKind::bible}) {
+        QTest::mouseClick(screen->kindRow(kind), Qt::LeftButton);
+        settle();
+        const QList<QWidget*> stops = viewParts::tabStops(screen->inputCard(kind));
+        ASSERT_FALSE(stops.isEmpty());
+        EXPECT_EQ(focused(), stops.first()) << focusedName();
+        EXPECT_TRUE(shownWhole(screen, stops.first()));
+    }
+}
+
+// In the header verse's editor every Tab stop shows the ring; its scrolling column is none.
+TEST_F(KeyboardActionTest, EveryStopOfTheHeaderVersesEditorShowsTheRing) {
+    auto* verse = header()->findChild<TopReadingVerseArea*>();
+    ASSERT_NE(verse, nullptr);
+    verse->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Return);
+    auto* editor = window->findChild<TopReadingEditor*>();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(focused(), editor->textEditor());
+    QStringList stops;
+    for (int press = 0; press < 40; ++press) {
+        this->press(Qt::Key_Tab);
+        QWidget* stop = focused();
+        ASSERT_NE(stop, nullptr);
+        if (stop == editor->textEditor()) break;
+        stops << test::focusWalkName(stop);
+        EXPECT_TRUE(editor->isAncestorOf(stop)) << stops.join(u", "_s).toStdString();
+        EXPECT_TRUE(test::focusWalkDetail::showsFocusItsOwnWay(stop) || test::focusWalkDetail::ringShows(stop))
+            << stops.join(u", "_s).toStdString();
+    }
+    EXPECT_EQ(focused(), editor->textEditor()) << stops.join(u", "_s).toStdString();
+    EXPECT_TRUE(stops.contains(test::focusWalkName(editor->applyButton()))) << stops.join(u", "_s).toStdString();
+    press(Qt::Key_Escape);
+}
+
+// A source link of the reader that the desktop cannot open (no browser) says so in the status
+// line, with the address to open by hand.
+TEST_F(KeyboardActionTest, ALinkThatCannotBeOpenedSaysSo) {
+    QTemporaryDir packs;
+    const QString pack = test::DataPackBuilder(u"2026.1"_s).write(packs.path() + u"/2026.1"_s);
+    showMode(MainMode::doctrineDiscipline);
+    auto* mode = shown<PagesDoctrineDisciplineView>();
+    ASSERT_NE(mode, nullptr);
+    t.filePanels().answerNext(pack);
+    mode->importButton()->click();
+    settle();
+    DoctrineLinkLabel* link = nullptr;
+    for (auto* each : mode->findChildren<DoctrineLinkLabel*>())
+        if (each->isVisible() && each->url()) link = each;
+    ASSERT_NE(link, nullptr);
+    t.urlOpener().accepts = false;
+    link->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Return);
+    ASSERT_EQ(t.urlOpener().opened, QList<QUrl>{*link->url()});
+    EXPECT_EQ(session().status.status(), MainSession::kLinkNotOpenedStatus + link->url()->toDisplayString());
+    EXPECT_TRUE(window->contentView()->statusBar()->statusText()->text().startsWith(u"❌ 링크를 열지 못했습니다."_s));
 }
 
 // "선택 영역 저장" → a folder from its menu → a name → Return: the button the person pressed has

@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
@@ -36,6 +38,7 @@
 #include "Vellumark/templates/views/TemplatePresentations.h"
 #include "Vellumark/templates/views/TemplateSearchViews.h"
 #include "Vellumark/tools/views/EditingToolPresentations.h"
+#include "Vellumark/tools/ToolPalette.h"
 #include "Vellumark/tools/views/ToolPaletteView.h"
 #include "platform/core/Files.h"
 #include "platform/desktop/SystemEvents.h"
@@ -88,6 +91,38 @@ TEST_F(WindowTest, StatusBarFitsAtTheSmallestWindow) {
             if (item->objectName() == QLatin1String("workspace-status")) continue;  // wraps, at most two lines
             EXPECT_GE(item->width(), item->sizeHint().width()) << item->objectName().toStdString();
         }
+    }
+}
+
+// A page that fits shows no scroll bar (a bar whose handle fills its track says nothing); one
+// that runs longer than the window shows it.
+TEST_F(WindowTest, APageShowsAScrollBarOnlyWithSomethingToScroll) {
+    window.show();
+    MainSession& session = window.contentView()->session();
+    const struct {
+        const char* name;
+        QSize size;
+        MainMode mode;
+        QString toolScope;
+        const char* scroll;
+        bool scrolls;
+    } cases[] = {
+        {"worship materials before any preview", {1120, 800}, MainMode::sermonMaterials, {}, "sermonMaterialsScroll", false},
+        {"no tools", {1120, 800}, MainMode::editingTools, ToolPalette::kScopeFavorites, "toolLibraryScroll", false},
+        {"every tool", {960, 700}, MainMode::editingTools, ToolPalette::kScopeAll, "toolLibraryScroll", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        window.resize(c.size.width(), c.size.height() + window.menuBar()->sizeHint().height());
+        session.shell.setMode(c.mode);
+        if (!c.toolScope.isEmpty()) session.editingTools.setEditingToolScope(c.toolScope);
+        t.queue().runUntilIdle();
+        QCoreApplication::processEvents();
+        auto* page = window.findChild<QScrollArea*>(QString::fromLatin1(c.scroll));
+        ASSERT_NE(page, nullptr);
+        ASSERT_TRUE(page->isVisible());
+        EXPECT_EQ(page->verticalScrollBar()->isVisible(), c.scrolls);
+        EXPECT_EQ(page->verticalScrollBar()->maximum() > 0, c.scrolls);
     }
 }
 
@@ -1068,6 +1103,32 @@ TEST(ClosingWithLibraryWork, ACopyKeptAtTheStartIsNamedInTheStatusLine) {
     w.session().templateLibraryController.loadLibrary();
     w.t.queue().runUntilIdle();
     EXPECT_EQ(w.statusText(), StatusLine::kInitial);
+}
+
+// Several kept copies are told by their number and their folder, so that the line reads whole
+// at the window's default width; their paths go to the log.
+TEST(ClosingWithLibraryWork, SeveralCopiesKeptAtTheStartAreCountedInALineThatFits) {
+    test::DiagnosticsLogCapture log;
+    PreparedWindow w([](const QString& root) {
+        for (const char* suffix : {"Ab3xY9", "Cd4zW8", "Ef5vU7"}) {
+            const QList<TemplateFolder> lost = {
+                TemplateFolder{QUuid::createUuid(), QStringLiteral("잃을 뻔한 폴더 ") + QLatin1String(suffix), {}}};
+            PreparedWindow::withDataFile(QStringLiteral(".TemplateLibrary.json.vellumark-saving-") + QLatin1String(suffix),
+                                         TemplateLibraryCodec::encode(lost).value())(root);
+        }
+    });
+    const QDir support(w.t.services().environment->applicationSupportDirectory());
+    const QStringList kept = support.entryList({QStringLiteral("TemplateLibrary-preserved-*.json")}, QDir::Files);
+    ASSERT_EQ(kept.size(), 3);
+    EXPECT_EQ(w.statusText(), TemplateLibraryController::kPreservedLeftoversLine.arg(3).arg(support.absolutePath()));
+    for (const QString& name : kept) EXPECT_TRUE(log.text().contains(support.filePath(name))) << name.toStdString();
+
+    QLabel* line = w.window->contentView()->statusBar()->statusText();
+    ASSERT_EQ(w.window->width(), 1120);
+    const QFontMetrics metrics(line->font());
+    const QRect needed = metrics.boundingRect(QRect(0, 0, line->width(), 10'000), Qt::TextWordWrap, line->text());
+    EXPECT_LE(needed.width(), line->width());
+    EXPECT_LE(needed.height(), 2 * metrics.lineSpacing());
 }
 
 // The signal's handler marks the program ending the moment the signal comes, before the main

@@ -452,6 +452,9 @@ TEST(TemplateLibraryFileAccess, LiveReadsOnlyBoundedRegularFiles) {
         {"a link to an endless device",
          [&] { ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path)); },
          {}},
+        // Links to real files are followed; one to itself is a file that cannot be read.
+        {"a link to itself", [&] { ASSERT_TRUE(QFile::link(path, path)); },
+         QStringLiteral("‘TemplateLibrary.json’ 파일을 읽을 수 없습니다.")},
         {"a file one byte past the limit",
          [&] {
              QFile f(path);

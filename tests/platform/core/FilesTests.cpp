@@ -45,6 +45,15 @@ TEST_F(FilesTest, ReadsOnlyRegularFilesWithinTheBound) {
     EXPECT_EQ(Files::kindOf(path(QStringLiteral("link"))), FileKind::SymbolicLink);
     EXPECT_EQ(Files::kindFollowingLinks(path(QStringLiteral("link"))), FileKind::Regular);
     EXPECT_EQ(Files::kindOf(path(QStringLiteral("fifo"))), FileKind::Other);
+
+    // A link to itself: followed, a loop that ends in nothing to read; not followed, a link.
+    ASSERT_TRUE(QFile::link(path(QStringLiteral("loop")), path(QStringLiteral("loop"))));
+    const auto loop = Files::readRegularFile(path(QStringLiteral("loop")), 10);
+    ASSERT_FALSE(loop);
+    EXPECT_EQ(loop.error().kind, FileError::Kind::LinkLoop);
+    EXPECT_EQ(loop.error().description(), QStringLiteral("‘loop’ 파일을 읽을 수 없습니다."));
+    EXPECT_EQ(Files::readRegularFile(path(QStringLiteral("loop")), 10, /*followLinks=*/false).error().kind,
+              FileError::Kind::IsLink);
 }
 
 TEST_F(FilesTest, ComparesAFileWithBytesAsItReadsIt) {

@@ -471,11 +471,13 @@ TEST_F(TopReadingPanel, FontsSizesAndSpacingsAreStoredAndShownWithinTheirRanges)
     store->setDouble(Settings::kMetadataSpacingKey, std::nan(""));
     show(todaysWord());
 
-    // The panel: line spacing 20 draws as 12, an unreadable gap as 4; the sizes as stored.
+    // The panel: line spacing 20 draws as 12, an unreadable gap as 4; the sizes within what the
+    // editor offers, 30 as 24 and 9.5 as 10.
     EXPECT_EQ(panel->verseArea()->lineSpacing(), 12);
     EXPECT_EQ(panel->metadataLine()->sizeHint().height() - QFontMetrics(panel->metadataLine()->runs()[1].font).height(),
               4);
-    EXPECT_EQ(panel->metadataLine()->runs()[1].font.pixelSize(), 30);
+    EXPECT_EQ(panel->metadataLine()->runs()[1].font.pixelSize(), 24);
+    EXPECT_EQ(panel->metadataLine()->runs()[2].font.pixelSize(), 10);
 
     TopReadingEditor* editor = openEditor();
     EXPECT_EQ(editor->spacingSlider(u"lineSpacing"_s)->value(), 12);
@@ -513,6 +515,26 @@ TEST_F(TopReadingPanel, FontsSizesAndSpacingsAreStoredAndShownWithinTheirRanges)
     body->hidePopup();
     body->activated(body->findText(u"기본 글꼴"_s));
     EXPECT_EQ(store->stringValue(Settings::kFontNameKey), QString());
+}
+
+// A size edited by hand far outside what the editor offers draws at the nearest end of its
+// range, never as a speck; one that is no number as the default.
+TEST_F(TopReadingPanel, AHandEditedSizeDrawsWithinTheEditorsRange) {
+    const struct {
+        double stored;
+        int reference, translation;
+    } cases[] = {{1e308, 24, 24}, {-1e308, 10, 10}, {0, 10, 10}, {std::nan(""), 12, 11}};
+    show(todaysWord());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        store->setDouble(Settings::kReferenceSizeKey, c.stored);
+        store->setDouble(Settings::kTranslationSizeKey, c.stored);
+        QCoreApplication::processEvents();
+        const auto& runs = panel->metadataLine()->runs();
+        ASSERT_EQ(runs.size(), 3);
+        EXPECT_EQ(runs[1].font.pixelSize(), c.reference);
+        EXPECT_EQ(runs[2].font.pixelSize(), c.translation);
+    }
 }
 
 TEST_F(TopReadingPanel, FontsResolveByFamilyThenExactNameThenTheSystemFont) {

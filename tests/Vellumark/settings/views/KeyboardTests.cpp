@@ -93,7 +93,7 @@ TEST(FocusRingTest, EverySharedControlLooksDifferentWhenFocusedInEitherAppearanc
         {"menu-button",
          [] {
              QMenu* menu = nullptr;
-             QToolButton* b = viewParts::ellipsisMenuButton(QStringLiteral("b"), &menu);
+             QToolButton* b = viewParts::ellipsisMenuButton(QStringLiteral("b"), QStringLiteral("관리"), &menu);
              return Control{b, b};
          },
          true},

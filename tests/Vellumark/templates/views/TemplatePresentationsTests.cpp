@@ -259,6 +259,19 @@ TEST(TemplateImportPreviewTest, PillsRowsEffectAndTheEnablingRule) {
     }
 }
 
+// Each policy's title keeps clear of its segment's borders: the longest ones touched them.
+TEST(TemplateImportPreviewTest, EachPolicyTitleHasRoomInItsSegment) {
+    PreviewScene s;
+    s.prepare(ImportConflictPolicy::rename);
+    s.window.show();
+    TemplateScreen::settle();
+    for (ImportConflictPolicy policy : ImportConflictPolicies::kAllCases) {
+        QAbstractButton* segment = s.preview()->policyButton(policy);
+        SCOPED_TRACE(segment->text().toStdString());
+        EXPECT_GE(segment->width() - segment->fontMetrics().horizontalAdvance(segment->text()), 2 * 12);
+    }
+}
+
 TEST(TemplateImportPreviewTest, OutcomeRowsSayWhatHappensToEachFolder) {
     PreviewScene s;
     s.prepare(ImportConflictPolicy::replace);
