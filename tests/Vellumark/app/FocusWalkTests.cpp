@@ -109,9 +109,10 @@ TEST_P(FocusWalkTest, EachModeIsWalkedInReadingOrder) {
         const QStringList unnamed = test::unnamedControls(window.get());
         EXPECT_TRUE(unnamed.isEmpty()) << unnamed.join(u'\n').toStdString();
         // Every template, also those the column builds only once it scrolls to them.
-        if (screen.mode == MainMode::templates)
+        if (screen.mode == MainMode::templates) {
             EXPECT_EQ(workspaceStops(walk).filter(QStringLiteral("templateInsertButton")).size(), test::kWindowTemplates)
                 << walk.report();
+        }
     }
 }
 

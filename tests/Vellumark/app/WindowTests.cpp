@@ -1043,7 +1043,9 @@ TEST(ClosingWithLibraryWork, AStartDuringTheWaitKeepsTheWindow) {
         scene.t.queue().runUntilIdle();
         EXPECT_TRUE(window.isVisible());
         EXPECT_EQ(closed.count(), 0);
-        if (when == When::waiting) EXPECT_EQ(scene.status(), QStringLiteral("📁 D3 폴더를 만들었습니다."));
+        if (when == When::waiting) {
+            EXPECT_EQ(scene.status(), QStringLiteral("📁 D3 폴더를 만들었습니다."));
+        }
         EXPECT_EQ(scene.savedFolders(), (QStringList{TemplateLibraryStore::kDefaultFolderName, "D1", "D2", "D3"}));
         EXPECT_TRUE(window.close());  // nothing left to wait for
         EXPECT_EQ(closed.count(), 1);

@@ -572,7 +572,9 @@ TEST(ClosingOverAStuckDisk, TheLogNamesAsLostOnlyWhatTheFileLacksAtTheEnd) {
         EXPECT_EQ(d.log.text().contains(QStringLiteral("the program ended before these were written: ‘S1’ 폴더, ‘S2’ 폴더")),
                   !endsFirst)
             << d.log.text().toStdString();
-        if (endsFirst) EXPECT_EQ(shape(d.fileFolders()), QStringLiteral("주일[인사,광고,축도] 수요[인사] S1[] S2[]"));
+        if (endsFirst) {
+            EXPECT_EQ(shape(d.fileFolders()), QStringLiteral("주일[인사,광고,축도] 수요[인사] S1[] S2[]"));
+        }
     }
 }
 
