@@ -67,7 +67,10 @@ QFont systemFont(qreal pointSize, QFont::Weight weight) {
     if (!koreanFamily.isEmpty()) font.setFamilies({koreanFamily, font.family()});
     const qreal size =
         pointSize > 0 && std::isfinite(pointSize) ? pointSize : textStyleMetrics(TextStyle::body).pointSize;
-    font.setPixelSize(std::max(1, qRound(size)));
+    // A size past any screen (a hand-edited preference, say) draws at the largest that fits one,
+    // rather than overflowing into a speck.
+    constexpr qreal kLargestSize = 1000;
+    font.setPixelSize(std::max(1, qRound(std::min(size, kLargestSize))));
     font.setWeight(weight);
     return font;
 }

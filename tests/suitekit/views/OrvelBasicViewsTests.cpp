@@ -3,10 +3,13 @@
 #include <QAccessible>
 #include <QImage>
 #include <QPushButton>
+#include <cmath>
+#include <limits>
 
 #include "ViewProbe.h"
 #include "suitekit/views/OrvelBasicViews.h"
 #include "suitekit/views/OrvelOperationStatusView.h"
+#include "suitekit/views/PlatformStyle.h"
 
 using namespace vm;
 using namespace vm::test;
@@ -180,5 +183,22 @@ TEST(OrvelOperationStatusView, ShowsEachStatusAndOnlyAsksToCancel) {
         EXPECT_EQ(reused.status(), c.status);
         if (c.cancelButton)
             snapshot(&reused, QStringLiteral("operation-status-cancellable"));
+    }
+}
+
+// A size as the program asks it draws at that size; one past any screen, as a hand-edited
+// preference may hold, draws at the largest size rather than overflowing into a speck, and one
+// that is no size at all at the body's.
+TEST(PlatformStyle, SystemFontDrawsEverySizeItIsGivenWithinAScreen) {
+    const int body = systemFont(std::nan("")).pixelSize();
+    EXPECT_GT(body, 5);
+    const struct {
+        double asked;
+        int drawn;
+    } cases[] = {{17, 17}, {40, 40}, {60, 60}, {1e308, 1000}, {std::numeric_limits<double>::infinity(), body},
+                 {-3, body}, {0.2, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.asked);
+        EXPECT_EQ(systemFont(c.asked).pixelSize(), c.drawn);
     }
 }
