@@ -318,9 +318,14 @@ void ReaderScreen::scrollToAnchor(const QString& id) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QWidget* content = m_unitScroll->widget();
     const int top = target->mapTo(content, QPoint(0, 0)).y();
-    const int centre = top + target->height() / 2 - m_unitScroll->viewport()->height() / 2;
+    const int viewport = m_unitScroll->viewport()->height();
+    // Room above a target for the ring it shows once it has the focus.
+    constexpr int kRingRoom = 8;
+    // Centred; one taller than the pane reads from its start instead, its ring in view.
+    const int value = target->height() + 2 * kRingRoom > viewport ? top - kRingRoom
+                                                                  : top + target->height() / 2 - viewport / 2;
     QScrollBar* bar = m_unitScroll->verticalScrollBar();
-    bar->setValue(std::clamp(centre, bar->minimum(), bar->maximum()));
+    bar->setValue(std::clamp(value, bar->minimum(), bar->maximum()));
 }
 
 // ---- Focus -----------------------------------------------------------------------------------
