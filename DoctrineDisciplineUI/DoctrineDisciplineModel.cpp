@@ -183,6 +183,12 @@ void DoctrineDisciplineModel::setComparisons(QList<DoctrineComparisonResult> com
     assign(m_comparisons, comparisons, ComparisonsChange);
 }
 
+void DoctrineDisciplineModel::appendComparisons(const QList<DoctrineComparisonResult>& comparisons) {
+    if (comparisons.isEmpty()) return;
+    m_comparisons.append(comparisons);
+    changed(ComparisonsChange);
+}
+
 void DoctrineDisciplineModel::setIsComparing(bool comparing) {
     assign(m_isComparing, comparing, ComparisonsChange);
 }
@@ -498,25 +504,40 @@ QFuture<void> DoctrineDisciplineModel::loadComparisons() {
         return task.future();
     }
     setIsComparing(true);
-    query<DoctrineDataResult<QList<DoctrineComparisonResult>>>(
-        [from = *from, to = *to](DoctrineDataSource& source) { return source.comparisons(from, to); },
-        [this, task, generation, from, to](DoctrineDataResult<QList<DoctrineComparisonResult>> results) {
-            if (!results) {
+    loadComparisonPage(task, generation, *from, *to, 0);
+    return task.future();
+}
+
+void DoctrineDisciplineModel::loadComparisonPage(const DoctrineTask& task, qint64 generation, const EditionID& from,
+                                                 const EditionID& to, qsizetype first) {
+    const qsizetype limit = first == 0 ? kFirstComparisonPage : kComparisonPage;
+    query<DoctrineDataResult<DoctrineComparisonPage>>(
+        [from, to, first, limit](DoctrineDataSource& source) {
+            return source.comparisonPage(from, to, first, limit);
+        },
+        [this, task, generation, from, to, first](DoctrineDataResult<DoctrineComparisonPage> page) {
+            if (!page) {
                 if (m_comparisonGeneration == generation) {
+                    // Rows of earlier pages go too: a comparison is shown whole or not at all.
+                    setComparisons({});
                     setIsComparing(false);
                     setMessage(kComparisonFailed);
                 }
                 return task.finish();
             }
-            if (m_active && m_comparisonGeneration == generation && m_comparisonFrom == from &&
-                m_comparisonTo == to && !task.isCancelled()) {
-                setComparisons(std::move(*results));
-                setComparisonIndex(0);
+            if (!m_active || m_comparisonGeneration != generation || m_comparisonFrom != from ||
+                m_comparisonTo != to || task.isCancelled())
+                return task.finish();
+            appendComparisons(page->rows);
+            // The index starts at the first row; the person may step on while later pages come.
+            if (first == 0) setComparisonIndex(0);
+            const qsizetype next = first + page->rows.size();
+            if (page->rows.isEmpty() || next >= page->total) {
                 setIsComparing(false);
+                return task.finish();
             }
-            task.finish();
+            loadComparisonPage(task, generation, from, to, next);
         });
-    return task.future();
 }
 
 QList<DoctrineComparisonResult> DoctrineDisciplineModel::filteredComparisons() const {

@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
@@ -18,10 +19,13 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <thread>
 
 #include <unistd.h>
@@ -306,9 +310,9 @@ private:
     std::jthread m_pinger;
 };
 
-// A left click on `widget`'s middle, queued as the window system's is.
-void postClick(QWidget* widget) {
-    const QPointF at = QRectF(widget->rect()).center();
+// A left click on `widget` at `at` (its middle by default), queued as the window system's is.
+void postClick(QWidget* widget, std::optional<QPointF> where = std::nullopt) {
+    const QPointF at = where.value_or(QRectF(widget->rect()).center());
     const QPointF global = widget->mapToGlobal(at);
     for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
         QCoreApplication::postEvent(widget, new QMouseEvent(type, at, global, Qt::LeftButton,
@@ -473,15 +477,16 @@ struct InstalledLargePack {
     }
 };
 
-// A newly started program over that pack, its reader open on the search tab as a person finds it:
-// the edition chosen and its first unit open, nothing searched yet.
+// A newly started program over that pack, its reader open on `tab` as a person finds it: the
+// edition chosen and its first unit open, nothing searched yet.
 struct ReaderWithLargePack {
     std::unique_ptr<Workspace> workspace;
     vm::DoctrineDisciplineView* reader = nullptr;
     vm::SearchScreen* search = nullptr;
     const char* failure = nullptr;
 
-    explicit ReaderWithLargePack(const InstalledLargePack& pack) {
+    explicit ReaderWithLargePack(const InstalledLargePack& pack,
+                                 vm::DoctrineReaderTab tab = vm::DoctrineReaderTab::search) {
         if (!pack.installed) {
             failure = "the pack was not installed";
             return;
@@ -500,8 +505,9 @@ struct ReaderWithLargePack {
             return;
         }
         search = reader->searchScreen();
-        reader->model().setTab(vm::DoctrineReaderTab::search);
-        if (!until([this] { return search->isVisible(); })) failure = "no search screen";
+        reader->model().setTab(tab);
+        if (tab == vm::DoctrineReaderTab::search && !until([this] { return search->isVisible(); }))
+            failure = "no search screen";
         QCoreApplication::processEvents();
     }
 };
@@ -543,6 +549,76 @@ void BM_ReaderFirstCommonWordSearchShown(benchmark::State& state) {
     state.counters["longestStallMs"] = longestStall;
 }
 BENCHMARK(BM_ReaderFirstCommonWordSearchShown)->Unit(benchmark::kMillisecond)->Iterations(9);
+
+// "개정 비교" opened in a newly started reader over the 45 MB pack, which compares 6,650 pairs of
+// articles: from the click on the tab to the first row on screen (`/list:0`; target: under 2×
+// the reference workload), or to the whole list on screen, its count final and the progress gone
+// (`/list:1`). `longestStallMs` is the longest the main thread took to answer a ping sent every
+// millisecond meanwhile (target: under 50 ms). Once the whole list is in, `/list:1` also times a
+// step to the next row (`nextRowMs`) and a change of the kind of change shown (`filterMs`), each
+// from the queued click or choice to its row painted (target: each under 2×).
+void BM_CompareTabShown(benchmark::State& state) {
+    static const InstalledLargePack pack;
+    const bool whole = state.range(0) == 1;
+    double longestStall = 0;
+    std::vector<double> steps;
+    std::vector<double> filters;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto reader = std::make_unique<ReaderWithLargePack>(pack, vm::DoctrineReaderTab::reader);
+        if (reader->failure) return state.SkipWithError(reader->failure);
+        vm::DoctrineDisciplineModel& model = reader->reader->model();
+        vm::CompareScreen* screen = reader->reader->compareScreen();
+        QLabel* header = screen->headerLine();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+
+        MainThreadStalls stalls;
+        QTabBar* tabs = reader->reader->tabs()->tabBar();
+        postClick(tabs, QRectF(tabs->tabRect(int(vm::DoctrineReaderTab::compare))).center());
+        const bool shown = untilSeen(ShownWatch(header, [&] {
+            return screen->rowView()->isVisible() && header->text().startsWith(QStringLiteral("1 / ")) &&
+                   (!whole || !model.isComparing());
+        }));
+        longestStall = std::max(longestStall, stalls.longestMs());
+
+        state.PauseTiming();
+        if (!shown) return state.SkipWithError("the row never came");
+        if (whole) {
+            QElapsedTimer clock;
+            clock.start();
+            postClick(screen->nextButton());
+            if (!untilSeen(ShownWatch(header, [&] { return header->text().startsWith(QStringLiteral("2 / ")); })))
+                return state.SkipWithError("no step");
+            steps.push_back(double(clock.nsecsElapsed()) / 1e6);
+            // The kind of change "이동", which no row of the pack carries, then "수정" again: each
+            // goes through every row.
+            QComboBox* filter = screen->filterPicker();
+            clock.restart();
+            QMetaObject::invokeMethod(
+                filter, [filter] { Q_EMIT filter->activated(filter->findText(QStringLiteral("이동"))); },
+                Qt::QueuedConnection);
+            if (!untilShown(screen->emptyState(), [&] { return screen->emptyState()->isVisible(); }))
+                return state.SkipWithError("no empty state");
+            QMetaObject::invokeMethod(
+                filter, [filter] { Q_EMIT filter->activated(filter->findText(QStringLiteral("수정"))); },
+                Qt::QueuedConnection);
+            if (!untilSeen(ShownWatch(header, [&] { return header->text().startsWith(QStringLiteral("1 / ")); })))
+                return state.SkipWithError("no rows after the filter");
+            filters.push_back(double(clock.nsecsElapsed()) / 1e6 / 2);
+            state.counters["rows"] = double(model.filteredComparisons().size());
+        }
+        reader.reset();
+        QThreadPool::globalInstance()->waitForDone();
+        state.ResumeTiming();
+    }
+    state.counters["longestStallMs"] = longestStall;
+    if (whole) {
+        state.counters["nextRowMs"] = median(steps);
+        state.counters["filterMs"] = median(filters);
+    }
+}
+BENCHMARK(BM_CompareTabShown)->ArgName("list")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 
