@@ -3,6 +3,8 @@
 #include <QSet>
 #include <algorithm>
 
+#include "platform/core/Memory.h"
+
 namespace vm {
 
 namespace {
@@ -189,6 +191,23 @@ void DoctrineDisciplineModel::appendComparisons(const QList<DoctrineComparisonRe
     changed(ComparisonsChange);
 }
 
+bool DoctrineDisciplineModel::dropComparisons() {
+    const bool compared = !m_comparisons.isEmpty() || m_isComparing;
+    ++m_comparisonGeneration;
+    if (!m_comparisons.isEmpty()) {
+        // Freed on the work queue: the rows may be the last holders of a whole pack's units, too
+        // many to free on the window's thread.
+        (void)m_work->run([rows = std::exchange(m_comparisons, {})]() mutable {
+            rows = {};
+            releaseFreedMemory();
+            return true;
+        });
+        changed(ComparisonsChange);
+    }
+    setIsComparing(false);
+    return compared;
+}
+
 void DoctrineDisciplineModel::setIsComparing(bool comparing) {
     assign(m_isComparing, comparing, ComparisonsChange);
 }
@@ -292,10 +311,16 @@ void DoctrineDisciplineModel::finishLoad(const DoctrineTask& task, QList<Edition
                      [](const Edition& a, const Edition& b) { return a.editionYear > b.editionYear; });
     const std::optional<EditionID> from = defaultComparisonFrom(editions);
     const std::optional<EditionID> shown = defaultComparisonTo(editions);
+    // Rows compared over the content read before hold that content, which the new one replaces.
+    const bool compared = dropComparisons();
+    const bool samePair = from == m_comparisonFrom && shown == m_comparisonTo;
     setEditions(std::move(editions));
     if (stored) setLibrary(std::move(*stored));
     setComparisonFrom(from);
     setComparisonTo(shown);
+    // The compare screen on show compares again over the new content; a new pair of editions
+    // makes it do so itself.
+    if (compared && samePair && m_tab == DoctrineReaderTab::compare) loadComparisons();
     const auto resolveTitles = [this, task] { resolveLibraryTitles([task] { task.finish(); }); };
     if (!shown) return resolveTitles();
     selectEditionIn(*shown, true, task, resolveTitles);

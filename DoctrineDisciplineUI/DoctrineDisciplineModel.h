@@ -255,6 +255,8 @@ private:
     void setIsSearching(bool searching);
     void setComparisons(QList<DoctrineComparisonResult> comparisons);
     void appendComparisons(const QList<DoctrineComparisonResult>& comparisons);
+    // Lets the rows go and voids a comparison on its way; whether there was either.
+    bool dropComparisons();
     void setIsComparing(bool comparing);
     void setLoadState(DoctrineDataLoadState state);
     void setSelectedEditionID(std::optional<EditionID> edition);

@@ -6,6 +6,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include "doctrinecore/DoctrineSearchEngine.h"
+#include "platform/core/Memory.h"
 
 namespace vm {
 
@@ -296,10 +297,19 @@ QFuture<DoctrineDataLoadState> ValidatedPackDoctrineDataSource::load() {
 DoctrineDataLoadState ValidatedPackDoctrineDataSource::finish(
     DoctrineDataLoadState state, std::shared_ptr<InMemoryDoctrineDataSource> backing,
     std::optional<ValidatedDataPack> pack) {
-    std::lock_guard lock(m_mutex);
-    m_loadState = state;
-    m_backing = std::move(backing);
-    m_activePack = std::move(pack);
+    std::shared_ptr<InMemoryDoctrineDataSource> previous;
+    std::optional<ValidatedDataPack> previousPack;
+    {
+        std::lock_guard lock(m_mutex);
+        m_loadState = state;
+        previous = std::exchange(m_backing, std::move(backing));
+        previousPack = std::exchange(m_activePack, std::move(pack));
+    }
+    // The content that served before is let go here, on the loading thread, and its memory goes
+    // back to the system with what the load itself used on the way (the file, its parse).
+    previous.reset();
+    previousPack.reset();
+    releaseFreedMemory();
     return state;
 }
 

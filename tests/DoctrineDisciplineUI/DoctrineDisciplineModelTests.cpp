@@ -585,6 +585,35 @@ TEST_F(ReaderModelTest, AComparisonCutShortLeavesNoRowOfItsOwnBehind) {
     EXPECT_EQ(model->message(), DoctrineDisciplineModel::kComparisonFailed);
 }
 
+TEST_F(ReaderModelTest, ANewContentTakesTheRowsComparedOverTheOldOne) {
+    loaded();
+    model->loadComparisons();
+    h.settle();
+    const auto unitOnLeft = [&] { return model->comparisons().first().sourceUnits.first(); };
+    ASSERT_EQ(model->comparisons().size(), 3);
+    ASSERT_EQ(unitOnLeft().hierarchy.size(), 2);
+
+    // Another pack with the same editions: rows of the old one are gone after the load.
+    DoctrineCorpus changed = DoctrineSyntheticExampleData::corpus();
+    for (ContentUnit& unit : changed.units) unit.hierarchy.removeLast();
+    source->replaceCorpus(changed);
+    model->load();
+    h.settle();
+    EXPECT_TRUE(model->comparisons().isEmpty());
+    EXPECT_FALSE(model->isComparing());
+
+    // On the compare tab they are compared again over the new content.
+    model->loadComparisons();
+    h.settle();
+    model->setTab(DoctrineReaderTab::compare);
+    source->replaceCorpus(DoctrineSyntheticExampleData::corpus());
+    model->load();
+    h.settle();
+    ASSERT_EQ(model->comparisons().size(), 3);
+    EXPECT_EQ(unitOnLeft().hierarchy.size(), 2);
+    EXPECT_FALSE(model->isComparing());
+}
+
 TEST_F(ReaderModelTest, FilteredComparisonsListOnlyRowsWithTheChosenChange) {
     using C = ComparisonChange;
     QList<DoctrineComparisonResult> rows;
