@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QAbstractButton>
+#include <QAbstractSlider>
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QComboBox>
@@ -32,6 +33,8 @@
 #include <ctime>
 
 #include "DoctrineDisciplineUI/views/DoctrineDisciplineView.h"
+#include "DoctrineDisciplineUI/views/DoctrineReaderScreen.h"
+#include "DoctrineDisciplineUI/views/DoctrineTableOfContentsView.h"
 #include "DoctrineDisciplineUI/views/DoctrineReaderTabScreens.h"
 #include "Vellumark/app/ContentView.h"
 #include "Vellumark/app/MainSession.h"
@@ -461,15 +464,21 @@ BENCHMARK(BM_EditOnTenThousandTemplates)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);
 
-// The support folder of a program with the rule-book pack of 45 MB installed.
+constexpr qsizetype kLongParagraph = 300'000;
+
+// The support folder of a program with the rule-book pack of 45 MB installed; with
+// `longParagraph`, the pack whose second article of the newest edition opens with a paragraph of
+// 300,000 characters.
 struct InstalledLargePack {
     QTemporaryDir dir;
     bool installed = false;
 
-    InstalledLargePack() {
-        const QString version = QStringLiteral("2024.1");
+    explicit InstalledLargePack(bool longParagraph = false) {
+        const QString version = longParagraph ? QStringLiteral("2024.2") : QStringLiteral("2024.1");
         const QString pack = dir.path() + QStringLiteral("/pack");
-        vm::bench::writePack(pack, vm::bench::ruleBook(6650, version), version);
+        vm::DoctrineCorpus corpus = vm::bench::ruleBook(6650, version);
+        if (longParagraph) corpus = vm::bench::withLongParagraph(std::move(corpus), kLongParagraph);
+        vm::bench::writePack(pack, corpus, version);
         vm::DataPackStore store(dir.path() + QStringLiteral("/data/Vellumark/") +
                                     vm::PagesDoctrineDisciplineIntegration::kStoreFolderName,
                                 vm::DataPackValidator(vm::DataPackValidator::coreVersion));
@@ -619,6 +628,71 @@ void BM_CompareTabShown(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_CompareTabShown)->ArgName("list")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The reader's own open of a unit whose first paragraph has 300,000 characters, in the whole
+// window over the 45 MB pack as a newly started program shows it: from the queued click on the
+// unit's row in the table of contents to the paragraph painted (`/step:0`; target: under 4× the
+// reference workload); and a page step of the text-size slider (one point) while it is shown,
+// from the queued key to the paragraph painted at the new size (`/step:1`; target: under 2×).
+// `longestStallMs` is the longest the main thread took to answer a ping sent every millisecond
+// meanwhile: how long the window was held (target: under 100 ms).
+void BM_ReaderLongParagraph(benchmark::State& state) {
+    static const InstalledLargePack pack(true);
+    const bool steps = state.range(0) == 1;
+    ReaderWithLargePack reader(pack, vm::DoctrineReaderTab::reader);
+    if (reader.failure) return state.SkipWithError(reader.failure);
+    vm::DoctrineDisciplineModel& model = reader.reader->model();
+    vm::TOCTreeView* toc = reader.reader->readerScreen()->tableOfContents();
+    auto* slider = reader.workspace->find<QAbstractSlider>(QStringLiteral("doctrine.textSize"));
+    QTreeWidgetItem* shortRow = toc->row(QStringLiteral("toc.kmc.2024.r0.a0"));
+    QTreeWidgetItem* longRow = toc->row(QStringLiteral("toc.kmc.2024.r0.a1"));
+    if (!slider || !shortRow || !longRow) return state.SkipWithError("no reader");
+    const auto opened = [&](QTreeWidgetItem* row) {
+        return model.currentUnit() && model.currentUnit()->id == vm::TOCTreeView::unitOf(row);
+    };
+    const auto open = [&](QTreeWidgetItem* row) { postClick(toc->viewport(), QRectF(toc->visualItemRect(row)).center()); };
+    // Painted: a text block of the unit drawn while the unit is shown, at the size asked for. Below
+    // the long paragraph's first lines nothing else of it is in view.
+    const auto painted = [&](QTreeWidgetItem* row, double size) {
+        return untilSeen(ShownWatch(QStringLiteral("doctrine.textBlock"),
+                                    [&, row, size] { return opened(row) && model.textSize() == size; }));
+    };
+    if (steps) {
+        open(longRow);
+        if (!painted(longRow, model.textSize())) return state.SkipWithError("the unit never came");
+        slider->setFocus();
+    }
+    double longestStall = 0;
+    bool up = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const double size = model.textSize() + (steps ? (up ? 1 : -1) : 0);
+        if (!steps) {
+            open(shortRow);
+            if (!until([&] { return opened(shortRow); })) return state.SkipWithError("no other unit");
+        }
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+
+        MainThreadStalls stalls;
+        if (steps)
+            QCoreApplication::postEvent(slider, new QKeyEvent(QEvent::KeyPress, up ? Qt::Key_PageUp : Qt::Key_PageDown,
+                                                              Qt::NoModifier));
+        else
+            open(longRow);
+        const bool shown = painted(longRow, size);
+        longestStall = std::max(longestStall, stalls.longestMs());
+
+        state.PauseTiming();
+        if (!shown) return state.SkipWithError("the paragraph was never painted");
+        up = !up;
+        state.ResumeTiming();
+    }
+    state.counters["longestStallMs"] = longestStall;
+    state.counters["characters"] = double(kLongParagraph);
+}
+BENCHMARK(BM_ReaderLongParagraph)->ArgName("step")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(6);
 
 }  // namespace
 
