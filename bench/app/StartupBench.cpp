@@ -46,7 +46,7 @@
 #include "Vellumark/templates/TemplateLibraryStore.h"
 #include "Vellumark/common/views/LazyColumn.h"
 #include "Vellumark/templates/views/TemplateCardView.h"
-#include "bench/OffscreenBenchmarkMain.h"
+#include "bench/BenchmarkMain.h"
 #include "bench/doctrinecore/BenchPack.h"
 #include "bench/templates/BenchLibrary.h"
 #include "doctrinecore/DataPackStore.h"
@@ -697,5 +697,5 @@ BENCHMARK(BM_ReaderLongParagraph)->ArgName("step")->Arg(0)->Arg(1)->Unit(benchma
 }  // namespace
 
 int main(int argc, char** argv) {
-    return vm::bench::runOffscreenBenchmarks(argc, argv);
+    return vm::bench::runWidgetBenchmarks(argc, argv);
 }

@@ -14,7 +14,7 @@
 
 #include "DoctrineDisciplineUI/views/DoctrineReaderViewParts.h"
 #include "DoctrineDisciplineUI/views/DoctrineUnitBody.h"
-#include "bench/OffscreenBenchmarkMain.h"
+#include "bench/BenchmarkMain.h"
 #include "bench/doctrinecore/BenchPack.h"
 #include "platform/core/MainQueue.h"
 #include "platform/desktop/UrlOpener.h"
@@ -207,5 +207,5 @@ BENCHMARK(BM_LongParagraphTextSizeStep)->Unit(benchmark::kMillisecond)->Iteratio
 }  // namespace
 
 int main(int argc, char** argv) {
-    return vm::bench::runOffscreenBenchmarks(argc, argv);
+    return vm::bench::runWidgetBenchmarks(argc, argv);
 }
