@@ -6,6 +6,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include "doctrinecore/DoctrineSearchEngine.h"
+#include "platform/core/BackgroundThreads.h"
 #include "platform/core/Memory.h"
 
 namespace vm {
@@ -79,7 +80,7 @@ namespace {
 template <class Source>
 QFuture<DoctrineDataLoadState> loadInBackground(Source* source) {
     if (auto self = source->weak_from_this().lock())
-        return QtConcurrent::run([self] { return self->loadNow(); });
+        return QtConcurrent::run(backgroundThreads(), [self] { return self->loadNow(); });
     return QtFuture::makeReadyFuture(source->loadNow());
 }
 

@@ -39,6 +39,7 @@
 #include "Vellumark/app/ContentView.h"
 #include "Vellumark/app/MainSession.h"
 #include "Vellumark/app/WorkspaceWindow.h"
+#include "Vellumark/calendar/views/HeaderNavigation.h"
 #include "Vellumark/doctrine/PagesDoctrineDisciplineIntegration.h"
 #include "Vellumark/pages/AppServices.h"
 #include "Vellumark/templates/TemplateLibraryRules.h"
@@ -53,6 +54,7 @@
 #include "platform/desktop/Pasteboard.h"
 #include "platform/desktop/SystemEvents.h"
 #include "platform/simulated/SimulatedDesktop.h"
+#include "platform/core/BackgroundThreads.h"
 
 namespace {
 
@@ -371,7 +373,7 @@ struct EditedLibrary {
     // Every save written and answered, the folding ahead done, the old widgets gone.
     void settle() {
         (void)until([&] { return !controller().hasLibraryJobs(); });
-        QThreadPool::globalInstance()->waitForDone();
+        vm::backgroundThreads()->waitForDone();
         (void)until([&] { return controller().searchTextsAreFolded(); });
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -552,7 +554,7 @@ void BM_ReaderFirstCommonWordSearchShown(benchmark::State& state) {
         state.PauseTiming();
         if (!shown) return state.SkipWithError("the results never came");
         reader.reset();
-        QThreadPool::globalInstance()->waitForDone();
+        vm::backgroundThreads()->waitForDone();
         state.ResumeTiming();
     }
     state.counters["longestStallMs"] = longestStall;
@@ -618,7 +620,7 @@ void BM_CompareTabShown(benchmark::State& state) {
             state.counters["rows"] = double(model.filteredComparisons().size());
         }
         reader.reset();
-        QThreadPool::globalInstance()->waitForDone();
+        vm::backgroundThreads()->waitForDone();
         state.ResumeTiming();
     }
     state.counters["longestStallMs"] = longestStall;
@@ -628,6 +630,74 @@ void BM_CompareTabShown(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_CompareTabShown)->ArgName("list")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The folders of a person with 10,000 templates saved and the 45 MB rule-book pack installed.
+struct PersonsFolders {
+    InstalledLargePack pack;
+    bool written = false;
+
+    PersonsFolders() {
+        vm::TemplateLibraryStore store(
+            vm::TemplateLibraryStore::libraryPath(pack.dir.path() + QStringLiteral("/data/Vellumark")),
+            vm::TemplateLibraryFileAccess::live());
+        (void)store.load();
+        written = pack.installed && store.save(savedLibrary().folders).has_value();
+    }
+};
+
+// The first show of each mode and sheet in a newly started program over those folders, its list
+// of 10,000 templates on screen and the folding ahead done: from the queued click on the mode's
+// button ("수정 도구" `/shown:1`, "예배 준비 도우미" `/shown:2`, "교리와 장정" `/shown:3`), on "설정"
+// (`/shown:4`) or on "새 폴더" (`/shown:5`) to its screen or sheet painted (target: under 2× the
+// reference workload). `longestStallMs` is the longest the main thread took to answer a ping sent
+// every millisecond from the click until the screen shows what it is for, the rule book its first
+// unit over the pack read meanwhile (target: under 50 ms).
+void BM_FirstShow(benchmark::State& state) {
+    static const PersonsFolders folders;
+    if (!folders.written) return state.SkipWithError("no folders written");
+    const int shown = int(state.range(0));
+    static const QString screens[] = {{}, QStringLiteral("toolPaletteView"), QStringLiteral("sermonMaterialsView"),
+                                      QStringLiteral("doctrine.mode"), QStringLiteral("appSettingsView"),
+                                      QStringLiteral("alertNameField")};
+    double longestStall = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto workspace = std::make_unique<Workspace>(folders.pack.dir.path(), startedBefore());
+        vm::ContentView* content = workspace->window->contentView();
+        auto* list = workspace->find<vm::LazyColumn>(QStringLiteral("templateCardList"));
+        workspace->window->show();
+        if (!list || !untilShown(list->viewport(), [&] { return list->isVisible() && list->count() == 10'000; }))
+            return state.SkipWithError("the list never came");
+        if (!until([&] { return content->session().templateLibraryController.searchTextsAreFolded(); }))
+            return state.SkipWithError("no folding ahead");
+        QWidget* button =
+            shown <= 3 ? content->navigation()->button(vm::MainMode(shown))
+            : shown == 4 ? workspace->find<QWidget>(QStringLiteral("workspace-settings"))
+                         : workspace->find<QWidget>(QStringLiteral("newTemplateFolderButton"));
+        if (!button) return state.SkipWithError("nothing to click");
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+
+        MainThreadStalls stalls;
+        postClick(button);
+        const bool painted = untilSeen(ShownWatch(screens[shown], [] { return true; }));
+
+        state.PauseTiming();
+        if (!painted) return state.SkipWithError("never painted");
+        if (shown == 3) {
+            auto* reader = workspace->find<vm::DoctrineDisciplineView>(QString());
+            const bool read = reader && until([&] { return reader->model().currentUnit().has_value(); }) &&
+                              untilSeen(ShownWatch(QStringLiteral("doctrine.textBlock"), [] { return true; }));
+            if (!read) return state.SkipWithError("the rule book never showed");
+        }
+        longestStall = std::max(longestStall, stalls.longestMs());
+        workspace.reset();
+        vm::backgroundThreads()->waitForDone();
+        state.ResumeTiming();
+    }
+    state.counters["longestStallMs"] = longestStall;
+}
+BENCHMARK(BM_FirstShow)->ArgName("shown")->DenseRange(1, 5)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The reader's own open of a unit whose first paragraph has 300,000 characters, in the whole
 // window over the 45 MB pack as a newly started program shows it: from the queued click on the

@@ -12,6 +12,7 @@
 #include "platform/styledtext/StyledDocument.h"
 #include "tests/Vellumark/sermon/SermonTestSupport.h"
 #include "tests/support/TestServices.h"
+#include "platform/core/BackgroundThreads.h"
 
 namespace vm {
 namespace {
@@ -464,7 +465,7 @@ TEST_F(MainSessionTest, BibleToolsReadReferencesThroughTheSharedService) {
     EXPECT_EQ(lines[0], QStringLiteral("✅ 창세기 1장 1절"));
     EXPECT_TRUE(lines[1].startsWith(QStringLiteral("⚠️ 시 99:1 — "))) << lines[1].toStdString();
     // The install also started loading the initial resources, which read `files`.
-    QThreadPool::globalInstance()->waitForDone();
+    vm::backgroundThreads()->waitForDone();
 }
 
 }  // namespace
