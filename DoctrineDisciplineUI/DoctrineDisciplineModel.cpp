@@ -559,6 +559,11 @@ void DoctrineDisciplineModel::loadComparisonPage(const DoctrineTask& task, qint6
             const qsizetype next = first + page->rows.size();
             if (page->rows.isEmpty() || next >= page->total) {
                 setIsComparing(false);
+                // What comparing used on the way, and rows let go meanwhile, go back to the system.
+                (void)m_work->run([] {
+                    releaseFreedMemory();
+                    return true;
+                });
                 return task.finish();
             }
             loadComparisonPage(task, generation, from, to, next);

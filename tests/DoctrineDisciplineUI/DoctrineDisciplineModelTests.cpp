@@ -528,6 +528,9 @@ TEST_F(ReaderModelTest, ComparisonRowsArePagesStoredAsTheyComeAndTheIndexIsLeftT
     EXPECT_EQ(model->comparisonIndex(), 3);
     EXPECT_EQ(source->comparisonPages, (QList<std::pair<qsizetype, qsizetype>>{
                                            {0, first}, {first, page}, {first + page, page}}));
+    // Nothing more is asked for: what is left to run gives the memory used back.
+    runWork();
+    EXPECT_EQ(source->comparisonPages.size(), 3);
     EXPECT_EQ(h.work->pendingCount(), 0);
 }
 

@@ -281,7 +281,8 @@ TEST_F(ReaderViewFixture, CompareShowsTheFirstRowsWhileTheRestAreCompared) {
     EXPECT_EQ(screen->headerLine()->text(), QStringLiteral("1 / %1 · 이동").arg(listed(first + page, C::moved)));
     screen->nextButton()->click();
     nextPage();
-    EXPECT_EQ(h.work->pendingCount(), 0);
+    h.work->runPending();
+    settle();
     EXPECT_FALSE(screen->progressRow()->isVisible());
     EXPECT_EQ(screen->headerLine()->text(), QStringLiteral("2 / %1 · 이동").arg(listed(rows.size(), C::moved)));
     screen->filterPicker()->activated(0);
