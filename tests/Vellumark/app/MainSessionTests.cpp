@@ -91,11 +91,11 @@ TEST_F(MainSessionTest, LoadsInTheFixedOrderWithoutWriting) {
     auto session = makeSession();
     EXPECT_EQ(
         session->steps,
-        (QStringList{"loadChurchCalendarSettings", "createChurchCalendar", "createDoctrineDiscipline",
-                     "createLibraryStore", "loadTemplateProductivity", "loadEditingToolLayout",
-                     "loadAIExecutionMode", "loadAIPromptStore", "determineActiveBasePack",
+        (QStringList{"loadChurchCalendarSettings", "createLibraryStore", "loadTemplateProductivity",
+                     "loadEditingToolLayout", "loadAIExecutionMode", "loadAIPromptStore", "determineActiveBasePack",
                      "computeAvailableBibleTranslations", "loadHeaderBibleReading", "determineActiveBasePack",
-                     "computeAvailableBibleTranslations", "loadHeaderTopReadingFontSize"}));
+                     "computeAvailableBibleTranslations", "loadHeaderTopReadingFontSize", "createChurchCalendar",
+                     "createDoctrineDiscipline"}));
     EXPECT_TRUE(t.preferences().keys().isEmpty());
     // The defaults of an empty store.
     EXPECT_EQ(session->shell.mode(), MainMode::templates);
