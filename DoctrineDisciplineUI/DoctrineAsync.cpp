@@ -2,6 +2,8 @@
 
 #include <QtConcurrent/QtConcurrentRun>
 
+#include "platform/core/BackgroundThreads.h"
+
 namespace vm {
 
 DoctrineTask::DoctrineTask() : m_state(std::make_shared<State>()) {
@@ -56,7 +58,7 @@ void awaitFuture(QFuture<void> future, MainQueue& queue, QObject* context, std::
 
 void ThreadPoolDoctrineWork::start(std::function<void()> work) {
     // Nothing waits on this future: the work hands its result over itself.
-    (void)QtConcurrent::run(std::move(work));
+    (void)QtConcurrent::run(backgroundThreads(), std::move(work));
 }
 
 void ManualDoctrineWork::start(std::function<void()> work) {

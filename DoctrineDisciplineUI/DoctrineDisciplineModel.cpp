@@ -3,6 +3,8 @@
 #include <QSet>
 #include <algorithm>
 
+#include "platform/core/Memory.h"
+
 namespace vm {
 
 namespace {
@@ -183,6 +185,29 @@ void DoctrineDisciplineModel::setComparisons(QList<DoctrineComparisonResult> com
     assign(m_comparisons, comparisons, ComparisonsChange);
 }
 
+void DoctrineDisciplineModel::appendComparisons(const QList<DoctrineComparisonResult>& comparisons) {
+    if (comparisons.isEmpty()) return;
+    m_comparisons.append(comparisons);
+    changed(ComparisonsChange);
+}
+
+bool DoctrineDisciplineModel::dropComparisons() {
+    const bool compared = !m_comparisons.isEmpty() || m_isComparing;
+    ++m_comparisonGeneration;
+    if (!m_comparisons.isEmpty()) {
+        // Freed on the work queue: the rows may be the last holders of a whole pack's units, too
+        // many to free on the window's thread.
+        (void)m_work->run([rows = std::exchange(m_comparisons, {})]() mutable {
+            rows = {};
+            releaseFreedMemory();
+            return true;
+        });
+        changed(ComparisonsChange);
+    }
+    setIsComparing(false);
+    return compared;
+}
+
 void DoctrineDisciplineModel::setIsComparing(bool comparing) {
     assign(m_isComparing, comparing, ComparisonsChange);
 }
@@ -286,10 +311,16 @@ void DoctrineDisciplineModel::finishLoad(const DoctrineTask& task, QList<Edition
                      [](const Edition& a, const Edition& b) { return a.editionYear > b.editionYear; });
     const std::optional<EditionID> from = defaultComparisonFrom(editions);
     const std::optional<EditionID> shown = defaultComparisonTo(editions);
+    // Rows compared over the content read before hold that content, which the new one replaces.
+    const bool compared = dropComparisons();
+    const bool samePair = from == m_comparisonFrom && shown == m_comparisonTo;
     setEditions(std::move(editions));
     if (stored) setLibrary(std::move(*stored));
     setComparisonFrom(from);
     setComparisonTo(shown);
+    // The compare screen on show compares again over the new content; a new pair of editions
+    // makes it do so itself.
+    if (compared && samePair && m_tab == DoctrineReaderTab::compare) loadComparisons();
     const auto resolveTitles = [this, task] { resolveLibraryTitles([task] { task.finish(); }); };
     if (!shown) return resolveTitles();
     selectEditionIn(*shown, true, task, resolveTitles);
@@ -498,25 +529,45 @@ QFuture<void> DoctrineDisciplineModel::loadComparisons() {
         return task.future();
     }
     setIsComparing(true);
-    query<DoctrineDataResult<QList<DoctrineComparisonResult>>>(
-        [from = *from, to = *to](DoctrineDataSource& source) { return source.comparisons(from, to); },
-        [this, task, generation, from, to](DoctrineDataResult<QList<DoctrineComparisonResult>> results) {
-            if (!results) {
+    loadComparisonPage(task, generation, *from, *to, 0);
+    return task.future();
+}
+
+void DoctrineDisciplineModel::loadComparisonPage(const DoctrineTask& task, qint64 generation, const EditionID& from,
+                                                 const EditionID& to, qsizetype first) {
+    const qsizetype limit = first == 0 ? kFirstComparisonPage : kComparisonPage;
+    query<DoctrineDataResult<DoctrineComparisonPage>>(
+        [from, to, first, limit](DoctrineDataSource& source) {
+            return source.comparisonPage(from, to, first, limit);
+        },
+        [this, task, generation, from, to, first](DoctrineDataResult<DoctrineComparisonPage> page) {
+            if (!page) {
                 if (m_comparisonGeneration == generation) {
+                    // Rows of earlier pages go too: a comparison is shown whole or not at all.
+                    setComparisons({});
                     setIsComparing(false);
                     setMessage(kComparisonFailed);
                 }
                 return task.finish();
             }
-            if (m_active && m_comparisonGeneration == generation && m_comparisonFrom == from &&
-                m_comparisonTo == to && !task.isCancelled()) {
-                setComparisons(std::move(*results));
-                setComparisonIndex(0);
+            if (!m_active || m_comparisonGeneration != generation || m_comparisonFrom != from ||
+                m_comparisonTo != to || task.isCancelled())
+                return task.finish();
+            appendComparisons(page->rows);
+            // The index starts at the first row; the person may step on while later pages come.
+            if (first == 0) setComparisonIndex(0);
+            const qsizetype next = first + page->rows.size();
+            if (page->rows.isEmpty() || next >= page->total) {
                 setIsComparing(false);
+                // What comparing used on the way, and rows let go meanwhile, go back to the system.
+                (void)m_work->run([] {
+                    releaseFreedMemory();
+                    return true;
+                });
+                return task.finish();
             }
-            task.finish();
+            loadComparisonPage(task, generation, from, to, next);
         });
-    return task.future();
 }
 
 QList<DoctrineComparisonResult> DoctrineDisciplineModel::filteredComparisons() const {

@@ -43,6 +43,10 @@ public:
     static inline const QString kExcludedReason = QStringLiteral("텍스트 인용에 포함되지 않음");
 
     static constexpr qint64 kSearchLimit = 300;
+    // Comparison rows come a page at a time: the first page is small, so the first row shows at
+    // once, and the count follows as the rest come.
+    static constexpr qsizetype kFirstComparisonPage = 8;
+    static constexpr qsizetype kComparisonPage = 256;
     static constexpr qsizetype kRecentLimit = 30;
     static constexpr double kPositionSaveDelay = 0.2;  // seconds after the last report
     static constexpr double kDefaultTextSize = 17;
@@ -104,6 +108,8 @@ public:
     // The query was edited: old results go at once.
     void queryChanged();
     QFuture<void> search();
+    // Stores the rows page by page as the data source makes them; `isComparing` holds until the
+    // last page is in.
     QFuture<void> loadComparisons();
     // The comparisons with a change, of the chosen kind when a filter is set.
     QList<DoctrineComparisonResult> filteredComparisons() const;
@@ -221,6 +227,8 @@ private:
                            std::function<void(Result<std::optional<DoctrineUserLibraryState>>)> done);
     void resolveLibraryTitles(Done done);
     void resolveLibraryTitle(QList<ContentUnitID> ids, qsizetype index, qint64 lifecycle, Done done);
+    void loadComparisonPage(const DoctrineTask& task, qint64 generation, const EditionID& from, const EditionID& to,
+                            qsizetype first);
     void selectEditionIn(const EditionID& edition, bool restoreLastRead, const DoctrineTask& task, Done done);
     void openByID(const ContentUnitID& unitID, const std::optional<SearchResult>& match, const DoctrineTask& task,
                   Done done);
@@ -246,6 +254,9 @@ private:
     void setSearchResults(QList<SearchResult> results);
     void setIsSearching(bool searching);
     void setComparisons(QList<DoctrineComparisonResult> comparisons);
+    void appendComparisons(const QList<DoctrineComparisonResult>& comparisons);
+    // Lets the rows go and voids a comparison on its way; whether there was either.
+    bool dropComparisons();
     void setIsComparing(bool comparing);
     void setLoadState(DoctrineDataLoadState state);
     void setSelectedEditionID(std::optional<EditionID> edition);

@@ -79,4 +79,30 @@ double indentStep(double pointSize) {
     return std::min(1.1 * pointSize, 25.0);
 }
 
+namespace {
+
+// Code units whose characters draw alike with or without shaping.
+bool drawsUnshaped(char16_t c) {
+    if (c < 0x0300) return true;  // Latin, its extensions and spacing modifiers
+    if (c >= 0xAC00 && c <= 0xD7A3) return true;  // precomposed Hangul syllables
+    if (c >= 0x2010 && c <= 0x2027) return true;  // dashes, quotes, bullets, ellipsis
+    if (c >= 0x2030 && c <= 0x205E) return true;  // per mille, primes, more punctuation
+    if (c >= 0x2070 && c <= 0x2BFF) return true;  // letterlike, numbers, arrows, circled numbers, symbols
+    if (c >= 0x3000 && c <= 0x3029) return true;  // CJK punctuation, before the tone marks
+    if (c >= 0x3030 && c <= 0x303F) return true;
+    if (c >= 0x3200 && c <= 0x33FF) return true;  // circled and squared CJK
+    if (c >= 0x3400 && c <= 0x4DBF) return true;  // CJK ideographs
+    if (c >= 0x4E00 && c <= 0x9FFF) return true;
+    if (c >= 0xFF01 && c <= 0xFFEE) return true;  // half- and full-width forms
+    return false;
+}
+
+}  // namespace
+
+bool laysOutWithoutShaping(const QString& text) {
+    if (text.size() < kUnshapedLength) return false;
+    const char16_t* units = reinterpret_cast<const char16_t*>(text.constData());
+    return std::all_of(units, units + text.size(), drawsUnshaped);
+}
+
 }  // namespace vm::DoctrineParagraphLayout

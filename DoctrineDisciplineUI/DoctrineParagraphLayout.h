@@ -48,4 +48,14 @@ QList<Paragraph> paragraphs(const QString& text);
 // The indent of one level: 1.1 × the point size, at most 25 points.
 double indentStep(double pointSize);
 
+// From this many UTF-16 code units on, a text may be laid out without the font's shaping rules.
+constexpr qsizetype kUnshapedLength = 20'000;
+// Whether a text is laid out without the font's shaping rules: a long one, where shaping is most
+// of the cost of laying it out in one piece, made only of characters that look the same without
+// them (precomposed Hangul, CJK ideographs, Latin, digits, punctuation and symbols), so that
+// skipping them loses at most a kerning pair or a ligature. A text with anything that needs them
+// (a combining mark, conjoining jamo, another script, an emoji sequence, a control of direction or
+// joining) keeps them.
+bool laysOutWithoutShaping(const QString& text);
+
 }  // namespace vm::DoctrineParagraphLayout

@@ -2,7 +2,7 @@
 
 namespace vm {
 
-QList<TOCNode> TOCNode::build(const QList<TableOfContentsEntry>& entries) {
+QList<qsizetype> TOCNode::owners(const QList<TableOfContentsEntry>& entries) {
     if (entries.isEmpty()) return {};
     // The levels still open, innermost last: the depth each starts at and the entry that owns
     // it (none for the top). Kept on a list rather than the call stack, so a deeply nested pack
@@ -12,17 +12,23 @@ QList<TOCNode> TOCNode::build(const QList<TableOfContentsEntry>& entries) {
         qsizetype owner;
     };
     QList<Level> open{{entries.first().depth, -1}};
-    QList<QList<qsizetype>> children(entries.size());
-    QList<qsizetype> top;
+    QList<qsizetype> owners(entries.size(), -1);
     for (qsizetype i = 0; i < entries.size(); ++i) {
         const qint64 depth = entries[i].depth;
         while (open.size() > 1 && depth < open.last().depth) open.removeLast();
         // Shallower than the top level: the top goes on at this depth.
         if (open.size() == 1 && depth < open.first().depth) open.first().depth = depth;
-        const qsizetype owner = open.last().owner;
-        (owner < 0 ? top : children[owner]).append(i);
+        owners[i] = open.last().owner;
         if (i + 1 < entries.size() && entries[i + 1].depth > depth) open.append({entries[i + 1].depth, i});
     }
+    return owners;
+}
+
+QList<TOCNode> TOCNode::build(const QList<TableOfContentsEntry>& entries) {
+    const QList<qsizetype> owners = TOCNode::owners(entries);
+    QList<QList<qsizetype>> children(entries.size());
+    QList<qsizetype> top;
+    for (qsizetype i = 0; i < entries.size(); ++i) (owners[i] < 0 ? top : children[owners[i]]).append(i);
 
     // Children come after their owner: built from the back, each is finished before its owner.
     QList<TOCNode> nodes(entries.size());

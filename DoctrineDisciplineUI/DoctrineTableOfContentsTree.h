@@ -17,6 +17,9 @@ struct TOCNode {
     // depth. An entry shallower than every open level goes on at the top, so every entry shows
     // exactly once (depths 2, 1, 1 give three top-level nodes).
     static QList<TOCNode> build(const QList<TableOfContentsEntry>& entries);
+    // The same nesting as the place of each entry's owner in the list, -1 for the top: an owner
+    // always comes before its children.
+    static QList<qsizetype> owners(const QList<TableOfContentsEntry>& entries);
 
     bool operator==(const TOCNode&) const = default;
 };

@@ -48,9 +48,13 @@ std::optional<DoctrineComparisonResult> DoctrineCorpus::comparison(const Crosswa
                                         [&](const EditionCrosswalk& c) { return c.id == id; });
     if (crosswalk == crosswalks.end())
         return std::nullopt;
-    const auto index = firstIndexByID<ContentUnitID>(units);
-    return DoctrineComparisonResult(*crosswalk, resolveUnits(crosswalk->sourceUnitIDs, index, units),
-                                    resolveUnits(crosswalk->targetUnitIDs, index, units));
+    return comparison(*crosswalk, firstIndexByID<ContentUnitID>(units));
+}
+
+DoctrineComparisonResult DoctrineCorpus::comparison(
+    const EditionCrosswalk& crosswalk, const std::unordered_map<ContentUnitID, qsizetype>& unitIndex) const {
+    return DoctrineComparisonResult(crosswalk, resolveUnits(crosswalk.sourceUnitIDs, unitIndex, units),
+                                    resolveUnits(crosswalk.targetUnitIDs, unitIndex, units));
 }
 
 QJsonObject DoctrineCorpus::toJson() const {

@@ -36,6 +36,10 @@ struct DoctrineCorpus {
     // The comparison row of the first crosswalk with this identifier, over the first unit of
     // each listed identifier (identifiers that name no unit are left out).
     std::optional<DoctrineComparisonResult> comparison(const CrosswalkID& id) const;
+    // The same for one of the corpus's crosswalks, its units found through `unitIndex`
+    // (`firstIndexByID` over `units`), so that many rows share one index.
+    DoctrineComparisonResult comparison(const EditionCrosswalk& crosswalk,
+                                        const std::unordered_map<ContentUnitID, qsizetype>& unitIndex) const;
 
     QJsonObject toJson() const;
     static json::JsonResult<DoctrineCorpus> fromJson(const QJsonValue& value,

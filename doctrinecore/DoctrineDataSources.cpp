@@ -1,9 +1,13 @@
 #include "doctrinecore/DoctrineDataSources.h"
 
 #include <QSet>
+#include <algorithm>
+#include <limits>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include "doctrinecore/DoctrineSearchEngine.h"
+#include "platform/core/BackgroundThreads.h"
+#include "platform/core/Memory.h"
 
 namespace vm {
 
@@ -76,7 +80,7 @@ namespace {
 template <class Source>
 QFuture<DoctrineDataLoadState> loadInBackground(Source* source) {
     if (auto self = source->weak_from_this().lock())
-        return QtConcurrent::run([self] { return self->loadNow(); });
+        return QtConcurrent::run(backgroundThreads(), [self] { return self->loadNow(); });
     return QtFuture::makeReadyFuture(source->loadNow());
 }
 
@@ -103,6 +107,13 @@ QList<Record> inEdition(const QList<Record>& records, const ID& edition, ID Reco
     return out;
 }
 
+// The stretch of `total` rows from `first` on, at most `limit` long: where it starts and how long
+// it is.
+std::pair<qsizetype, qsizetype> stretch(qsizetype total, qsizetype first, qsizetype limit) {
+    const qsizetype start = std::clamp<qsizetype>(first, 0, total);
+    return {start, std::clamp<qsizetype>(limit, 0, total - start)};
+}
+
 DoctrineComparisonResult unmatchedRow(const EditionID& from, const EditionID& to, const ContentUnit& unit,
                                       bool sourceSide) {
     EditionCrosswalk crosswalk;
@@ -120,7 +131,58 @@ DoctrineComparisonResult unmatchedRow(const EditionID& from, const EditionID& to
 
 }  // namespace
 
+DoctrineDataResult<DoctrineComparisonPage> DoctrineDataSource::comparisonPage(const EditionID& from,
+                                                                              const EditionID& to,
+                                                                              qsizetype first,
+                                                                              qsizetype limit) const {
+    auto rows = comparisons(from, to);
+    if (!rows) return std::unexpected(rows.error());
+    const auto [start, length] = stretch(rows->size(), first, limit);
+    return DoctrineComparisonPage{rows->mid(start, length), rows->size()};
+}
+
 // ---- In memory ---------------------------------------------------------------------------
+
+// The rows of a comparison of two editions, in order, before any of them is made: each crosswalk
+// from `from` to `to`, then each unit of either edition that none of them covers.
+struct InMemoryDoctrineDataSource::ComparisonPlan {
+    enum class Row { crosswalk, unmatchedSource, unmatchedTarget };
+
+    std::shared_ptr<const DoctrineCorpus> corpus;
+    EditionID from;
+    EditionID to;
+    std::unordered_map<ContentUnitID, qsizetype> unitIndex;
+    // Each row's kind and its place among the corpus's crosswalks or units.
+    QList<std::pair<Row, qsizetype>> rows;
+
+    ComparisonPlan(std::shared_ptr<const DoctrineCorpus> c, EditionID f, EditionID t)
+        : corpus(std::move(c)), from(std::move(f)), to(std::move(t)),
+          unitIndex(firstIndexByID<ContentUnitID>(corpus->units)) {
+        QSet<ContentUnitID> coveredSources;
+        QSet<ContentUnitID> coveredTargets;
+        for (qsizetype i = 0; i < corpus->crosswalks.size(); ++i) {
+            const EditionCrosswalk& crosswalk = corpus->crosswalks[i];
+            if (!(crosswalk.sourceEditionID == from) || !(crosswalk.targetEditionID == to)) continue;
+            rows.append({Row::crosswalk, i});
+            for (const ContentUnitID& id : crosswalk.sourceUnitIDs) coveredSources.insert(id);
+            for (const ContentUnitID& id : crosswalk.targetUnitIDs) coveredTargets.insert(id);
+        }
+        for (qsizetype i = 0; i < corpus->units.size(); ++i) {
+            const ContentUnit& unit = corpus->units[i];
+            if (unit.editionID == from && !coveredSources.contains(unit.id)) rows.append({Row::unmatchedSource, i});
+        }
+        for (qsizetype i = 0; i < corpus->units.size(); ++i) {
+            const ContentUnit& unit = corpus->units[i];
+            if (unit.editionID == to && !coveredTargets.contains(unit.id)) rows.append({Row::unmatchedTarget, i});
+        }
+    }
+
+    DoctrineComparisonResult row(qsizetype n) const {
+        const auto [kind, i] = rows[n];
+        if (kind == Row::crosswalk) return corpus->comparison(corpus->crosswalks[i], unitIndex);
+        return unmatchedRow(from, to, corpus->units[i], kind == Row::unmatchedSource);
+    }
+};
 
 InMemoryDoctrineDataSource::InMemoryDoctrineDataSource(DoctrineCorpus corpus, DoctrineDataPackSummary summary)
     : m_corpus(std::move(corpus)), m_summary(std::move(summary)) {}
@@ -138,6 +200,7 @@ DoctrineDataLoadState InMemoryDoctrineDataSource::loadNow() {
     // One uninterrupted step: no query sees a half-finished load.
     std::lock_guard lock(m_mutex);
     m_loadState = DoctrineDataLoadState::of(DoctrineDataLoadState::Kind::loading);
+    m_comparisonPlan.reset();
     if (auto issues = CorpusValidator::issues(m_corpus); !issues.isEmpty()) {
         m_loadedCorpus.reset();
         m_loadState =
@@ -186,26 +249,36 @@ DoctrineDataResult<QList<SearchResult>> InMemoryDoctrineDataSource::search(const
 
 DoctrineDataResult<QList<DoctrineComparisonResult>> InMemoryDoctrineDataSource::comparisons(
     const EditionID& from, const EditionID& to) const {
-    return mapLoaded(loaded(), [&](const auto& corpus) {
-        QList<DoctrineComparisonResult> rows;
-        QSet<ContentUnitID> coveredSources;
-        QSet<ContentUnitID> coveredTargets;
-        for (const EditionCrosswalk& crosswalk : corpus->crosswalks) {
-            if (!(crosswalk.sourceEditionID == from) || !(crosswalk.targetEditionID == to)) continue;
-            if (auto row = corpus->comparison(crosswalk.id)) rows.append(*row);
-            for (const ContentUnitID& id : crosswalk.sourceUnitIDs) coveredSources.insert(id);
-            for (const ContentUnitID& id : crosswalk.targetUnitIDs) coveredTargets.insert(id);
-        }
-        for (const ContentUnit& unit : corpus->units) {
-            if (unit.editionID == from && !coveredSources.contains(unit.id))
-                rows.append(unmatchedRow(from, to, unit, true));
-        }
-        for (const ContentUnit& unit : corpus->units) {
-            if (unit.editionID == to && !coveredTargets.contains(unit.id))
-                rows.append(unmatchedRow(from, to, unit, false));
-        }
-        return rows;
+    return mapLoaded(comparisonPage(from, to, 0, std::numeric_limits<qsizetype>::max()),
+                     [](const DoctrineComparisonPage& page) { return page.rows; });
+}
+
+DoctrineDataResult<DoctrineComparisonPage> InMemoryDoctrineDataSource::comparisonPage(const EditionID& from,
+                                                                                      const EditionID& to,
+                                                                                      qsizetype first,
+                                                                                      qsizetype limit) const {
+    return mapLoaded(comparisonPlan(from, to), [&](const std::shared_ptr<const ComparisonPlan>& plan) {
+        const auto [start, length] = stretch(plan->rows.size(), first, limit);
+        DoctrineComparisonPage page{{}, plan->rows.size()};
+        page.rows.reserve(length);
+        for (qsizetype n = start; n < start + length; ++n) page.rows.append(plan->row(n));
+        return page;
     });
+}
+
+DoctrineDataResult<std::shared_ptr<const InMemoryDoctrineDataSource::ComparisonPlan>>
+InMemoryDoctrineDataSource::comparisonPlan(const EditionID& from, const EditionID& to) const {
+    auto corpus = loaded();
+    if (!corpus) return std::unexpected(corpus.error());
+    {
+        std::lock_guard lock(m_mutex);
+        const auto& kept = m_comparisonPlan;
+        if (kept && kept->corpus == *corpus && kept->from == from && kept->to == to) return kept;
+    }
+    auto plan = std::make_shared<const ComparisonPlan>(*corpus, from, to);
+    std::lock_guard lock(m_mutex);
+    m_comparisonPlan = plan;
+    return plan;
 }
 
 // ---- Over a validated pack ---------------------------------------------------------------
@@ -225,10 +298,19 @@ QFuture<DoctrineDataLoadState> ValidatedPackDoctrineDataSource::load() {
 DoctrineDataLoadState ValidatedPackDoctrineDataSource::finish(
     DoctrineDataLoadState state, std::shared_ptr<InMemoryDoctrineDataSource> backing,
     std::optional<ValidatedDataPack> pack) {
-    std::lock_guard lock(m_mutex);
-    m_loadState = state;
-    m_backing = std::move(backing);
-    m_activePack = std::move(pack);
+    std::shared_ptr<InMemoryDoctrineDataSource> previous;
+    std::optional<ValidatedDataPack> previousPack;
+    {
+        std::lock_guard lock(m_mutex);
+        m_loadState = state;
+        previous = std::exchange(m_backing, std::move(backing));
+        previousPack = std::exchange(m_activePack, std::move(pack));
+    }
+    // The content that served before is let go here, on the loading thread, and its memory goes
+    // back to the system with what the load itself used on the way (the file, its parse).
+    previous.reset();
+    previousPack.reset();
+    releaseFreedMemory();
     return state;
 }
 
@@ -299,6 +381,11 @@ DoctrineDataResult<QList<SearchResult>> ValidatedPackDoctrineDataSource::search(
 DoctrineDataResult<QList<DoctrineComparisonResult>> ValidatedPackDoctrineDataSource::comparisons(
     const EditionID& from, const EditionID& to) const {
     return mapLoaded(backing(), [&](const auto& b) { return b->comparisons(from, to); });
+}
+
+DoctrineDataResult<DoctrineComparisonPage> ValidatedPackDoctrineDataSource::comparisonPage(
+    const EditionID& from, const EditionID& to, qsizetype first, qsizetype limit) const {
+    return mapLoaded(backing(), [&](const auto& b) { return b->comparisonPage(from, to, first, limit); });
 }
 
 Result<std::optional<QByteArray>> ValidatedPackDoctrineDataSource::assetData(

@@ -74,6 +74,15 @@ struct DoctrineDataLoadState {
 template <class T>
 using DoctrineDataResult = std::expected<T, DoctrineDataSourceError>;
 
+// One stretch of the rows of an edition comparison, in their order, and how many rows the
+// comparison has in all.
+struct DoctrineComparisonPage {
+    QList<DoctrineComparisonResult> rows;
+    qsizetype total = 0;
+
+    bool operator==(const DoctrineComparisonPage&) const = default;
+};
+
 // The reader's one way to its content. Sources may be called from any thread; their own
 // calls never overlap. `load()` runs on the thread pool and never fails: its outcome is
 // the new load state, which the future also carries (continue it with `then(context, …)`
@@ -93,6 +102,11 @@ public:
                                                            qint64 limit) const = 0;
     virtual DoctrineDataResult<QList<DoctrineComparisonResult>> comparisons(const EditionID& from,
                                                                             const EditionID& to) const = 0;
+    // The rows of `comparisons(from, to)` from `first` on, at most `limit` of them, so that the
+    // first rows can be shown while the rest are made. By default the whole list is made each
+    // time and cut.
+    virtual DoctrineDataResult<DoctrineComparisonPage> comparisonPage(const EditionID& from, const EditionID& to,
+                                                                      qsizetype first, qsizetype limit) const;
     // The file behind an image block; by default there is none.
     virtual Result<std::optional<QByteArray>> assetData(const ImageContent&) const {
         return std::optional<QByteArray>{};
@@ -120,15 +134,25 @@ public:
     // no matching crosswalk covers.
     DoctrineDataResult<QList<DoctrineComparisonResult>> comparisons(const EditionID& from,
                                                                     const EditionID& to) const override;
+    // Which rows there are is worked out once per pair of editions; only the rows asked for
+    // are made.
+    DoctrineDataResult<DoctrineComparisonPage> comparisonPage(const EditionID& from, const EditionID& to,
+                                                              qsizetype first, qsizetype limit) const override;
 
 private:
+    struct ComparisonPlan;
+
     DoctrineDataResult<std::shared_ptr<const DoctrineCorpus>> loaded() const;
+    DoctrineDataResult<std::shared_ptr<const ComparisonPlan>> comparisonPlan(const EditionID& from,
+                                                                             const EditionID& to) const;
 
     mutable std::mutex m_mutex;
     DoctrineDataLoadState m_loadState;
     const DoctrineCorpus m_corpus;
     const DoctrineDataPackSummary m_summary;
     std::shared_ptr<const DoctrineCorpus> m_loadedCorpus;
+    // The plan of the last comparison asked for, over the loaded corpus.
+    mutable std::shared_ptr<const ComparisonPlan> m_comparisonPlan;
 };
 
 // Serves the active pack of a pack store through a fresh in-memory source per load.
@@ -150,6 +174,8 @@ public:
                                                    qint64 limit) const override;
     DoctrineDataResult<QList<DoctrineComparisonResult>> comparisons(const EditionID& from,
                                                                     const EditionID& to) const override;
+    DoctrineDataResult<DoctrineComparisonPage> comparisonPage(const EditionID& from, const EditionID& to,
+                                                              qsizetype first, qsizetype limit) const override;
     // The image file, checked again against its manifest entry on every call.
     Result<std::optional<QByteArray>> assetData(const ImageContent& image) const override;
 

@@ -136,7 +136,7 @@ void DoctrineSelectableTextBlock::render() {
     const Description& d = m_parent;
     const QFont font = systemFont(d.size, d.semibold ? QFont::DemiBold : QFont::Normal);
     const std::optional<TextRange> marked = usableHighlightRange(d.text, d.highlight);
-    Rendered next{d.text, d.size, d.semibold, marked, standardColors::orange(palette()).rgba(), font};
+    Rendered next{d.text, marked, standardColors::orange(palette()).rgba(), font};
     // An equal text leaves the document alone, so the selection and the layout survive.
     if (m_rendered == next) return;
     m_rendered = std::move(next);

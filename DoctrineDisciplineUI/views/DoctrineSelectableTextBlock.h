@@ -107,10 +107,10 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // What the document shows. The font stands for the size and weight: a step of the text size
+    // that draws at the same pixel size leaves the document, and its layout, as they are.
     struct Rendered {
         QString text;
-        double size = 0;
-        bool semibold = false;
         std::optional<TextRange> marked;
         QRgb orange = 0;
         QFont font;

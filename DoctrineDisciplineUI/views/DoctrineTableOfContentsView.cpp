@@ -1,6 +1,7 @@
 #include "DoctrineDisciplineUI/views/DoctrineTableOfContentsView.h"
 
 #include <QHeaderView>
+#include <QTreeWidgetItemIterator>
 #include <QKeyEvent>
 #include <QStyledItemDelegate>
 
@@ -12,6 +13,38 @@ namespace {
 
 constexpr int kUnitRole = Qt::UserRole;
 constexpr int kEntryRole = Qt::UserRole + 1;
+
+// A row answers for its entry from the entry itself: a table of thousands of entries is made
+// without a value stored per row and role.
+class TOCRow final : public QTreeWidgetItem {
+public:
+    explicit TOCRow(const TableOfContentsEntry& entry) : QTreeWidgetItem(UserType), m_entry(entry) {}
+
+    QVariant data(int column, int role) const override {
+        switch (role) {
+        case Qt::DisplayRole:
+            return m_entry.title;
+        case Qt::AccessibleTextRole:
+            return m_entry.title + QStringLiteral("로 이동");
+        case Qt::TextAlignmentRole:
+            return QVariant::fromValue(Qt::Alignment(Qt::AlignLeading | Qt::AlignVCenter));
+        case kUnitRole:
+            return m_entry.unitID.rawValue();
+        case kEntryRole:
+            return m_entry.id;
+        default:
+            return QTreeWidgetItem::data(column, role);
+        }
+    }
+    const TableOfContentsEntry& entry() const { return m_entry; }
+
+private:
+    const TableOfContentsEntry m_entry;
+};
+
+const TableOfContentsEntry& entryOf(const QTreeWidgetItem* row) {
+    return static_cast<const TOCRow*>(row)->entry();
+}
 
 // Rows as tall as their wrapped title and the insets above and below it.
 class RowDelegate : public QStyledItemDelegate {
@@ -58,7 +91,7 @@ TOCTreeView::TOCTreeView(QWidget* parent) : QTreeWidget(parent) {
 }
 
 ContentUnitID TOCTreeView::unitOf(const QTreeWidgetItem* row) {
-    return ContentUnitID(row->data(0, kUnitRole).toString());
+    return entryOf(row).unitID;
 }
 
 bool TOCTreeView::isSemibold(const QTreeWidgetItem* row) {
@@ -74,39 +107,38 @@ void TOCTreeView::setEntries(const QList<TableOfContentsEntry>& entries) {
 void TOCTreeView::rebuild() {
     m_rebuilding = true;
     clear();
-    m_rows.clear();
-    m_rowsByUnit.clear();
-    const QList<TOCNode> tree = TOCNode::build(m_entries);
+    // Rows in the list's order, each under its owner, which comes before it: no tree of the
+    // entries is made on the way.
+    const QList<qsizetype> owners = TOCNode::owners(m_entries);
+    QList<QTreeWidgetItem*> rows;
+    rows.reserve(m_entries.size());
     QList<QTreeWidgetItem*> top;
-    top.reserve(tree.size());
-    for (const TOCNode& node : tree) top.append(makeRow(node, nullptr));
+    QSet<QString> kept;
+    for (qsizetype i = 0; i < m_entries.size(); ++i) {
+        auto* row = new TOCRow(m_entries[i]);
+        rows.append(row);
+        if (owners[i] < 0) top.append(row);
+        else rows[owners[i]]->addChild(row);
+    }
     addTopLevelItems(top);
     expandAll();
     // A collapse lives as long as its entry stays listed.
-    QSet<QString> kept;
-    for (const QString& id : std::as_const(m_collapsed)) {
-        QTreeWidgetItem* row = m_rows.value(id);
-        if (!row) continue;
+    for (QTreeWidgetItem* row : m_collapsed.isEmpty() ? QList<QTreeWidgetItem*>() : rows) {
+        if (!m_collapsed.contains(entryOf(row).id)) continue;
         row->setExpanded(false);
-        kept.insert(id);
+        kept.insert(entryOf(row).id);
     }
     m_collapsed = std::move(kept);
     emphasize(m_currentUnit, true);
     m_rebuilding = false;
 }
 
-QTreeWidgetItem* TOCTreeView::makeRow(const TOCNode& node, QTreeWidgetItem* parent) {
-    auto* row = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem;
-    row->setText(0, node.entry.title);
-    row->setData(0, kUnitRole, node.entry.unitID.rawValue());
-    row->setData(0, kEntryRole, node.entry.id);
-    row->setData(0, Qt::AccessibleTextRole, node.entry.title + QStringLiteral("로 이동"));
-    row->setTextAlignment(0, Qt::AlignLeading | Qt::AlignVCenter);
-    // A repeated identifier keeps the first row as the one found by it.
-    if (!m_rows.contains(node.entry.id)) m_rows.insert(node.entry.id, row);
-    m_rowsByUnit[node.entry.unitID.rawValue()].append(row);
-    for (const TOCNode& child : node.children) makeRow(child, row);
-    return row;
+QTreeWidgetItem* TOCTreeView::row(const QString& entryID) const {
+    // The first row in the table's order: a repeated identifier keeps the first as the one found.
+    for (QTreeWidgetItemIterator it(const_cast<TOCTreeView*>(this)); *it; ++it) {
+        if (entryOf(*it).id == entryID) return *it;
+    }
+    return nullptr;
 }
 
 void TOCTreeView::setCurrentUnit(const std::optional<ContentUnitID>& unit) {
@@ -120,11 +152,12 @@ void TOCTreeView::emphasize(const std::optional<ContentUnitID>& unit, bool on) {
     if (!unit) return;
     QFont semibold = font();
     semibold.setWeight(QFont::DemiBold);
-    for (QTreeWidgetItem* row : m_rowsByUnit.value(unit->rawValue())) {
+    for (QTreeWidgetItemIterator it(this); *it; ++it) {
+        if (!(entryOf(*it).unitID == *unit)) continue;
         if (on)
-            row->setFont(0, semibold);
+            (*it)->setFont(0, semibold);
         else
-            row->setData(0, Qt::FontRole, QVariant());
+            (*it)->setData(0, Qt::FontRole, QVariant());
     }
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QHash>
 #include <QSet>
 #include <QTreeWidget>
 #include <functional>
@@ -28,7 +27,7 @@ public:
     void setCurrentUnit(const std::optional<ContentUnitID>& unit);
 
     // The row of an entry; null when none has that identifier.
-    QTreeWidgetItem* row(const QString& entryID) const { return m_rows.value(entryID); }
+    QTreeWidgetItem* row(const QString& entryID) const;
     static ContentUnitID unitOf(const QTreeWidgetItem* row);
     static bool isSemibold(const QTreeWidgetItem* row);
 
@@ -37,15 +36,12 @@ protected:
 
 private:
     void rebuild();
-    QTreeWidgetItem* makeRow(const TOCNode& node, QTreeWidgetItem* parent);
     void emphasize(const std::optional<ContentUnitID>& unit, bool on);
     void openRow(const QTreeWidgetItem* row);
 
     std::function<void(const ContentUnitID&)> m_open;
     QList<TableOfContentsEntry> m_entries;
     std::optional<ContentUnitID> m_currentUnit;
-    QHash<QString, QTreeWidgetItem*> m_rows;
-    QHash<QString, QList<QTreeWidgetItem*>> m_rowsByUnit;
     // Entries the person collapsed; every other row is expanded.
     QSet<QString> m_collapsed;
     bool m_rebuilding = false;

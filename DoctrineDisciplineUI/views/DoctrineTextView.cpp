@@ -87,8 +87,16 @@ QTextCharFormat DoctrineTextView::markedFormat() const {
     return format;
 }
 
-void DoctrineTextView::replaceDocument(const QString& text, const QTextCharFormat& base,
+void DoctrineTextView::replaceDocument(const QString& text, const QTextCharFormat& given,
                                        const QList<Paragraph>& paragraphs, const QList<Run>& runs) {
+    QTextCharFormat base = given;
+    // A long text of characters that need no shaping is laid out without it: that halves the
+    // time one layout of the whole paragraph holds the window.
+    if (DoctrineParagraphLayout::laysOutWithoutShaping(text)) {
+        QFont font = base.font();
+        font.setStyleStrategy(QFont::PreferNoShaping);
+        base.setFont(font);
+    }
     m_rawText = text;
     QTextDocument* document = this->document();
     // No layout while the text changes: the first width asked for lays it out once.

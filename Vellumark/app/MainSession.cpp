@@ -128,8 +128,7 @@ MainSession::~MainSession() {
 
 void MainSession::load() {
     loadChurchCalendarSettings();
-    createChurchCalendar();
-    createDoctrineDiscipline();
+    // The library's read begins here and goes on beside the rest of the start.
     createLibraryStore();
     loadTemplateProductivity();
     loadEditingToolLayout();
@@ -142,6 +141,10 @@ void MainSession::load() {
     determineActiveBasePack();
     computeAvailableBibleTranslations();
     loadHeaderTopReadingFontSize();
+    // The owned objects come after the loads, as for the window they are installed in; the
+    // calendar reads its file meanwhile, so the library's read does not wait for it.
+    createChurchCalendar();
+    createDoctrineDiscipline();
 }
 
 void MainSession::loadChurchCalendarSettings() {

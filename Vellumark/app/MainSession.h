@@ -144,10 +144,8 @@ public:
     SettingsController settingsController;
 
 protected:
-    // Loads, in the order `load()` performs them.
+    // Loads, in the order `load()` performs them; the owned objects are made after them.
     virtual void loadChurchCalendarSettings();
-    virtual void createChurchCalendar();
-    virtual void createDoctrineDiscipline();
     virtual void createLibraryStore();
     virtual void loadTemplateProductivity();
     virtual void loadEditingToolLayout();
@@ -157,6 +155,8 @@ protected:
     virtual void computeAvailableBibleTranslations();
     virtual void loadHeaderBibleReading();
     virtual void loadHeaderTopReadingFontSize();
+    virtual void createChurchCalendar();
+    virtual void createDoctrineDiscipline();
 
     // Appearance steps, in order.
     virtual void prepareInstalledFonts();

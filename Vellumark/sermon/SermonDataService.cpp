@@ -7,6 +7,7 @@
 
 #include "Vellumark/pages/AppServices.h"
 #include "Vellumark/sermon/BibleTextLayout.h"
+#include "platform/core/BackgroundThreads.h"
 #include "platform/core/MainQueue.h"
 
 namespace vm {
@@ -154,6 +155,7 @@ std::shared_ptr<SermonPreparation> SermonDataService::prepare(const SermonDataRe
     using Outcome = std::optional<PreparedResource>;  // nothing: cancelled
     // The background work sees only the resource, the loader and the flag, never the service.
     const QFuture<Outcome> loading = QtConcurrent::run(
+        backgroundThreads(),
         [resource, loader = m_resourceDataLoader, cancelled = preparation->m_cancelled]() -> Outcome {
             PreparedResource prepared = load(resource, loader);
             if (cancelled->load()) return std::nullopt;

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "Vellumark/sermon/SermonDataService.h"
+#include "platform/core/BackgroundThreads.h"
 #include "platform/core/Files.h"
 #include "suitekit/OrvelBaseResourcePack.h"
 
@@ -70,7 +71,7 @@ void installPack(const QString& packPath, const QString& applicationSupportDirec
     // The install runs to its end even when nobody waits for it any more. Installs started from
     // different places (the settings, the header) run one after another, never over each other.
     static std::mutex installing;
-    const QFuture<VoidResult> install = QtConcurrent::run([packPath, root] {
+    const QFuture<VoidResult> install = QtConcurrent::run(backgroundThreads(), [packPath, root] {
         const std::lock_guard lock(installing);
         return SermonBasePack::install(packPath, root);
     });

@@ -10,6 +10,7 @@
 #include "Vellumark/pages/PagesBridge.h"
 #include "Vellumark/templates/TemplateLibraryCodec.h"
 #include "Vellumark/templates/TemplateLibraryState.h"
+#include "platform/core/BackgroundThreads.h"
 #include "platform/core/Files.h"
 #include "platform/desktop/FilePanels.h"
 #include "platform/desktop/ModalAlerts.h"
@@ -273,8 +274,8 @@ void TemplateLibraryController::runBeside(const QString& label, std::function<T(
     const QPointer<QObject> owner(this);
     if (m_jobMode == SerialJobQueue::Mode::thread) {
         // Beside the file's jobs, not among them: the next save need not wait for it.
-        (void)QtConcurrent::run(std::move(compute)).then(QtFuture::Launch::Sync,
-                                                          [owner, answer] { onMainThread(owner, answer); });
+        (void)QtConcurrent::run(backgroundThreads(), std::move(compute))
+            .then(QtFuture::Launch::Sync, [owner, answer] { onMainThread(owner, answer); });
         return;
     }
     m_jobs->enqueue(label, [owner, compute, answer] {

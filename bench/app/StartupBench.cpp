@@ -7,8 +7,10 @@
 #include <benchmark/benchmark.h>
 
 #include <QAbstractButton>
+#include <QAbstractSlider>
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
@@ -18,20 +20,26 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <thread>
 
 #include <unistd.h>
 #include <ctime>
 
 #include "DoctrineDisciplineUI/views/DoctrineDisciplineView.h"
+#include "DoctrineDisciplineUI/views/DoctrineReaderScreen.h"
+#include "DoctrineDisciplineUI/views/DoctrineTableOfContentsView.h"
 #include "DoctrineDisciplineUI/views/DoctrineReaderTabScreens.h"
 #include "Vellumark/app/ContentView.h"
 #include "Vellumark/app/MainSession.h"
 #include "Vellumark/app/WorkspaceWindow.h"
+#include "Vellumark/calendar/views/HeaderNavigation.h"
 #include "Vellumark/doctrine/PagesDoctrineDisciplineIntegration.h"
 #include "Vellumark/pages/AppServices.h"
 #include "Vellumark/templates/TemplateLibraryRules.h"
@@ -39,13 +47,14 @@
 #include "Vellumark/templates/TemplateLibraryStore.h"
 #include "Vellumark/common/views/LazyColumn.h"
 #include "Vellumark/templates/views/TemplateCardView.h"
-#include "bench/OffscreenBenchmarkMain.h"
+#include "bench/BenchmarkMain.h"
 #include "bench/doctrinecore/BenchPack.h"
 #include "bench/templates/BenchLibrary.h"
 #include "doctrinecore/DataPackStore.h"
 #include "platform/desktop/Pasteboard.h"
 #include "platform/desktop/SystemEvents.h"
 #include "platform/simulated/SimulatedDesktop.h"
+#include "platform/core/BackgroundThreads.h"
 
 namespace {
 
@@ -306,9 +315,9 @@ private:
     std::jthread m_pinger;
 };
 
-// A left click on `widget`'s middle, queued as the window system's is.
-void postClick(QWidget* widget) {
-    const QPointF at = QRectF(widget->rect()).center();
+// A left click on `widget` at `at` (its middle by default), queued as the window system's is.
+void postClick(QWidget* widget, std::optional<QPointF> where = std::nullopt) {
+    const QPointF at = where.value_or(QRectF(widget->rect()).center());
     const QPointF global = widget->mapToGlobal(at);
     for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
         QCoreApplication::postEvent(widget, new QMouseEvent(type, at, global, Qt::LeftButton,
@@ -364,7 +373,7 @@ struct EditedLibrary {
     // Every save written and answered, the folding ahead done, the old widgets gone.
     void settle() {
         (void)until([&] { return !controller().hasLibraryJobs(); });
-        QThreadPool::globalInstance()->waitForDone();
+        vm::backgroundThreads()->waitForDone();
         (void)until([&] { return controller().searchTextsAreFolded(); });
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -457,15 +466,21 @@ BENCHMARK(BM_EditOnTenThousandTemplates)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);
 
-// The support folder of a program with the rule-book pack of 45 MB installed.
+constexpr qsizetype kLongParagraph = 300'000;
+
+// The support folder of a program with the rule-book pack of 45 MB installed; with
+// `longParagraph`, the pack whose second article of the newest edition opens with a paragraph of
+// 300,000 characters.
 struct InstalledLargePack {
     QTemporaryDir dir;
     bool installed = false;
 
-    InstalledLargePack() {
-        const QString version = QStringLiteral("2024.1");
+    explicit InstalledLargePack(bool longParagraph = false) {
+        const QString version = longParagraph ? QStringLiteral("2024.2") : QStringLiteral("2024.1");
         const QString pack = dir.path() + QStringLiteral("/pack");
-        vm::bench::writePack(pack, vm::bench::ruleBook(6650, version), version);
+        vm::DoctrineCorpus corpus = vm::bench::ruleBook(6650, version);
+        if (longParagraph) corpus = vm::bench::withLongParagraph(std::move(corpus), kLongParagraph);
+        vm::bench::writePack(pack, corpus, version);
         vm::DataPackStore store(dir.path() + QStringLiteral("/data/Vellumark/") +
                                     vm::PagesDoctrineDisciplineIntegration::kStoreFolderName,
                                 vm::DataPackValidator(vm::DataPackValidator::coreVersion));
@@ -473,15 +488,16 @@ struct InstalledLargePack {
     }
 };
 
-// A newly started program over that pack, its reader open on the search tab as a person finds it:
-// the edition chosen and its first unit open, nothing searched yet.
+// A newly started program over that pack, its reader open on `tab` as a person finds it: the
+// edition chosen and its first unit open, nothing searched yet.
 struct ReaderWithLargePack {
     std::unique_ptr<Workspace> workspace;
     vm::DoctrineDisciplineView* reader = nullptr;
     vm::SearchScreen* search = nullptr;
     const char* failure = nullptr;
 
-    explicit ReaderWithLargePack(const InstalledLargePack& pack) {
+    explicit ReaderWithLargePack(const InstalledLargePack& pack,
+                                 vm::DoctrineReaderTab tab = vm::DoctrineReaderTab::search) {
         if (!pack.installed) {
             failure = "the pack was not installed";
             return;
@@ -500,8 +516,9 @@ struct ReaderWithLargePack {
             return;
         }
         search = reader->searchScreen();
-        reader->model().setTab(vm::DoctrineReaderTab::search);
-        if (!until([this] { return search->isVisible(); })) failure = "no search screen";
+        reader->model().setTab(tab);
+        if (tab == vm::DoctrineReaderTab::search && !until([this] { return search->isVisible(); }))
+            failure = "no search screen";
         QCoreApplication::processEvents();
     }
 };
@@ -537,15 +554,218 @@ void BM_ReaderFirstCommonWordSearchShown(benchmark::State& state) {
         state.PauseTiming();
         if (!shown) return state.SkipWithError("the results never came");
         reader.reset();
-        QThreadPool::globalInstance()->waitForDone();
+        vm::backgroundThreads()->waitForDone();
         state.ResumeTiming();
     }
     state.counters["longestStallMs"] = longestStall;
 }
 BENCHMARK(BM_ReaderFirstCommonWordSearchShown)->Unit(benchmark::kMillisecond)->Iterations(9);
 
+// "개정 비교" opened in a newly started reader over the 45 MB pack, which compares 6,650 pairs of
+// articles: from the click on the tab to the first row on screen (`/list:0`; target: under 2×
+// the reference workload), or to the whole list on screen, its count final and the progress gone
+// (`/list:1`). `longestStallMs` is the longest the main thread took to answer a ping sent every
+// millisecond meanwhile (target: under 50 ms). Once the whole list is in, `/list:1` also times a
+// step to the next row (`nextRowMs`) and a change of the kind of change shown (`filterMs`), each
+// from the queued click or choice to its row painted (target: each under 2×).
+void BM_CompareTabShown(benchmark::State& state) {
+    static const InstalledLargePack pack;
+    const bool whole = state.range(0) == 1;
+    double longestStall = 0;
+    std::vector<double> steps;
+    std::vector<double> filters;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto reader = std::make_unique<ReaderWithLargePack>(pack, vm::DoctrineReaderTab::reader);
+        if (reader->failure) return state.SkipWithError(reader->failure);
+        vm::DoctrineDisciplineModel& model = reader->reader->model();
+        vm::CompareScreen* screen = reader->reader->compareScreen();
+        QLabel* header = screen->headerLine();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+
+        MainThreadStalls stalls;
+        QTabBar* tabs = reader->reader->tabs()->tabBar();
+        postClick(tabs, QRectF(tabs->tabRect(int(vm::DoctrineReaderTab::compare))).center());
+        const bool shown = untilSeen(ShownWatch(header, [&] {
+            return screen->rowView()->isVisible() && header->text().startsWith(QStringLiteral("1 / ")) &&
+                   (!whole || !model.isComparing());
+        }));
+        longestStall = std::max(longestStall, stalls.longestMs());
+
+        state.PauseTiming();
+        if (!shown) return state.SkipWithError("the row never came");
+        if (whole) {
+            QElapsedTimer clock;
+            clock.start();
+            postClick(screen->nextButton());
+            if (!untilSeen(ShownWatch(header, [&] { return header->text().startsWith(QStringLiteral("2 / ")); })))
+                return state.SkipWithError("no step");
+            steps.push_back(double(clock.nsecsElapsed()) / 1e6);
+            // The kind of change "이동", which no row of the pack carries, then "수정" again: each
+            // goes through every row.
+            QComboBox* filter = screen->filterPicker();
+            clock.restart();
+            QMetaObject::invokeMethod(
+                filter, [filter] { Q_EMIT filter->activated(filter->findText(QStringLiteral("이동"))); },
+                Qt::QueuedConnection);
+            if (!untilShown(screen->emptyState(), [&] { return screen->emptyState()->isVisible(); }))
+                return state.SkipWithError("no empty state");
+            QMetaObject::invokeMethod(
+                filter, [filter] { Q_EMIT filter->activated(filter->findText(QStringLiteral("수정"))); },
+                Qt::QueuedConnection);
+            if (!untilSeen(ShownWatch(header, [&] { return header->text().startsWith(QStringLiteral("1 / ")); })))
+                return state.SkipWithError("no rows after the filter");
+            filters.push_back(double(clock.nsecsElapsed()) / 1e6 / 2);
+            state.counters["rows"] = double(model.filteredComparisons().size());
+        }
+        reader.reset();
+        vm::backgroundThreads()->waitForDone();
+        state.ResumeTiming();
+    }
+    state.counters["longestStallMs"] = longestStall;
+    if (whole) {
+        state.counters["nextRowMs"] = median(steps);
+        state.counters["filterMs"] = median(filters);
+    }
+}
+BENCHMARK(BM_CompareTabShown)->ArgName("list")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The folders of a person with 10,000 templates saved and the 45 MB rule-book pack installed.
+struct PersonsFolders {
+    InstalledLargePack pack;
+    bool written = false;
+
+    PersonsFolders() {
+        vm::TemplateLibraryStore store(
+            vm::TemplateLibraryStore::libraryPath(pack.dir.path() + QStringLiteral("/data/Vellumark")),
+            vm::TemplateLibraryFileAccess::live());
+        (void)store.load();
+        written = pack.installed && store.save(savedLibrary().folders).has_value();
+    }
+};
+
+// The first show of each mode and sheet in a newly started program over those folders, its list
+// of 10,000 templates on screen and the folding ahead done: from the queued click on the mode's
+// button ("수정 도구" `/shown:1`, "예배 준비 도우미" `/shown:2`, "교리와 장정" `/shown:3`), on "설정"
+// (`/shown:4`) or on "새 폴더" (`/shown:5`) to its screen or sheet painted (target: under 2× the
+// reference workload). `longestStallMs` is the longest the main thread took to answer a ping sent
+// every millisecond from the click until the screen shows what it is for, the rule book its first
+// unit over the pack read meanwhile (target: under 50 ms).
+void BM_FirstShow(benchmark::State& state) {
+    static const PersonsFolders folders;
+    if (!folders.written) return state.SkipWithError("no folders written");
+    const int shown = int(state.range(0));
+    static const QString screens[] = {{}, QStringLiteral("toolPaletteView"), QStringLiteral("sermonMaterialsView"),
+                                      QStringLiteral("doctrine.mode"), QStringLiteral("appSettingsView"),
+                                      QStringLiteral("alertNameField")};
+    double longestStall = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto workspace = std::make_unique<Workspace>(folders.pack.dir.path(), startedBefore());
+        vm::ContentView* content = workspace->window->contentView();
+        auto* list = workspace->find<vm::LazyColumn>(QStringLiteral("templateCardList"));
+        workspace->window->show();
+        if (!list || !untilShown(list->viewport(), [&] { return list->isVisible() && list->count() == 10'000; }))
+            return state.SkipWithError("the list never came");
+        if (!until([&] { return content->session().templateLibraryController.searchTextsAreFolded(); }))
+            return state.SkipWithError("no folding ahead");
+        QWidget* button =
+            shown <= 3 ? content->navigation()->button(vm::MainMode(shown))
+            : shown == 4 ? workspace->find<QWidget>(QStringLiteral("workspace-settings"))
+                         : workspace->find<QWidget>(QStringLiteral("newTemplateFolderButton"));
+        if (!button) return state.SkipWithError("nothing to click");
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+
+        MainThreadStalls stalls;
+        postClick(button);
+        const bool painted = untilSeen(ShownWatch(screens[shown], [] { return true; }));
+
+        state.PauseTiming();
+        if (!painted) return state.SkipWithError("never painted");
+        if (shown == 3) {
+            auto* reader = workspace->find<vm::DoctrineDisciplineView>(QString());
+            const bool read = reader && until([&] { return reader->model().currentUnit().has_value(); }) &&
+                              untilSeen(ShownWatch(QStringLiteral("doctrine.textBlock"), [] { return true; }));
+            if (!read) return state.SkipWithError("the rule book never showed");
+        }
+        longestStall = std::max(longestStall, stalls.longestMs());
+        workspace.reset();
+        vm::backgroundThreads()->waitForDone();
+        state.ResumeTiming();
+    }
+    state.counters["longestStallMs"] = longestStall;
+}
+BENCHMARK(BM_FirstShow)->ArgName("shown")->DenseRange(1, 5)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The reader's own open of a unit whose first paragraph has 300,000 characters, in the whole
+// window over the 45 MB pack as a newly started program shows it: from the queued click on the
+// unit's row in the table of contents to the paragraph painted (`/step:0`; target: under 4× the
+// reference workload); and a page step of the text-size slider (one point) while it is shown,
+// from the queued key to the paragraph painted at the new size (`/step:1`; target: under 2×).
+// `longestStallMs` is the longest the main thread took to answer a ping sent every millisecond
+// meanwhile: how long the window was held (target: under 100 ms).
+void BM_ReaderLongParagraph(benchmark::State& state) {
+    static const InstalledLargePack pack(true);
+    const bool steps = state.range(0) == 1;
+    ReaderWithLargePack reader(pack, vm::DoctrineReaderTab::reader);
+    if (reader.failure) return state.SkipWithError(reader.failure);
+    vm::DoctrineDisciplineModel& model = reader.reader->model();
+    vm::TOCTreeView* toc = reader.reader->readerScreen()->tableOfContents();
+    auto* slider = reader.workspace->find<QAbstractSlider>(QStringLiteral("doctrine.textSize"));
+    QTreeWidgetItem* shortRow = toc->row(QStringLiteral("toc.kmc.2024.r0.a0"));
+    QTreeWidgetItem* longRow = toc->row(QStringLiteral("toc.kmc.2024.r0.a1"));
+    if (!slider || !shortRow || !longRow) return state.SkipWithError("no reader");
+    const auto opened = [&](QTreeWidgetItem* row) {
+        return model.currentUnit() && model.currentUnit()->id == vm::TOCTreeView::unitOf(row);
+    };
+    const auto open = [&](QTreeWidgetItem* row) { postClick(toc->viewport(), QRectF(toc->visualItemRect(row)).center()); };
+    // Painted: a text block of the unit drawn while the unit is shown, at the size asked for. Below
+    // the long paragraph's first lines nothing else of it is in view.
+    const auto painted = [&](QTreeWidgetItem* row, double size) {
+        return untilSeen(ShownWatch(QStringLiteral("doctrine.textBlock"),
+                                    [&, row, size] { return opened(row) && model.textSize() == size; }));
+    };
+    if (steps) {
+        open(longRow);
+        if (!painted(longRow, model.textSize())) return state.SkipWithError("the unit never came");
+        slider->setFocus();
+    }
+    double longestStall = 0;
+    bool up = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const double size = model.textSize() + (steps ? (up ? 1 : -1) : 0);
+        if (!steps) {
+            open(shortRow);
+            if (!until([&] { return opened(shortRow); })) return state.SkipWithError("no other unit");
+        }
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+
+        MainThreadStalls stalls;
+        if (steps)
+            QCoreApplication::postEvent(slider, new QKeyEvent(QEvent::KeyPress, up ? Qt::Key_PageUp : Qt::Key_PageDown,
+                                                              Qt::NoModifier));
+        else
+            open(longRow);
+        const bool shown = painted(longRow, size);
+        longestStall = std::max(longestStall, stalls.longestMs());
+
+        state.PauseTiming();
+        if (!shown) return state.SkipWithError("the paragraph was never painted");
+        up = !up;
+        state.ResumeTiming();
+    }
+    state.counters["longestStallMs"] = longestStall;
+    state.counters["characters"] = double(kLongParagraph);
+}
+BENCHMARK(BM_ReaderLongParagraph)->ArgName("step")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(6);
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    return vm::bench::runOffscreenBenchmarks(argc, argv);
+    return vm::bench::runWidgetBenchmarks(argc, argv);
 }

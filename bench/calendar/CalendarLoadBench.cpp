@@ -7,7 +7,7 @@
 
 #include <QCoreApplication>
 
-#include "bench/OffscreenBenchmarkMain.h"
+#include "bench/BenchmarkMain.h"
 #include <QTemporaryDir>
 
 #include "Vellumark/calendar/PagesChurchCalendar.h"

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "DoctrineDisciplineUI/views/DoctrineTableOfContentsView.h"
-#include "bench/OffscreenBenchmarkMain.h"
+#include "bench/BenchmarkMain.h"
 
 using namespace vm;
 
@@ -82,5 +82,5 @@ BENCHMARK(BM_TableOfContentsOtherEdition)->Unit(benchmark::kMillisecond)->Iterat
 }  // namespace
 
 int main(int argc, char** argv) {
-    return vm::bench::runOffscreenBenchmarks(argc, argv);
+    return vm::bench::runWidgetBenchmarks(argc, argv);
 }

@@ -14,7 +14,8 @@
 
 #include "DoctrineDisciplineUI/views/DoctrineReaderViewParts.h"
 #include "DoctrineDisciplineUI/views/DoctrineUnitBody.h"
-#include "bench/OffscreenBenchmarkMain.h"
+#include "bench/BenchmarkMain.h"
+#include "bench/doctrinecore/BenchPack.h"
 #include "platform/core/MainQueue.h"
 #include "platform/desktop/UrlOpener.h"
 
@@ -181,10 +182,7 @@ BENCHMARK(BM_UnitBodyTextSizeChange)->Unit(benchmark::kMillisecond)->Iterations(
 constexpr int kLongParagraphLength = 300000;
 
 ContentUnit longParagraphUnit() {
-    QString text = QStringLiteral("제12조 ");
-    while (text.size() < kLongParagraphLength)
-        text += QStringLiteral("교회는 총회와 연회의 규정에 따라 예배와 선교와 봉사의 직무를 차례로 수행한다. ");
-    text.truncate(kLongParagraphLength);
+    const QString text = bench::longParagraph(kLongParagraphLength);
     return ContentUnit{ContentUnitID(QStringLiteral("long")),
                        EditionID(QStringLiteral("e")),
                        RegulationID(QStringLiteral("r")),
@@ -209,5 +207,5 @@ BENCHMARK(BM_LongParagraphTextSizeStep)->Unit(benchmark::kMillisecond)->Iteratio
 }  // namespace
 
 int main(int argc, char** argv) {
-    return vm::bench::runOffscreenBenchmarks(argc, argv);
+    return vm::bench::runWidgetBenchmarks(argc, argv);
 }

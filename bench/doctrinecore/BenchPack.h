@@ -106,6 +106,33 @@ inline DoctrineCorpus ruleBook(int articles, const QString& packVersion) {
     return corpus;
 }
 
+// The text of a paragraph of `length` characters without a line break, as a long appendix of the
+// rule book may carry.
+inline QString longParagraph(qsizetype length) {
+    QString text = QStringLiteral("제12조 ");
+    while (text.size() < length)
+        text += QStringLiteral("교회는 총회와 연회의 규정에 따라 예배와 선교와 봉사의 직무를 차례로 수행한다. ");
+    text.truncate(length);
+    return text;
+}
+
+// The rule book with the first paragraph of the second article of its newest edition set to
+// `length` characters: the article a person opens second from the reader's table of contents.
+inline DoctrineCorpus withLongParagraph(DoctrineCorpus corpus, qsizetype length) {
+    const EditionID newest = corpus.editions.last().id;
+    int articles = 0;
+    for (ContentUnit& unit : corpus.units) {
+        if (!(unit.editionID == newest) || ++articles < 2) continue;
+        for (ContentBlock& block : unit.blocks) {
+            if (block.kind != ContentBlockKind::paragraph) continue;
+            block.rawText = longParagraph(length);
+            break;
+        }
+        break;
+    }
+    return corpus;
+}
+
 // Writes the pack of `corpus` into `directory`: "corpus.json" and the manifest that declares
 // it. Answers the corpus file's size in bytes.
 inline qint64 writePack(const QString& directory, const DoctrineCorpus& corpus, const QString& packVersion) {

@@ -1,4 +1,4 @@
-// The templates screen over 10,000 templates with 1,000-character previews, offscreen: opening
+// The templates screen over 10,000 templates with 1,000-character previews: opening
 // it, showing the all scope from another, and answering one keystroke in the search field, each
 // to the repainted screen.
 #include <benchmark/benchmark.h>
@@ -9,7 +9,7 @@
 #include "Vellumark/templates/TemplateLibraryState.h"
 #include "Vellumark/common/views/LazyColumn.h"
 #include "Vellumark/templates/views/TemplateLibraryView.h"
-#include "bench/OffscreenBenchmarkMain.h"
+#include "bench/BenchmarkMain.h"
 #include "bench/templates/BenchLibrary.h"
 
 namespace {
@@ -110,5 +110,5 @@ BENCHMARK(BM_FirstSearchKeystrokeAfterIdle)->Unit(benchmark::kMillisecond)->Iter
 }  // namespace
 
 int main(int argc, char** argv) {
-    return vm::bench::runOffscreenBenchmarks(argc, argv);
+    return vm::bench::runWidgetBenchmarks(argc, argv);
 }

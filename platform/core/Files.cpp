@@ -16,6 +16,7 @@
 #include <optional>
 #include <utility>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -173,6 +174,19 @@ std::expected<bool, FileError> readPieces(const OpenRegularFile& file, const QSt
     }
 }
 
+// Asks for the whole 2 MiB pages inside a large buffer to be backed by huge pages as they are
+// first touched: a file of tens of megabytes read into fresh memory otherwise takes a page fault
+// for every 4 KiB, which costs more than the copy itself. Only a hint; nothing is mapped ahead.
+void preferHugePages(QByteArray& buffer) {
+    constexpr quintptr kHugePage = 2 * 1024 * 1024;
+    if (buffer.size() < qsizetype(2 * kHugePage)) return;
+    const quintptr begin = (quintptr(buffer.data()) + kHugePage - 1) & ~(kHugePage - 1);
+    const quintptr end = (quintptr(buffer.data()) + quintptr(buffer.size())) & ~(kHugePage - 1);
+#ifdef MADV_HUGEPAGE
+    if (end > begin) (void)::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#endif
+}
+
 }  // namespace
 
 std::expected<QByteArray, FileError> readRegularFile(const QString& path, qint64 maxBytes, bool followLinks) {
@@ -182,6 +196,7 @@ std::expected<QByteArray, FileError> readRegularFile(const QString& path, qint64
     // ahead in one call holds the process's memory map meanwhile, and the window's thread, which
     // maps fonts as it starts, waited for it.
     QByteArray out(static_cast<qsizetype>(std::min<qint64>(file->size, maxBytes)) + 1, Qt::Uninitialized);
+    preferHugePages(out);
     qsizetype read = 0;
     for (;;) {
         if (read == out.size()) {

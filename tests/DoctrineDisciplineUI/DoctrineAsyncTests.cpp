@@ -2,10 +2,13 @@
 
 #include <QCoreApplication>
 #include <QPromise>
+#include <QThread>
+#include <QThreadPool>
 #include <memory>
 #include <thread>
 
 #include "DoctrineDisciplineUI/DoctrineAsync.h"
+#include "platform/core/BackgroundThreads.h"
 
 using namespace vm;
 
@@ -46,6 +49,18 @@ TEST(DoctrineAsync, AFutureFinishedOffTheMainThreadAnswersOnTheMainThreadOnly) {
         ASSERT_TRUE(heard.has_value());
         EXPECT_EQ(*heard, c.cancelled ? std::nullopt : std::optional(7));
     }
+}
+
+// The reader's blocking work runs on the program's own threads: Qt's global pool stays free for
+// the image work the window's thread hands it and waits for.
+TEST(DoctrineAsync, WorkRunsOnTheProgramsThreadsAndNeverInQtsGlobalPool) {
+    ThreadPoolDoctrineWork work;
+    QFuture<std::pair<bool, bool>> where = work.run([] {
+        const QThread* thread = QThread::currentThread();
+        return std::pair{QThreadPool::globalInstance()->contains(thread), backgroundThreads()->contains(thread)};
+    });
+    where.waitForFinished();
+    EXPECT_EQ(where.result(), std::pair(false, true));
 }
 
 }  // namespace

@@ -309,6 +309,38 @@ TEST(DoctrineParagraphLayout, SplitsParagraphsAtEveryTerminatorAndReportsWholeTe
     EXPECT_EQ(DoctrineParagraphLayout::paragraphs(text), expected);
 }
 
+TEST(DoctrineParagraphLayout, OnlyALongTextOfCharactersThatNeedNoShapingIsLaidOutWithout) {
+    const qsizetype n = DoctrineParagraphLayout::kUnshapedLength;
+    // A long text of the rule book's own characters, with one character of a case put in its middle.
+    const auto longWith = [n](const QString& piece) {
+        QString text = u"제12조 ① 교회는 총회(總會)의 規定에 따라 — “Grace” 1.5%를 가진다. ㉑ ※ "_s.repeated(n / 40 + 1);
+        text.insert(text.size() / 2, piece);
+        return text;
+    };
+    struct Case {
+        const char* name;
+        QString text;
+        bool unshaped;
+    } cases[] = {
+        {"short", u"교회는 총회의 규정에 따라"_s, false},
+        {"just too short", u"가"_s.repeated(n - 1), false},
+        {"long", longWith({}), true},
+        {"full-width", longWith(u"ＡＢ（가）"_s), true},
+        {"combining mark", longWith(u"é"_s), false},
+        {"conjoining jamo", longWith(u"가"_s), false},
+        {"old Hangul extended jamo", longWith(u"ힰ"_s), false},
+        {"Arabic", longWith(u"عربي"_s), false},
+        {"Thai", longWith(u"กิ"_s), false},
+        {"emoji sequence", longWith(u"👨‍👩"_s), false},
+        {"variation selector", longWith(u"❤️"_s), false},
+        {"zero width joiner", longWith(u"‍"_s), false},
+        {"direction mark", longWith(u"‏"_s), false},
+        {"tone mark", longWith(u"〮"_s), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DoctrineParagraphLayout::laysOutWithoutShaping(c.text), c.unshaped) << c.name;
+}
+
 TEST(DoctrineParagraphLayout, TheIndentStepGrowsWithTheSizeUpTo25) {
     EXPECT_NEAR(DoctrineParagraphLayout::indentStep(17), 18.7, 1e-9);
     EXPECT_DOUBLE_EQ(DoctrineParagraphLayout::indentStep(30), 25);

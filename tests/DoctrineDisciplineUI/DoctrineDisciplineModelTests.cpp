@@ -490,6 +490,133 @@ TEST_F(ReaderModelTest, Comparisons) {
     EXPECT_FALSE(model->isComparing());
 }
 
+// Rows whose changes are `modified`, named by their number.
+QList<DoctrineComparisonResult> numberedRows(int count) {
+    QList<DoctrineComparisonResult> rows;
+    for (int i = 0; i < count; ++i) {
+        DoctrineComparisonResult row;
+        row.id = CrosswalkID(QString::number(i));
+        row.changes = {ComparisonChange::modified};
+        rows.append(row);
+    }
+    return rows;
+}
+
+TEST_F(ReaderModelTest, ComparisonRowsArePagesStoredAsTheyComeAndTheIndexIsLeftToThePerson) {
+    constexpr qsizetype first = DoctrineDisciplineModel::kFirstComparisonPage;
+    constexpr qsizetype page = DoctrineDisciplineModel::kComparisonPage;
+    const QList<DoctrineComparisonResult> rows = numberedRows(int(first + page + 5));
+    source->comparisonsAnswer = rows;
+    loaded();
+    holdWork();
+
+    model->setComparisonIndex(7);
+    model->loadComparisons();
+    runWork();
+    EXPECT_EQ(model->comparisons(), rows.mid(0, first));
+    EXPECT_TRUE(model->isComparing());
+    EXPECT_EQ(model->comparisonIndex(), 0);
+    // The person steps on while the rest comes; later pages leave the index alone.
+    model->setComparisonIndex(3);
+    runWork();
+    EXPECT_EQ(model->comparisons(), rows.mid(0, first + page));
+    EXPECT_TRUE(model->isComparing());
+    EXPECT_EQ(model->comparisonIndex(), 3);
+    runWork();
+    EXPECT_EQ(model->comparisons(), rows);
+    EXPECT_FALSE(model->isComparing());
+    EXPECT_EQ(model->comparisonIndex(), 3);
+    EXPECT_EQ(source->comparisonPages, (QList<std::pair<qsizetype, qsizetype>>{
+                                           {0, first}, {first, page}, {first + page, page}}));
+    // Nothing more is asked for: what is left to run gives the memory used back.
+    runWork();
+    EXPECT_EQ(source->comparisonPages.size(), 3);
+    EXPECT_EQ(h.work->pendingCount(), 0);
+}
+
+TEST_F(ReaderModelTest, AComparisonCutShortLeavesNoRowOfItsOwnBehind) {
+    const QList<DoctrineComparisonResult> rows = numberedRows(300);
+    source->comparisonsAnswer = rows;
+    loaded();
+    holdWork();
+    const auto firstPageIn = [&] {
+        source->comparisonPages.clear();
+        runWork();
+        ASSERT_EQ(model->comparisons().size(), DoctrineDisciplineModel::kFirstComparisonPage);
+    };
+
+    // A newer load: the older one's page on its way is dropped, and it asks for no more.
+    model->loadComparisons();
+    firstPageIn();
+    model->loadComparisons();
+    runWork();
+    EXPECT_EQ(model->comparisons(), rows.mid(0, DoctrineDisciplineModel::kFirstComparisonPage));
+    while (h.work->pendingCount() > 0) runWork();
+    EXPECT_EQ(model->comparisons(), rows);
+    constexpr qsizetype first = DoctrineDisciplineModel::kFirstComparisonPage;
+    constexpr qsizetype page = DoctrineDisciplineModel::kComparisonPage;
+    EXPECT_EQ(source->comparisonPages,
+              (QList<std::pair<qsizetype, qsizetype>>{{0, first}, {first, page}, {0, first}, {first, page},
+                                                      {first + page, page}}));
+
+    // Another target: nothing more comes of the load.
+    model->loadComparisons();
+    firstPageIn();
+    model->setComparisonTo(e2023);
+    while (h.work->pendingCount() > 0) runWork();
+    EXPECT_EQ(model->comparisons(), rows.mid(0, DoctrineDisciplineModel::kFirstComparisonPage));
+    EXPECT_EQ(source->comparisonPages.size(), 2);
+    model->setComparisonTo(e2025);
+
+    // Cancelled, as when the screen is hidden: the rest is never asked for.
+    QFuture<void> load = model->loadComparisons();
+    firstPageIn();
+    load.cancel();
+    h.settle();
+    while (h.work->pendingCount() > 0) runWork();
+    EXPECT_EQ(source->comparisonPages.size(), 2);
+    EXPECT_TRUE(load.isFinished());
+
+    // A page that fails takes the earlier pages' rows with it.
+    model->loadComparisons();
+    firstPageIn();
+    source->comparisonsAnswer.reset();
+    source->failing.insert(Read::comparisons);
+    runWork();
+    EXPECT_TRUE(model->comparisons().isEmpty());
+    EXPECT_FALSE(model->isComparing());
+    EXPECT_EQ(model->message(), DoctrineDisciplineModel::kComparisonFailed);
+}
+
+TEST_F(ReaderModelTest, ANewContentTakesTheRowsComparedOverTheOldOne) {
+    loaded();
+    model->loadComparisons();
+    h.settle();
+    const auto unitOnLeft = [&] { return model->comparisons().first().sourceUnits.first(); };
+    ASSERT_EQ(model->comparisons().size(), 3);
+    ASSERT_EQ(unitOnLeft().hierarchy.size(), 2);
+
+    // Another pack with the same editions: rows of the old one are gone after the load.
+    DoctrineCorpus changed = DoctrineSyntheticExampleData::corpus();
+    for (ContentUnit& unit : changed.units) unit.hierarchy.removeLast();
+    source->replaceCorpus(changed);
+    model->load();
+    h.settle();
+    EXPECT_TRUE(model->comparisons().isEmpty());
+    EXPECT_FALSE(model->isComparing());
+
+    // On the compare tab they are compared again over the new content.
+    model->loadComparisons();
+    h.settle();
+    model->setTab(DoctrineReaderTab::compare);
+    source->replaceCorpus(DoctrineSyntheticExampleData::corpus());
+    model->load();
+    h.settle();
+    ASSERT_EQ(model->comparisons().size(), 3);
+    EXPECT_EQ(unitOnLeft().hierarchy.size(), 2);
+    EXPECT_FALSE(model->isComparing());
+}
+
 TEST_F(ReaderModelTest, FilteredComparisonsListOnlyRowsWithTheChosenChange) {
     using C = ComparisonChange;
     QList<DoctrineComparisonResult> rows;

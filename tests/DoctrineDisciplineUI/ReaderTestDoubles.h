@@ -86,8 +86,20 @@ public:
         return answer(Read::comparisons, [&](auto& s) { return s.comparisons(from, to); });
     }
 
+    DoctrineDataResult<DoctrineComparisonPage> comparisonPage(const EditionID& from, const EditionID& to,
+                                                              qsizetype first, qsizetype limit) const override {
+        const_cast<ScriptedDataSource*>(this)->comparisonPages.append({first, limit});
+        if (comparisonsAnswer) {
+            const_cast<ScriptedDataSource*>(this)->note(Read::comparisons);
+            return DoctrineComparisonPage{comparisonsAnswer->mid(first, limit), comparisonsAnswer->size()};
+        }
+        return answer(Read::comparisons, [&](auto& s) { return s.comparisonPage(from, to, first, limit); });
+    }
+
     // Given instead of the corpus's own rows.
     std::optional<QList<DoctrineComparisonResult>> comparisonsAnswer;
+    // The first row and the limit of each page asked for.
+    QList<std::pair<qsizetype, qsizetype>> comparisonPages;
 
     int count(Read read) const { return static_cast<int>(reads.count(read)); }
 

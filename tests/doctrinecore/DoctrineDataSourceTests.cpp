@@ -74,6 +74,33 @@ TEST(SyntheticExample, CorpusPassesTheCheckAndServesTheExample) {
                            "unmatched:synthetic.2023:synthetic.2023:target:synthetic.2023.B.article1"}));
 }
 
+TEST(InMemoryDoctrineDataSource, ComparisonPagesAreStretchesOfTheWholeList) {
+    const auto source = DoctrineSyntheticExampleData::dataSource();
+    const EditionID e2023("synthetic.2023"), e2025("synthetic.2025");
+    EXPECT_EQ(source->comparisonPage(e2023, e2025, 0, 1).error(), kNotLoaded);
+    ASSERT_EQ(loadAndWait(*source).kind, Kind::ready);
+
+    for (const auto& [from, to] : {std::pair{e2023, e2025}, std::pair{e2025, e2023}}) {
+        const QList<DoctrineComparisonResult> whole = *source->comparisons(from, to);
+        ASSERT_GE(whole.size(), 3);
+        struct Case {
+            qsizetype first, limit, start, length;
+        } cases[] = {{0, 1, 0, 1},  {1, 1, 1, 1},  {1, 99, 1, whole.size() - 1}, {whole.size(), 2, 0, 0},
+                     {99, 2, 0, 0}, {-4, 2, 0, 2}, {0, 0, 0, 0},                  {1, -3, 0, 0}};
+        for (const Case& c : cases) {
+            const auto page = source->comparisonPage(from, to, c.first, c.limit);
+            ASSERT_TRUE(page) << c.first << " " << c.limit;
+            EXPECT_EQ(page->total, whole.size());
+            EXPECT_EQ(page->rows, whole.mid(c.start, c.length)) << c.first << " " << c.limit;
+        }
+        // Page after page, the rows of the whole list and no other.
+        QList<DoctrineComparisonResult> paged;
+        for (qsizetype first = 0; first < whole.size(); first += 2) paged += source->comparisonPage(from, to, first, 2)->rows;
+        EXPECT_EQ(ids(paged), ids(whole));
+        EXPECT_EQ(paged, whole);
+    }
+}
+
 TEST(InMemoryDoctrineDataSource, InvalidCorpusLeavesNothingLoaded) {
     DoctrineCorpus corpus = DoctrineSyntheticExampleData::corpus();
     corpus.units[1].id = corpus.units[0].id;
@@ -121,6 +148,8 @@ TEST_F(PackSourceTest, NoPackThenPackThenBrokenPack) {
     EXPECT_EQ(source->editions()->size(), 2);
     const ImageContent image{"synthetic-unavailable.png", {}, {}};
     EXPECT_EQ(*source->assetData(image), DataPackBuilder::assetBytes());
+    const EditionID e2023("synthetic.2023"), e2025("synthetic.2025");
+    EXPECT_EQ(source->comparisonPage(e2023, e2025, 1, 1)->rows, source->comparisons(e2023, e2025)->mid(1, 1));
 
     // The image changes on disk after loading: that one read fails, the state stays.
     QByteArray changed = DataPackBuilder::assetBytes();

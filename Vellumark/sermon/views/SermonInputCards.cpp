@@ -190,6 +190,9 @@ SermonTemplatePicker::SermonTemplatePicker(const SermonViewContext& context, Ser
     setObjectName(QStringLiteral("sermonTemplatePicker"));
     setAccessibleName(QStringLiteral("적용 템플릿"));
     setFixedWidth(190);
+    // Its width is fixed: measuring every template's name for a width would cost a text layout
+    // per template in a library of thousands.
+    setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     setModel(m_entries);
     rebuildItems();
     connect(this, &QComboBox::activated, this, [this](int index) {

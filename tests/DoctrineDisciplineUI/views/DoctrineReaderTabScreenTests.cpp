@@ -229,6 +229,81 @@ TEST_F(ReaderViewFixture, CompareStepsThroughTheRowsWithinBounds) {
     EXPECT_EQ(title->text(), QStringLiteral("판본"));
 }
 
+TEST_F(ReaderViewFixture, CompareShowsTheFirstRowsWhileTheRestAreCompared) {
+    using C = ComparisonChange;
+    constexpr qsizetype first = DoctrineDisciplineModel::kFirstComparisonPage;
+    constexpr qsizetype page = DoctrineDisciplineModel::kComparisonPage;
+    // Every third row a move, every fifth without a change (never listed).
+    QList<DoctrineComparisonResult> rows;
+    for (qsizetype i = 0; i < first + page + 20; ++i) {
+        const ComparisonChangeSet changes = i % 5 == 4 ? ComparisonChangeSet{}
+                                            : i % 3 == 0 ? ComparisonChangeSet{C::moved}
+                                                         : ComparisonChangeSet{C::modified};
+        rows.append(DoctrineComparisonResult(CrosswalkID(QString::number(i)), {}, {}, changes,
+                                             CrosswalkReviewStatus::reviewed, {}));
+    }
+    const auto listed = [&](qsizetype count, std::optional<C> kind) {
+        qsizetype n = 0;
+        for (const auto& row : rows.mid(0, count))
+            n += !row.changes.empty() && (!kind || row.changes.contains(*kind)) ? 1 : 0;
+        return n;
+    };
+    source->comparisonsAnswer = rows;
+    DoctrineDisciplineModel& model = shown();
+    CompareScreen* screen = view->compareScreen();
+    h.work->setRunsAtOnce(false);
+    const auto nextPage = [&] {
+        h.work->runNext();
+        settle();
+    };
+
+    model.setTab(DoctrineReaderTab::compare);
+    settle();
+    EXPECT_TRUE(screen->progressRow()->isVisible());
+    EXPECT_FALSE(screen->rowView()->isVisible());
+    EXPECT_FALSE(screen->emptyState()->isVisible());
+
+    // The first page: its first row at once, the count as far as it is known, the progress on.
+    nextPage();
+    ASSERT_TRUE(screen->rowView()->isVisible());
+    EXPECT_TRUE(screen->progressRow()->isVisible());
+    EXPECT_EQ(screen->headerLine()->text(), QStringLiteral("1 / %1 · 이동").arg(listed(first, {})));
+    EXPECT_TRUE(screen->nextButton()->isEnabled());
+    screen->nextButton()->click();
+    EXPECT_EQ(screen->headerLine()->text(), QStringLiteral("2 / %1 · 수정").arg(listed(first, {})));
+
+    // Later pages add to the count and leave the row the person stepped to.
+    nextPage();
+    EXPECT_EQ(screen->headerLine()->text(), QStringLiteral("2 / %1 · 수정").arg(listed(first + page, {})));
+    EXPECT_TRUE(screen->progressRow()->isVisible());
+    screen->filterPicker()->activated(screen->filterPicker()->findText(QStringLiteral("이동")));
+    settle();
+    EXPECT_EQ(screen->headerLine()->text(), QStringLiteral("1 / %1 · 이동").arg(listed(first + page, C::moved)));
+    screen->nextButton()->click();
+    nextPage();
+    h.work->runPending();
+    settle();
+    EXPECT_FALSE(screen->progressRow()->isVisible());
+    EXPECT_EQ(screen->headerLine()->text(), QStringLiteral("2 / %1 · 이동").arg(listed(rows.size(), C::moved)));
+    screen->filterPicker()->activated(0);
+    settle();
+    EXPECT_EQ(screen->headerLine()->text(), QStringLiteral("1 / %1 · 이동").arg(listed(rows.size(), {})));
+    // The last row, and no step past it.
+    model.setComparisonIndex(listed(rows.size(), {}) - 1);
+    EXPECT_FALSE(screen->nextButton()->isEnabled());
+    EXPECT_EQ(screen->headerLine()->text(),
+              QStringLiteral("%1 / %1 · 수정").arg(listed(rows.size(), {})));
+
+    // Another edition compares again from the first page, the rows of the old pair gone.
+    model.setComparisonFrom(EditionID("synthetic.2025"));
+    model.setComparisonTo(EditionID("synthetic.2023"));
+    settle();
+    EXPECT_FALSE(screen->rowView()->isVisible());
+    EXPECT_TRUE(screen->progressRow()->isVisible());
+    nextPage();
+    EXPECT_EQ(screen->headerLine()->text(), QStringLiteral("1 / %1 · 이동").arg(listed(first, {})));
+}
+
 // ---- Library ---------------------------------------------------------------------------------
 
 TEST_F(ReaderViewFixture, LibraryShowsItsEmptySectionsAndThenTheOpenedUnit) {

@@ -306,6 +306,11 @@ TEST_F(TextBlocks, AnEqualUpdateLeavesTheDocumentAndTheSelectionAlone) {
     EXPECT_EQ(target->textCursor().selectionStart(), 3);
     EXPECT_EQ(target->textCursor().selectionEnd(), 9);
 
+    // A step of the size that draws at the same pixel size changes nothing either.
+    description.size = 17.2;
+    target->setDescription(description);
+    EXPECT_EQ(target->document()->revision(), revision);
+
     // A new size lays the text out again and keeps a selection that still fits.
     description.size = 22;
     target->setDescription(description);
@@ -315,6 +320,33 @@ TEST_F(TextBlocks, AnEqualUpdateLeavesTheDocumentAndTheSelectionAlone) {
     description.text = u"짧다"_s;
     target->setDescription(description);
     EXPECT_FALSE(target->textCursor().hasSelection());
+}
+
+TEST_F(TextBlocks, ALongParagraphThatNeedsNoShapingIsLaidOutWithoutIt) {
+    const auto shaping = [](CopyingBlock* block) {
+        QTextCursor cursor(block->document());
+        cursor.setPosition(block->rawText().size() - 1);
+        return !(cursor.charFormat().font().styleStrategy() & QFont::PreferNoShaping);
+    };
+    const QString paragraph = u"제3조 교회는 총회와 연회의 규정에 따라 직무를 수행한다. "_s;
+    CopyingBlock* shortOne = add(u"short"_s, paragraph);
+    CopyingBlock* longOne =
+        add(u"long"_s, paragraph.repeated(DoctrineParagraphLayout::kUnshapedLength / paragraph.size() + 1));
+    CopyingBlock* marked = add(u"marked"_s, longOne->rawText() + u"é"_s);
+    show();
+    EXPECT_TRUE(shaping(shortOne));
+    EXPECT_FALSE(shaping(longOne));
+    EXPECT_TRUE(shaping(marked));
+    // Its marker is bold all the same, and a hit is marked in it.
+    auto description = longOne->description();
+    description.highlight = TextOffsetRange{8, 3};
+    longOne->setDescription(description);
+    QTextCursor cursor(longOne->document());
+    cursor.setPosition(2);
+    EXPECT_EQ(cursor.charFormat().fontWeight(), QFont::Bold);
+    EXPECT_TRUE(cursor.charFormat().font().styleStrategy() & QFont::PreferNoShaping);
+    cursor.setPosition(9);
+    EXPECT_EQ(cursor.charFormat().fontWeight(), QFont::Bold);
 }
 
 TEST_F(TextBlocks, DocumentPositionsAreTheRawTextsOffsetsAcrossEveryLineBreak) {

@@ -11,6 +11,7 @@
 #include "tests/Vellumark/sermon/SermonTestSupport.h"
 #include "tests/suitekit/TestPackWriter.h"
 #include "tests/support/TestServices.h"
+#include "platform/core/BackgroundThreads.h"
 
 using namespace Qt::StringLiterals;
 
@@ -68,7 +69,7 @@ protected:
         view.reset();
         session = nullptr;
         owned.reset();
-        QThreadPool::globalInstance()->waitForDone();
+        vm::backgroundThreads()->waitForDone();
     }
 
     SharedSermonDataService fixtureService() {

@@ -24,6 +24,7 @@
 #include "tests/Vellumark/sermon/SermonTestSupport.h"
 #include "tests/support/FocusWalk.h"
 #include "tests/support/TestServices.h"
+#include "platform/core/BackgroundThreads.h"
 
 namespace vm::test {
 
@@ -109,14 +110,14 @@ public:
     }
     virtual ~KeyboardWindow() {
         window.reset();
-        QThreadPool::globalInstance()->waitForDone();
+        vm::backgroundThreads()->waitForDone();
     }
 
     // What the main queue, the thread pool (a pack read) and the event loop hold, until none of
     // them has more.
     void settle() {
         for (int round = 0; round < 50; ++round) {
-            QThreadPool::globalInstance()->waitForDone();
+            vm::backgroundThreads()->waitForDone();
             QCoreApplication::processEvents();
             QCoreApplication::sendPostedEvents();
             if (t.queue().runUntilIdle() == 0) return;

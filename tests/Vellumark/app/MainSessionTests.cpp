@@ -12,6 +12,7 @@
 #include "platform/styledtext/StyledDocument.h"
 #include "tests/Vellumark/sermon/SermonTestSupport.h"
 #include "tests/support/TestServices.h"
+#include "platform/core/BackgroundThreads.h"
 
 namespace vm {
 namespace {
@@ -90,11 +91,11 @@ TEST_F(MainSessionTest, LoadsInTheFixedOrderWithoutWriting) {
     auto session = makeSession();
     EXPECT_EQ(
         session->steps,
-        (QStringList{"loadChurchCalendarSettings", "createChurchCalendar", "createDoctrineDiscipline",
-                     "createLibraryStore", "loadTemplateProductivity", "loadEditingToolLayout",
-                     "loadAIExecutionMode", "loadAIPromptStore", "determineActiveBasePack",
+        (QStringList{"loadChurchCalendarSettings", "createLibraryStore", "loadTemplateProductivity",
+                     "loadEditingToolLayout", "loadAIExecutionMode", "loadAIPromptStore", "determineActiveBasePack",
                      "computeAvailableBibleTranslations", "loadHeaderBibleReading", "determineActiveBasePack",
-                     "computeAvailableBibleTranslations", "loadHeaderTopReadingFontSize"}));
+                     "computeAvailableBibleTranslations", "loadHeaderTopReadingFontSize", "createChurchCalendar",
+                     "createDoctrineDiscipline"}));
     EXPECT_TRUE(t.preferences().keys().isEmpty());
     // The defaults of an empty store.
     EXPECT_EQ(session->shell.mode(), MainMode::templates);
@@ -464,7 +465,7 @@ TEST_F(MainSessionTest, BibleToolsReadReferencesThroughTheSharedService) {
     EXPECT_EQ(lines[0], QStringLiteral("✅ 창세기 1장 1절"));
     EXPECT_TRUE(lines[1].startsWith(QStringLiteral("⚠️ 시 99:1 — "))) << lines[1].toStdString();
     // The install also started loading the initial resources, which read `files`.
-    QThreadPool::globalInstance()->waitForDone();
+    vm::backgroundThreads()->waitForDone();
 }
 
 }  // namespace

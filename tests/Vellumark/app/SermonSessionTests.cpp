@@ -10,6 +10,7 @@
 #include "tests/Vellumark/pages/RichTextTestSupport.h"
 #include "tests/Vellumark/sermon/SermonTestSupport.h"
 #include "tests/support/TestServices.h"
+#include "platform/core/BackgroundThreads.h"
 
 namespace vm {
 namespace {
@@ -46,7 +47,7 @@ protected:
     }
     ~SermonSessionTest() override {
         session.reset();
-        QThreadPool::globalInstance()->waitForDone();
+        vm::backgroundThreads()->waitForDone();
     }
 
     QString supportFolder() { return t.services().environment->applicationSupportDirectory(); }

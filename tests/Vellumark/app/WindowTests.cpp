@@ -47,6 +47,7 @@
 #include "tests/support/DiagnosticsLogCapture.h"
 #include "tests/support/FileFaults.h"
 #include "tests/support/TestServices.h"
+#include "platform/core/BackgroundThreads.h"
 
 namespace vm {
 namespace {
@@ -647,7 +648,7 @@ TEST(NameDialogWindowTest, ReturnIsTheConfirmingButtonAndEscapeCancels) {
          toolFolders},
     };
     const auto settle = [&w] {
-        QThreadPool::globalInstance()->waitForDone();
+        vm::backgroundThreads()->waitForDone();
         w.t.queue().runUntilIdle();
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

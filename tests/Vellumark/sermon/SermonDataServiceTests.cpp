@@ -11,6 +11,7 @@
 #include "tests/Vellumark/sermon/SermonTestSupport.h"
 #include "tests/suitekit/TestPackWriter.h"
 #include "tests/support/TestServices.h"
+#include "platform/core/BackgroundThreads.h"
 
 namespace vm {
 namespace {
@@ -266,7 +267,7 @@ TEST_F(SermonServiceTest, ResultsOfAServiceThatIsGoneAreDropped) {
         gate.entered.acquire();
     }
     gate.release.release();
-    QThreadPool::globalInstance()->waitForDone();
+    vm::backgroundThreads()->waitForDone();
     QCoreApplication::processEvents();
     services.queue().runPending();
     EXPECT_FALSE(called);

@@ -15,6 +15,7 @@
 #include "Vellumark/templates/TemplateLibraryState.h"
 #include "tests/Vellumark/sermon/SermonTestSupport.h"
 #include "tests/support/TestServices.h"
+#include "platform/core/BackgroundThreads.h"
 
 namespace vm::test {
 
@@ -57,7 +58,7 @@ public:
     ~SermonMaterialsFixture() override {
         // Loads still running on the thread pool read `files`.
         preparation.cancelAllSermonResourcePreparation();
-        QThreadPool::globalInstance()->waitForDone();
+        vm::backgroundThreads()->waitForDone();
     }
 
     SermonDataAccess access() {

@@ -6,6 +6,7 @@
 #include "Vellumark/sermon/SermonResourcePreparation.h"
 #include "tests/Vellumark/sermon/SermonTestSupport.h"
 #include "tests/support/TestServices.h"
+#include "platform/core/BackgroundThreads.h"
 
 namespace vm {
 namespace {
@@ -45,7 +46,7 @@ protected:
     ~SermonResourcePreparationTest() override {
         // Lets go of every held load before the loaders' owners go.
         gate.release.release(100);
-        QThreadPool::globalInstance()->waitForDone();
+        vm::backgroundThreads()->waitForDone();
     }
 
     SharedSermonDataService serviceOver(ResourceDataLoader loader) {
@@ -104,7 +105,7 @@ TEST_F(SermonResourcePreparationTest, ARetryWhileLoadingServesEveryWaiterWithThe
 
     gate.release.release(2);
     settle(hymns);
-    QThreadPool::globalInstance()->waitForDone();
+    vm::backgroundThreads()->waitForDone();
     QCoreApplication::processEvents();
     EXPECT_EQ(before.failure(), after.failure());
     EXPECT_TRUE(after.failure().startsWith(QStringLiteral("Hymns.json 자료 형식을 확인하지 못했습니다")))
@@ -125,7 +126,7 @@ TEST_F(SermonResourcePreparationTest, CancellingOneResourceEndsItsWaitersAndItsR
     EXPECT_EQ(status.status(), QStringLiteral("찬송가 자료 준비를 취소했습니다."));
 
     gate.release.release();
-    QThreadPool::globalInstance()->waitForDone();
+    vm::backgroundThreads()->waitForDone();
     t.queue().runUntilIdle();
     QCoreApplication::processEvents();
     EXPECT_EQ(kind(hymns), Kind::idle);

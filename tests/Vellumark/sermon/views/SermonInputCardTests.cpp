@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QThreadPool>
 #include <QWheelEvent>
 
 #include "Vellumark/sermon/views/SermonInputCards.h"
@@ -14,6 +15,7 @@
 #include "Vellumark/templates/TemplateLibraryState.h"
 #include "platform/core/Encoding.h"
 #include "tests/Vellumark/sermon/views/SermonViewsFixture.h"
+#include "platform/core/BackgroundThreads.h"
 
 namespace vm {
 namespace {
@@ -50,7 +52,7 @@ protected:
     // A service that loads each resource only when it is prepared.
     void useServiceLoadingOnDemand() {
         preparation.cancelAllSermonResourcePreparation();
-        QThreadPool::globalInstance()->waitForDone();
+        vm::backgroundThreads()->waitForDone();
         shared = std::make_shared<SermonDataService>(
             bundle, files.loader(), false,
             SermonDataService::Environment{bundle, t.root() + u"/support"_s, &t.queue()});
