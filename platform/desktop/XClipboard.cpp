@@ -8,6 +8,7 @@
 #include <QHash>
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 
 #include "platform/desktop/QtPasteboard.h"
@@ -71,7 +72,9 @@ struct XClipboard::Connection {
     int wakeFd = -1;
     quint32 chunk = 0;
     xcb_atom_t clipboard = XCB_ATOM_NONE, targets = XCB_ATOM_NONE, incr = XCB_ATOM_NONE,
-               property = XCB_ATOM_NONE;
+               property = XCB_ATOM_NONE, multiple = XCB_ATOM_NONE, clipboardManager = XCB_ATOM_NONE,
+               saveTargets = XCB_ATOM_NONE;
+    std::chrono::milliseconds handOverLimit{0};
 
     // Shared with the window's thread.
     std::mutex lock;
@@ -83,6 +86,7 @@ struct XClipboard::Connection {
     QHash<xcb_atom_t, QByteArray> names;
     std::map<xcb_window_t, Job> jobs;
     std::map<std::pair<xcb_window_t, xcb_atom_t>, Transfer> transfers;
+    bool handedOver = false;
 
     ~Connection() {
         if (c) xcb_disconnect(c);
@@ -127,15 +131,17 @@ struct XClipboard::Connection {
         return names.value(atom);
     }
 
-    xcb_window_t selectionOwner() const {
-        auto reply = taken(xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, clipboard), nullptr));
+    xcb_window_t ownerOf(xcb_atom_t selection) const {
+        auto reply = taken(xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr));
         return reply ? reply->owner : xcb_window_t(XCB_WINDOW_NONE);
     }
+    xcb_window_t selectionOwner() const { return ownerOf(clipboard); }
 
-    Property take(xcb_window_t on) const {
+    // A property as it is, deleted once read when `deleting`.
+    Property take(xcb_window_t on, xcb_atom_t name, bool deleting) const {
         Property out;
         auto reply = taken(xcb_get_property_reply(
-            c, xcb_get_property(c, 1, on, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 0x1fffffff), nullptr));
+            c, xcb_get_property(c, deleting, on, name, XCB_GET_PROPERTY_TYPE_ANY, 0, 0x1fffffff), nullptr));
         if (!reply) return out;
         out.type = reply->type;
         out.format = reply->format ? reply->format : 8;
@@ -143,6 +149,7 @@ struct XClipboard::Connection {
                                xcb_get_property_value_length(reply.get()));
         return out;
     }
+    Property take(xcb_window_t on) const { return take(on, property, true); }
 
     // --- Reading ---------------------------------------------------------------------
 
@@ -203,6 +210,12 @@ struct XClipboard::Connection {
     }
 
     void selectionNotify(const xcb_selection_notify_event_t& event) {
+        if (event.requestor == window) {
+            // The clipboard manager's word that it has saved what this connection offered, or
+            // could not: either way it will ask nothing more.
+            if (event.selection == clipboardManager && event.target == saveTargets) handedOver = true;
+            return;
+        }
         const auto found = jobs.find(event.requestor);
         if (found == jobs.end() || event.selection != clipboard) return;
         Job& job = found->second;
@@ -262,38 +275,68 @@ struct XClipboard::Connection {
                             bytes);
     }
 
+    // Puts one target of the offer on the requestor's property, or starts it there in increments;
+    // false when it is not offered.
+    bool convert(const std::shared_ptr<const Offer>& current, xcb_window_t to, xcb_atom_t target,
+                 xcb_atom_t on) {
+        if (target == targets) {
+            QList<quint32> atoms{targets};
+            for (const Offered& offered : *current) atoms << offered.target;
+            write(to, on, XCB_ATOM_ATOM, 32, reinterpret_cast<const char*>(atoms.constData()),
+                  atoms.size() * 4);
+            return true;
+        }
+        for (qsizetype i = 0; i < current->size(); ++i) {
+            const Offered& offered = current->at(i);
+            if (offered.target != target) continue;
+            if (offered.bytes.size() <= qsizetype(chunk)) {
+                write(to, on, offered.type, offered.format, offered.bytes.constData(), offered.bytes.size());
+            } else {
+                const quint32 events = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+                xcb_change_window_attributes(c, to, XCB_CW_EVENT_MASK, &events);
+                const quint32 size = quint32(offered.bytes.size());
+                write(to, on, incr, 32, reinterpret_cast<const char*>(&size), 4);
+                transfers[{to, on}] = Transfer{current, i};
+            }
+            return true;
+        }
+        return false;
+    }
+
     void selectionRequest(const xcb_selection_request_event_t& request) {
         std::shared_ptr<const Offer> current;
         {
             std::lock_guard guard(lock);
             current = offer;
         }
-        // A requestor of the old kind names no property: the target is used.
-        const xcb_atom_t on = request.property == XCB_ATOM_NONE ? request.target : request.property;
         if (!current || request.selection != clipboard) return notify(request, XCB_ATOM_NONE);
-        if (request.target == targets) {
-            QList<quint32> atoms{targets};
-            for (const Offered& offered : *current) atoms << offered.target;
-            write(request.requestor, on, XCB_ATOM_ATOM, 32, reinterpret_cast<const char*>(atoms.constData()),
-                  atoms.size() * 4);
-            return notify(request, on);
+        if (request.target != multiple) {
+            // A requestor of the old kind names no property: the target is used.
+            const xcb_atom_t on = request.property == XCB_ATOM_NONE ? request.target : request.property;
+            return notify(request, convert(current, request.requestor, request.target, on)
+                                       ? on
+                                       : xcb_atom_t(XCB_ATOM_NONE));
         }
-        for (qsizetype i = 0; i < current->size(); ++i) {
-            const Offered& offered = current->at(i);
-            if (offered.target != request.target) continue;
-            if (offered.bytes.size() <= qsizetype(chunk)) {
-                write(request.requestor, on, offered.type, offered.format, offered.bytes.constData(),
-                      offered.bytes.size());
-            } else {
-                const quint32 events = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-                xcb_change_window_attributes(c, request.requestor, XCB_CW_EVENT_MASK, &events);
-                const quint32 size = quint32(offered.bytes.size());
-                write(request.requestor, on, incr, 32, reinterpret_cast<const char*>(&size), 4);
-                transfers[{request.requestor, on}] = Transfer{current, i};
+        // Several targets at once, as a clipboard manager saving the clipboard asks: the property
+        // lists pairs of a target and the property it goes on, and a pair whose target is not
+        // offered has its property replaced by None.
+        if (request.property == XCB_ATOM_NONE) return notify(request, XCB_ATOM_NONE);
+        const Property asked = take(request.requestor, request.property, false);
+        if (asked.type == XCB_ATOM_NONE || asked.format != 32) return notify(request, XCB_ATOM_NONE);
+        QList<quint32> pairs(asked.bytes.size() / 8 * 2);
+        std::memcpy(pairs.data(), asked.bytes.constData(), pairs.size() * 4);
+        bool refusedAny = false;
+        for (qsizetype i = 0; i < pairs.size(); i += 2) {
+            if (pairs[i + 1] == XCB_ATOM_NONE || pairs[i] == multiple ||
+                !convert(current, request.requestor, pairs[i], pairs[i + 1])) {
+                pairs[i + 1] = XCB_ATOM_NONE;
+                refusedAny = true;
             }
-            return notify(request, on);
         }
-        notify(request, XCB_ATOM_NONE);
+        if (refusedAny)
+            write(request.requestor, request.property, asked.type, 32,
+                  reinterpret_cast<const char*>(pairs.constData()), pairs.size() * 4);
+        notify(request, request.property);
     }
 
     void sendNext(xcb_window_t to, xcb_atom_t on) {
@@ -341,6 +384,45 @@ struct XClipboard::Connection {
                 return;  // errors of requests to a requestor that has gone, among others
         }
     }
+
+    // --- Ending ------------------------------------------------------------------------
+
+    // What this connection offers, given to the desktop's clipboard manager as the program ends:
+    // the manager is asked to save the offered targets (listed on the property, so it saves no
+    // other), reads them here as any program does, takes the clipboard and says it has them.
+    void handOver() {
+        for (const auto& [on, job] : jobs) xcb_destroy_window(c, on);
+        jobs.clear();
+        std::shared_ptr<const Offer> current;
+        {
+            std::lock_guard guard(lock);
+            current = offer;
+        }
+        if (!current || xcb_connection_has_error(c) || selectionOwner() != window ||
+            ownerOf(clipboardManager) == XCB_WINDOW_NONE)
+            return;
+        QList<quint32> saved;
+        for (const Offered& offered : *current) saved << offered.target;
+        write(window, property, XCB_ATOM_ATOM, 32, reinterpret_cast<const char*>(saved.constData()),
+              saved.size() * 4);
+        xcb_convert_selection(c, window, clipboardManager, saveTargets, property, XCB_CURRENT_TIME);
+        // The program is ending and nothing runs its main queue any more: this thread waits for
+        // the manager on the real clock, and never longer than the limit, whatever the manager does.
+        const auto deadline = std::chrono::steady_clock::now() + handOverLimit;
+        for (;;) {
+            while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
+                handle(*event);
+                std::free(event);
+            }
+            xcb_flush(c);
+            if (handedOver || xcb_connection_has_error(c)) return;
+            const auto left =
+                std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) return;
+            pollfd wait{xcb_get_file_descriptor(c), POLLIN, 0};
+            ::poll(&wait, 1, int(left.count()));
+        }
+    }
 };
 
 bool XClipboard::isDataTarget(const QByteArray& name) {
@@ -349,7 +431,7 @@ bool XClipboard::isDataTarget(const QByteArray& name) {
            QtPasteboard::isDataFormat(QString::fromLatin1(name));
 }
 
-std::unique_ptr<XClipboard> XClipboard::open(const char* display) {
+std::unique_ptr<XClipboard> XClipboard::open(const char* display, std::chrono::milliseconds handOverLimit) {
     auto x = std::make_unique<Connection>();
     int screen = 0;
     x->c = xcb_connect(display, &screen);
@@ -361,11 +443,16 @@ std::unique_ptr<XClipboard> XClipboard::open(const char* display) {
     x->window = xcb_generate_id(x->c);
     xcb_create_window(x->c, 0, x->window, x->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
                       XCB_COPY_FROM_PARENT, 0, nullptr);
-    const auto atoms = x->internAll({"CLIPBOARD", "TARGETS", "INCR", "VELLUMARK_SELECTION"});
+    const auto atoms = x->internAll({"CLIPBOARD", "TARGETS", "INCR", "VELLUMARK_SELECTION", "MULTIPLE",
+                                     "CLIPBOARD_MANAGER", "SAVE_TARGETS"});
     x->clipboard = atoms[0];
     x->targets = atoms[1];
     x->incr = atoms[2];
     x->property = atoms[3];
+    x->multiple = atoms[4];
+    x->clipboardManager = atoms[5];
+    x->saveTargets = atoms[6];
+    x->handOverLimit = handOverLimit;
     // The largest request the server takes, less room for the request's own fields.
     x->chunk = std::min<quint32>(kLargestChunk, (xcb_get_maximum_request_length(x->c) * 4 - 64) & ~3u);
     x->wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
@@ -398,7 +485,7 @@ void XClipboard::run() {
         QList<std::pair<std::shared_ptr<Read>, ReadDone>> started;
         {
             std::lock_guard guard(x.lock);
-            if (x.stopping) return;
+            if (x.stopping) break;
             started.swap(x.started);
         }
         bool broken = xcb_connection_has_error(x.c);
@@ -425,6 +512,7 @@ void XClipboard::run() {
             [[maybe_unused]] const auto drained = ::read(x.wakeFd, &count, sizeof count);
         }
     }
+    x.handOver();
 }
 
 std::shared_ptr<XClipboard::Read> XClipboard::read(ReadDone done) {

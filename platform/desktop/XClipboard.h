@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -42,8 +43,17 @@ public:
     // Runs on the connection's thread: with the targets, or with nothing when the connection failed.
     using ReadDone = std::function<void(std::optional<Targets>)>;
 
+    // The longest the end waits for the desktop's clipboard manager to take what this connection offers.
+    static constexpr std::chrono::milliseconds kHandOverLimit{3000};
+
     // Nothing when the display (`DISPLAY` when none is named) cannot be reached.
-    static std::unique_ptr<XClipboard> open(const char* display = nullptr);
+    static std::unique_ptr<XClipboard> open(const char* display = nullptr,
+                                            std::chrono::milliseconds handOverLimit = kHandOverLimit);
+    // While this connection holds the clipboard, hands what it offers to the desktop's clipboard
+    // manager first, so that the clipboard outlives the program: asks the manager to save the
+    // offered targets, answers it as it reads them, and ends once it says it has them, or after
+    // `handOverLimit` at most. With no manager running, or the clipboard held elsewhere, it ends
+    // at once. Reads under way end without their `done`.
     ~XClipboard();
     XClipboard(const XClipboard&) = delete;
     XClipboard& operator=(const XClipboard&) = delete;
@@ -60,8 +70,9 @@ public:
     void cancel(const std::shared_ptr<Read>& read);
 
     // Takes the clipboard and offers exactly these targets (those with bytes) besides TARGETS,
-    // each answered with its type, format and bytes, in increments where they are large; false
-    // when the X server did not give it.
+    // each answered with its type, format and bytes, in increments where they are large, alone or
+    // several in one request (MULTIPLE, as a clipboard manager asks); false when the X server did
+    // not give it.
     bool own(const Targets& targets);
     // Whether this connection holds the clipboard now, as the X server says.
     bool owns() const;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMimeData>
 
@@ -38,6 +39,18 @@ QStringList typesOf(const QList<PasteboardItem>& items) {
     return out;
 }
 
+// A limit for the end that it never reaches unless it waits where it should not, and a guard
+// beyond every wait it may take, which only a fault reaches.
+constexpr std::chrono::milliseconds kUnreachedLimit(20000), kEndGuard(10000);
+
+// How long the pasteboard's end took.
+std::chrono::milliseconds ending(std::unique_ptr<QtPasteboard>& pasteboard) {
+    QElapsedTimer timer;
+    timer.start();
+    pasteboard.reset();
+    return std::chrono::milliseconds(timer.elapsed());
+}
+
 Offered numbered(int count) {
     Offered out;
     for (int i = 0; i < count; ++i)
@@ -54,8 +67,10 @@ protected:
         GTEST_SKIP() << "Xvfb is not installed";
     }
 
-    std::unique_ptr<QtPasteboard> pasteboard() {
-        return std::make_unique<QtPasteboard>(QGuiApplication::clipboard(), queue, XClipboard::open());
+    std::unique_ptr<QtPasteboard> pasteboard(
+        std::chrono::milliseconds handOverLimit = XClipboard::kHandOverLimit) {
+        return std::make_unique<QtPasteboard>(QGuiApplication::clipboard(), queue,
+                                              XClipboard::open(nullptr, handOverLimit));
     }
 
     // The clipboard as an operation saves it.
@@ -229,4 +244,91 @@ TEST_F(XPasteboardTest, AnOwnerThatNeverAnswersHoldsNothingOfTheWindowsThread) {
     const auto saved = capture(*pasteboard);
     ASSERT_TRUE(saved.has_value());
     EXPECT_EQ(typesOf(*saved), QStringList{"UTF8_STRING"});
+}
+
+// At its end the program hands the clipboard it gave back to the desktop's clipboard manager, as
+// any program that copied does: the manager is asked to save exactly the targets given back,
+// reads them from the program (each alone or all in one request, large ones in increments), and
+// holds them byte for byte once the pasteboard has ended.
+TEST_F(XPasteboardTest, HandsTheClipboardItGaveBackToTheClipboardManagerAtTheEnd) {
+    using Reads = FakeClipboardManager::Reads;
+    const QByteArray png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\1", 20);
+    const QByteArray rtf = "{\\rtf1\\ansi " + QByteArray(3 * 1024 * 1024, 'x') + "}";
+    const Offered browser = {{"TIMESTAMP", "t"},           {"TARGETS", "a"},        {"MULTIPLE", "m"},
+                             {"text/html", "<b>굵게</b>"}, {"UTF8_STRING", "굵게"}, {"STRING", "b"}};
+    const Offered richText = {{"text/rtf", rtf}, {"text/plain", "가"}};
+    const struct {
+        const char* name;
+        Offered offered;
+        Reads reads;
+    } cases[] = {
+        {"a picture alone, read alone", {{"image/png", png}}, Reads::EachAlone},
+        {"a picture alone, in one request", {{"image/png", png}}, Reads::AllAtOnce},
+        {"text and HTML among a browser's own targets, in one request", browser, Reads::AllAtOnce},
+        {"a large rich text beside its text, read alone", richText, Reads::EachAlone},
+        {"a large rich text beside its text, in one request", richText, Reads::AllAtOnce},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FakeOwner source(c.offered, true);
+        auto pasteboard = this->pasteboard(kUnreachedLimit);
+        const auto saved = capture(*pasteboard);
+        ASSERT_TRUE(saved.has_value());
+        writeThenGiveBack(*pasteboard, *saved);
+        const FakeClipboardManager manager(c.reads);
+        // Ends on the manager's word that it has them.
+        EXPECT_LT(ending(pasteboard), kEndGuard);
+
+        Offered data;
+        QList<QByteArray> names;
+        for (const auto& pair : c.offered) {
+            if (kNotData.contains(pair.first)) continue;
+            data << pair;
+            names << pair.first;
+        }
+        EXPECT_EQ(manager.asked(), QList<QList<QByteArray>>{names});
+        EXPECT_TRUE(manager.saved() == data);
+        EXPECT_EQ(offeredTargets(), QList<QByteArray>{"TARGETS"} + names);
+    }
+}
+
+// The end never waits long on the clipboard: it ends at once with no manager running, or when
+// another program has copied since (the manager is asked nothing), and a manager that never
+// answers holds it no longer than the limit.
+TEST_F(XPasteboardTest, TheEndWaitsForTheClipboardManagerNoLongerThanItsLimit) {
+    using Reads = FakeClipboardManager::Reads;
+    using std::chrono::milliseconds;
+    const struct {
+        const char* name;
+        std::optional<Reads> manager;
+        bool copiedSince;
+        milliseconds limit;
+        QList<QList<QByteArray>> asked;
+        bool waitsTheLimit;
+    } cases[] = {
+        {"no manager running", std::nullopt, false, kUnreachedLimit, {}, false},
+        {"another program copied since", Reads::EachAlone, true, kUnreachedLimit, {}, false},
+        {"a manager that never answers", Reads::Never, false, milliseconds(300), {{"UTF8_STRING"}}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FakeOwner source(Offered{{"UTF8_STRING", "사용자"}}, true);
+        auto pasteboard = this->pasteboard(c.limit);
+        const auto saved = capture(*pasteboard);
+        ASSERT_TRUE(saved.has_value());
+        writeThenGiveBack(*pasteboard, *saved);
+        std::optional<FakeOwner> other;
+        if (c.copiedSince) other.emplace(Offered{{"UTF8_STRING", "다른 프로그램"}}, true);
+        std::optional<FakeClipboardManager> manager;
+        if (c.manager) manager.emplace(*c.manager);
+
+        const milliseconds took = ending(pasteboard);
+        EXPECT_LT(took, kEndGuard);
+        if (c.waitsTheLimit) {
+            EXPECT_GE(took, c.limit);
+        }
+        if (manager) {
+            EXPECT_EQ(manager->asked(), c.asked);
+        }
+    }
 }

@@ -61,6 +61,33 @@ void notify(xcb_connection_t* c, const xcb_selection_request_event_t& request, x
     xcb_flush(c);
 }
 
+// A property as it is: its type and bytes; deleted once read when `deleting`.
+struct Value {
+    xcb_atom_t type = XCB_ATOM_NONE;
+    QByteArray bytes;
+};
+Value propertyOf(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property, bool deleting) {
+    auto reply = taken(xcb_get_property_reply(
+        c, xcb_get_property(c, deleting, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 0x1fffffff),
+        nullptr));
+    if (!reply) return {};
+    return {reply->type, QByteArray(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                                    xcb_get_property_value_length(reply.get()))};
+}
+
+// Ends a fake program's thread through the server, the one place it listens, then its connection.
+void end(xcb_connection_t* c, xcb_window_t window, xcb_atom_t stop, std::thread& thread) {
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = stop;
+    xcb_send_event(c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+    xcb_flush(c);
+    thread.join();
+    xcb_disconnect(c);
+}
+
 // One conversion of the clipboard to `target`, on a connection of its own; nothing when refused,
 // or when no answer comes within a guard that only a fault reaches.
 std::optional<QByteArray> convertOnOwnConnection(const QByteArray& target) {
@@ -82,11 +109,7 @@ std::optional<QByteArray> convertOnOwnConnection(const QByteArray& target) {
         if ((event->response_type & 0x7f) != XCB_SELECTION_NOTIFY) continue;
         const auto& notified = reinterpret_cast<const xcb_selection_notify_event_t&>(*event);
         if (notified.property == XCB_ATOM_NONE) return std::nullopt;
-        auto reply = taken(xcb_get_property_reply(
-            c, xcb_get_property(c, 1, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 0x1fffffff), nullptr));
-        if (!reply) return std::nullopt;
-        return QByteArray(static_cast<const char*>(xcb_get_property_value(reply.get())),
-                          xcb_get_property_value_length(reply.get()));
+        return propertyOf(c, window, property, true).bytes;
     }
 }
 
@@ -160,16 +183,7 @@ FakeOwner::FakeOwner(QList<QPair<QByteArray, QByteArray>> targets, bool answersD
 }
 
 FakeOwner::~FakeOwner() {
-    // Ends the thread through the server, the one place it listens.
-    xcb_client_message_event_t stop{};
-    stop.response_type = XCB_CLIENT_MESSAGE;
-    stop.format = 32;
-    stop.window = m_window;
-    stop.type = m_stop;
-    xcb_send_event(m_c, 0, m_window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&stop));
-    xcb_flush(m_c);
-    m_thread.join();
-    xcb_disconnect(m_c);
+    end(m_c, m_window, m_stop, m_thread);
 }
 
 QList<QByteArray> FakeOwner::asked() const {
@@ -209,6 +223,154 @@ void FakeOwner::run() {
         xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, request.requestor, request.property, request.target,
                             8, quint32(found->second.size()), found->second.constData());
         notify(m_c, request, request.property);
+    }
+}
+
+FakeClipboardManager::FakeClipboardManager(Reads reads) : m_reads(reads) {
+    m_c = xcb_connect(nullptr, nullptr);
+    m_window = newWindow(m_c);
+    const quint32 events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(m_c, m_window, XCB_CW_EVENT_MASK, &events);
+    m_clipboard = intern(m_c, "CLIPBOARD");
+    m_manager = intern(m_c, "CLIPBOARD_MANAGER");
+    m_saveTargets = intern(m_c, "SAVE_TARGETS");
+    m_targets = intern(m_c, "TARGETS");
+    m_multiple = intern(m_c, "MULTIPLE");
+    m_incr = intern(m_c, "INCR");
+    m_stop = intern(m_c, "VELLUMARK_TEST_STOP");
+    xcb_set_selection_owner(m_c, m_window, m_manager, XCB_CURRENT_TIME);
+    // A round trip: the server has made it the manager before any program looks for one.
+    taken(xcb_get_selection_owner_reply(m_c, xcb_get_selection_owner(m_c, m_manager), nullptr));
+    m_thread = std::thread([this] { run(); });
+}
+
+FakeClipboardManager::~FakeClipboardManager() {
+    end(m_c, m_window, m_stop, m_thread);
+}
+
+QList<QList<QByteArray>> FakeClipboardManager::asked() const {
+    std::lock_guard guard(m_lock);
+    return m_asked;
+}
+
+QList<QPair<QByteArray, QByteArray>> FakeClipboardManager::saved() const {
+    std::lock_guard guard(m_lock);
+    return m_saved;
+}
+
+xcb_generic_event_t* FakeClipboardManager::next(
+    const std::function<bool(const xcb_generic_event_t&)>& wanted) {
+    while (!m_stopped) {
+        xcb_generic_event_t* event = xcb_wait_for_event(m_c);
+        if (!event) return nullptr;
+        if ((event->response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
+            m_stopped = true;
+        } else if (wanted(*event)) {
+            return event;
+        }
+        std::free(event);
+    }
+    return nullptr;
+}
+
+bool FakeClipboardManager::answered() {
+    const auto event = taken(
+        next([](const xcb_generic_event_t& e) { return (e.response_type & 0x7f) == XCB_SELECTION_NOTIFY; }));
+    return event && reinterpret_cast<const xcb_selection_notify_event_t&>(*event).property != XCB_ATOM_NONE;
+}
+
+std::optional<QByteArray> FakeClipboardManager::take(xcb_atom_t property) {
+    const Value value = propertyOf(m_c, m_window, property, true);
+    if (value.type != m_incr) return value.bytes;
+    // Each increment comes once the last one is deleted; the empty one ends them.
+    QByteArray whole;
+    for (;;) {
+        const auto event = taken(next([property](const xcb_generic_event_t& e) {
+            const auto& changed = reinterpret_cast<const xcb_property_notify_event_t&>(e);
+            return (e.response_type & 0x7f) == XCB_PROPERTY_NOTIFY && changed.atom == property &&
+                   changed.state == XCB_PROPERTY_NEW_VALUE;
+        }));
+        if (!event) return std::nullopt;
+        const QByteArray part = propertyOf(m_c, m_window, property, true).bytes;
+        if (part.isEmpty()) return whole;
+        whole += part;
+    }
+}
+
+void FakeClipboardManager::save(const xcb_selection_request_event_t& request,
+                                const QList<xcb_atom_t>& listed) {
+    if (m_reads == Reads::EachAlone) {
+        const xcb_atom_t property = intern(m_c, "VELLUMARK_TEST_SAVED");
+        for (xcb_atom_t target : listed) {
+            xcb_convert_selection(m_c, m_window, m_clipboard, target, property, XCB_CURRENT_TIME);
+            xcb_flush(m_c);
+            if (!answered()) continue;
+            // Taken at once, before the next conversion writes the same property.
+            const auto bytes = take(property);
+            std::lock_guard guard(m_lock);
+            if (bytes) m_saved.append({nameOf(m_c, target), *bytes});
+        }
+    } else {
+        QList<quint32> pairs;
+        for (xcb_atom_t target : listed)
+            pairs << target << intern(m_c, "VELLUMARK_TEST_SAVED_" + QByteArray::number(pairs.size()));
+        const xcb_atom_t property = intern(m_c, "VELLUMARK_TEST_MULTIPLE");
+        xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, m_window, property, intern(m_c, "ATOM_PAIR"), 32,
+                            quint32(pairs.size()), pairs.constData());
+        xcb_convert_selection(m_c, m_window, m_clipboard, m_multiple, property, XCB_CURRENT_TIME);
+        xcb_flush(m_c);
+        if (answered()) {
+            const QByteArray answer = propertyOf(m_c, m_window, property, true).bytes;
+            const auto* given = reinterpret_cast<const quint32*>(answer.constData());
+            for (qsizetype i = 0; i + 1 < answer.size() / 4; i += 2) {
+                if (given[i + 1] == XCB_ATOM_NONE) continue;
+                const auto bytes = take(given[i + 1]);
+                std::lock_guard guard(m_lock);
+                if (bytes) m_saved.append({nameOf(m_c, given[i]), *bytes});
+            }
+        }
+    }
+    if (m_stopped) return;
+    {
+        std::lock_guard guard(m_lock);
+        m_held.clear();
+        for (const auto& [name, bytes] : m_saved) m_held << intern(m_c, name);
+    }
+    xcb_set_selection_owner(m_c, m_window, m_clipboard, XCB_CURRENT_TIME);
+    notify(m_c, request, request.property);
+}
+
+void FakeClipboardManager::run() {
+    const auto requested = [](const xcb_generic_event_t& e) {
+        return (e.response_type & 0x7f) == XCB_SELECTION_REQUEST;
+    };
+    while (xcb_generic_event_t* event = next(requested)) {
+        const auto owned = taken(event);
+        const auto& request = reinterpret_cast<const xcb_selection_request_event_t&>(*event);
+        if (request.selection == m_manager && request.target == m_saveTargets) {
+            QList<xcb_atom_t> listed;
+            QList<QByteArray> names;
+            const QByteArray list = propertyOf(m_c, request.requestor, request.property, false).bytes;
+            for (qsizetype i = 0; i < list.size() / 4; ++i) {
+                listed << reinterpret_cast<const quint32*>(list.constData())[i];
+                names << nameOf(m_c, listed.last());
+            }
+            {
+                std::lock_guard guard(m_lock);
+                m_asked << names;
+                m_saved.clear();
+            }
+            if (m_reads != Reads::Never) save(request, listed);
+            continue;
+        }
+        if (request.selection == m_clipboard && request.target == m_targets) {
+            const QList<quint32> atoms = QList<quint32>{m_targets} + m_held;
+            xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, request.requestor, request.property,
+                                XCB_ATOM_ATOM, 32, quint32(atoms.size()), atoms.constData());
+            notify(m_c, request, request.property);
+            continue;
+        }
+        notify(m_c, request, XCB_ATOM_NONE);
     }
 }
 

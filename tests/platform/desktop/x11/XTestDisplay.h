@@ -66,6 +66,48 @@ private:
     std::thread m_thread;
 };
 
+// The desktop's clipboard manager, on its own connection and thread: it owns CLIPBOARD_MANAGER
+// and, asked to save the clipboard (SAVE_TARGETS), reads the targets the request lists from the
+// clipboard's owner, each in a request of its own or all in one (MULTIPLE), taking those sent in
+// increments, then takes the clipboard itself, offering them (TARGETS alone is answered), and
+// says it has saved. One that never answers only records the request.
+class FakeClipboardManager {
+public:
+    enum class Reads { EachAlone, AllAtOnce, Never };
+    explicit FakeClipboardManager(Reads reads);
+    ~FakeClipboardManager();
+    FakeClipboardManager(const FakeClipboardManager&) = delete;
+    FakeClipboardManager& operator=(const FakeClipboardManager&) = delete;
+
+    // The targets each request to save listed, one list a request.
+    QList<QList<QByteArray>> asked() const;
+    // What it read of the last clipboard it saved: each target the owner gave, with its bytes.
+    QList<QPair<QByteArray, QByteArray>> saved() const;
+
+private:
+    void run();
+    void save(const xcb_selection_request_event_t& request, const QList<xcb_atom_t>& listed);
+    // The next event for which `wanted` holds, the others passed over; none once told to stop.
+    xcb_generic_event_t* next(const std::function<bool(const xcb_generic_event_t&)>& wanted);
+    // The answer to a conversion asked on the manager's window: false when refused.
+    bool answered();
+    // A property of the manager's window, deleted as read, whole when it came in increments.
+    std::optional<QByteArray> take(xcb_atom_t property);
+
+    xcb_connection_t* m_c = nullptr;
+    xcb_window_t m_window = XCB_WINDOW_NONE;
+    xcb_atom_t m_clipboard = XCB_ATOM_NONE, m_manager = XCB_ATOM_NONE, m_saveTargets = XCB_ATOM_NONE,
+               m_targets = XCB_ATOM_NONE, m_multiple = XCB_ATOM_NONE, m_incr = XCB_ATOM_NONE,
+               m_stop = XCB_ATOM_NONE;
+    Reads m_reads;
+    bool m_stopped = false;
+    QList<xcb_atom_t> m_held;
+    mutable std::mutex m_lock;
+    QList<QList<QByteArray>> m_asked;
+    QList<QPair<QByteArray, QByteArray>> m_saved;
+    std::thread m_thread;
+};
+
 // What the clipboard offers, asked as any other program asks: its TARGETS in order, and one
 // target's bytes (none when refused); this thread goes on answering meanwhile.
 QList<QByteArray> offeredTargets();
