@@ -72,7 +72,9 @@ TEST(Json, AByteOrderMarkIsDataEverywhereButAtTheStart) {
         SCOPED_TRACE(c.label);
         const auto read = parseObject(c.bytes);
         ASSERT_EQ(read.has_value(), c.read.has_value());
-        if (read) EXPECT_EQ(*read, *c.read);
+        if (read) {
+            EXPECT_EQ(*read, *c.read);
+        }
     }
 }
 
@@ -142,7 +144,7 @@ std::optional<Elements> elementsParsedWhole(const QByteArray& document) {
     const auto root = parseObject(document);
     if (!root) return std::nullopt;
     Elements found;
-    for (const QString name : {QStringLiteral("a"), QStringLiteral("b")}) {
+    for (const QString& name : {QStringLiteral("a"), QStringLiteral("b")}) {
         if (!root->contains(name)) continue;
         if (!root->value(name).isArray()) return std::nullopt;
         QList<QByteArray>& list = found[name];
@@ -221,7 +223,9 @@ TEST(Json, RootArrayElementsAreFoundOnlyInDocumentsOfThatShape) {
         for (const auto& cuts : cutsOf(c.document)) {
             const auto found = elementsOf(c.document, cuts);
             ASSERT_EQ(found.has_value(), c.taken) << "cut at " << (cuts.size() == 1 ? cuts.first() : -1);
-            if (found) EXPECT_EQ(compacted(*found), whole);
+            if (found) {
+                EXPECT_EQ(compacted(*found), whole);
+            }
         }
     }
 

@@ -46,7 +46,7 @@ TEST(SymbolTable, EveryRowDrawsARealSymbol) {
 // A one-colour line icon takes the symbol's tint, so symbols stay visible on a dark window (a
 // themed icon and one of the program's own alike).
 TEST(SymbolTable, LineIconsTakeTheTint) {
-    for (const QString name : {QStringLiteral("doc.on.doc"), QStringLiteral("xmark.circle")}) {
+    for (const QString& name : {QStringLiteral("doc.on.doc"), QStringLiteral("xmark.circle")}) {
         SCOPED_TRACE(name.toStdString());
         const QImage light = drawn(name, QColor(250, 250, 250));
         bool allLight = true;
