@@ -23,6 +23,7 @@ TemplateLibraryClosing::TemplateLibraryClosing(TemplateLibraryController& librar
                                                MainQueue& queue, std::function<void()> close, QObject* parent)
     : QObject(parent), m_library(library), m_status(status), m_queue(queue), m_close(std::move(close)) {
     connect(&library, &TemplateLibraryController::libraryJobAnswered, this, &TemplateLibraryClosing::jobAnswered);
+    connect(&library, &TemplateLibraryController::libraryChangesPlaced, this, &TemplateLibraryClosing::changesPlaced);
     // While the window waits to close, the line that says so stays: people close again when a
     // success line makes the window look done.
     connect(&status, &StateSlice::changed, this, [this] {
@@ -84,7 +85,10 @@ void TemplateLibraryClosing::showWaitingLine() {
         const Changes owed = m_library.writes()->owed();
         if (!owed.isEmpty()) return tell(owed);
     }
-    const QString line = waitingLine();
+    say(waitingLine());
+}
+
+void TemplateLibraryClosing::say(const QString& line) {
     if (m_status.status() == line) return;
     m_speaking = true;
     m_status.setStatus(line);
@@ -106,11 +110,19 @@ QString TemplateLibraryClosing::toldLine(const Changes& changes) const {
 void TemplateLibraryClosing::tell(const Changes& changes) {
     m_told.clear();
     for (const auto& change : changes) m_told.insert(change.number, change.state);
-    const QString line = toldLine(changes);
-    if (m_status.status() == line) return;
-    m_speaking = true;
-    m_status.setStatus(line);
-    m_speaking = false;
+    m_toldLine = toldLine(changes);
+    say(m_toldLine);
+}
+
+void TemplateLibraryClosing::changesPlaced() {
+    if (m_stage == Stage::waiting) return showWaitingLine();
+    // A line that named what closing drops, still on screen after a close called off, says what
+    // is left; with nothing left it says that the saves are being finished.
+    if (m_told.isEmpty() || m_status.status() != m_toldLine) return;
+    const Changes owed = m_library.writes()->owed();
+    if (!owed.isEmpty()) return tell(owed);
+    m_told.clear();
+    say(kStillWritingPrefix + TemplateLibraryController::kSaveJob + kStillWritingSuffix);
 }
 
 bool TemplateLibraryClosing::wasTold(const Changes& changes) const {

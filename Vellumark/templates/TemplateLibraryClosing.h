@@ -81,6 +81,9 @@ private:
     void limitPassed();
     // A job of the library file answered on the main thread.
     void jobAnswered();
+    // Changes named as not written are in the file now: the line says what is left.
+    void changesPlaced();
+    void say(const QString& line);
     void closeLater();
 
     TemplateLibraryController& m_library;
@@ -95,8 +98,9 @@ private:
     bool m_speaking = false;
     // What the status said before the close began, said again when the close is called off.
     QString m_statusBeforeClose;
-    // Each change the status last named as what closing would drop, as it stood then.
+    // Each change the status last named as what closing would drop, as it stood then, and the line.
     QHash<quint64, TemplateLibraryWrites::State> m_told;
+    QString m_toldLine;
     // Alive while the limit runs; its end goes with it.
     QPointer<QObject> m_limit;
     // Alive while the close the wait ended with is on its way; calling off drops it.

@@ -169,6 +169,15 @@ void appendNew(QStringList& list, const QStringList& more) {
 
 }  // namespace
 
+std::function<void(quint64)> TemplateLibraryController::settlingInPlace() {
+    // Settled the moment the file holds them: a program that ends before the answer knows, and
+    // the window hears of it before the job's last steps (the folder's sync) end.
+    return [writes = m_writes, owner = QPointer<QObject>(this), this](quint64 upTo) {
+        writes->placed(upTo);
+        onMainThread(owner, [this] { Q_EMIT libraryChangesPlaced(); });
+    };
+}
+
 void TemplateLibraryController::saveLibrary(std::function<void()> saved) {
     auto library = m_encoder.encode(m_state.folders(), m_services.clock->now());
     if (!library) return (void)reportSave(std::unexpected(library.error()), {});
@@ -203,15 +212,15 @@ void TemplateLibraryController::save(ReadBackLibrary library, const QStringList&
     m_nextSaveJob = job;
     job->id = runLibraryJob<TemplateLibraryStore::Saved>(
         saveLabels(changes).join(QStringLiteral(", ")), Access::writes, std::nullopt,
-        [next = m_nextSave, writes = m_writes, job](TemplateLibraryStore& store) -> Result<TemplateLibraryStore::Saved> {
+        [next = m_nextSave, writes = m_writes, placed = settlingInPlace(), job](
+            TemplateLibraryStore& store) -> Result<TemplateLibraryStore::Saved> {
             std::optional<ReadBackLibrary> library;
             {
                 std::lock_guard lock(next->mutex);
                 library = std::exchange(next->library, std::nullopt);
                 job->upTo = next->upTo;
             }
-            // Settled the moment the file holds it: a program that ends before the answer knows.
-            auto saved = store.save(*library, [writes, upTo = job->upTo.load()] { writes->placed(upTo); });
+            auto saved = store.save(*library, [placed, upTo = job->upTo.load()] { placed(upTo); });
             if (!saved) writes->failed(job->upTo);
             return saved;
         },
@@ -620,7 +629,7 @@ void TemplateLibraryController::confirmPendingTemplateImport() {
     const quint64 number = m_writes->add({kImportJob});
     runLibraryJob<Imported>(
         kImportJob, Access::writes, kImportBusy,
-        [library, writes = m_writes, number](TemplateLibraryStore& store) -> Result<Imported> {
+        [library, writes = m_writes, placed = settlingInPlace(), number](TemplateLibraryStore& store) -> Result<Imported> {
             // Refused before writing: the window never takes the import.
             if (auto unchanged = store.ensureUnchangedOnDisk(); !unchanged) {
                 writes->drop(number);
@@ -630,7 +639,7 @@ void TemplateLibraryController::confirmPendingTemplateImport() {
                 writes->failed(number);
                 return Imported{std::unexpected(library.error())};
             }
-            Imported imported{store.save(*library, [writes, number] { writes->placed(number); })};
+            Imported imported{store.save(*library, [placed, number] { placed(number); })};
             if (!imported.saved) writes->failed(number);
             return imported;
         },

@@ -223,6 +223,8 @@ Q_SIGNALS:
     void libraryFileWritten();
     // A job of the library file has answered on the main thread, its answer handled.
     void libraryJobAnswered();
+    // Changes the file owed are in it now, though the job that wrote them has not answered yet.
+    void libraryChangesPlaced();
 
 private:
     using Change = std::function<TemplateLibraryResult<QList<TemplateFolder>>(QList<TemplateFolder>)>;
@@ -245,6 +247,9 @@ private:
     // Whether the file was written.
     bool reportSave(const Result<TemplateLibraryStore::Saved>& result, const QList<std::function<void()>>& saved,
                     bool queued = false);
+    // What a writing job calls, on the file's thread, once the file holds the changes up to a
+    // number.
+    std::function<void(quint64)> settlingInPlace();
     // Writes the texts of the folders just read ahead, off the main thread, for the next edit.
     void writeFolderTextsAhead();
     // Runs `work` away from the main thread (the thread pool; the file's queue where a test runs

@@ -393,6 +393,7 @@ struct StuckDisk : ControllerScene {
         });
     }
     ~StuckDisk() {
+        maySync.release(100);
         mayReplace.release(100);
         controller->jobs().waitUntilIdle(60'000);
     }
@@ -407,6 +408,14 @@ struct StuckDisk : ControllerScene {
     }
     // The save on its way is held at its replacement.
     void stuck() { replacing.acquire(); }
+    // From now on a save is held once its library has its name, as at the folder's sync.
+    QSemaphore syncing, maySync;
+    void holdTheSync() {
+        fs.afterReplacing = [this] {
+            syncing.release();
+            maySync.acquire();
+        };
+    }
     // The one save held ends on the file's thread, its answer not yet on the main thread.
     void endsElsewhere(bool failing) {
         if (failing) fs.failingWrites = {QStringLiteral("TemplateLibrary")};
@@ -419,6 +428,15 @@ struct StuckDisk : ControllerScene {
         t.queue().runPending();
     }
     void passLimit() { t.queue().advance(TemplateLibraryClosing::kLimitSeconds + 0.1); }
+    // A folder made, its save held at its replacement, a close, and the limit passed: the status
+    // names it as what one more close drops.
+    void closePastTheLimit(const QString& name) {
+        createFolder(name);
+        stuck();
+        EXPECT_FALSE(closing->mayClose());
+        passLimit();
+        EXPECT_EQ(status.status(), toldUnfinished(folder(name)));
+    }
     QString toldUnfinished(const QString& what) const {
         return TemplateLibraryClosing::kUnfinishedPrefix + what + TemplateLibraryClosing::kCloseAgainSuffix;
     }
@@ -490,22 +508,45 @@ TEST(ClosingOverAStuckDisk, NoCloseDropsAChangeItDidNotName) {
          }},
         {"a save that ends after the limit's line",
          [](StuckDisk& d) {
-             d.createFolder(QStringLiteral("L1"));
-             d.stuck();
-             EXPECT_FALSE(d.closing->mayClose());
-             d.passLimit();
-             EXPECT_EQ(d.status.status(), d.toldUnfinished(folder(QStringLiteral("L1"))));
+             d.closePastTheLimit(QStringLiteral("L1"));
              d.mayReplace.release();
              d.answer();
              EXPECT_EQ(d.closed, 1);
              EXPECT_EQ(shape(d.fileFolders()), QStringLiteral("주일[인사,광고,축도] 수요[인사] L1[]"));
          }},
+        {"a save in place whose last step is held past the limit's line",
+         [](StuckDisk& d) {
+             d.closePastTheLimit(QStringLiteral("L1"));
+             d.holdTheSync();
+             d.mayReplace.release();
+             d.syncing.acquire();  // the file holds L1; its folder is still being synced
+             QCoreApplication::processEvents();
+             // Nothing is left that a close would drop: the line no longer says so, and a close waits.
+             EXPECT_EQ(d.status.status(), TemplateLibraryClosing::kWaitingPrefix + Controller::kSaveJob +
+                                              TemplateLibraryClosing::kWaitingSuffix);
+             EXPECT_FALSE(d.closing->mayClose());
+             d.maySync.release();
+             d.answer();
+             EXPECT_EQ(d.closed, 1);
+         }},
+        {"a save in place while a close called off after the limit's line is on screen",
+         [](StuckDisk& d) {
+             d.closePastTheLimit(QStringLiteral("가"));
+             EXPECT_TRUE(d.closing->callOff());
+             d.holdTheSync();
+             d.mayReplace.release();
+             d.syncing.acquire();
+             QCoreApplication::processEvents();
+             EXPECT_EQ(d.status.status(), TemplateLibraryClosing::kStillWritingPrefix + Controller::kSaveJob +
+                                              TemplateLibraryClosing::kStillWritingSuffix);
+             d.maySync.release();
+             d.answer();
+             EXPECT_EQ(d.closed, 0);
+             EXPECT_EQ(d.status.status(), created(QStringLiteral("가")));
+         }},
         {"a save that fails after the limit's line",
          [](StuckDisk& d) {
-             d.createFolder(QStringLiteral("L1"));
-             d.stuck();
-             EXPECT_FALSE(d.closing->mayClose());
-             d.passLimit();
+             d.closePastTheLimit(QStringLiteral("L1"));
              d.endsElsewhere(true);
              // Named as being written, it has failed since: this close does not drop it unsaid.
              EXPECT_FALSE(d.closing->mayClose());
@@ -516,10 +557,7 @@ TEST(ClosingOverAStuckDisk, NoCloseDropsAChangeItDidNotName) {
          }},
         {"a close called off after the limit's line, then an edit",
          [](StuckDisk& d) {
-             d.createFolder(QStringLiteral("가"));
-             d.stuck();
-             EXPECT_FALSE(d.closing->mayClose());
-             d.passLimit();
+             d.closePastTheLimit(QStringLiteral("가"));
              EXPECT_TRUE(d.closing->callOff());
              EXPECT_EQ(d.status.status(), d.toldUnfinished(folder(QStringLiteral("가"))));  // still true
              d.editSunday();

@@ -49,6 +49,8 @@ struct MemoryFiles {
     QStringList writes;  // paths, in order
     // Runs as a save is about to replace the library: another writer, just before the rename.
     std::function<void()> beforeReplacing;
+    // Runs once the new library has its name, before the save returns: the folder's sync.
+    std::function<void()> afterReplacing;
     // How often each path was written: a rewrite is another file, as a new inode would be.
     QHash<QString, quint64> generations;
 
@@ -92,6 +94,7 @@ struct MemoryFiles {
             if (expected.exists) put(backupPath, files.value(path));
             put(path, bytes);
             if (inPlace) inPlace();
+            if (afterReplacing) afterReplacing();
             return std::optional<Error>();
         };
         a.createDirectory = [this](const QString& folder) -> VoidResult {
