@@ -14,9 +14,8 @@ inline const QString clipboardChanged = QStringLiteral(
     "작업 중 클립보드 내용이 바뀌었습니다. 새로 복사한 내용을 보호하기 위해 작업을 취소했습니다.");
 inline const QString clipboardWriteFailed = QStringLiteral("클립보드에 붙여넣을 내용을 준비하지 못했습니다.");
 inline const QString clipboardUnreadable = QStringLiteral(
-    "클립보드를 가진 다른 프로그램이 응답하지 않아 클립보드를 읽지 못했습니다. 아무것도 쓰지 않았고 "
-    "클립보드도 "
-    "그대로입니다.");
+    "클립보드를 가진 다른 프로그램이 응답하지 않아 클립보드를 읽지 못했습니다. "
+    "아무것도 쓰지 않았고 클립보드도 그대로입니다.");
 
 inline const QString pagesNotRunning = QStringLiteral("Pages가 실행되어 있지 않습니다.");
 inline const QString pagesTwoVersions = QStringLiteral(
