@@ -25,25 +25,28 @@ namespace {
 constexpr double kAnswerCheckSeconds = 0.25;
 }  // namespace
 
-void Pasteboard::watchAnswers(MainQueue& queue, std::function<quint64()> answers,
+void Pasteboard::watchAnswers(MainQueue& queue, std::function<OwnerProgress()> progress,
                               std::shared_ptr<bool> settled, std::function<void()> giveUp, QObject* context) {
     struct Watch {
         quint64 seen;
         double quietFor = 0;
+        double readFor = 0;
     };
-    auto watch = std::make_shared<Watch>(Watch{answers()});
+    auto watch = std::make_shared<Watch>(Watch{progress().answers});
     auto check = std::make_shared<std::function<void()>>();
     std::weak_ptr<std::function<void()>> again = check;
-    *check = [&queue, answers = std::move(answers), settled, giveUp = std::move(giveUp), context, watch,
+    *check = [&queue, progress = std::move(progress), settled, giveUp = std::move(giveUp), context, watch,
               again] {
         if (*settled) return;
-        if (const quint64 now = answers(); now != watch->seen) {
-            watch->seen = now;
+        const OwnerProgress now = progress();
+        if (now.answers != watch->seen || !now.owes) {
+            watch->seen = now.answers;
             watch->quietFor = 0;
         } else {
             watch->quietFor += kAnswerCheckSeconds;
         }
-        if (watch->quietFor >= kOwnerAnswerSeconds) {
+        watch->readFor += kAnswerCheckSeconds;
+        if (watch->quietFor >= kOwnerAnswerSeconds || watch->readFor >= kReadSeconds) {
             *settled = true;
             giveUp();
             return;
@@ -77,7 +80,7 @@ void InMemoryPasteboard::readItems(ItemsRead done) {
             this);
     }
     watchAnswers(
-        m_queue, [] { return quint64(0); }, settled, [done] { done(std::nullopt); }, this);
+        m_queue, [] { return OwnerProgress{}; }, settled, [done] { done(std::nullopt); }, this);
 }
 
 void InMemoryPasteboard::clearContents() {

@@ -47,14 +47,18 @@ public:
     // The items with nothing in between to wait for: the platform's own read, fit for contents of
     // the program's own or just written by it.
     using ItemsRead = std::function<void(std::optional<QList<PasteboardItem>>)>;
-    // The program waits this long at most for the owner of the contents to answer once more.
+    // The program waits this long at most for the owner of the contents to answer once more,
     static constexpr double kOwnerAnswerSeconds = 3.0;
+    // and this long for a whole read, however often the owner answers.
+    static constexpr double kReadSeconds = 30.0;
 
     virtual qint64 changeCount() const = 0;
     virtual QList<PasteboardItem> items() const = 0;
     // The items, read without holding the calling thread, for contents another program owns:
     // `done` runs on the main thread, never before this returns, with the items, or with nothing
-    // when the owner of the contents has not answered for kOwnerAnswerSeconds.
+    // when they could not be read: the owner of the contents has not answered for
+    // kOwnerAnswerSeconds, or the read has taken kReadSeconds, or more than the platform's limit
+    // of bytes.
     virtual void readItems(ItemsRead done) = 0;
     // Empties the pasteboard; the change count grows.
     virtual void clearContents() = 0;
@@ -72,9 +76,16 @@ public:
     bool setString(const QString& text);
 
 protected:
-    // Calls `giveUp` once `answers` (the owner's answers so far) has stood still for
-    // kOwnerAnswerSeconds, unless `settled` is set first; checks on `queue`, while `context` lives.
-    static void watchAnswers(MainQueue& queue, std::function<quint64()> answers,
+    // Where the owner of the contents stands in a read: how often it has answered, and whether it
+    // owes an answer now (not while the program works on the last one).
+    struct OwnerProgress {
+        quint64 answers = 0;
+        bool owes = true;
+    };
+    // Calls `giveUp` once the owner has owed an answer for kOwnerAnswerSeconds without giving one,
+    // or kReadSeconds have passed, unless `settled` is set first; checks on `queue`, while
+    // `context` lives.
+    static void watchAnswers(MainQueue& queue, std::function<OwnerProgress()> progress,
                              std::shared_ptr<bool> settled, std::function<void()> giveUp, QObject* context);
 };
 

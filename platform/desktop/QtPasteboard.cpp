@@ -66,7 +66,7 @@ QList<PasteboardItem> listed(const QList<QMap<QString, QByteArray>>& items) {
 }
 
 // An owner's targets as the one item they make; none when it offers no data.
-QList<PasteboardItem> itemsOf(const XClipboard::Targets& targets) {
+QList<PasteboardItem> itemsOfTargets(const XClipboard::Targets& targets) {
     PasteboardItem item;
     for (const auto& target : targets)
         item.types.append({QtPasteboard::typeIdentifierFor(QString::fromLatin1(target.name)), target.bytes});
@@ -148,9 +148,16 @@ void QtPasteboard::clipboardChanged() {
 }
 
 void QtPasteboard::readItems(ItemsRead done) {
+    // A connection the X server has closed reads nothing more: the read goes on a new one.
+    if (m_x && m_x->broken()) {
+        if (auto again = m_x->reopened()) {
+            m_x = std::move(again);
+            m_read.clear();
+        }
+    }
     // Another program's clipboard that we give back is read as it came.
     if (m_x && m_x->owns()) {
-        m_queue.post([this, done = std::move(done)] { done(itemsOf(m_read)); }, this);
+        m_queue.post([this, done = std::move(done)] { done(itemsOfTargets(m_read)); }, this);
         return;
     }
     // Our own contents, or no connection of our own: as the clipboard gives them.
@@ -166,11 +173,11 @@ void QtPasteboard::readItems(ItemsRead done) {
                 if (*settled) return;
                 *settled = true;
                 m_read = targets.value_or(XClipboard::Targets{});
-                done(targets ? std::optional(itemsOf(*targets)) : std::nullopt);
+                done(targets ? std::optional(itemsOfTargets(*targets)) : std::nullopt);
             });
         });
     watchAnswers(
-        m_queue, [read] { return read->answers(); }, settled,
+        m_queue, [read] { return OwnerProgress{read->answers(), read->waitsForOwner()}; }, settled,
         [this, read, done] {
             m_x->cancel(read);
             m_read.clear();
@@ -184,9 +191,13 @@ QList<PasteboardItem> QtPasteboard::items() const {
     const QMimeData* data = m_clipboard->mimeData();
     if (!data) return {};
     if (m_ownData && data == m_ownData) return listed(m_ownItems);
+    return itemsOf(*data);
+}
+
+QList<PasteboardItem> QtPasteboard::itemsOf(const QMimeData& data) {
     QList<PasteboardItem> out;
-    if (data->hasFormat(kItemsMimeType)) {
-        const auto list = privateRecord(data).value(QStringLiteral("items")).toArray();
+    if (data.hasFormat(kItemsMimeType)) {
+        const auto list = privateRecord(&data).value(QStringLiteral("items")).toArray();
         for (const auto& entry : list) {
             PasteboardItem item;
             const auto types = entry.toObject();
@@ -200,8 +211,8 @@ QList<PasteboardItem> QtPasteboard::items() const {
         return out;
     }
     PasteboardItem item;
-    for (const QString& format : data->formats()) {
-        if (isDataFormat(format)) item.types.append({typeIdentifierFor(format), data->data(format)});
+    for (const QString& format : data.formats()) {
+        if (isDataFormat(format)) item.types.append({typeIdentifierFor(format), data.data(format)});
     }
     if (!item.types.isEmpty()) out.append(item);
     return out;
@@ -242,7 +253,7 @@ bool QtPasteboard::writeItems(const QList<QMap<QString, QByteArray>>& items) {
     if (isOwnData(current) || (current && current->hasFormat(kItemsMimeType))) all = written(this->items());
     all.append(items);
     // Another program's clipboard given back is offered exactly as its owner offered it.
-    if (m_x && !m_read.isEmpty() && all == written(itemsOf(m_read))) {
+    if (m_x && !m_read.isEmpty() && all == written(itemsOfTargets(m_read))) {
         ++m_changeCount;
         m_ownData.clear();
         m_ownItems = all;

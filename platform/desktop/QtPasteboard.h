@@ -45,6 +45,9 @@ public:
     // type without an identifier of its own keeps its name, so it comes back as it came.
     static QString mimeTypeFor(const QString& typeIdentifier);
     static QString typeIdentifierFor(const QString& mimeType);
+    // The items that data of Qt's (a drop's, a clipboard's) holds: its data formats as one item, or
+    // the whole list where it carries the pasteboard's private format.
+    static QList<PasteboardItem> itemsOf(const QMimeData& data);
     // Whether a clipboard format names data (a MIME type) rather than a request to the window
     // system's selection.
     static bool isDataFormat(const QString& format);

@@ -6,11 +6,15 @@
 #include <xcb/xcb.h>
 
 #include <QHash>
+#include <QScopeGuard>
+#include <QSet>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <map>
 
+#include "platform/core/Memory.h"
 #include "platform/desktop/QtPasteboard.h"
 
 namespace vm {
@@ -24,7 +28,8 @@ Reply<T> taken(T* reply) {
     return Reply<T>(reply, &std::free);
 }
 
-// The largest property written in one request; anything larger goes in increments.
+// The largest property written in one request, and read in one reply; anything larger goes in
+// increments, or is read in pieces.
 constexpr quint32 kLargestChunk = 1024 * 1024;
 
 // A property as read, deleted once read.
@@ -33,6 +38,13 @@ struct Property {
     quint8 format = 8;
     QByteArray bytes;
 };
+
+// The names of text an owner is asked for when its list of targets cannot be read, in the order
+// clipboard tools ask them.
+const QList<QByteArray> kTextTargets = {"UTF8_STRING", "text/plain;charset=utf-8", "text/plain", "STRING"};
+
+// A read that has taken this much gives its memory back to the system when it ends.
+constexpr qint64 kLargeRead = 4 * 1024 * 1024;
 
 }  // namespace
 
@@ -51,10 +63,13 @@ struct XClipboard::Connection {
     struct Job {
         std::shared_ptr<Read> read;
         ReadDone done;
-        std::optional<xcb_atom_t> asking;  // nothing while the targets are asked
-        QList<xcb_atom_t> wanted;          // the data targets still to ask, in the owner's order
+        xcb_atom_t asking = XCB_ATOM_NONE;  // the target asked now: TARGETS while the list is asked
+        bool listed = false;                // the list is over: the data targets are asked
+        bool guessing = false;              // the names of text are asked, the list being unreadable
+        QList<xcb_atom_t> wanted;           // the data targets still to ask, in the owner's order
         bool incremental = false;
         Property increments;
+        qint64 taken = 0;  // bytes taken of the owner so far, increments under way included
         Targets result;
     };
 
@@ -74,7 +89,10 @@ struct XClipboard::Connection {
     xcb_atom_t clipboard = XCB_ATOM_NONE, targets = XCB_ATOM_NONE, incr = XCB_ATOM_NONE,
                property = XCB_ATOM_NONE, multiple = XCB_ATOM_NONE, clipboardManager = XCB_ATOM_NONE,
                saveTargets = XCB_ATOM_NONE;
+    QList<xcb_atom_t> textTargets;
+    std::optional<QByteArray> display;
     std::chrono::milliseconds handOverLimit{0};
+    qint64 readLimit = 0;
 
     // Shared with the window's thread.
     std::mutex lock;
@@ -137,77 +155,142 @@ struct XClipboard::Connection {
     }
     xcb_window_t selectionOwner() const { return ownerOf(clipboard); }
 
-    // A property as it is, deleted once read when `deleting`.
-    Property take(xcb_window_t on, xcb_atom_t name, bool deleting) const {
+    // A property as it is, deleted once read when `deleting`; nothing, deleted all the same, when it
+    // holds more than `limit` bytes. Its size is asked first and a large one is read in pieces, so
+    // that no more is ever held than the property and one piece.
+    std::optional<Property> take(xcb_window_t on, xcb_atom_t name, bool deleting, qint64 limit) const {
+        const auto deleted = qScopeGuard([&] {
+            if (deleting) xcb_delete_property(c, on, name);
+        });
         Property out;
-        auto reply = taken(xcb_get_property_reply(
-            c, xcb_get_property(c, deleting, on, name, XCB_GET_PROPERTY_TYPE_ANY, 0, 0x1fffffff), nullptr));
-        if (!reply) return out;
-        out.type = reply->type;
-        out.format = reply->format ? reply->format : 8;
-        out.bytes = QByteArray(static_cast<const char*>(xcb_get_property_value(reply.get())),
-                               xcb_get_property_value_length(reply.get()));
+        auto head = taken(
+            xcb_get_property_reply(c, xcb_get_property(c, 0, on, name, XCB_GET_PROPERTY_TYPE_ANY, 0, 0), nullptr));
+        if (!head) return out;
+        out.type = head->type;
+        out.format = head->format ? head->format : 8;
+        const qint64 size = head->bytes_after;
+        if (size > limit) return std::nullopt;
+        out.bytes.reserve(size);
+        for (quint32 offset = 0; out.bytes.size() < size; offset += kLargestChunk / 4) {
+            auto piece = taken(xcb_get_property_reply(
+                c, xcb_get_property(c, 0, on, name, XCB_GET_PROPERTY_TYPE_ANY, offset, kLargestChunk / 4),
+                nullptr));
+            // Changed under the read: what was read so far is all there is.
+            if (!piece || piece->type != out.type) break;
+            const int length = xcb_get_property_value_length(piece.get());
+            if (out.bytes.size() + length > limit) return std::nullopt;
+            out.bytes.append(static_cast<const char*>(xcb_get_property_value(piece.get())), length);
+            if (piece->bytes_after == 0 || length == 0) break;
+        }
         return out;
     }
-    Property take(xcb_window_t on) const { return take(on, property, true); }
+    Property take(xcb_window_t on, xcb_atom_t name, bool deleting) const {
+        return take(on, name, deleting, std::numeric_limits<qint64>::max()).value_or(Property{});
+    }
 
     // --- Reading ---------------------------------------------------------------------
 
     void start(std::shared_ptr<Read> read, ReadDone done) {
+        const xcb_window_t owner = selectionOwner();
+        if (xcb_connection_has_error(c)) return done(std::nullopt);
+        // Nobody owns the clipboard: it is empty, and there is nobody to ask.
+        if (owner == XCB_WINDOW_NONE) return done(Targets{});
         const xcb_window_t on = xcb_generate_id(c);
         const quint32 events = XCB_EVENT_MASK_PROPERTY_CHANGE;
         xcb_create_window(c, 0, on, root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT,
                           XCB_CW_EVENT_MASK, &events);
-        jobs.emplace(on, Job{std::move(read), std::move(done)});
-        xcb_convert_selection(c, on, clipboard, targets, property, XCB_CURRENT_TIME);
+        jobs.emplace(on, Job{std::move(read), std::move(done), targets});
+        ask(on, targets);
+    }
+
+    // Ends a read: `done` runs with `result` after the read's window and state have gone.
+    void end(xcb_window_t on, std::optional<Targets> result) {
+        const auto found = jobs.find(on);
+        ReadDone done = std::move(found->second.done);
+        const bool large = found->second.taken + found->second.increments.bytes.size() >= kLargeRead;
+        xcb_destroy_window(c, on);
+        jobs.erase(found);
+        if (large && !result) releaseFreedMemory();
+        done(std::move(result));
     }
 
     void dropCancelled() {
+        bool large = false;
         for (auto it = jobs.begin(); it != jobs.end();) {
             if (it->second.read->m_cancelled) {
+                large = large || it->second.taken + it->second.increments.bytes.size() >= kLargeRead;
                 xcb_destroy_window(c, it->first);
                 it = jobs.erase(it);
             } else {
                 ++it;
             }
         }
+        if (large) releaseFreedMemory();
     }
 
     void askNext(xcb_window_t on, Job& job) {
         if (job.wanted.isEmpty()) {
-            ReadDone done = std::move(job.done);
-            Targets result = std::move(job.result);
-            xcb_destroy_window(c, on);
-            jobs.erase(on);
-            done(std::move(result));
-            return;
+            // Nothing read of what was asked: the clipboard cannot be given back, so the read failed.
+            const bool any = std::ranges::any_of(job.result, [](const Target& t) { return t.bytes.has_value(); });
+            return end(on, any ? std::optional(std::move(job.result)) : std::nullopt);
         }
         job.asking = job.wanted.takeFirst();
-        xcb_convert_selection(c, on, clipboard, *job.asking, property, XCB_CURRENT_TIME);
+        ask(on, job.asking);
+    }
+
+    void ask(xcb_window_t on, xcb_atom_t target) {
+        jobs.at(on).read->m_waiting = true;
+        xcb_convert_selection(c, on, clipboard, target, property, XCB_CURRENT_TIME);
+    }
+
+    // An answer to what was asked has come: from here until the next question, the time is the
+    // program's, not the owner's.
+    static void heard(Job& job) {
+        ++job.read->m_answers;
+        job.read->m_waiting = false;
+    }
+
+    // The owner's list could not be read: it is asked for the names of text instead.
+    void guess(xcb_window_t on, Job& job) {
+        job.listed = true;
+        job.guessing = true;
+        job.wanted = textTargets;
+        askNext(on, job);
+    }
+
+    void listAnswered(xcb_window_t on, Job& job, const Property& list) {
+        if (list.format != 32 || list.type == XCB_ATOM_NONE) return guess(on, job);
+        QList<xcb_atom_t> offered(list.bytes.size() / 4);
+        std::memcpy(offered.data(), list.bytes.constData(), offered.size() * 4);
+        learnNames(offered);
+        QSet<xcb_atom_t> seen;
+        seen.reserve(offered.size());
+        for (xcb_atom_t atom : offered) {
+            if (!seen.contains(atom) && isDataTarget(names.value(atom))) job.wanted << atom;
+            seen.insert(atom);
+        }
+        job.listed = true;
+        // An owner that offers no data: the clipboard is empty.
+        if (job.wanted.isEmpty()) return end(on, Targets{});
+        askNext(on, job);
     }
 
     void answered(xcb_window_t on, Job& job, const Property& value) {
-        if (!job.asking) {
-            QList<xcb_atom_t> offered;
-            if (value.format == 32) {
-                const auto* atoms = reinterpret_cast<const quint32*>(value.bytes.constData());
-                for (qsizetype i = 0; i < value.bytes.size() / 4; ++i) offered << atoms[i];
-            }
-            learnNames(offered);
-            for (xcb_atom_t atom : offered) {
-                if (!job.wanted.contains(atom) && isDataTarget(names.value(atom))) job.wanted << atom;
-            }
-        } else {
-            learnNames({*job.asking, value.type});
-            job.result.append({names.value(*job.asking), names.value(value.type), value.format, value.bytes});
-        }
+        if (!job.listed) return listAnswered(on, job, value);
+        learnNames({job.asking, value.type});
+        job.result.append({names.value(job.asking), names.value(value.type), value.format, value.bytes});
         askNext(on, job);
     }
 
     void refused(xcb_window_t on, Job& job) {
-        if (job.asking) job.result.append({nameOf(*job.asking), {}, 8, std::nullopt});
+        if (!job.listed) return guess(on, job);
+        // A name of text guessed at and refused was never the owner's.
+        if (!job.guessing) job.result.append({nameOf(job.asking), {}, 8, std::nullopt});
         askNext(on, job);
     }
+
+    // What the read may still take.
+    qint64 left(const Job& job) const { return readLimit - job.taken - job.increments.bytes.size(); }
 
     void selectionNotify(const xcb_selection_notify_event_t& event) {
         if (event.requestor == window) {
@@ -217,34 +300,52 @@ struct XClipboard::Connection {
             return;
         }
         const auto found = jobs.find(event.requestor);
-        if (found == jobs.end() || event.selection != clipboard) return;
+        if (found == jobs.end()) return;
         Job& job = found->second;
-        ++job.read->m_answers;
+        // Only the answer to what is asked now, on the property it was asked on: a notice sent twice,
+        // or one for another target, says nothing of it.
+        if (job.incremental || event.selection != clipboard || event.target != job.asking ||
+            (event.property != property && event.property != XCB_ATOM_NONE))
+            return;
+        heard(job);
         if (event.property == XCB_ATOM_NONE) return refused(event.requestor, job);
-        Property value = take(event.requestor);
-        if (value.type == incr) {
-            // The owner sends it in increments, each once the last one is deleted.
+        const std::optional<Property> value = take(event.requestor, property, true, left(job));
+        if (!value) return end(event.requestor, std::nullopt);
+        // Said to be there, yet not there: not read.
+        if (value->type == XCB_ATOM_NONE) return refused(event.requestor, job);
+        job.taken += value->bytes.size();
+        if (value->type == incr) {
+            // The owner sends it in increments, each once the last one is deleted; it says at
+            // least how much it sends.
+            quint32 atLeast = 0;
+            if (value->bytes.size() >= 4) std::memcpy(&atLeast, value->bytes.constData(), 4);
+            if (atLeast > left(job)) return end(event.requestor, std::nullopt);
             job.incremental = true;
             job.increments = {};
+            job.read->m_waiting = true;
             return;
         }
-        answered(event.requestor, job, value);
+        answered(event.requestor, job, *value);
     }
 
     void propertyNotify(const xcb_property_notify_event_t& event) {
         if (const auto found = jobs.find(event.window); found != jobs.end()) {
             Job& job = found->second;
             if (!job.incremental || event.atom != property || event.state != XCB_PROPERTY_NEW_VALUE) return;
-            ++job.read->m_answers;
-            Property part = take(event.window);
-            if (!part.bytes.isEmpty()) {
-                job.increments.type = part.type;
-                job.increments.format = part.format;
-                job.increments.bytes += part.bytes;
+            heard(job);
+            const std::optional<Property> part = take(event.window, property, true, left(job));
+            if (!part) return end(event.window, std::nullopt);
+            if (!part->bytes.isEmpty()) {
+                job.increments.type = part->type;
+                job.increments.format = part->format;
+                job.increments.bytes += part->bytes;
+                job.read->m_waiting = true;
                 return;
             }
             job.incremental = false;
-            return answered(event.window, job, job.increments);
+            job.taken += job.increments.bytes.size();
+            const Property whole = std::exchange(job.increments, {});
+            return answered(event.window, job, whole);
         }
         if (event.state == XCB_PROPERTY_DELETE) sendNext(event.window, event.atom);
     }
@@ -431,7 +532,8 @@ bool XClipboard::isDataTarget(const QByteArray& name) {
            QtPasteboard::isDataFormat(QString::fromLatin1(name));
 }
 
-std::unique_ptr<XClipboard> XClipboard::open(const char* display, std::chrono::milliseconds handOverLimit) {
+std::unique_ptr<XClipboard> XClipboard::open(const char* display, std::chrono::milliseconds handOverLimit,
+                                             qint64 readLimit) {
     auto x = std::make_unique<Connection>();
     int screen = 0;
     x->c = xcb_connect(display, &screen);
@@ -443,8 +545,9 @@ std::unique_ptr<XClipboard> XClipboard::open(const char* display, std::chrono::m
     x->window = xcb_generate_id(x->c);
     xcb_create_window(x->c, 0, x->window, x->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
                       XCB_COPY_FROM_PARENT, 0, nullptr);
-    const auto atoms = x->internAll({"CLIPBOARD", "TARGETS", "INCR", "VELLUMARK_SELECTION", "MULTIPLE",
-                                     "CLIPBOARD_MANAGER", "SAVE_TARGETS"});
+    const auto atoms = x->internAll(QList<QByteArray>{"CLIPBOARD", "TARGETS", "INCR", "VELLUMARK_SELECTION",
+                                                      "MULTIPLE", "CLIPBOARD_MANAGER", "SAVE_TARGETS"} +
+                                    kTextTargets);
     x->clipboard = atoms[0];
     x->targets = atoms[1];
     x->incr = atoms[2];
@@ -452,13 +555,20 @@ std::unique_ptr<XClipboard> XClipboard::open(const char* display, std::chrono::m
     x->multiple = atoms[4];
     x->clipboardManager = atoms[5];
     x->saveTargets = atoms[6];
+    x->textTargets = atoms.mid(7);
+    if (display) x->display = QByteArray(display);
     x->handOverLimit = handOverLimit;
+    x->readLimit = readLimit;
     // The largest request the server takes, less room for the request's own fields.
     x->chunk = std::min<quint32>(kLargestChunk, (xcb_get_maximum_request_length(x->c) * 4 - 64) & ~3u);
     x->wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (x->wakeFd < 0 || xcb_connection_has_error(x->c) || std::ranges::count(atoms, XCB_ATOM_NONE))
         return nullptr;
     return std::unique_ptr<XClipboard>(new XClipboard(std::move(x)));
+}
+
+std::unique_ptr<XClipboard> XClipboard::reopened() const {
+    return open(m_x->display ? m_x->display->constData() : nullptr, m_x->handOverLimit, m_x->readLimit);
 }
 
 XClipboard::XClipboard(std::unique_ptr<Connection> connection) : m_x(std::move(connection)) {
@@ -559,6 +669,10 @@ bool XClipboard::own(const Targets& offered) {
     // The answers just waited for may have brought events the thread has not seen.
     wake();
     return owned;
+}
+
+bool XClipboard::broken() const {
+    return xcb_connection_has_error(m_x->c) != 0;
 }
 
 bool XClipboard::owns() const {

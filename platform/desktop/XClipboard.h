@@ -34,10 +34,14 @@ public:
     public:
         // Grows with every answer of the owner.
         quint64 answers() const { return m_answers.load(); }
+        // Whether the owner has been asked and not answered yet; not while the program works
+        // on what it was given.
+        bool waitsForOwner() const { return m_waiting.load(); }
 
     private:
         friend class XClipboard;
         std::atomic<quint64> m_answers{0};
+        std::atomic<bool> m_waiting{true};
         std::atomic<bool> m_cancelled{false};
     };
     // Runs on the connection's thread: with the targets, or with nothing when the connection failed.
@@ -45,10 +49,16 @@ public:
 
     // The longest the end waits for the desktop's clipboard manager to take what this connection offers.
     static constexpr std::chrono::milliseconds kHandOverLimit{3000};
+    // The most one read takes of an owner, all its answers together: a read that would take more
+    // ends as failed, so that no owner can make the program hold what it likes.
+    static constexpr qint64 kReadLimit = qint64(256) << 20;
 
     // Nothing when the display (`DISPLAY` when none is named) cannot be reached.
     static std::unique_ptr<XClipboard> open(const char* display = nullptr,
-                                            std::chrono::milliseconds handOverLimit = kHandOverLimit);
+                                            std::chrono::milliseconds handOverLimit = kHandOverLimit,
+                                            qint64 readLimit = kReadLimit);
+    // A new connection to the same display, with the same limits, for one that has broken.
+    std::unique_ptr<XClipboard> reopened() const;
     // While this connection holds the clipboard, hands what it offers to the desktop's clipboard
     // manager first, so that the clipboard outlives the program: asks the manager to save the
     // offered targets, answers it as it reads them, and ends once it says it has them, or after
@@ -64,7 +74,13 @@ public:
     static bool isDataTarget(const QByteArray& name);
 
     // Asks the clipboard's owner for its targets, then for each data target in the owner's
-    // order, one after another; large ones come in increments.
+    // order, one after another; large ones come in increments. An owner whose list cannot be read
+    // (refused, or not a list of atoms) is asked for the names of text directly, as clipboard
+    // tools do. Only the answer to the target being asked, on the property asked, counts; a
+    // target refused or answered without its property is one not read. `done` has the targets
+    // read (an empty list when nobody owns the clipboard or its owner offers no data), or nothing
+    // when no target could be read, the read would take more than the read limit, or the
+    // connection failed.
     std::shared_ptr<Read> read(ReadDone done);
     // Asks nothing more of the owner for this read, and never calls its `done`.
     void cancel(const std::shared_ptr<Read>& read);
@@ -76,6 +92,8 @@ public:
     bool own(const Targets& targets);
     // Whether this connection holds the clipboard now, as the X server says.
     bool owns() const;
+    // Whether the connection to the X server has failed; nothing more is read or offered on it.
+    bool broken() const;
 
 private:
     struct Connection;

@@ -1,6 +1,11 @@
 #include "platform/simulated/SimulatedPages.h"
 
+#include <QImageReader>
+#include <QPointer>
+#include <QMimeDatabase>
+
 #include "platform/core/MainQueue.h"
+#include "platform/desktop/QtPasteboard.h"
 #include "platform/styledtext/StyledDocument.h"
 
 namespace vm {
@@ -55,13 +60,43 @@ QList<qint64> decomposedOffsets(const QString& text) {
     return offsets;
 }
 
-// Picture items (JPEG or TIFF bytes, as a picture copy leaves them) land as one picture,
-// the way the word processor inserts a pasted image.
+// The names programs give UTF-8 text under (the program's own, a MIME type's, X's), and X's
+// Latin-1 text.
+const QStringList kUtf8TextTypes = {PasteboardType::plainText, QStringLiteral("text/plain;charset=utf-8"),
+                                    QStringLiteral("UTF8_STRING")};
+const QString kLatin1TextType = QStringLiteral("STRING");
+
+std::optional<QString> plainTextOf(const QList<PasteboardItem>& items) {
+    for (const QString& type : kUtf8TextTypes) {
+        if (auto bytes = bytesOf(items, type)) return QString::fromUtf8(*bytes);
+    }
+    if (auto bytes = bytesOf(items, kLatin1TextType)) return QString::fromLatin1(*bytes);
+    return std::nullopt;
+}
+
+// The pictures pasted, in the order they are looked for: JPEG or TIFF first (as a picture copy
+// leaves them), then PNG, then any other picture Qt reads.
+const QStringList& pictureTypes() {
+    static const QStringList types = [] {
+        QStringList types{PasteboardType::jpeg, PasteboardType::tiff, PasteboardType::png};
+        for (const QByteArray& mime : QImageReader::supportedMimeTypes()) {
+            const QString type = QtPasteboard::typeIdentifierFor(QString::fromLatin1(mime));
+            if (!types.contains(type)) types << type;
+        }
+        return types;
+    }();
+    return types;
+}
+
+// Picture items land as one picture, the way the word processor inserts a pasted image.
 std::optional<AttributedString> pastedPicture(const QList<PasteboardItem>& items) {
-    for (const QString& type : {PasteboardType::jpeg, PasteboardType::tiff}) {
+    for (const QString& type : pictureTypes()) {
         if (auto bytes = bytesOf(items, type)) {
-            const QString name =
-                type == PasteboardType::jpeg ? QStringLiteral("image.jpeg") : QStringLiteral("image.tiff");
+            const QString suffix =
+                QMimeDatabase().mimeTypeForName(QtPasteboard::mimeTypeFor(type)).preferredSuffix();
+            const QString name = QStringLiteral("image.") + (suffix == QLatin1String("jpg")    ? QStringLiteral("jpeg")
+                                                             : suffix == QLatin1String("tif") ? QStringLiteral("tiff")
+                                                                                              : suffix);
             return AttributedString(QString(QChar(attachmentCharacter)),
                                     {{attr::attachment, TextAttachment{name, *bytes}}});
         }
@@ -83,8 +118,7 @@ SimulatedPages::Format SimulatedPages::Format::plainText() {
             {{PasteboardType::plainText, document.string().mid(range.location, range.length).toUtf8()}}};
     };
     f.paste = [](const QList<PasteboardItem>& items) -> std::optional<AttributedString> {
-        if (auto bytes = bytesOf(items, PasteboardType::plainText))
-            return AttributedString(QString::fromUtf8(*bytes));
+        if (auto text = plainTextOf(items)) return AttributedString(*text);
         return std::nullopt;
     };
     return f;
@@ -105,8 +139,7 @@ SimulatedPages::Format SimulatedPages::Format::richText() {
         if (auto html = bytesOf(items, PasteboardType::html)) {
             if (auto read = styled::readHTML(*html)) return *read;
         }
-        if (auto plain = bytesOf(items, PasteboardType::plainText))
-            return AttributedString(QString::fromUtf8(*plain));
+        if (auto text = plainTextOf(items)) return AttributedString(*text);
         return std::nullopt;
     };
     return f;
@@ -443,16 +476,42 @@ void SimulatedPages::handleCopy() {
     m_pasteboard.writeItems(m_format.copy(w.content, w.selection));
 }
 
+bool SimulatedPages::isPastedType(const QString& type) {
+    return kUtf8TextTypes.contains(type) || type == kLatin1TextType || type == PasteboardType::rtf ||
+           type == PasteboardType::html || pictureTypes().contains(type);
+}
+
+std::optional<AttributedString> SimulatedPages::pasted(const QList<PasteboardItem>& items) const {
+    if (auto text = m_format.paste(items)) return text;
+    return pastedPicture(items);
+}
+
 void SimulatedPages::handlePaste() {
     if (m_windows.isEmpty()) return;
-    auto pasted = m_format.paste(m_pasteboard.items());
-    if (!pasted) pasted = pastedPicture(m_pasteboard.items());
+    auto pasted = this->pasted(m_pasteboard.items());
     if (!pasted) return;
     ++m_pastes;
     AttributedString inserted = *pasted;
     if (m_pastesPartly) inserted = inserted.attributedSubstring({0, inserted.length() / 2});
     if (m_dropsColour) inserted.removeAttribute(attr::foregroundColor, {0, inserted.length()});
     edit(m_windows[current()].selection, inserted, Edit::paste);
+}
+
+bool SimulatedPages::insertPasted(const QList<PasteboardItem>& items) {
+    if (m_windows.isEmpty()) return false;
+    const auto inserted = pasted(items);
+    if (!inserted) return false;
+    edit(m_windows[current()].selection, *inserted, Edit::paste);
+    return true;
+}
+
+void SimulatedPages::pasteForPerson(std::function<void(PasteOutcome)> done) {
+    m_pasteboard.readItems(
+        [this, guard = QPointer<QObject>(this), done = std::move(done)](std::optional<QList<PasteboardItem>> items) {
+            if (!guard) return;
+            if (!items) return done(PasteOutcome::unreadable);
+            done(insertPasted(*items) ? PasteOutcome::pasted : PasteOutcome::nothingToPaste);
+        });
 }
 
 }  // namespace vm

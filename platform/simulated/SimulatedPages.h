@@ -52,6 +52,8 @@ public:
     SimulatedPages(MainQueue& queue, Pasteboard& pasteboard, qint32 processIdentifier = 4242,
                    QString bundleIdentifier = kBundleIdentifier, QObject* parent = nullptr);
 
+    MainQueue& queue() const { return m_queue; }
+
     // Documents.
     int addWindow(Window window);  // gives the window's index
     int windowCount() const { return m_windows.size(); }
@@ -82,6 +84,20 @@ public:
     bool canRedo() const;
     void undo();
     void redo();
+
+    // What a paste of these items inserts, as the document's format reads them, else a picture
+    // (JPEG, TIFF, PNG or another Qt reads); nothing when they hold none of these.
+    std::optional<AttributedString> pasted(const QList<PasteboardItem>& items) const;
+    // Whether a paste reads items of this type: text, rich text or a picture.
+    static bool isPastedType(const QString& type);
+    // Puts what the items hold in place of the selection as one step of the history, as a paste;
+    // false, with nothing changed, when they hold nothing to paste.
+    bool insertPasted(const QList<PasteboardItem>& items);
+    // The person's own paste: the pasteboard is read without holding the window (another program
+    // that owns it may be slow, or never answer), then what it holds goes in over the selection
+    // of that moment. `done` says what came of it; nothing is changed unless it says `pasted`.
+    enum class PasteOutcome { pasted, nothingToPaste, unreadable };
+    void pasteForPerson(std::function<void(PasteOutcome)> done);
 
     void setFormat(Format format) { m_format = std::move(format); }
     // Key handling.

@@ -1,25 +1,34 @@
 #include "platform/simulated/SimulatedPagesWindow.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QCheckBox>
 #include <QColor>
 #include <QContextMenuEvent>
+#include <QCryptographicHash>
 #include <QEvent>
+#include <QHash>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMimeData>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QSyntaxHighlighter>
 #include <QTextBlock>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextObjectInterface>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <algorithm>
 #include <optional>
 #include <utility>
 
+#include "platform/core/MainQueue.h"
+#include "platform/desktop/QtPasteboard.h"
 #include "platform/desktop/SystemEvents.h"
 #include "platform/simulated/SimulatedDesktop.h"
 #include "platform/simulated/SimulatedPages.h"
@@ -135,15 +144,15 @@ qsizetype lastLookDifference(const AttributedString& a, const AttributedString& 
     return limit;
 }
 
-// The editor of the stand-in: undo and redo go to the document, and a paste or a drop is marked
-// as one, so that it makes a step of its own in the document's history.
+// The editor of the stand-in: undo and redo go to the document, and a paste or a drop goes to the
+// document too, read through the pasteboard as the word processor reads it, so that it makes a
+// step of its own in the document's history. Nothing here reads the clipboard through Qt, which
+// would wait for its owner on the window's thread.
 class StandInEditor final : public QPlainTextEdit {
 public:
-    StandInEditor(QAction& undo, QAction& redo, QWidget* parent)
-        : QPlainTextEdit(parent), m_undo(undo), m_redo(redo) {}
-
-    // Whether the edit being reported came from a paste or a drop; asking clears it.
-    bool takePasted() { return std::exchange(m_pasted, false); }
+    StandInEditor(QAction& undo, QAction& redo, std::function<void()> paste,
+                  std::function<void(QList<PasteboardItem>)> drop, QWidget* parent)
+        : QPlainTextEdit(parent), m_undo(undo), m_redo(redo), m_paste(std::move(paste)), m_drop(std::move(drop)) {}
 
 protected:
     void keyPressEvent(QKeyEvent* event) override {
@@ -152,36 +161,103 @@ protected:
             event->accept();
             return;
         }
+        if (event->matches(QKeySequence::Paste)) {
+            if (!isReadOnly()) m_paste();
+            event->accept();
+            return;
+        }
         QPlainTextEdit::keyPressEvent(event);
     }
 
+    // A drop, and any other insertion Qt would make of its own data: what it holds goes to the
+    // document once Qt has ended its own handling (of a move, the removal it makes first).
     void insertFromMimeData(const QMimeData* source) override {
-        m_pasted = true;
-        QPlainTextEdit::insertFromMimeData(source);
-        m_pasted = false;
+        if (source) m_drop(QtPasteboard::itemsOf(*source));
+    }
+    // Whatever the document pastes: text, rich text alone, a picture. Only the formats are looked
+    // at, as a drag moves.
+    bool canInsertFromMimeData(const QMimeData* source) const override {
+        return source && std::ranges::any_of(source->formats(), [](const QString& format) {
+                   return SimulatedPages::isPastedType(QtPasteboard::typeIdentifierFor(format));
+               });
     }
 
+    // The editor's own menu, but for its paste, which would ask the clipboard on the window's
+    // thread before the menu shows; this one reads it as Ctrl+V does.
     void contextMenuEvent(QContextMenuEvent* event) override {
-        QMenu* menu = createStandardContextMenu(event->pos());
+        auto* menu = new QMenu(this);
         menu->setAttribute(Qt::WA_DeleteOnClose);
-        for (QAction* own : menu->actions()) {
-            QAction* document = own->objectName() == QLatin1String("edit-undo")   ? &m_undo
-                                : own->objectName() == QLatin1String("edit-redo") ? &m_redo
-                                                                                   : nullptr;
-            if (!document) continue;
-            menu->insertAction(own, document);
-            menu->removeAction(own);
-        }
+        const bool selected = textCursor().hasSelection();
+        const bool editable = !isReadOnly();
+        menu->addAction(&m_undo);
+        menu->addAction(&m_redo);
+        menu->addSeparator();
+        const auto add = [&](const QString& text, const QKeySequence& keys, bool enabled, auto slot) {
+            QAction* action = menu->addAction(text, this, slot);
+            action->setShortcut(keys);
+            action->setEnabled(enabled);
+        };
+        add(QStringLiteral("잘라내기(&T)"), QKeySequence::Cut, selected && editable, &QPlainTextEdit::cut);
+        add(QStringLiteral("복사(&C)"), QKeySequence::Copy, selected, &QPlainTextEdit::copy);
+        add(QStringLiteral("붙여넣기(&P)"), QKeySequence::Paste, editable, m_paste);
+        add(QStringLiteral("삭제"), QKeySequence(), selected && editable, [this] { textCursor().removeSelectedText(); });
+        menu->addSeparator();
+        add(QStringLiteral("모두 선택(&A)"), QKeySequence::SelectAll, !document()->isEmpty(), &QPlainTextEdit::selectAll);
         menu->popup(event->globalPos());
     }
 
 private:
     QAction& m_undo;
     QAction& m_redo;
-    bool m_pasted = false;
+    std::function<void()> m_paste;
+    std::function<void(QList<PasteboardItem>)> m_drop;
 };
 
 }  // namespace
+
+// A picture of the document, drawn where its attachment character stands: as large as it is,
+// made smaller to fit the editor's width.
+class PictureObject final : public QObject, public QTextObjectInterface {
+    Q_OBJECT
+    Q_INTERFACES(QTextObjectInterface)
+public:
+    explicit PictureObject(QPlainTextEdit& editor) : QObject(&editor), m_editor(editor) {}
+
+    // The format that shows `contents` as a picture; nothing when it is no picture Qt reads.
+    std::optional<QTextCharFormat> format(const QByteArray& contents) {
+        const QByteArray key = QCryptographicHash::hash(contents, QCryptographicHash::Sha256);
+        if (!m_pictures.contains(key)) {
+            QImage picture;
+            picture.loadFromData(contents);
+            m_pictures.insert(key, picture);
+        }
+        if (m_pictures.value(key).isNull()) return std::nullopt;
+        QTextCharFormat format;
+        format.setObjectType(kPictureObject);
+        format.setProperty(kPictureKey, key);
+        return format;
+    }
+
+    QSizeF intrinsicSize(QTextDocument*, int, const QTextFormat& format) override {
+        const QImage picture = m_pictures.value(format.property(kPictureKey).toByteArray());
+        if (picture.isNull()) return {};
+        const qreal room = std::max(16.0, m_editor.viewport()->width() - 2 * m_editor.document()->documentMargin() - 4);
+        const QSizeF size = picture.deviceIndependentSize();
+        return size.width() <= room ? size : size * (room / size.width());
+    }
+
+    void drawObject(QPainter* painter, const QRectF& rect, QTextDocument*, int, const QTextFormat& format) override {
+        const QImage picture = m_pictures.value(format.property(kPictureKey).toByteArray());
+        if (!picture.isNull()) painter->drawImage(rect, picture);
+    }
+
+    static constexpr int kPictureObject = QTextFormat::UserObject + 1;
+
+private:
+    static constexpr int kPictureKey = QTextFormat::UserProperty + 1;
+    QPlainTextEdit& m_editor;
+    QHash<QByteArray, QImage> m_pictures;
+};
 
 // Lays the document's look over each paragraph of the editor as the paragraph is laid out.
 class DocumentLook : public QSyntaxHighlighter {
@@ -200,7 +276,15 @@ protected:
         const qint64 from = m_window.documentOffset(start);
         m_window.m_content.enumerateRuns(
             {from, qint64(text.size())}, [&](const TextRange& run, const Attributes& attributes) {
-                setFormat(int(run.location - from), int(run.length), shownFormat(attributes));
+                const int at = int(run.location - from);
+                setFormat(at, int(run.length), shownFormat(attributes));
+                // A picture shows where its attachment character stands.
+                const TextAttachment* attached = attributeValue<TextAttachment>(attributes, attr::attachment);
+                if (!attached) return;
+                const auto picture = m_window.m_pictures->format(attached->contents);
+                for (int i = at; picture && i < at + int(run.length); ++i) {
+                    if (text[i] == QChar(attachmentCharacter)) setFormat(i, 1, *picture);
+                }
             });
     }
 
@@ -224,8 +308,21 @@ SimulatedPagesWindow::SimulatedPagesWindow(SimulatedPages& pages, SimulatedDeskt
     addActions({m_undo, m_redo});
     connect(m_undo, &QAction::triggered, &m_pages, &SimulatedPages::undo);
     connect(m_redo, &QAction::triggered, &m_pages, &SimulatedPages::redo);
-    m_editor = new StandInEditor(*m_undo, *m_redo, this);
+    m_editor = new StandInEditor(
+        *m_undo, *m_redo, [this] { paste(); },
+        [this](QList<PasteboardItem> items) {
+            // After Qt's own handling of the drop, so that the document has the edits it made first.
+            QMetaObject::invokeMethod(
+                this, [this, items = std::move(items)] { m_pages.insertPasted(items); }, Qt::QueuedConnection);
+        },
+        this);
     m_editor->setObjectName(QStringLiteral("simulatedPagesEditor"));
+    m_pictures = new PictureObject(*m_editor);
+    m_editor->document()->documentLayout()->registerHandler(PictureObject::kPictureObject, m_pictures);
+    m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("simulatedPagesStatus"));
+    m_status->setWordWrap(true);
+    m_status->hide();
     // Every change reaches the document, and the document keeps the history.
     m_editor->document()->setUndoRedoEnabled(false);
     m_accessibility = new QCheckBox(QStringLiteral("손쉬운 사용 · Vellumark"), this);
@@ -236,6 +333,7 @@ SimulatedPagesWindow::SimulatedPagesWindow(SimulatedPages& pages, SimulatedDeskt
     layout->addWidget(m_title);
     layout->addWidget(m_accessibility);
     layout->addWidget(m_editor);
+    layout->addWidget(m_status);
     resize(640, 720);
 
     if (m_pages.windowCount() == 0) {
@@ -294,6 +392,35 @@ bool SimulatedPagesWindow::event(QEvent* event) {
     // focus (the show event comes before the window is mapped), and again if it is recreated.
     if (event->type() == QEvent::Show && windowHandle()) markAsOtherApplicationWindow(*windowHandle());
     return QWidget::event(event);
+}
+
+void SimulatedPagesWindow::paste() {
+    const quint64 asked = ++m_pastesAsked;
+    // Said only when the clipboard keeps the paste waiting; a prompt answer shows nothing.
+    m_pages.queue().postAfter(
+        kPasteWaitNoticeSeconds,
+        [this, asked] {
+            if (m_pastesAnswered < asked) say(QStringLiteral("클립보드를 읽는 중…"));
+        },
+        this);
+    m_pages.pasteForPerson([this, guard = QPointer<QObject>(this), asked](SimulatedPages::PasteOutcome outcome) {
+        if (!guard) return;
+        m_pastesAnswered = std::max(m_pastesAnswered, asked);
+        switch (outcome) {
+            case SimulatedPages::PasteOutcome::pasted:
+                return say({});
+            case SimulatedPages::PasteOutcome::nothingToPaste:
+                return say(QStringLiteral("클립보드에 붙여넣을 텍스트나 사진이 없습니다."));
+            case SimulatedPages::PasteOutcome::unreadable:
+                return say(QStringLiteral("클립보드를 읽지 못해 붙여넣지 않았습니다. 클립보드를 가진 다른 프로그램이 "
+                                          "응답하지 않거나 내용이 너무 큽니다."));
+        }
+    });
+}
+
+void SimulatedPagesWindow::say(const QString& line) {
+    m_status->setText(line);
+    m_status->setVisible(!line.isEmpty());
 }
 
 qint64 SimulatedPagesWindow::documentOffset(int editorPosition) const {
@@ -366,9 +493,8 @@ void SimulatedPagesWindow::takeEdits() {
         // A line feed right after a lone "\r" would join it into one "\r\n" break.
         if (inserted.startsWith(QLatin1Char('\n')) && from > 0 && m_pages.text()[from - 1] == u'\r')
             inserted[0] = kParagraphBreak;
-        m_pages.replaceText({from, documentOffset(int(removedEnd)) - from}, inserted,
-                            static_cast<StandInEditor*>(m_editor)->takePasted() ? SimulatedPages::Edit::paste
-                                                                                : SimulatedPages::Edit::typing);
+        // Pastes and drops reach the document on their own: what the editor reports is typing.
+        m_pages.replaceText({from, documentOffset(int(removedEnd)) - from}, inserted);
     }
     // Where the document now reads differently (a deletion that joins "\r" and "\n"), the
     // editor follows the document.
@@ -387,3 +513,5 @@ void SimulatedPagesWindow::takeSelection() {
 }
 
 }  // namespace vm
+
+#include "SimulatedPagesWindow.moc"

@@ -16,6 +16,8 @@ class QSyntaxHighlighter;
 
 namespace vm {
 
+class PictureObject;
+
 class SimulatedDesktop;
 class SimulatedPages;
 
@@ -35,6 +37,11 @@ class SimulatedPages;
 // Undo and redo (Ctrl+Z, Ctrl+Shift+Z and the editor's menu) go to the document's own history,
 // which holds the pastes that come through the pasteboard as well as the person's typing; the
 // editor keeps none of its own.
+//
+// The person's paste (Ctrl+V, the menu) reads the pasteboard as the transport does, without
+// holding the window, and pastes as the word processor does: rich text with its look, plain text,
+// or a picture, which shows where it stands. When the pasteboard cannot be read, nothing is
+// pasted and the status line under the editor says so.
 class SimulatedPagesWindow : public QWidget {
     Q_OBJECT
 public:
@@ -46,6 +53,10 @@ public:
     // The stand-in for the system's 손쉬운 사용 list: one switch that grants or withdraws the
     // simulated desktop's Accessibility trust. Hidden until the program asks to open that list.
     QCheckBox* accessibilitySwitch() const { return m_accessibility; }
+    // The line under the editor that says why a paste did not happen; hidden when it has nothing to say.
+    QLabel* statusLine() const { return m_status; }
+    // How long a paste waits for the clipboard before the status line says it is reading it.
+    static constexpr double kPasteWaitNoticeSeconds = 0.5;
     // Shows the switch, with the desktop's current trust, and brings the window forward.
     void showAccessibilitySettings();
 
@@ -58,6 +69,8 @@ private:
     void showText();
     void takeEdits();
     void takeSelection();
+    void paste();
+    void say(const QString& line);
     qint64 documentOffset(int editorPosition) const;
     int editorPosition(qint64 documentOffset) const;
     // Draws the paragraphs again whose look differs between the document last shown and now.
@@ -67,6 +80,10 @@ private:
     SimulatedDesktop& m_desktop;
     QPlainTextEdit* m_editor;
     QLabel* m_title;
+    QLabel* m_status;
+    PictureObject* m_pictures;
+    quint64 m_pastesAsked = 0;
+    quint64 m_pastesAnswered = 0;
     QCheckBox* m_accessibility;
     QAction* m_undo;
     QAction* m_redo;

@@ -211,3 +211,58 @@ TEST(QtPasteboard, AddsItsPrivateFormatOnlyWhereTheContentNeedsIt) {
         EXPECT_EQ(read, c.items);
     }
 }
+
+namespace {
+
+// A pasteboard with nothing of its own, to watch a read's owner as the platform's reads do.
+class OwnerWatch final : public Pasteboard {
+public:
+    using Pasteboard::OwnerProgress;
+    using Pasteboard::watchAnswers;
+    qint64 changeCount() const override { return 0; }
+    QList<PasteboardItem> items() const override { return {}; }
+    void readItems(ItemsRead) override {}
+    void clearContents() override {}
+    bool writeItems(const QList<QMap<QString, QByteArray>>&) override { return false; }
+    bool replaceItems(const QList<QMap<QString, QByteArray>>&) override { return false; }
+};
+
+}  // namespace
+
+// The owner of what is read is given its time to answer only while it owes an answer: time the
+// program spends on an answer (a long list of types) is never counted against it, an owner that
+// keeps answering is waited for, and a read ends at its own limit however the owner answers.
+TEST(PasteboardRead, GivesTheOwnerItsTimeOnlyWhileItOwesAnAnswer) {
+    const struct {
+        const char* name;
+        // What the owner has done by a time: its answers so far, and whether it owes one.
+        std::function<OwnerWatch::OwnerProgress(double)> progress;
+        std::optional<double> givenUpAt;
+    } cases[] = {
+        {"owes an answer from the start", [](double) { return OwnerWatch::OwnerProgress{0, true}; },
+         Pasteboard::kOwnerAnswerSeconds},
+        {"answers every two seconds", [](double t) { return OwnerWatch::OwnerProgress{quint64(t / 2), true}; },
+         Pasteboard::kReadSeconds},
+        {"answered at once, the program working on its answer for ten seconds",
+         [](double t) { return OwnerWatch::OwnerProgress{1, t >= 10}; }, 10 + Pasteboard::kOwnerAnswerSeconds},
+        {"answers every four seconds", [](double t) { return OwnerWatch::OwnerProgress{quint64(t / 4), true}; },
+         Pasteboard::kOwnerAnswerSeconds},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ManualMainQueue queue;
+        OwnerWatch watch;
+        double now = 0;
+        std::optional<double> givenUp;
+        OwnerWatch::watchAnswers(
+            queue, [&] { return c.progress(now); }, std::make_shared<bool>(false), [&] { givenUp = now; },
+            &watch);
+        while (!givenUp && now < 60) {
+            now += 0.25;
+            queue.advance(0.25);
+        }
+        // Within one look of the owner's time: the looks come a quarter of a second apart.
+        ASSERT_TRUE(givenUp.has_value());
+        EXPECT_NEAR(*givenUp, *c.givenUpAt, 0.25);
+    }
+}

@@ -12,6 +12,7 @@
 
 #include "platform/desktop/SystemEvents.h"
 #include "platform/simulated/SimulatedPagesWindow.h"
+#include "tests/platform/simulated/EditorLook.h"
 #include "tests/Vellumark/calendar/views/ViewPictures.h"
 #include "tests/support/TestServices.h"
 
@@ -35,15 +36,6 @@ QList<TextRange> redRanges(const AttributedString& document) {
             out.append(run.range);
     }
     return out;
-}
-
-// The look the editor draws at a position: the display format over its paragraph there.
-QTextCharFormat formatShownAt(const QPlainTextEdit* editor, int position) {
-    const QTextBlock block = editor->document()->findBlock(position);
-    const int inBlock = position - block.position();
-    for (const QTextLayout::FormatRange& range : block.layout()->formats())
-        if (inBlock >= range.start && inBlock < range.start + range.length) return range.format;
-    return {};
 }
 
 Font font(const QString& family, double size, quint32 traits = 0) {
@@ -335,8 +327,9 @@ void act(TestServices& s, SimulatedPagesWindow& window, const Act& a) {
         s.queue().runUntilIdle();
         break;
     case Act::personPastes:
-        QGuiApplication::clipboard()->setText(a.text);
+        s.pasteboard().setStringFromElsewhere(a.text);
         QTest::keyClick(window.editor(), Qt::Key_V, Qt::ControlModifier);
+        s.queue().runUntilIdle();
         break;
     }
 }

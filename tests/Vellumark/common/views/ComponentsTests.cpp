@@ -567,7 +567,8 @@ TEST(TestBuildBadgeTest, ShowsVersionOrOnePointZero) {
 
 // A handle's payload is offered under the program's own type alone: the stand-in's text refuses
 // it, so a template never lands in the sermon as its identifiers, while the program's own drop
-// targets read it as they read dropped text.
+// targets read it as they read dropped text. A picture goes to the stand-in alone, as to a word
+// processor.
 TEST(DragPayloadTest, OnlyTheProgramTakesItsOwnPayloads) {
     const QString payload = QStringLiteral("template|2C6C1F43-3B53-4A7B-9B49-4A5F7A1F2E10|"
                                            "8D1B5E58-0A0E-4E0C-8E07-3A3C7E2D9F21");
@@ -587,7 +588,7 @@ TEST(DragPayloadTest, OnlyTheProgramTakesItsOwnPayloads) {
     } cases[] = {
         {"a handle's payload", offered.get(), false, payload},
         {"text from elsewhere", text.get(), true, QStringLiteral("아무 글")},
-        {"neither", picture.get(), false, std::nullopt},
+        {"a picture", picture.get(), true, std::nullopt},
     };
 
     test::TestServices s;
@@ -614,6 +615,9 @@ TEST(DragPayloadTest, OnlyTheProgramTakesItsOwnPayloads) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(enters(standInText, c.data), c.standInTakes) << c.name;
+        // The drag goes on to the program's target, leaving the stand-in.
+        QDragLeaveEvent leave;
+        QCoreApplication::sendEvent(standInText, &leave);
         EXPECT_EQ(droppedPayload(c.data), c.programReads) << c.name;
         EXPECT_EQ(enters(&target, c.data), c.programReads.has_value()) << c.name;
         taken.reset();

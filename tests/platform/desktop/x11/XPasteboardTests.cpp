@@ -26,7 +26,10 @@ QList<QMap<QString, QByteArray>> written(const QList<PasteboardItem>& items) {
     QList<QMap<QString, QByteArray>> out;
     for (const PasteboardItem& item : items) {
         QMap<QString, QByteArray> map;
-        for (const auto& [type, bytes] : item.types) map.insert(type, bytes.value_or(QByteArray()));
+        // As an operation gives it back: the types read.
+        for (const auto& [type, bytes] : item.types) {
+            if (bytes) map.insert(type, *bytes);
+        }
         out << map;
     }
     return out;
@@ -67,10 +70,19 @@ protected:
         GTEST_SKIP() << "Xvfb is not installed";
     }
 
-    std::unique_ptr<QtPasteboard> pasteboard(
-        std::chrono::milliseconds handOverLimit = XClipboard::kHandOverLimit) {
+    std::unique_ptr<QtPasteboard> pasteboard(std::chrono::milliseconds handOverLimit = XClipboard::kHandOverLimit,
+                                             qint64 readLimit = XClipboard::kReadLimit) {
         return std::make_unique<QtPasteboard>(QGuiApplication::clipboard(), queue,
-                                              XClipboard::open(nullptr, handOverLimit));
+                                              XClipboard::open(nullptr, handOverLimit, readLimit));
+    }
+
+    // Starts a read whose answer lands in `result`.
+    static void startRead(QtPasteboard& pasteboard, std::optional<std::optional<QList<PasteboardItem>>>& result,
+                          int* answers = nullptr) {
+        pasteboard.readItems([&result, answers](std::optional<QList<PasteboardItem>> items) {
+            result = std::move(items);
+            if (answers) ++*answers;
+        });
     }
 
     // The clipboard as an operation saves it.
@@ -331,4 +343,218 @@ TEST_F(XPasteboardTest, TheEndWaitsForTheClipboardManagerNoLongerThanItsLimit) {
             EXPECT_EQ(manager->asked(), c.asked);
         }
     }
+}
+
+// Owners that bend the selection convention: what the program saves of their clipboard, what it
+// asks them, and what it gives back. An owner whose list cannot be read is asked for the names of
+// text directly and given back what it gave; an answer counts only for the target asked; a target
+// refused or answered without its property is not read, never given back empty; and a read that
+// gets nothing, or would take more than its limit, fails, leaving the clipboard with its owner.
+TEST_F(XPasteboardTest, ReadsOwnersThatBendTheConventionAsTheyAnswerOrNotAtAll) {
+    using List = OwnerQuirks::List;
+    constexpr qint64 kMiB = 1024 * 1024;
+    const QList<QByteArray> guessed = {"TARGETS", "UTF8_STRING", "text/plain;charset=utf-8", "text/plain", "STRING"};
+    const QByteArray png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\1", 20);
+    // A list of 100,000 names, three of them data, two of those refused.
+    QList<QByteArray> many;
+    for (int i = 0; i < 99997; ++i) many << "VELLUMARK_TEST_NAME_" + QByteArray::number(i);
+    many << "application/x-vellumark-refused-1" << "application/x-vellumark-refused-2";
+    const struct {
+        const char* name;
+        Offered offered;
+        OwnerQuirks quirks;
+        qint64 readLimit;
+        std::optional<Offered> givenBack;  // nothing: the read fails, the clipboard stays its owner's
+        std::optional<QList<QByteArray>> asked;
+    } cases[] = {
+        {"a list refused, text given as older programs give it", {{"text/plain", "older"}}, {.list = List::refused},
+         XClipboard::kReadLimit, Offered{{"text/plain", "older"}}, guessed},
+        {"a list of 8-bit data", {{"text/plain", "eight"}}, {.list = List::eightBit}, XClipboard::kReadLimit,
+         Offered{{"text/plain", "eight"}}, guessed},
+        {"a list of 16-bit data", {{"UTF8_STRING", "열여섯"}, {"STRING", "sixteen"}}, {.list = List::sixteenBit},
+         XClipboard::kReadLimit, Offered{{"UTF8_STRING", "열여섯"}, {"STRING", "sixteen"}}, guessed},
+        {"a list refused, and no text", {{"image/png", png}}, {.list = List::refused}, XClipboard::kReadLimit,
+         std::nullopt, guessed},
+        {"every notice sent twice", {{"UTF8_STRING", "두 번"}, {"text/plain", "8 bytes!"}}, {.notifiesTwice = true},
+         XClipboard::kReadLimit, Offered{{"UTF8_STRING", "두 번"}, {"text/plain", "8 bytes!"}},
+         QList<QByteArray>{"TARGETS", "UTF8_STRING", "text/plain"}},
+        {"one property deleted before it is read", {{"text/html", "<b>x</b>"}, {"text/plain", "kept"}},
+         {.withoutProperty = {"text/html"}}, XClipboard::kReadLimit, Offered{{"text/plain", "kept"}}, std::nullopt},
+        {"every property deleted before it is read", {{"text/plain", "gone"}}, {.withoutProperty = {"text/plain"}},
+         XClipboard::kReadLimit, std::nullopt, std::nullopt},
+        {"increments without end", {{"text/plain", "x"}}, {.endlessIncrements = 256 * 1024}, 4 * kMiB, std::nullopt,
+         std::nullopt},
+        {"one property larger than the limit", {{"text/rtf", QByteArray(3 * kMiB, 'r')}}, {}, 2 * kMiB,
+         std::nullopt, std::nullopt},
+        {"100,000 names, three of them data", {{"text/plain", "many"}}, {.alsoListed = many},
+         XClipboard::kReadLimit, Offered{{"text/plain", "many"}},
+         QList<QByteArray>{"TARGETS", "text/plain", "application/x-vellumark-refused-1",
+                           "application/x-vellumark-refused-2"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FakeOwner source(c.offered, c.quirks);
+        const auto pasteboard = this->pasteboard(XClipboard::kHandOverLimit, c.readLimit);
+        const auto saved = capture(*pasteboard);
+        if (c.asked) {
+            EXPECT_EQ(source.asked(), *c.asked);
+        }
+        if (!c.givenBack) {
+            EXPECT_FALSE(saved.has_value());
+            EXPECT_EQ(clipboardOwner(), source.window());
+            continue;
+        }
+        ASSERT_TRUE(saved.has_value());
+        writeThenGiveBack(*pasteboard, *saved);
+        QList<QByteArray> names;
+        for (const auto& [name, bytes] : *c.givenBack) names << name;
+        EXPECT_EQ(offeredTargets(), QList<QByteArray>{"TARGETS"} + names);
+        for (const auto& [name, bytes] : *c.givenBack) {
+            EXPECT_EQ(offeredBytes(name), bytes) << name.constData();
+        }
+    }
+}
+
+// A list of 100,000 types is read, and its first type asked, as any other; an owner that then
+// never answers is given up after its time.
+TEST_F(XPasteboardTest, ReadsAListOf100000Types) {
+    QList<QByteArray> many;
+    for (int i = 1; i < 100000; ++i) many << "application/x-vellumark-many-" + QByteArray::number(i);
+    const FakeOwner source({{"text/plain", "first"}}, {.answersData = false, .alsoListed = many});
+    const auto pasteboard = this->pasteboard();
+    std::optional<std::optional<QList<PasteboardItem>>> result;
+    startRead(*pasteboard, result);
+    ASSERT_TRUE(runUntil(queue, [&] { return source.asked().size() >= 2; }));
+    EXPECT_EQ(source.asked(), (QList<QByteArray>{"TARGETS", "text/plain"}));
+    EXPECT_FALSE(result.has_value());
+    queue.advance(Pasteboard::kOwnerAnswerSeconds + 0.25);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_FALSE(result->has_value());
+}
+
+// A slow owner that keeps answering is waited for, however long it takes in all, up to the read's
+// own limit; an owner that goes quiet is given up after its time.
+TEST_F(XPasteboardTest, WaitsForAnOwnerThatKeepsAnsweringUpToTheReadsLimit) {
+    const struct {
+        const char* name;
+        int targets;
+        double between;  // seconds before each answer
+        bool read;
+    } cases[] = {
+        {"four answers two seconds apart", 4, 2.0, true},
+        {"an answer every two and a half seconds past the read's limit", 40, 2.5, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FakeOwner source(numbered(c.targets), {.heldAnswers = true});
+        const auto pasteboard = this->pasteboard();
+        std::optional<std::optional<QList<PasteboardItem>>> result;
+        startRead(*pasteboard, result);
+        double waited = 0;
+        for (int i = 0; i < c.targets && !result; ++i) {
+            // Asked its next type: the read has taken the last answer.
+            ASSERT_TRUE(runUntil(queue, [&] { return source.asked().size() >= i + 2 || result.has_value(); }))
+                << i << " " << source.asked().size();
+            if (result) break;
+            queue.advance(c.between);
+            waited += c.between;
+            source.release();
+        }
+        ASSERT_TRUE(runUntil(queue, [&] { return result.has_value(); }));
+        EXPECT_EQ(result->has_value(), c.read);
+        if (c.read) {
+            EXPECT_EQ(result->value().first().types.size(), c.targets);
+            EXPECT_GT(waited, Pasteboard::kOwnerAnswerSeconds);
+        } else {
+            EXPECT_GE(waited, Pasteboard::kReadSeconds);
+            EXPECT_LT(waited, Pasteboard::kReadSeconds + c.between + 0.25);
+        }
+    }
+}
+
+// The owner's last answer that crosses the end of the read's time on its way to the window's
+// thread never ends the read a second time: the operation that gave up runs its failure once, and
+// nothing else.
+TEST_F(XPasteboardTest, AnAnswerAfterTheGiveUpNeverEndsTheReadAgain) {
+    // Answers two and a half seconds apart, the last of them at the read's limit.
+    constexpr double kBetween = 2.5;
+    const int count = int(Pasteboard::kReadSeconds / kBetween);
+    const FakeOwner source(numbered(count), {.heldAnswers = true});
+    const auto pasteboard = this->pasteboard();
+    std::optional<std::optional<QList<PasteboardItem>>> result;
+    int answers = 0;
+    startRead(*pasteboard, result, &answers);
+    for (int i = 0; i < count; ++i) {
+        ASSERT_TRUE(runUntil(queue, [&] { return source.asked().size() >= i + 2; }));
+        if (i + 1 < count) {
+            queue.advance(kBetween);
+            source.release();
+        }
+    }
+    // The last answer is taken on the pasteboard's own thread, and the read's end is on its way
+    // here, not yet handled, when the read's time runs out.
+    source.release();
+    ASSERT_TRUE(source.waitUntilTaken(count));
+    queue.advance(kBetween);
+    ASSERT_EQ(answers, 1);
+    EXPECT_FALSE(result->has_value());
+    bool handled = false;
+    QMetaObject::invokeMethod(
+        qApp, [&handled] { handled = true; }, Qt::QueuedConnection);
+    ASSERT_TRUE(runUntil(queue, [&] { return handled; }));
+    EXPECT_EQ(answers, 1);
+    EXPECT_FALSE(result->has_value());
+}
+
+// A notice that the clipboard went elsewhere, handled after the pasteboard took it back, never
+// takes back what it offers now.
+TEST_F(XPasteboardTest, ALateClearNeverWipesANewerOffer) {
+    const FakeOwner source(Offered{{"UTF8_STRING", "사용자"}}, true);
+    const auto pasteboard = this->pasteboard();
+    const auto saved = capture(*pasteboard);
+    ASSERT_TRUE(saved.has_value());
+    writeThenGiveBack(*pasteboard, *saved);
+    const xcb_window_t ours = clipboardOwner();
+    ASSERT_NE(ours, source.window());
+
+    // As a clear of an earlier change of owner arrives: the window system says another program took
+    // the clipboard, while it is the pasteboard's.
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    xcb_selection_clear_event_t clear{};
+    clear.response_type = XCB_SELECTION_CLEAR;
+    clear.owner = ours;
+    xcb_intern_atom_reply_t* clipboard = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 9, "CLIPBOARD"), nullptr);
+    clear.selection = clipboard->atom;
+    std::free(clipboard);
+    xcb_send_event(c, 0, ours, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&clear));
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    xcb_disconnect(c);
+
+    EXPECT_EQ(offeredTargets(), (QList<QByteArray>{"TARGETS", "UTF8_STRING"}));
+    EXPECT_EQ(offeredBytes("UTF8_STRING"), QByteArray("사용자"));
+}
+
+// A connection of the pasteboard's that the X server has closed is opened anew for the next read,
+// which reads the clipboard as any other.
+TEST_F(XPasteboardTest, ReadsOnANewConnectionOnceItsOwnHasBroken) {
+    auto x = XClipboard::open();
+    ASSERT_TRUE(x);
+    const XClipboard* first = x.get();
+    const auto pasteboard = std::make_unique<QtPasteboard>(QGuiApplication::clipboard(), queue, std::move(x));
+    std::optional<FakeOwner> source(std::in_place, Offered{{"UTF8_STRING", "처음"}}, true);
+    const auto saved = capture(*pasteboard);
+    ASSERT_TRUE(saved.has_value());
+    writeThenGiveBack(*pasteboard, *saved);
+
+    // The server ends the pasteboard's connection, as it ends any client's.
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    xcb_kill_client(c, clipboardOwner());
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    xcb_disconnect(c);
+    ASSERT_TRUE(runUntil(queue, [&] { return first->broken(); }));
+
+    source.emplace(Offered{{"UTF8_STRING", "다음"}}, true);
+    const auto next = capture(*pasteboard);
+    ASSERT_TRUE(next.has_value());
+    EXPECT_EQ(next->first().types.value(0).second, QByteArray("다음"));
 }

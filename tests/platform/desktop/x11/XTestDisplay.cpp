@@ -75,15 +75,20 @@ Value propertyOf(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property, 
                                     xcb_get_property_value_length(reply.get()))};
 }
 
-// Ends a fake program's thread through the server, the one place it listens, then its connection.
-void end(xcb_connection_t* c, xcb_window_t window, xcb_atom_t stop, std::thread& thread) {
+// Tells a fake program's thread something through the server, the one place it listens.
+void tell(xcb_connection_t* c, xcb_window_t window, xcb_atom_t type) {
     xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
     message.window = window;
-    message.type = stop;
+    message.type = type;
     xcb_send_event(c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
     xcb_flush(c);
+}
+
+// Ends a fake program's thread, then its connection.
+void end(xcb_connection_t* c, xcb_window_t window, xcb_atom_t stop, std::thread& thread) {
+    tell(c, window, stop);
     thread.join();
     xcb_disconnect(c);
 }
@@ -170,13 +175,24 @@ void setXServer(const XvfbServer* server) {
 }
 
 FakeOwner::FakeOwner(QList<QPair<QByteArray, QByteArray>> targets, bool answersData)
-    : m_answersData(answersData) {
+    : FakeOwner(std::move(targets), OwnerQuirks{.answersData = answersData}) {}
+
+FakeOwner::FakeOwner(QList<QPair<QByteArray, QByteArray>> targets, OwnerQuirks quirks)
+    : m_quirks(std::move(quirks)) {
     m_c = xcb_connect(nullptr, nullptr);
     m_window = newWindow(m_c);
     m_clipboard = intern(m_c, "CLIPBOARD");
     m_targets = intern(m_c, "TARGETS");
+    m_incr = intern(m_c, "INCR");
     m_stop = intern(m_c, "VELLUMARK_TEST_STOP");
+    m_release = intern(m_c, "VELLUMARK_TEST_RELEASE");
     for (auto& [name, bytes] : targets) m_offered.append({intern(m_c, name), std::move(bytes)});
+    // Many names at once: asked together, answered together.
+    QList<xcb_intern_atom_cookie_t> cookies;
+    for (const QByteArray& name : m_quirks.alsoListed)
+        cookies << xcb_intern_atom(m_c, 0, quint16(name.size()), name.constData());
+    for (const auto& cookie : cookies)
+        m_alsoListed << taken(xcb_intern_atom_reply(m_c, cookie, nullptr))->atom;
     xcb_set_selection_owner(m_c, m_window, m_clipboard, XCB_CURRENT_TIME);
     xcb_flush(m_c);
     m_thread = std::thread([this] { run(); });
@@ -188,41 +204,136 @@ FakeOwner::~FakeOwner() {
 
 QList<QByteArray> FakeOwner::asked() const {
     std::lock_guard guard(m_lock);
-    return m_asked;
+    // The names of the targets not named yet, asked of the server together.
+    QList<std::pair<xcb_atom_t, xcb_get_atom_name_cookie_t>> cookies;
+    for (xcb_atom_t atom : m_askedAtoms) {
+        if (!m_names.contains(atom)) cookies.append({atom, xcb_get_atom_name(m_c, atom)});
+    }
+    for (const auto& [atom, cookie] : cookies) {
+        const auto reply = taken(xcb_get_atom_name_reply(m_c, cookie, nullptr));
+        m_names.insert(atom, reply ? QByteArray(xcb_get_atom_name_name(reply.get()),
+                                                xcb_get_atom_name_name_length(reply.get()))
+                                   : QByteArray());
+    }
+    QList<QByteArray> names;
+    for (xcb_atom_t atom : m_askedAtoms) names << m_names.value(atom);
+    return names;
+}
+
+QList<std::chrono::steady_clock::time_point> FakeOwner::askedAt() const {
+    std::lock_guard guard(m_lock);
+    return m_askedAt;
+}
+
+void FakeOwner::release() const {
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    tell(c, m_window, m_release);
+    // A round trip: the server has sent the message before the connection goes.
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    xcb_disconnect(c);
+}
+
+bool FakeOwner::waitUntilTaken(int count) const {
+    std::unique_lock guard(m_lock);
+    return m_takenChanged.wait_for(guard, std::chrono::seconds(10), [&] { return m_taken >= count; });
+}
+
+void FakeOwner::notify(const xcb_selection_request_event_t& request, xcb_atom_t property) {
+    test::notify(m_c, request, property);
+    if (m_quirks.notifiesTwice) test::notify(m_c, request, property);
+}
+
+void FakeOwner::answer(const xcb_selection_request_event_t& request) {
+    const auto found = std::ranges::find_if(m_offered, [&](const auto& o) { return o.first == request.target; });
+    if (found == m_offered.end()) return notify(request, XCB_ATOM_NONE);
+    const quint32 events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(m_c, request.requestor, XCB_CW_EVENT_MASK, &events);
+    if (m_quirks.endlessIncrements) {
+        const quint32 atLeast = quint32(*m_quirks.endlessIncrements);
+        xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, request.requestor, request.property, m_incr, 32, 1,
+                            &atLeast);
+        m_endless.append({request.requestor, request.property});
+        return notify(request, request.property);
+    }
+    xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, request.requestor, request.property, request.target, 8,
+                        quint32(found->second.size()), found->second.constData());
+    if (m_quirks.withoutProperty.contains(nameOf(m_c, request.target)))
+        xcb_delete_property(m_c, request.requestor, request.property);
+    else
+        m_watched.append({request.requestor, request.property});
+    notify(request, request.property);
 }
 
 void FakeOwner::run() {
     while (xcb_generic_event_t* event = xcb_wait_for_event(m_c)) {
         const auto owned = taken(event);
         const int type = event->response_type & 0x7f;
-        if (type == XCB_CLIENT_MESSAGE) return;
+        if (type == XCB_CLIENT_MESSAGE) {
+            if (reinterpret_cast<const xcb_client_message_event_t&>(*event).type != m_release) return;
+            if (!m_held.isEmpty()) answer(m_held.takeFirst());
+            continue;
+        }
+        if (type == XCB_PROPERTY_NOTIFY) {
+            const auto& changed = reinterpret_cast<const xcb_property_notify_event_t&>(*event);
+            const std::pair on{changed.window, changed.atom};
+            if (changed.state != XCB_PROPERTY_DELETE) continue;
+            if (m_endless.contains(on)) {
+                const QByteArray part(qsizetype(*m_quirks.endlessIncrements), 'e');
+                xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, changed.window, changed.atom, XCB_ATOM_STRING, 8,
+                                    quint32(part.size()), part.constData());
+                xcb_flush(m_c);
+            } else if (m_watched.removeOne(on)) {
+                std::lock_guard guard(m_lock);
+                ++m_taken;
+                m_takenChanged.notify_all();
+            }
+            continue;
+        }
         if (type != XCB_SELECTION_REQUEST) continue;
         const auto& request = reinterpret_cast<const xcb_selection_request_event_t&>(*event);
         {
             std::lock_guard guard(m_lock);
-            m_asked << nameOf(m_c, request.target);
+            m_askedAtoms << request.target;
+            m_askedAt << std::chrono::steady_clock::now();
         }
         // Wakes the test's wait for what was asked.
         QMetaObject::invokeMethod(
             QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
+        if (m_quirks.list == OwnerQuirks::List::never) continue;
         if (request.target == m_targets) {
-            QList<quint32> atoms{m_targets};
-            for (const auto& [atom, bytes] : m_offered) atoms << atom;
-            xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, request.requestor, request.property,
-                                XCB_ATOM_ATOM, 32, quint32(atoms.size()), atoms.constData());
-            notify(m_c, request, request.property);
+            switch (m_quirks.list) {
+            case OwnerQuirks::List::refused:
+                notify(request, XCB_ATOM_NONE);
+                break;
+            case OwnerQuirks::List::eightBit:
+                xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, request.requestor, request.property,
+                                    XCB_ATOM_ATOM, 8, 7, "TARGETS");
+                notify(request, request.property);
+                break;
+            case OwnerQuirks::List::sixteenBit: {
+                const quint16 halves[] = {1, 2, 3, 4};
+                xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, request.requestor, request.property,
+                                    XCB_ATOM_ATOM, 16, 4, halves);
+                notify(request, request.property);
+                break;
+            }
+            default: {
+                QList<quint32> atoms{m_targets};
+                for (const auto& [atom, bytes] : m_offered) atoms << atom;
+                atoms << m_alsoListed;
+                xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, request.requestor, request.property,
+                                    XCB_ATOM_ATOM, 32, quint32(atoms.size()), atoms.constData());
+                notify(request, request.property);
+            }
+            }
             continue;
         }
-        if (!m_answersData) continue;
-        const auto found =
-            std::ranges::find_if(m_offered, [&](const auto& o) { return o.first == request.target; });
-        if (found == m_offered.end()) {
-            notify(m_c, request, XCB_ATOM_NONE);
+        if (!m_quirks.answersData) continue;
+        if (m_quirks.heldAnswers) {
+            m_held.append(request);
             continue;
         }
-        xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, request.requestor, request.property, request.target,
-                            8, quint32(found->second.size()), found->second.constData());
-        notify(m_c, request, request.property);
+        answer(request);
     }
 }
 

@@ -3,9 +3,12 @@
 #include <xcb/xcb.h>
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -40,29 +43,72 @@ private:
 const XvfbServer& xServer();
 void setXServer(const XvfbServer* server);
 
+// How another program that owns the clipboard bends the selection convention.
+struct OwnerQuirks {
+    enum class List {
+        atoms,       // TARGETS answers with the offered targets, as 32-bit atoms
+        refused,     // TARGETS refused, as older programs do
+        eightBit,    // TARGETS answered with 7 bytes of 8-bit data
+        sixteenBit,  // TARGETS answered with 16-bit data
+        never,       // TARGETS never answered, nor anything else
+    };
+    List list = List::atoms;
+    // Data asked is never answered (a hung program that answers its list only).
+    bool answersData = true;
+    // Each answer's notice is sent twice.
+    bool notifiesTwice = false;
+    // These targets are answered "done" with their property deleted first.
+    QList<QByteArray> withoutProperty;
+    // Names listed after the offered targets and refused when asked.
+    QList<QByteArray> alsoListed;
+    // Every target is sent in increments of this size, without end.
+    std::optional<qsizetype> endlessIncrements;
+    // Each data answer waits for `release()`.
+    bool heldAnswers = false;
+};
+
 // Another program that owns the clipboard, on its own connection and thread: it offers its
 // targets (TARGETS answers with them) and answers each with its bytes, or, hung, answers TARGETS
-// alone and never any data. It records every target asked of it.
+// alone and never any data; its quirks bend that. It records every target asked of it, and when.
 class FakeOwner {
 public:
     FakeOwner(QList<QPair<QByteArray, QByteArray>> targets, bool answersData);
+    FakeOwner(QList<QPair<QByteArray, QByteArray>> targets, OwnerQuirks quirks);
     ~FakeOwner();
     FakeOwner(const FakeOwner&) = delete;
     FakeOwner& operator=(const FakeOwner&) = delete;
 
     QList<QByteArray> asked() const;
+    // When each target was asked, in the order of `asked()`.
+    QList<std::chrono::steady_clock::time_point> askedAt() const;
     xcb_window_t window() const { return m_window; }
+    // Answers the oldest data request held.
+    void release() const;
+    // Waits until the requestor has taken (deleted) the properties of `count` answers released, on
+    // a guard that only a fault reaches.
+    bool waitUntilTaken(int count) const;
 
 private:
     void run();
+    void answer(const xcb_selection_request_event_t& request);
+    void notify(const xcb_selection_request_event_t& request, xcb_atom_t property);
 
     xcb_connection_t* m_c = nullptr;
     xcb_window_t m_window = XCB_WINDOW_NONE;
-    xcb_atom_t m_clipboard = XCB_ATOM_NONE, m_targets = XCB_ATOM_NONE, m_stop = XCB_ATOM_NONE;
+    xcb_atom_t m_clipboard = XCB_ATOM_NONE, m_targets = XCB_ATOM_NONE, m_incr = XCB_ATOM_NONE,
+               m_stop = XCB_ATOM_NONE, m_release = XCB_ATOM_NONE;
     QList<QPair<xcb_atom_t, QByteArray>> m_offered;
-    bool m_answersData;
+    QList<xcb_atom_t> m_alsoListed;
+    OwnerQuirks m_quirks;
+    QList<xcb_selection_request_event_t> m_held;
+    // Properties answered on and not yet taken, and those sent in increments, by requestor.
+    QList<std::pair<xcb_window_t, xcb_atom_t>> m_watched, m_endless;
     mutable std::mutex m_lock;
-    QList<QByteArray> m_asked;
+    mutable std::condition_variable m_takenChanged;
+    int m_taken = 0;
+    QList<xcb_atom_t> m_askedAtoms;
+    mutable QHash<xcb_atom_t, QByteArray> m_names;
+    QList<std::chrono::steady_clock::time_point> m_askedAt;
     std::thread m_thread;
 };
 
