@@ -111,17 +111,27 @@ bool QtPasteboard::isDataFormat(const QString& format) {
     return mimeType.match(format).hasMatch();
 }
 
-QtPasteboard::QtPasteboard(QClipboard* clipboard, MainQueue& queue, std::unique_ptr<XClipboard> x,
-                           QObject* parent)
-    : Pasteboard(parent), m_clipboard(clipboard), m_queue(queue), m_x(std::move(x)) {
+QtPasteboard::QtPasteboard(QClipboard* clipboard, MainQueue& queue, XConnect openX, QObject* parent)
+    : Pasteboard(parent),
+      m_clipboard(clipboard),
+      m_queue(queue),
+      m_connect(std::move(openX)),
+      m_x(m_connect ? m_connect() : nullptr) {
     if (m_clipboard) connect(m_clipboard, &QClipboard::dataChanged, this, &QtPasteboard::clipboardChanged);
 }
 
-QtPasteboard::~QtPasteboard() = default;
+QtPasteboard::~QtPasteboard() {
+    // Qt hands whatever it holds to the desktop's clipboard manager as it ends, and waits for it up
+    // to its own time; the selected text of the windows (the primary selection), which no manager
+    // keeps, would make it ask and wait for nothing. The clipboard itself stays as it is: Qt's own
+    // copy is handed over by Qt, one given back by the connection of our own.
+    if (m_clipboard && m_clipboard->supportsSelection() && m_clipboard->ownsSelection())
+        m_clipboard->clear(QClipboard::Selection);
+}
 
-std::unique_ptr<XClipboard> QtPasteboard::xClipboardForApplication() {
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
-    return XClipboard::open();
+QtPasteboard::XConnect QtPasteboard::xClipboardForApplication() {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) return {};
+    return [] { return XClipboard::open(); };
 }
 
 // While the clipboard holds our data it gives back that very object; a copy made elsewhere of
@@ -145,12 +155,15 @@ void QtPasteboard::clipboardChanged() {
     // made elsewhere count.
     if (holdsOwnContents() || isOwnData(m_clipboard->mimeData())) return;
     ++m_changeCount;
+    // What was read of another program, to give back, is no one's clipboard any more.
+    m_read.clear();
 }
 
 void QtPasteboard::readItems(ItemsRead done) {
-    // A connection the X server has closed reads nothing more: the read goes on a new one.
-    if (m_x && m_x->broken()) {
-        if (auto again = m_x->reopened()) {
+    // A connection the X server has closed reads nothing more, and one that could not be opened
+    // reads nothing: the read goes on a new one.
+    if (m_connect && (!m_x || m_x->broken())) {
+        if (auto again = m_connect()) {
             m_x = std::move(again);
             m_read.clear();
         }

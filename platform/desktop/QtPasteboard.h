@@ -2,6 +2,7 @@
 
 #include <QClipboard>
 #include <QPointer>
+#include <functional>
 #include <memory>
 
 #include "platform/desktop/Pasteboard.h"
@@ -28,11 +29,14 @@ class QtPasteboard final : public Pasteboard {
 public:
     static inline const QString kItemsMimeType = QStringLiteral("application/x-vellumark-pasteboard-items");
 
-    QtPasteboard(QClipboard* clipboard, MainQueue& queue, std::unique_ptr<XClipboard> x = nullptr,
-                 QObject* parent = nullptr);
+    // Opens the pasteboard's own X connection; nothing where there is none to open.
+    using XConnect = std::function<std::unique_ptr<XClipboard>()>;
+
+    // `openX` is asked again for a read while there is no connection, or the last has broken.
+    QtPasteboard(QClipboard* clipboard, MainQueue& queue, XConnect openX = {}, QObject* parent = nullptr);
     ~QtPasteboard() override;
-    // The X connection for the application's display, when it runs on one.
-    static std::unique_ptr<XClipboard> xClipboardForApplication();
+    // Opens the X connection for the application's display, when it runs on one.
+    static XConnect xClipboardForApplication();
 
     qint64 changeCount() const override { return m_changeCount; }
     QList<PasteboardItem> items() const override;
@@ -61,6 +65,7 @@ private:
 
     QPointer<QClipboard> m_clipboard;
     MainQueue& m_queue;
+    XConnect m_connect;
     std::unique_ptr<XClipboard> m_x;
     // What the last read on the own connection found, to be offered exactly so when given back.
     XClipboard::Targets m_read;

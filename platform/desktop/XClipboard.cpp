@@ -90,7 +90,6 @@ struct XClipboard::Connection {
                property = XCB_ATOM_NONE, multiple = XCB_ATOM_NONE, clipboardManager = XCB_ATOM_NONE,
                saveTargets = XCB_ATOM_NONE;
     QList<xcb_atom_t> textTargets;
-    std::optional<QByteArray> display;
     std::chrono::milliseconds handOverLimit{0};
     qint64 readLimit = 0;
 
@@ -556,7 +555,6 @@ std::unique_ptr<XClipboard> XClipboard::open(const char* display, std::chrono::m
     x->clipboardManager = atoms[5];
     x->saveTargets = atoms[6];
     x->textTargets = atoms.mid(7);
-    if (display) x->display = QByteArray(display);
     x->handOverLimit = handOverLimit;
     x->readLimit = readLimit;
     // The largest request the server takes, less room for the request's own fields.
@@ -565,10 +563,6 @@ std::unique_ptr<XClipboard> XClipboard::open(const char* display, std::chrono::m
     if (x->wakeFd < 0 || xcb_connection_has_error(x->c) || std::ranges::count(atoms, XCB_ATOM_NONE))
         return nullptr;
     return std::unique_ptr<XClipboard>(new XClipboard(std::move(x)));
-}
-
-std::unique_ptr<XClipboard> XClipboard::reopened() const {
-    return open(m_x->display ? m_x->display->constData() : nullptr, m_x->handOverLimit, m_x->readLimit);
 }
 
 XClipboard::XClipboard(std::unique_ptr<Connection> connection) : m_x(std::move(connection)) {

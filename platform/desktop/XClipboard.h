@@ -57,8 +57,6 @@ public:
     static std::unique_ptr<XClipboard> open(const char* display = nullptr,
                                             std::chrono::milliseconds handOverLimit = kHandOverLimit,
                                             qint64 readLimit = kReadLimit);
-    // A new connection to the same display, with the same limits, for one that has broken.
-    std::unique_ptr<XClipboard> reopened() const;
     // While this connection holds the clipboard, hands what it offers to the desktop's clipboard
     // manager first, so that the clipboard outlives the program: asks the manager to save the
     // offered targets, answers it as it reads them, and ends once it says it has them, or after

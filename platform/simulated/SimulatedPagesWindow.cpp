@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QSyntaxHighlighter>
@@ -167,6 +168,16 @@ protected:
             return;
         }
         QPlainTextEdit::keyPressEvent(event);
+    }
+
+    // No paste of the primary selection with the middle button: Qt would read it from its owner on
+    // the window's thread, and the word processor the stand-in plays has none.
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::MiddleButton) {
+            event->accept();
+            return;
+        }
+        QPlainTextEdit::mouseReleaseEvent(event);
     }
 
     // A drop, and any other insertion Qt would make of its own data: what it holds goes to the

@@ -3,11 +3,17 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMimeData>
+#include <QPlainTextEdit>
+#include <QTest>
 
 #include "platform/core/MainQueue.h"
 #include "platform/desktop/QtPasteboard.h"
 #include "platform/desktop/XClipboard.h"
+#include "platform/simulated/SimulatedDesktop.h"
+#include "platform/simulated/SimulatedPages.h"
+#include "platform/simulated/SimulatedPagesWindow.h"
 #include "tests/platform/desktop/x11/XTestDisplay.h"
 #include "tests/support/QtPrinters.h"
 
@@ -72,8 +78,11 @@ protected:
 
     std::unique_ptr<QtPasteboard> pasteboard(std::chrono::milliseconds handOverLimit = XClipboard::kHandOverLimit,
                                              qint64 readLimit = XClipboard::kReadLimit) {
-        return std::make_unique<QtPasteboard>(QGuiApplication::clipboard(), queue,
-                                              XClipboard::open(nullptr, handOverLimit, readLimit));
+        return std::make_unique<QtPasteboard>(QGuiApplication::clipboard(), queue, [handOverLimit, readLimit] {
+            auto x = XClipboard::open(nullptr, handOverLimit, readLimit);
+            EXPECT_TRUE(x) << "the pasteboard's own connection did not open";
+            return x;
+        });
     }
 
     // Starts a read whose answer lands in `result`.
@@ -400,7 +409,7 @@ TEST_F(XPasteboardTest, ReadsOwnersThatBendTheConventionAsTheyAnswerOrNotAtAll) 
             EXPECT_EQ(source.asked(), *c.asked);
         }
         if (!c.givenBack) {
-            EXPECT_FALSE(saved.has_value());
+            EXPECT_FALSE(saved.has_value()) << (saved ? typesOf(*saved).join(",").toStdString() : "");
             EXPECT_EQ(clipboardOwner(), source.window());
             continue;
         }
@@ -537,10 +546,14 @@ TEST_F(XPasteboardTest, ALateClearNeverWipesANewerOffer) {
 // A connection of the pasteboard's that the X server has closed is opened anew for the next read,
 // which reads the clipboard as any other.
 TEST_F(XPasteboardTest, ReadsOnANewConnectionOnceItsOwnHasBroken) {
-    auto x = XClipboard::open();
-    ASSERT_TRUE(x);
-    const XClipboard* first = x.get();
-    const auto pasteboard = std::make_unique<QtPasteboard>(QGuiApplication::clipboard(), queue, std::move(x));
+    QList<const XClipboard*> opened;
+    const auto pasteboard = std::make_unique<QtPasteboard>(QGuiApplication::clipboard(), queue, [&opened] {
+        auto x = XClipboard::open();
+        opened << x.get();
+        return x;
+    });
+    ASSERT_EQ(opened.size(), 1);
+    const XClipboard* first = opened.first();
     std::optional<FakeOwner> source(std::in_place, Offered{{"UTF8_STRING", "처음"}}, true);
     const auto saved = capture(*pasteboard);
     ASSERT_TRUE(saved.has_value());
@@ -555,6 +568,34 @@ TEST_F(XPasteboardTest, ReadsOnANewConnectionOnceItsOwnHasBroken) {
 
     source.emplace(Offered{{"UTF8_STRING", "다음"}}, true);
     const auto next = capture(*pasteboard);
+    EXPECT_EQ(opened.size(), 2);
     ASSERT_TRUE(next.has_value());
     EXPECT_EQ(next->first().types.value(0).second, QByteArray("다음"));
+}
+
+// The stand-in's Ctrl+V on a real X server, with a clipboard whose owner answers nothing at all:
+// the key returns at once, the window's thread reads nothing through Qt, and once the owner's time
+// has passed nothing is pasted and the line under the editor says so.
+TEST_F(XPasteboardTest, TheStandInsPasteNeverWaitsForASilentOwner) {
+    const auto pasteboard = this->pasteboard();
+    SimulatedDesktop desktop(queue, 100);
+    SimulatedPages pages(queue, *pasteboard);
+    desktop.addApplication(&pages);
+    SimulatedPages::Window document;
+    document.initialText = QStringLiteral("abc");
+    document.selection = {3, 0};
+    pages.addWindow(document);
+    SimulatedPagesWindow window(pages, desktop);
+    window.show();
+    const FakeOwner silent(Offered{{"UTF8_STRING", "never"}}, {.list = OwnerQuirks::List::never});
+    ASSERT_EQ(clipboardOwner(), silent.window());
+
+    QTest::keyClick(window.editor(), Qt::Key_V, Qt::ControlModifier);
+    ASSERT_TRUE(runUntil(queue, [&] { return silent.asked().contains("TARGETS"); }));
+    queue.advance(Pasteboard::kOwnerAnswerSeconds + 0.25);
+    EXPECT_EQ(pages.text(), QStringLiteral("abc"));
+    EXPECT_TRUE(window.statusLine()->isVisible());
+    EXPECT_TRUE(window.statusLine()->text().startsWith(QStringLiteral("클립보드를 읽지 못해")));
+    // Asked by the pasteboard's own read alone, never for its data through Qt.
+    EXPECT_EQ(silent.asked(), QList<QByteArray>{"TARGETS"});
 }
