@@ -208,3 +208,32 @@ TEST_F(StandInPaste, TheMenuAndADropPasteAsCtrlVDoes) {
     QTest::keyClick(window->editor(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(s.pages().text(), QStringLiteral("abc"));
 }
+
+// A picture the program pastes (JPEG beside TIFF and its file, as a picture copy leaves them)
+// shows in the editor where it was pasted, as in the word processor.
+TEST_F(StandInPaste, APictureTheProgramPastesShowsWhereItLands) {
+    QImage picture(48, 32, QImage::Format_RGB32);
+    picture.fill(QColor(0, 0, 255));
+    QByteArray jpeg, tiff;
+    QBuffer jpegBuffer(&jpeg), tiffBuffer(&tiff);
+    jpegBuffer.open(QIODevice::WriteOnly);
+    tiffBuffer.open(QIODevice::WriteOnly);
+    picture.save(&jpegBuffer, "JPEG", 100);
+    picture.save(&tiffBuffer, "TIFF");
+    s.pasteboard().clearContents();
+    s.pasteboard().writeItems({{{PasteboardType::fileURL, "file:///tmp/hymn.jpg"},
+                                {PasteboardType::jpeg, jpeg},
+                                {PasteboardType::tiff, tiff}}});
+    s.desktop().postCommandKey(s.pages().processIdentifier(), kVirtualKeyV);
+    s.queue().runUntilIdle();
+    ASSERT_EQ(s.pages().text(), QStringLiteral("abc\uFFFC"));
+    EXPECT_NE(formatShownAt(window->editor(), 3).objectType(), QTextFormat::NoObject);
+    const QImage shown = window->editor()->viewport()->grab().toImage();
+    int blue = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+            const QColor c = shown.pixelColor(x, y);
+            blue += c.blue() > 200 && c.red() < 40 && c.green() < 40;
+        }
+    EXPECT_GE(blue, 48 * 32 * 0.9);
+}
