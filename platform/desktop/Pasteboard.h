@@ -45,7 +45,8 @@ public:
     ~Pasteboard() override = default;
 
     // The items with nothing in between to wait for: the platform's own read, fit for contents of
-    // the program's own or just written by it.
+    // the program's own or just written by it. Where reading another program's contents would
+    // mean waiting for it, there are none.
     using ItemsRead = std::function<void(std::optional<QList<PasteboardItem>>)>;
     // The program waits this long at most for the owner of the contents to answer once more,
     static constexpr double kOwnerAnswerSeconds = 3.0;

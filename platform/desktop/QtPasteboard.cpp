@@ -204,6 +204,12 @@ QList<PasteboardItem> QtPasteboard::items() const {
     const QMimeData* data = m_clipboard->mimeData();
     if (!data) return {};
     if (m_ownData && data == m_ownData) return listed(m_ownItems);
+    if (m_x) {
+        // Read as it was given back, or not at all: another program's contents would be asked of
+        // their owner on this thread, which would wait for it.
+        if (m_x->owns()) return itemsOfTargets(m_read);
+        if (!m_clipboard->ownsClipboard()) return {};
+    }
     return itemsOf(*data);
 }
 

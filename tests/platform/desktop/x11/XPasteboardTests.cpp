@@ -596,6 +596,9 @@ TEST_F(XPasteboardTest, TheStandInsPasteNeverWaitsForASilentOwner) {
     EXPECT_EQ(pages.text(), QStringLiteral("abc"));
     EXPECT_TRUE(window.statusLine()->isVisible());
     EXPECT_TRUE(window.statusLine()->text().startsWith(QStringLiteral("클립보드를 읽지 못해")));
+    // The pasteboard's read without waiting has nothing to give of it.
+    EXPECT_TRUE(pasteboard->items().isEmpty());
+    EXPECT_FALSE(pasteboard->string().has_value());
     // Asked by the pasteboard's own read alone, never for its data through Qt.
     EXPECT_EQ(silent.asked(), QList<QByteArray>{"TARGETS"});
 }
