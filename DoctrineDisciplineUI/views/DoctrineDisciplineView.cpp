@@ -10,6 +10,7 @@
 #include "DoctrineDisciplineUI/views/DoctrineReaderScreen.h"
 #include "DoctrineDisciplineUI/views/DoctrineReaderTabScreens.h"
 #include "DoctrineDisciplineUI/views/DoctrineReaderViewParts.h"
+#include "Vellumark/common/views/PresentedDialogs.h"
 #include "Vellumark/common/views/ViewParts.h"
 #include "platform/desktop/UrlOpener.h"
 #include "suitekit/views/PlatformStyle.h"
@@ -284,12 +285,15 @@ void DoctrineDisciplineView::presentSheet() {
     const bool presented = m_model->citation().isPresented();
     if (presented && !m_sheet) {
         m_sheet = new DoctrineCitationSheet(m_model->citation(), window());
-        viewParts::placeSheet(m_sheet);
+        // Closed, it gives the keyboard back to the button that opened it, in view.
+        returnFocusOnClose(m_sheet, window());
         m_sheet->show();
     } else if (!presented && m_sheet) {
         DoctrineCitationSheet* sheet = m_sheet.data();
         m_sheet.clear();
+        const bool active = sheet->isActiveWindow();
         sheet->hide();
+        giveFocusBack(sheet, active);
         sheet->deleteLater();
     }
 }
