@@ -19,7 +19,7 @@ QPlainTextEdit* selectableText(const QString& objectName) {
     text->setObjectName(objectName);
     text->setReadOnly(true);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    showsVerticalBarOnlyToScroll(text);
     text->setFont(textStyleFont(TextStyle::body));
     return text;
 }

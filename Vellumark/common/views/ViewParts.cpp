@@ -304,12 +304,12 @@ QWidget* verticalDivider() {
     return divider;
 }
 
-QScrollArea* contentScrollArea(const QString& objectName, ScrollBarShows bar) {
+QScrollArea* contentScrollArea(const QString& objectName, TextWidth width) {
     auto* scroll = new QScrollArea;
     scroll->setObjectName(objectName);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setVerticalScrollBarPolicy(bar == ScrollBarShows::always ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
+    if (width == TextWidth::steady) showsVerticalBarOnlyToScroll(scroll);
     // The area itself draws no focus: Tab goes to the controls inside it, which it scrolls into view.
     scroll->setFocusPolicy(Qt::NoFocus);
     return scroll;
