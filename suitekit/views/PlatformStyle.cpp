@@ -393,7 +393,6 @@ SymbolView::SymbolView(QString systemName, qreal pointSize, Tint tint, QWidget* 
       m_tint(std::move(tint)),
       m_weight(weight) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setAccessibleName(m_name);
 }
 
 bool SymbolView::isDrawn(const QString& systemName) {

@@ -71,7 +71,8 @@ void showsVerticalBarOnlyToScroll(QAbstractScrollArea* area);
 
 // A symbol image by its system name, drawn by the program itself for a few symbols, else the
 // icon the symbol table gives it from the icon theme. Its colour is resolved against the palette
-// at every paint, so it follows the light or dark appearance.
+// at every paint, so it follows the light or dark appearance. A screen reader is told nothing of
+// it (a symbol's system name is no word to say) unless the view showing it names it.
 class SymbolView : public QWidget {
     Q_OBJECT
 public:

@@ -16,6 +16,7 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include "Vellumark/common/views/AccessibleParts.h"
 #include "Vellumark/common/views/VellumarkDesign.h"
 #include "suitekit/views/OrvelViewParts.h"
 
@@ -71,7 +72,6 @@ public:
     GlyphSymbol(QString name, qreal pointSize, Tint tint, QFont::Weight weight)
         : m_pointSize(pointSize), m_tint(std::move(tint)), m_weight(weight) {
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        setAccessibleName(name);
         setObjectName(QStringLiteral("symbol:") + name);
     }
     QSize sizeHint() const override {
@@ -262,6 +262,8 @@ QListWidget* sidebarList(const QString& objectName, const QString& accessibleNam
     palette.setColor(QPalette::Highlight, accent(palette, 0.18));
     palette.setColor(QPalette::HighlightedText, palette.color(QPalette::Text));
     list->setPalette(palette);
+    // Its rows' "⋯" buttons are reachable by a screen reader too.
+    exposeRowControls(list);
     return list;
 }
 

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QTest>
 #include <QTextCursor>
 
@@ -248,6 +249,25 @@ TEST_F(ReaderViewFixture, TabsFollowTheModelBothWays) {
     model.open(unitA2025(), std::nullopt);
     settle();
     EXPECT_EQ(tabs->currentWidget(), view->readerScreen());
+}
+
+// The search opened by the person takes the keyboard in its field, ready for the words; the
+// model showing the search on its own leaves the keyboard where it is.
+TEST_F(ReaderViewFixture, OpeningTheSearchTabPutsTheKeyboardInItsField) {
+    DoctrineDisciplineModel& model = shown();
+    QTabWidget* tabs = view->tabs();
+    tabs->tabBar()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(tabs->tabBar(), Qt::Key_Right);
+    settle();
+    ASSERT_EQ(tabs->currentWidget(), view->searchScreen());
+    EXPECT_EQ(view->focusWidget(), view->searchScreen()->queryField());
+
+    tabs->setCurrentIndex(0);
+    tabs->tabBar()->setFocus(Qt::TabFocusReason);
+    model.setTab(DoctrineReaderTab::search);
+    settle();
+    ASSERT_EQ(tabs->currentWidget(), view->searchScreen());
+    EXPECT_EQ(view->focusWidget(), tabs->tabBar());
 }
 
 TEST_F(ReaderViewFixture, CitationSheetFollowsTheFlowAndStaysOpenWhileCommitting) {
