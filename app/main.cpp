@@ -1,7 +1,7 @@
 #include <QApplication>
 #include <QClipboard>
-#include <QEvent>
 #include <QScopeGuard>
+#include <QWindow>
 
 #include "Vellumark/app/SingleInstanceStart.h"
 #include "Vellumark/app/StartupReport.h"
@@ -35,21 +35,6 @@ constexpr qint32 kSimulatedPagesPid = 424242;
 constexpr int kOperationDrainLimitMs = 30000;
 // The rule-book reader's last library saves (a bookmark, the reading position) at closing.
 constexpr int kDoctrinePersistenceLimitMs = 2000;
-
-// Makes the program the frontmost application of the simulated desktop whenever its
-// window gains the focus.
-class FrontmostTracker : public QObject {
-public:
-    FrontmostTracker(vm::SimulatedDesktop& desktop, qint32 pid) : m_desktop(desktop), m_pid(pid) {}
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::WindowActivate) m_desktop.setFrontmost(m_pid);
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    vm::SimulatedDesktop& m_desktop;
-    qint32 m_pid;
-};
 
 }  // namespace
 
@@ -141,8 +126,12 @@ int main(int argc, char** argv) {
     // Panels and alerts are modal to the workspace window.
     filePanels->setWindow(&window);
     alerts->setWindow(&window);
-    FrontmostTracker tracker(*desktop, ownPid);
-    window.installEventFilter(&tracker);
+    // The program is the frontmost application of the simulated desktop whenever one of its own
+    // windows gains the focus: the workspace, or a sheet over it that the desktop activated.
+    QObject::connect(&app, &QGuiApplication::focusWindowChanged, &window,
+                     [&desktop = *desktop, ownPid](QWindow* focused) {
+                         if (focused && !vm::isOtherApplicationWindow(focused)) desktop.setFrontmost(ownPid);
+                     });
     desktop->setActivationHandler(ownPid, [&window] {
         window.raise();
         window.activateWindow();

@@ -19,7 +19,7 @@ QPlainTextEdit* selectableText(const QString& objectName) {
     text->setObjectName(objectName);
     text->setReadOnly(true);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    showsVerticalBarOnlyToScroll(text);
     text->setFont(textStyleFont(TextStyle::body));
     return text;
 }
@@ -67,10 +67,9 @@ void DoctrineCitationStatus::refresh() {
 // ---- Sheet -----------------------------------------------------------------------------------
 
 DoctrineCitationSheet::DoctrineCitationSheet(DoctrineCitationFlow& flow, QWidget* parent)
-    : QDialog(parent), m_flow(flow) {
+    : SheetDialog(parent), m_flow(flow) {
     setObjectName(QStringLiteral("doctrine.citationSheet"));
     setWindowTitle(kTitle);
-    setWindowModality(Qt::WindowModal);
     resize(kIdealWidth, kIdealHeight);
 
     auto* column = viewParts::column(12, this);
@@ -147,6 +146,7 @@ void DoctrineCitationSheet::closeEvent(QCloseEvent* event) {
     event->ignore();
     m_flow.dismiss();
 }
+
 
 void DoctrineCitationSheet::refresh() {
     const Phase phase = m_flow.phase();

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "DoctrineDisciplineUI/DoctrineCitationFlow.h"
+#include "Vellumark/common/views/PresentedDialogs.h"
 
 namespace vm {
 
@@ -36,9 +37,9 @@ private:
 };
 
 // Where a citation will go and what exactly will be written, with "닫기", "인용 복사" and
-// "문서에 적용" (Return, only while it can apply). Window-modal; closing it asks the flow to
-// dismiss, and the flow keeps it open while an insertion runs.
-class DoctrineCitationSheet : public QDialog {
+// "문서에 적용" (Return, only while it can apply). A sheet of its window; closing it asks the
+// flow to dismiss, and the flow keeps it open while an insertion runs.
+class DoctrineCitationSheet : public SheetDialog {
     Q_OBJECT
 public:
     static inline const QString kTitle = QStringLiteral("인용 미리보기");

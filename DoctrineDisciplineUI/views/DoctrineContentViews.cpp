@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <QtMath>
 
 #include "DoctrineDisciplineUI/DoctrineContentRules.h"
 #include "Vellumark/common/views/ViewParts.h"
@@ -57,8 +58,13 @@ QSize DoctrinePlainLabel::sizeHint() const {
     forgetOldText();
     if (!m_sizeHint) {
         const QMargins margins = contentsMargins();
-        m_sizeHint = QSize(fontMetrics().horizontalAdvance(text()) + margins.left() + margins.right(),
-                           fontMetrics().height() + margins.top() + margins.bottom());
+        // Wide enough for the label to lay the text on one line: its own layout sums the glyphs'
+        // fractional advances, which the whole-pixel advance rounds down. A label given only the
+        // rounded width wrapped its last word into a second line that its row had no room for.
+        int width = qCeil(QFontMetricsF(font()).horizontalAdvance(text())) + margins.left() + margins.right();
+        const int oneLine = QLabel::heightForWidth(QWIDGETSIZE_MAX / 2);
+        for (int extra = 0; extra < 4 && QLabel::heightForWidth(width) > oneLine; ++extra) ++width;
+        m_sizeHint = QSize(width, fontMetrics().height() + margins.top() + margins.bottom());
     }
     return *m_sizeHint;
 }

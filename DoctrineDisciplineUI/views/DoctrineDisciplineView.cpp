@@ -10,6 +10,8 @@
 #include "DoctrineDisciplineUI/views/DoctrineReaderScreen.h"
 #include "DoctrineDisciplineUI/views/DoctrineReaderTabScreens.h"
 #include "DoctrineDisciplineUI/views/DoctrineReaderViewParts.h"
+#include "Vellumark/common/views/AccessibleParts.h"
+#include "Vellumark/common/views/PresentedDialogs.h"
 #include "Vellumark/common/views/ViewParts.h"
 #include "platform/desktop/UrlOpener.h"
 #include "suitekit/views/PlatformStyle.h"
@@ -165,6 +167,7 @@ QWidget* DoctrineDisciplineView::buildReadyPage() {
     toolbar->addWidget(viewParts::label(QStringLiteral("판본"), textStyleFont(TextStyle::body)));
     m_editionPicker = new QComboBox;
     m_editionPicker->setObjectName(QStringLiteral("doctrine.editionPicker"));
+    viewParts::namePicker(m_editionPicker, QStringLiteral("판본"));
     m_editionPicker->setMaximumWidth(kPickerMaximum);
     m_editionPicker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     toolbar->addWidget(m_editionPicker);
@@ -207,6 +210,8 @@ QWidget* DoctrineDisciplineView::buildReadyPage() {
                    QStringLiteral("보관함"));
     connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
         if (index >= 0 && index < int(kTabs.size())) m_model->setTab(kTabs[index]);
+        // The search opened by the person: the keyboard goes to its field, ready for the words.
+        if (m_tabs->widget(index) == m_search && isVisible()) m_search->queryField()->setFocus(Qt::OtherFocusReason);
     });
     column->addWidget(m_tabs, 1);
     return m_ready;
@@ -284,12 +289,15 @@ void DoctrineDisciplineView::presentSheet() {
     const bool presented = m_model->citation().isPresented();
     if (presented && !m_sheet) {
         m_sheet = new DoctrineCitationSheet(m_model->citation(), window());
-        viewParts::placeSheet(m_sheet);
+        // Closed, it gives the keyboard back to the button that opened it, in view.
+        returnFocusOnClose(m_sheet, window());
         m_sheet->show();
     } else if (!presented && m_sheet) {
         DoctrineCitationSheet* sheet = m_sheet.data();
         m_sheet.clear();
+        const bool active = sheet->isActiveWindow();
         sheet->hide();
+        giveFocusBack(sheet, active);
         sheet->deleteLater();
     }
 }

@@ -1,7 +1,10 @@
 #include "DoctrineDisciplineUI/views/DoctrineReaderScreen.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QHideEvent>
+#include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QShowEvent>
 
@@ -55,9 +58,12 @@ ReaderScreen::ReaderScreen(DoctrineDisciplineModel& model, DoctrineContentEnviro
         settleFocusLater();
     });
     connect(&m_model, &DoctrineDisciplineModel::readerScrollRequestChanged, this, [this] {
+        const auto& request = m_model.readerScrollRequest();
+        if (!request || request->generation != m_heldGeneration) m_heldGeneration.reset();
         updateBody();
         restartScrollTask();
     });
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { focusMoved(now); });
     connect(&m_model, &DoctrineDisciplineModel::textSizeChanged, this, &ReaderScreen::updateBody);
     connect(&m_model, &DoctrineDisciplineModel::editionsChanged, this, [this] {
         showEdition();
@@ -95,7 +101,7 @@ QWidget* ReaderScreen::buildContentsPane() {
 }
 
 QWidget* ReaderScreen::buildUnitPane() {
-    m_unitScroll = viewParts::contentScrollArea(QStringLiteral("doctrine.unitScroll"));
+    m_unitScroll = viewParts::contentScrollArea(QStringLiteral("doctrine.unitScroll"), viewParts::TextWidth::steady);
     m_unitScroll->setMinimumWidth(kUnitMinimum);
     auto* content = new doctrineViews::DoctrineTextColumn;
     content->setObjectName(QStringLiteral("doctrine.unitPane"));
@@ -152,6 +158,12 @@ QWidget* ReaderScreen::buildUnitPane() {
     actions.scrollWillApply = [this](qint64 generation) { m_model.scrollWillApply(generation); };
     actions.scrollApplied = [this](qint64 generation) {
         m_model.completeProgrammaticScroll(generation);
+        const auto& request = m_model.readerScrollRequest();
+        if (request && request->generation == generation && request->isExact()) {
+            m_heldGeneration = generation;
+            m_heldFocus = nullptr;
+            m_holdSettled = false;
+        }
         settleFocusLater();
     };
     actions.scrollInterrupted = [this](qint64 generation) { m_model.scrollInterrupted(generation); };
@@ -319,8 +331,7 @@ void ReaderScreen::scrollToAnchor(const QString& id) {
     QWidget* content = m_unitScroll->widget();
     const int top = target->mapTo(content, QPoint(0, 0)).y();
     const int viewport = m_unitScroll->viewport()->height();
-    // Room above a target for the ring it shows once it has the focus.
-    constexpr int kRingRoom = 8;
+    constexpr int kRingRoom = DoctrineSelectableTextBlock::kRingRoom;
     // Centred; one taller than the pane reads from its start instead, its ring in view.
     const int value = target->height() + 2 * kRingRoom > viewport ? top - kRingRoom
                                                                   : top + target->height() / 2 - viewport / 2;
@@ -338,6 +349,13 @@ void ReaderScreen::settleFocusLater() {
 // elsewhere in the window; here (or on what the last screen hid) it follows the reading.
 void ReaderScreen::settleFocus() {
     if (!isVisible()) return;
+    const QScopedValueRollback settling(m_settlingFocus, true);
+    // From here on the keyboard is the person's: where it goes next ends a hold.
+    const auto settled = qScopeGuard([this] {
+        if (!m_heldGeneration) return;
+        m_holdSettled = true;
+        m_heldFocus = window()->focusWidget();
+    });
     QWidget* focused = window()->focusWidget();
     const bool here = !focused || !focused->isVisible() || focused == this || isAncestorOf(focused);
     if (const auto hit = std::exchange(m_hitToFocus, std::nullopt); hit && here) {
@@ -363,6 +381,20 @@ void ReaderScreen::settleFocus() {
             }
         }
     }
+}
+
+// The line of an opened hit is held at the top while the layout around it settles. Once the
+// person takes the keyboard elsewhere (Tab, a click, a sheet of theirs), the hold ends, as a
+// scroll of theirs ends it: the pane never jumps back and takes the focused control out of view.
+void ReaderScreen::focusMoved(QWidget* now) {
+    // The program's own moves (until it has settled the focus for the hold), and the keyboard
+    // going to another window and back, end nothing.
+    if (!m_heldGeneration || !m_holdSettled || !now || m_settlingFocus || now == m_heldFocus ||
+        now->window() != window())
+        return;
+    m_heldGeneration.reset();
+    for (DoctrineSelectableTextBlock* block : m_body->findChildren<DoctrineSelectableTextBlock*>())
+        block->interruptRequest();
 }
 
 // Whole in the pane, or, taller than the pane, in it in part.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSplitter>
@@ -78,6 +79,7 @@ private:
     void scrollToAnchor(const QString& id);
     void settleFocusLater();
     void settleFocus();
+    void focusMoved(QWidget* now);
     bool showsInUnitPane(const QWidget* widget) const;
 
     DoctrineDisciplineModel& m_model;
@@ -99,6 +101,12 @@ private:
     std::shared_ptr<bool> m_scrollCancelled;
     // The scroll identifier of the search hit the unit was opened at, until it has the focus.
     std::optional<QString> m_hitToFocus;
+    // The exact request whose line the reader holds at the top, once it got there, and where the
+    // screen left the focus for it: a focus the person moves elsewhere ends the hold.
+    std::optional<qint64> m_heldGeneration;
+    QPointer<QWidget> m_heldFocus;
+    bool m_holdSettled = false;
+    bool m_settlingFocus = false;
 };
 
 }  // namespace vm

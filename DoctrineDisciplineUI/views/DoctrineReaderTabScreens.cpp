@@ -198,8 +198,9 @@ CompareScreen::CompareScreen(DoctrineDisciplineModel& model, DoctrineContentEnvi
     m_sides->setObjectName(QStringLiteral("doctrine.compareSides"));
     m_sides->setChildrenCollapsible(false);
     for (int side = 0; side < 2; ++side) {
-        m_sideAreas[side] = viewParts::contentScrollArea(side == 0 ? QStringLiteral("doctrine.compareLeft")
-                                                                   : QStringLiteral("doctrine.compareRight"));
+        m_sideAreas[side] = viewParts::contentScrollArea(
+            side == 0 ? QStringLiteral("doctrine.compareLeft") : QStringLiteral("doctrine.compareRight"),
+            viewParts::TextWidth::steady);
         m_sideAreas[side]->setMinimumWidth(kSideMinimum);
         m_sides->addWidget(m_sideAreas[side]);
     }
@@ -212,7 +213,7 @@ CompareScreen::CompareScreen(DoctrineDisciplineModel& model, DoctrineContentEnvi
     m_evidenceToggle->setCheckable(true);
     m_evidenceToggle->setArrowType(Qt::RightArrow);
     rowColumn->addWidget(m_evidenceToggle);
-    m_evidence = viewParts::contentScrollArea(QStringLiteral("doctrine.evidence"));
+    m_evidence = viewParts::contentScrollArea(QStringLiteral("doctrine.evidence"), viewParts::TextWidth::steady);
     m_evidence->setMaximumHeight(kEvidenceMaximum);
     m_evidence->hide();
     rowColumn->addWidget(m_evidence);
@@ -394,7 +395,7 @@ LibraryScreen::LibraryScreen(DoctrineDisciplineModel& model, QWidget* parent)
     : QWidget(parent), m_model(model) {
     setObjectName(QStringLiteral("doctrine.libraryScreen"));
     auto* layout = viewParts::column(0, this);
-    QScrollArea* area = viewParts::contentScrollArea(QStringLiteral("doctrine.library"));
+    QScrollArea* area = viewParts::contentScrollArea(QStringLiteral("doctrine.library"), viewParts::TextWidth::steady);
     auto* content = new QWidget;
     auto* column = viewParts::column(6, content);
     column->setContentsMargins(10, 10, 10, 10);

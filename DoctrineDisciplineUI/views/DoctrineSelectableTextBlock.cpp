@@ -324,10 +324,11 @@ void DoctrineSelectableTextBlock::applyPendingScrollIfPossible() {
     const QRectF target(mapTo(documentView, line->topLeft()), line->size());
     QScrollBar* vertical = area->verticalScrollBar();
     // The line's top at the viewport's top, as far as the document lets the viewport go; a search
-    // hit's paragraph from its start, where its line still shows then.
-    double wantedTop = target.top();
+    // hit's paragraph from its start, where its line still shows then. Either with the room of
+    // the ring the paragraph shows once it has the keyboard.
+    double wantedTop = target.top() - kRingRoom;
     if (request.showsBlockStart) {
-        const double blockTop = mapTo(documentView, QPoint(0, 0)).y();
+        const double blockTop = mapTo(documentView, QPoint(0, 0)).y() - kRingRoom;
         if (target.bottom() - blockTop <= viewport->height()) wantedTop = blockTop;
     }
     const QPointF origin = viewportOrigin();
@@ -366,6 +367,10 @@ void DoctrineSelectableTextBlock::applyPendingScrollIfPossible() {
 void DoctrineSelectableTextBlock::beginUserScroll() {
     m_userScrollActive = true;
     m_lastReportedOffset.reset();
+    interruptRequest();
+}
+
+void DoctrineSelectableTextBlock::interruptRequest() {
     if (m_scrollArea) DoctrineSharedScrollRestoreState::of(m_scrollArea->viewport()).exactViewportOrigin.reset();
     const auto& interrupted = m_pendingRequest ? m_pendingRequest : m_appliedExactRequest;
     const bool wasRequested = interrupted.has_value();

@@ -48,9 +48,10 @@ std::optional<qint64> utf16Offset(DoctrineTextView& view, const QPointF& point);
 //
 // It takes part in restoring the reading position at an exact UTF-16 offset. A scroll request
 // that names this block is pending until the block has scrolled the reader so that the line
-// holding the offset sits at the top of the viewport; it is then held there (pulled back
-// whenever the layout around it moves it by half a point or more) until the user scrolls, the
-// content changes or a request of another generation comes. While the user scrolls (a wheel,
+// holding the offset sits at the top of the viewport, below the room of a focus ring; it is then
+// held there (pulled back whenever the layout around it moves it by half a point or more) until
+// the user scrolls or moves the keyboard on, the content changes or a request of another
+// generation comes. While the user scrolls (a wheel,
 // key or scroll-bar action, never the program's own scrolling), the block spanning the top of
 // the viewport reports the offset of the character at its top-left corner.
 class DoctrineSelectableTextBlock : public DoctrineTextView {
@@ -84,6 +85,10 @@ public:
 
     enum class RequestState { idle, pending, held };
 
+    // What a scroll to a place leaves above it: the room of the focus ring the place shows once
+    // it has the keyboard, which the pane's edge would cut.
+    static constexpr int kRingRoom = 8;
+
     explicit DoctrineSelectableTextBlock(MainQueue& queue, QWidget* parent = nullptr);
     ~DoctrineSelectableTextBlock() override;
 
@@ -95,6 +100,9 @@ public:
     // Stops following the reader: no more scrolling, reports or callbacks. For a block that
     // leaves the reader but is not destroyed at once.
     void stopObserving();
+    // The person moved the keyboard on: a pending or held request ends as a scroll of theirs
+    // would end it (reported as interrupted), and the reader stays where it is.
+    void interruptRequest();
 
     RequestState requestState() const;
     bool isUserScrollActive() const { return m_userScrollActive; }

@@ -5,6 +5,7 @@
 
 #include "Vellumark/common/views/ViewParts.h"
 #include "Vellumark/pages/AppServices.h"
+#include "platform/desktop/ModalWindows.h"
 
 namespace vm {
 
@@ -20,6 +21,8 @@ WorkspaceWindow::WorkspaceWindow(ContentView* content, NotificationCenter& notif
     setWindowTitle(kTitle);
     setCentralWidget(m_content);
     resize(kDefaultWidth, kDefaultHeight);
+    // Activated while a sheet is open over it, the window hands the keyboard to the sheet.
+    modalWindows::passActivationToModal(this);
 
     // The command group that follows the text-editing commands.
     QMenu* edit = menuBar()->addMenu(QStringLiteral("편집"));

@@ -43,6 +43,9 @@ PagesCitationPreparationRequest PagesCitationOperations::prepareDoctrineCitation
                                           const RunningApplication& pages) -> VoidResult {
             m_bridge.captureSelectionAfterActivatingPages(pages, [this, payload, request, deliver, operation](
                                                                      Result<SelectionSnapshot> snapshot) {
+                // The preview asks the person what to do with it: the program comes back to the
+                // front before it shows, as after a copy, so no key meant for it reaches Pages.
+                m_desktop.workspace->activateCurrentApplication();
                 if (!snapshot) {
                     return m_bridge.finish<PreparedCitation>(operation, std::unexpected(snapshot.error()),
                                                              deliver);
@@ -78,6 +81,11 @@ void PagesCitationOperations::commitDoctrineCitationInsertion(const CitationHost
             const auto finishCommit = [this, operation, completion](VoidResult result) {
                 if (!result)
                     result = std::unexpected(Error(PagesCitationCommitError::wrapping(result.error())));
+                // Refused before anything reached the document: the sheet asks the person again,
+                // in the program. A citation sent leaves Pages in front, where it was written.
+                if (const auto* commit = result ? nullptr : result.error().as<PagesCitationCommitError>();
+                    commit && commit->kind() == PagesCitationCommitError::Kind::rejected)
+                    m_desktop.workspace->activateCurrentApplication();
                 m_bridge.finish<void>(operation, std::move(result), completion);
             };
             PagesCitationCommitCoordinator::commit<SelectionSnapshot, CitationPayload>(

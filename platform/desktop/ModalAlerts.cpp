@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/core/MainQueue.h"
+#include "platform/desktop/ModalWindows.h"
 
 namespace vm {
 
@@ -82,7 +83,9 @@ void QtModalAlerts::show(const Alert& alert, Completion completion) {
         m_queue.post([done = std::move(*answer), index] { done(index); });
         *answer = nullptr;
     });
-    box->open();
+    // A box finished before it could show (withdrawn while its window was being mapped) never shows.
+    QObject::connect(box, &QDialog::finished, box, [box] { modalWindows::stopWaiting(box); });
+    if (!modalWindows::waitsForOwner(box)) box->open();
 }
 
 void QtModalAlerts::withdrawOpenAlerts() {

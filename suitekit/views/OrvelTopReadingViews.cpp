@@ -75,7 +75,7 @@ public:
     PassageScrollArea(const QString& text, qreal pointSize) {
         setFrameShape(QFrame::NoFrame);
         setWidgetResizable(true);
-        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        showsVerticalBarOnlyToScroll(this);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         auto* holder = new QWidget;
         auto* layout = column(holder, 0);

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollBar>
 #include <array>
 #include <cmath>
 
@@ -121,6 +122,14 @@ QColor secondary(const QPalette& palette) {
 
 void useSecondaryForeground(QWidget* widget) {
     widget->setForegroundRole(QPalette::PlaceholderText);
+}
+
+void showsVerticalBarOnlyToScroll(QAbstractScrollArea* area) {
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QScrollBar* bar = area->verticalScrollBar();
+    const auto follow = [bar] { bar->setVisible(bar->maximum() > bar->minimum()); };
+    QObject::connect(bar, &QScrollBar::rangeChanged, bar, follow);
+    follow();
 }
 
 // --- Symbols -----------------------------------------------------------------------------
@@ -384,7 +393,6 @@ SymbolView::SymbolView(QString systemName, qreal pointSize, Tint tint, QWidget* 
       m_tint(std::move(tint)),
       m_weight(weight) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setAccessibleName(m_name);
 }
 
 bool SymbolView::isDrawn(const QString& systemName) {

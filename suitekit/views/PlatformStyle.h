@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAbstractScrollArea>
 #include <QColor>
 #include <QFont>
 #include <QPalette>
@@ -63,9 +64,15 @@ QColor secondary(const QPalette& palette);
 // Gives a widget the secondary foreground; it follows palette changes.
 void useSecondaryForeground(QWidget* widget);
 
+// A scroll area whose vertical bar keeps its room, so its content is laid out at one width,
+// but shows only while there is something to scroll: a bar whose handle fills its track, or
+// that has none, says nothing.
+void showsVerticalBarOnlyToScroll(QAbstractScrollArea* area);
+
 // A symbol image by its system name, drawn by the program itself for a few symbols, else the
 // icon the symbol table gives it from the icon theme. Its colour is resolved against the palette
-// at every paint, so it follows the light or dark appearance.
+// at every paint, so it follows the light or dark appearance. A screen reader is told nothing of
+// it (a symbol's system name is no word to say) unless the view showing it names it.
 class SymbolView : public QWidget {
     Q_OBJECT
 public:

@@ -13,7 +13,9 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QSet>
 #include <QWidget>
+#include <functional>
 
 #include "suitekit/views/SymbolTable.h"
 #include "tests/support/FocusWalk.h"
@@ -56,6 +58,42 @@ inline QStringList unnamedControls(QWidget* root) {
         if (!widget->isVisible() || !isControl(widget)) continue;
         if (const QString fault = nameFault(widget); !fault.isEmpty())
             faults << focusWalkName(widget) + QStringLiteral(": ") + fault;
+    }
+    return faults;
+}
+
+// Whether a screen reader would be told a symbol's system name ("magnifyingglass",
+// "info.circle") for an element: a name of the symbol table, or lower-case words joined by dots.
+inline bool isSymbolName(const QString& name) {
+    static const QRegularExpression dotted(QStringLiteral("\\A[a-z]+(\\.[a-z]+)+\\z"));
+    return symbols::entry(name) || dotted.match(name).hasMatch();
+}
+
+// What a screen reader meets walking the accessibility tree down from `root`: every element on
+// screen that it would name by a symbol (a decorative icon), and every control on screen that it
+// cannot reach at all (the buttons of a list's rows, which Qt's lists do not offer).
+inline QStringList accessibilityTreeFaults(QWidget* root) {
+    QSet<const QObject*> reached;
+    QStringList faults;
+    std::function<void(QAccessibleInterface*, int)> walk = [&](QAccessibleInterface* node, int depth) {
+        if (!node || !node->isValid() || depth > 80) return;
+        const QObject* object = node->object();
+        if (object && reached.contains(object)) return;
+        if (object) reached.insert(object);
+        const QString name = node->text(QAccessible::Name).trimmed();
+        if (!node->state().invisible && isSymbolName(name)) {
+            const auto* widget = qobject_cast<const QWidget*>(object);
+            faults << (widget ? focusWalkName(const_cast<QWidget*>(widget)) : QStringLiteral("an element")) +
+                          QStringLiteral(": named by its symbol \"%1\"").arg(name);
+        }
+        for (int i = 0; i < node->childCount(); ++i) walk(node->child(i), depth + 1);
+    };
+    walk(QAccessible::queryAccessibleInterface(root), 0);
+    for (QWidget* widget : root->findChildren<QWidget*>()) {
+        if (!widget->isVisible() || reached.contains(widget) || widget->objectName().startsWith(QLatin1String("qt_")))
+            continue;
+        if (qobject_cast<QAbstractButton*>(widget) && !qobject_cast<QScrollBar*>(widget->parentWidget()))
+            faults << focusWalkName(widget) + QStringLiteral(": out of a screen reader's reach");
     }
     return faults;
 }

@@ -47,7 +47,7 @@ QScrollArea* scrolling(QWidget* content) {
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    showsVerticalBarOnlyToScroll(scroll);
     // No stop of its own: Tab goes to the controls inside and brings each into view.
     scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidget(content);

@@ -227,6 +227,7 @@ TopReadingVerseArea::TopReadingVerseArea(QWidget* parent) : QWidget(parent) {
     Q_UNUSED(factoryInstalled);
     setObjectName(kIdentifier);
     setToolTip(kToolTip);
+    setAccessibleDescription(kAccessibleDescription);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     m_document.setDocumentMargin(0);
     m_document.setUndoRedoEnabled(false);

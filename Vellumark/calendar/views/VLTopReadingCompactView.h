@@ -102,6 +102,10 @@ class TopReadingVerseArea : public QWidget {
 public:
     static inline const QString kIdentifier = QStringLiteral("vellumark.header.editableBody");
     static inline const QString kToolTip = QStringLiteral("더블 클릭하여 말씀의 줄바꿈을 편집합니다.");
+    // What a screen reader says of it: the keys too, for a person who does not double-click.
+    static inline const QString kAccessibleDescription =
+        QStringLiteral("더블 클릭하거나 Return 키나 스페이스 바를 눌러 말씀의 줄바꿈을 편집합니다. "
+                       "위아래 화살표 키로 한 줄씩 넘겨 보고, Shift+F10으로 메뉴를 엽니다.");
     static inline const QString kEditAction = QStringLiteral("줄바꿈 편집");
     static inline const QString kAccessiblePrefix = QStringLiteral("말씀 본문: ");
 

@@ -75,8 +75,9 @@ void acceptTextDrops(QWidget* widget, std::function<bool(const std::optional<QSt
 }
 
 DragHandle::DragHandle(QString payload, QWidget* parent) : QWidget(parent), m_payload(std::move(payload)) {
+    // A handle for the mouse: the keyboard moves through the card's "⋯" instead, and a screen
+    // reader is told nothing of it.
     setObjectName(QStringLiteral("dragHandle"));
-    setAccessibleName(QStringLiteral("line.3.horizontal"));
     setCursor(Qt::OpenHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }

@@ -12,14 +12,36 @@
 #include <QVBoxLayout>
 
 #include "Vellumark/common/views/ViewParts.h"
+#include "platform/desktop/ModalWindows.h"
 
 namespace vm {
 
-PresentedDialog::PresentedDialog(PresentationCoordinator& coordinator, QString field, QWidget* parent,
-                                 std::function<void()> escape)
-    : QDialog(parent), m_coordinator(coordinator), m_field(std::move(field)), m_escape(std::move(escape)) {
+SheetDialog::SheetDialog(QWidget* parent) : QDialog(parent) {
     setWindowModality(Qt::WindowModal);
 }
+
+void SheetDialog::setVisible(bool visible) {
+    if (!visible) modalWindows::stopWaiting(this);
+    if (visible && !isVisible() && modalWindows::waitsForOwner(this)) return;
+    if (visible && !isVisible() && !testAttribute(Qt::WA_Moved)) viewParts::placeSheet(this);
+    QDialog::setVisible(visible);
+}
+
+void SheetDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    QWidget* focused = focusWidget();
+    if (focused && isAncestorOf(focused)) return;
+    const QList<QWidget*> stops = viewParts::tabStops(this);
+    if (!stops.isEmpty()) stops.first()->setFocus(Qt::TabFocusReason);
+}
+
+bool SheetDialog::focusNextPrevChild(bool next) {
+    return viewParts::focusNextTabStop(this, next) || QDialog::focusNextPrevChild(next);
+}
+
+PresentedDialog::PresentedDialog(PresentationCoordinator& coordinator, QString field, QWidget* parent,
+                                 std::function<void()> escape)
+    : SheetDialog(parent), m_coordinator(coordinator), m_field(std::move(field)), m_escape(std::move(escape)) {}
 
 void PresentedDialog::reject() {
     if (m_escape)
@@ -28,22 +50,9 @@ void PresentedDialog::reject() {
         m_coordinator.requestClose(m_field);
 }
 
-void PresentedDialog::setVisible(bool visible) {
-    if (visible && !isVisible() && !testAttribute(Qt::WA_Moved)) viewParts::placeSheet(this);
-    QDialog::setVisible(visible);
-}
-
 void PresentedDialog::closeEvent(QCloseEvent* event) {
     event->ignore();
     m_coordinator.requestClose(m_field);
-}
-
-void PresentedDialog::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    QWidget* focused = focusWidget();
-    if (focused && isAncestorOf(focused)) return;
-    const QList<QWidget*> stops = viewParts::tabStops(this);
-    if (!stops.isEmpty()) stops.first()->setFocus(Qt::TabFocusReason);
 }
 
 void PresentedDialog::keyPressEvent(QKeyEvent* event) {
@@ -65,10 +74,6 @@ void PresentedDialog::keyPressEvent(QKeyEvent* event) {
     QCoreApplication::sendEvent(focused, &release);
 }
 
-bool PresentedDialog::focusNextPrevChild(bool next) {
-    return viewParts::focusNextTabStop(this, next) || QDialog::focusNextPrevChild(next);
-}
-
 namespace {
 
 // Whether `widget` lies in `window` or in a dialog over it.
@@ -78,44 +83,65 @@ bool belongsTo(const QWidget* window, const QWidget* widget) {
     return false;
 }
 
+const QString kFocusReturnName = QStringLiteral("focusReturn");
+
 // What opened a dialog, to give the focus back to once the dialog is taken away: the same
 // control, or, where it is gone, what the fallback names.
 class FocusReturn : public QObject {
 public:
-    static inline const QString kName = QStringLiteral("focusReturn");
-
     FocusReturn(QDialog* dialog, QWidget* window, std::function<void()> fallback)
         : QObject(dialog), m_fallback(std::move(fallback)) {
-        setObjectName(kName);
-        // A control of a sheet under it, or of the window.
+        setObjectName(kFocusReturnName);
+        // A control of the window or of a sheet over it; while the keyboard is elsewhere (in
+        // another program), the control the sheet open over the window holds it for, else the
+        // window's own. A sheet that opens over another returns to the one beneath.
         QWidget* focused = QApplication::focusWidget();
-        m_opener = focused && belongsTo(window, focused) ? focused : window->focusWidget();
-        if (m_opener) m_openerWindow = m_opener->window();
+        QWidget* beneath = modalWindows::openModalOver(window);
+        if (focused && belongsTo(window, focused))
+            m_opener = focused;
+        else if (beneath && beneath != dialog)
+            m_opener = beneath->focusWidget() ? beneath->focusWidget() : beneath;
+        else
+            m_opener = window->focusWidget();
     }
 
-    static void giveBack(const QDialog* dialog) {
-        if (auto* back =
-                static_cast<FocusReturn*>(dialog->findChild<QObject*>(kName, Qt::FindDirectChildrenOnly)))
-            back->giveBack();
+    static FocusReturn* of(const QDialog* dialog) {
+        return static_cast<FocusReturn*>(dialog->findChild<QObject*>(kFocusReturnName, Qt::FindDirectChildrenOnly));
+    }
+
+    void giveBack(bool dialogWasActive) {
+        // A screen made anew under the dialog has put the focus on its own counterpart already.
+        QWidget* openerWindow = m_opener ? m_opener->window() : nullptr;
+        const QWidget* held = openerWindow ? openerWindow->focusWidget() : nullptr;
+        if (held && held != m_opener && held->isVisible() && held->isEnabled()) return;
+        if (m_opener && m_opener->isVisible() && m_opener->isEnabled()) {
+            // In view, where the person left it (a reader's pane may have moved meanwhile).
+            viewParts::focusAndReveal(m_opener, Qt::OtherFocusReason);
+            // The window or the sheet beneath takes the keyboard back from the one that closed
+            // over it, whatever else the desktop would give it to.
+            if (dialogWasActive && openerWindow != QApplication::activeWindow()) {
+                openerWindow->raise();
+                openerWindow->activateWindow();
+            }
+        } else if (m_fallback) {
+            m_fallback();
+        }
     }
 
 private:
-    void giveBack() {
-        // A screen made anew under the dialog has put the focus on its own counterpart already.
-        const QWidget* held = m_openerWindow ? m_openerWindow->focusWidget() : nullptr;
-        if (held && held != m_opener && held->isVisible() && held->isEnabled()) return;
-        if (m_opener && m_opener->isVisible() && m_opener->isEnabled())
-            m_opener->setFocus(Qt::OtherFocusReason);
-        else if (m_fallback)
-            m_fallback();
-    }
-
     QPointer<QWidget> m_opener;
-    QPointer<QWidget> m_openerWindow;
     std::function<void()> m_fallback;
 };
 
 }  // namespace
+
+void returnFocusOnClose(QDialog* dialog, QWidget* window, std::function<void()> fallback) {
+    if (!FocusReturn::of(dialog)) new FocusReturn(dialog, window, std::move(fallback));
+}
+
+void giveFocusBack(const QDialog* dialog, bool dialogWasActive) {
+    if (FocusReturn* back = FocusReturn::of(dialog)) back->giveBack(dialogWasActive);
+}
 
 PresentedDialogs::PresentedDialogs(PresentationCoordinator& coordinator, QWidget* host, QObject* owner)
     : QObject(owner), m_coordinator(coordinator), m_host(host) {}
@@ -201,15 +227,16 @@ void PresentedDialogs::bind(StateSlice& slice, const QString& field,
         if (!self) return;
         QDialog* dialog = build();
         if (QWidget* window = self->m_host ? self->m_host->window() : nullptr)
-            new FocusReturn(dialog, window, self->m_focusFallback ? self->m_focusFallback(window) : nullptr);
+            returnFocusOnClose(dialog, window, self->m_focusFallback ? self->m_focusFallback(window) : nullptr);
         self->m_dialogs.insert(field, dialog);
         dialog->show();
     };
     binding.dismiss = [self, field] {
         if (!self) return;
         if (QDialog* dialog = self->m_dialogs.take(field)) {
+            const bool active = dialog->isActiveWindow();
             dialog->hide();
-            FocusReturn::giveBack(dialog);
+            giveFocusBack(dialog, active);
             dialog->deleteLater();
         }
     };

@@ -13,14 +13,27 @@
 
 namespace vm {
 
+// A window-modal sheet over a window. It shows where and at the size `viewParts::placeSheet`
+// gives it in its window, once the desktop has mapped that window (see
+// `modalWindows::waitsForOwner`), with the keyboard on its first control; Tab goes through its
+// controls in the order they are laid out (see `viewParts::tabStops`).
+class SheetDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit SheetDialog(QWidget* parent);
+    void setVisible(bool visible) override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+};
+
 // A sheet or alert whose closing goes through the coordinator: Escape and the close box ask
-// it, and the field's clearing takes the dialog away. Window-modal.
+// it, and the field's clearing takes the dialog away.
 //
-// The keyboard: Tab goes through the sheet's controls in the order they are laid out (see
-// `viewParts::tabStops`), starting at the first when the sheet opens. Return presses the
-// sheet's default button while one is shown; where the sheet has none, it presses the focused
-// button, as Space would. A hidden button is never pressed.
-class PresentedDialog : public QDialog {
+// Return presses the sheet's default button while one is shown; where the sheet has none, it
+// presses the focused button, as Space would. A hidden button is never pressed.
+class PresentedDialog : public SheetDialog {
     Q_OBJECT
 public:
     // `escape`, when given, is what Escape does instead of asking to close.
@@ -29,20 +42,25 @@ public:
 
     const QString& field() const { return m_field; }
     void reject() override;
-    // Shows the sheet where and at the size `viewParts::placeSheet` gives it in its window.
-    void setVisible(bool visible) override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    bool focusNextPrevChild(bool next) override;
 
 private:
     PresentationCoordinator& m_coordinator;
     QString m_field;
     std::function<void()> m_escape;
 };
+
+// When `dialog` is taken away (`giveFocusBack`, called once it is hidden), the focus goes back
+// to the control that had it as the dialog opened, in view: a control of `window` or of a sheet
+// open over it. A dialog opened over another sheet while the keyboard was elsewhere returns to
+// that sheet. The window or sheet of that control takes the keyboard back if the closing dialog
+// had it. Where the control is gone by then, `fallback`, when given, puts the focus on its
+// counterpart.
+void returnFocusOnClose(QDialog* dialog, QWidget* window, std::function<void()> fallback = {});
+void giveFocusBack(const QDialog* dialog, bool dialogWasActive);
 
 // An alert: a title, a message when there is one, "취소" and the confirming button, whose action
 // runs through the coordinator while the presenting field still holds its value.

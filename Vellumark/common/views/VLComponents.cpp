@@ -4,10 +4,12 @@
 #include <QCoreApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "Vellumark/common/views/VellumarkDesign.h"
 #include "Vellumark/common/views/ViewParts.h"
@@ -256,7 +258,45 @@ VLEmptyState::VLEmptyState(const QString& title, const QString& detail, const QS
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
 
+QSize VLScrollColumn::minimumSizeHint() const {
+    const QSize least = QWidget::minimumSizeHint();
+    return least.isValid() ? QSize(least.width(), fitted(least.height())) : least;
+}
+
+int VLScrollColumn::heightForWidth(int width) const {
+    const int height = QWidget::heightForWidth(width);
+    return height < 0 ? height : fitted(height);
+}
+
+int VLScrollColumn::foot() const {
+    if (!m_foot) m_foot = footNow();
+    return *m_foot;
+}
+
+int VLScrollColumn::footNow() const {
+    return layout() ? layout()->contentsMargins().bottom() : 0;
+}
+
+int VLScrollColumn::fitted(int laidOut) const {
+    const int parts = laidOut - footNow();
+    const int whole = parts + foot();
+    const int room = m_scroll->viewport()->height();
+    return whole > room && parts <= room ? room : whole;
+}
+
+void VLScrollColumn::fitFoot() {
+    QLayout* column = layout();
+    if (!column) return;
+    const int laidOut = column->hasHeightForWidth() ? QWidget::heightForWidth(width()) : QWidget::minimumSizeHint().height();
+    const int bottom = std::clamp(height() - (laidOut - footNow()), 0, foot());
+    if (bottom == footNow()) return;
+    QMargins margins = column->contentsMargins();
+    margins.setBottom(bottom);
+    column->setContentsMargins(margins);
+}
+
 bool VLScrollColumn::event(QEvent* event) {
+    if (event->type() == QEvent::Resize) fitFoot();
     const bool handled = QWidget::event(event);
     if (event->type() == QEvent::LayoutRequest)
         QCoreApplication::postEvent(m_scroll, new QEvent(QEvent::LayoutRequest));

@@ -7,6 +7,7 @@
 #include <QToolButton>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 #include "suitekit/views/OrvelAppHeaderLayout.h"
 
@@ -141,14 +142,30 @@ public:
 
 // The column inside a scroll area. A change of its layout's height for its width (a grid
 // reflowing, content replaced) is passed on to the scroll area, which sizes the column by it.
+// The blank room under its last part (its layout's bottom margin, the foot) gives way where it
+// alone would make the column taller than the area: a page whose parts fit shows no scroll bar.
 class VLScrollColumn : public QWidget {
     Q_OBJECT
 public:
     explicit VLScrollColumn(QAbstractScrollArea* scroll, QWidget* parent = nullptr)
         : QWidget(parent), m_scroll(scroll) {}
 
+    QSize minimumSizeHint() const override;
+    int heightForWidth(int width) const override;
+
 protected:
     bool event(QEvent* event) override;
+
+private:
+    // The foot its owner gave the layout, and the part of it the layout has now.
+    int foot() const;
+    int footNow() const;
+    // The height the column asks for, from what its layout asks for with the foot it has now.
+    int fitted(int laidOut) const;
+    // Gives the layout as much of its foot as the column's height leaves.
+    void fitFoot();
+
+    mutable std::optional<int> m_foot;
 
 private:
     QAbstractScrollArea* m_scroll;

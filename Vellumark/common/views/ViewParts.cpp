@@ -16,6 +16,7 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include "Vellumark/common/views/AccessibleParts.h"
 #include "Vellumark/common/views/VellumarkDesign.h"
 #include "suitekit/views/OrvelViewParts.h"
 
@@ -71,7 +72,6 @@ public:
     GlyphSymbol(QString name, qreal pointSize, Tint tint, QFont::Weight weight)
         : m_pointSize(pointSize), m_tint(std::move(tint)), m_weight(weight) {
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        setAccessibleName(name);
         setObjectName(QStringLiteral("symbol:") + name);
     }
     QSize sizeHint() const override {
@@ -262,6 +262,8 @@ QListWidget* sidebarList(const QString& objectName, const QString& accessibleNam
     palette.setColor(QPalette::Highlight, accent(palette, 0.18));
     palette.setColor(QPalette::HighlightedText, palette.color(QPalette::Text));
     list->setPalette(palette);
+    // Its rows' "⋯" buttons are reachable by a screen reader too.
+    exposeRowControls(list);
     return list;
 }
 
@@ -304,12 +306,12 @@ QWidget* verticalDivider() {
     return divider;
 }
 
-QScrollArea* contentScrollArea(const QString& objectName, ScrollBarShows bar) {
+QScrollArea* contentScrollArea(const QString& objectName, TextWidth width) {
     auto* scroll = new QScrollArea;
     scroll->setObjectName(objectName);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setVerticalScrollBarPolicy(bar == ScrollBarShows::always ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
+    if (width == TextWidth::steady) showsVerticalBarOnlyToScroll(scroll);
     // The area itself draws no focus: Tab goes to the controls inside it, which it scrolls into view.
     scroll->setFocusPolicy(Qt::NoFocus);
     return scroll;

@@ -77,10 +77,11 @@ QVBoxLayout* column(int spacing, QWidget* owner = nullptr);
 // The one-point line between a sidebar and the content beside it.
 QWidget* verticalDivider();
 // The frameless scroll area of a workspace's content column: it sizes its widget. Its vertical
-// scroll bar always shows (text laid out at one width keeps its place), or, for a page that
-// often fits, only when there is something to scroll.
-enum class ScrollBarShows { always, whenNeeded };
-QScrollArea* contentScrollArea(const QString& objectName, ScrollBarShows bar = ScrollBarShows::always);
+// scroll bar shows only when there is something to scroll. A column of text keeps the bar's room
+// all the same (`TextWidth::steady`), so its text is laid out at one width whether the bar shows
+// or not; a page that often fits gives the room back.
+enum class TextWidth { followsBar, steady };
+QScrollArea* contentScrollArea(const QString& objectName, TextWidth width = TextWidth::followsBar);
 
 // The list of a sidebar: no frame, drawn on the sidebar's own colour, one row chosen at a
 // time, with a light selection so the rows' accent symbols stay readable on it.

@@ -69,7 +69,7 @@ SermonMaterialsView::SermonMaterialsView(const SermonViewContext& context, QWidg
     frame->addWidget(verticalDivider());
 
     // A page that fits shows no bar: one whose handle fills its track only takes room.
-    m_scroll = contentScrollArea(QStringLiteral("sermonMaterialsScroll"), ScrollBarShows::whenNeeded);
+    m_scroll = contentScrollArea(QStringLiteral("sermonMaterialsScroll"));
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_column = new VLScrollColumn(m_scroll);
     m_column->setObjectName(QStringLiteral("sermonMaterialsColumn"));

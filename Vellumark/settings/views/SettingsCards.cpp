@@ -358,7 +358,7 @@ VLDeferredSettingsCard* churchCalendarCard(SettingsController& controller) {
                 scroll->setFocusPolicy(Qt::NoFocus);
                 scroll->setWidgetResizable(true);
                 scroll->setFrameShape(QFrame::NoFrame);
-                scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+                showsVerticalBarOnlyToScroll(scroll);
                 scroll->setWidget(list);
                 scroll->setMaximumHeight(154);
                 boxOf(column)->addWidget(scroll);

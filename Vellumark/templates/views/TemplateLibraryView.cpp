@@ -159,8 +159,6 @@ TemplateLibraryView::TemplateLibraryView(TemplateLibraryState& state, TemplateLi
     headerRow->setSpacing(16);
     headerRow->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     column->addWidget(m_headerRow);
-    // The title and its save button read with the window's header, before the sidebar.
-    readFirst(this, {m_headerRow});
 
     m_bannerPlace = new QWidget;
     auto* bannerLayout = new QVBoxLayout(m_bannerPlace);
@@ -169,6 +167,9 @@ TemplateLibraryView::TemplateLibraryView(TemplateLibraryState& state, TemplateLi
 
     m_search = new TemplateSearchBar(state, controller);
     column->addWidget(m_search);
+    // The title and its save button read with the window's header, before the sidebar, and the
+    // recovery banner and the search field just under them with them.
+    readFirst(this, {m_headerRow, m_bannerPlace, m_search});
 
     auto* countRow = new QHBoxLayout;
     countRow->setSpacing(6);

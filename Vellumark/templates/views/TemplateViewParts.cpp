@@ -1,6 +1,7 @@
 #include "Vellumark/templates/views/TemplateViewParts.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 
 #include "suitekit/views/PlatformStyle.h"
@@ -69,6 +70,15 @@ int ContentButton::heightForWidth(int width) const {
 void ContentButton::paintEvent(QPaintEvent*) {
     if (!isDown() && !underMouse()) return;
     paintRoundedRect(this, rect(), 8, primary(palette(), isDown() ? 0.08 : 0.04), Qt::transparent, 0);
+}
+
+void ContentButton::keyPressEvent(QKeyEvent* event) {
+    const bool isReturn = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (isReturn && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && !event->isAutoRepeat()) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 void ContentButton::enterEvent(QEnterEvent* event) {

@@ -21,7 +21,8 @@ QWidget* symbolLabel(const QString& symbolName, const QString& text, const QFont
 QPushButton* textButton(const QString& text, const QFont& font, viewParts::Tint tint = {});
 
 // A button drawn only by its content (a row of symbols and texts), with a faint shade while
-// pressed or hovered. The whole rectangle takes clicks; the content never does.
+// pressed or hovered. The whole rectangle takes clicks; the content never does. Return presses
+// it as Space does.
 class ContentButton : public QAbstractButton {
     Q_OBJECT
 public:
@@ -35,6 +36,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
 };

@@ -119,6 +119,9 @@ void showRunning(QPushButton* button, bool running, const RunButtonLook& look) {
     button->setIcon(running ? QIcon() : symbolIcon(look.symbol, Qt::white, 14));
 }
 
+// The symbol an icon label shows.
+const char* const kSymbolNameProperty = "symbolName";
+
 // A symbol and a text whose both change in place.
 struct IconText {
     QWidget* row;
@@ -147,7 +150,8 @@ IconText iconText(const QString& objectName, const QFont& font) {
 void setIconText(const IconText& view, const QString& symbolName, const QColor& color, const QString& text,
                  int side = 15) {
     view.icon->setPixmap(symbolIcon(symbolName, color, side).pixmap(side, side));
-    view.icon->setAccessibleName(symbolName);
+    // What it shows, for a look from outside; a screen reader hears the text beside it only.
+    view.icon->setProperty(kSymbolNameProperty, symbolName);
     view.text->setText(text);
     QPalette palette = view.text->palette();
     palette.setColor(QPalette::WindowText, color);

@@ -26,8 +26,8 @@ class IconTile : public QWidget {
 public:
     explicit IconTile(const QString& systemName) {
         setFixedSize(38, 38);
+        // Beside the tool's name: a screen reader is told nothing of it.
         setObjectName(QStringLiteral("editingToolIcon"));
-        setAccessibleName(systemName);
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(symbol(systemName, textStyleMetrics(TextStyle::title3).pointSize, {}), 0,

@@ -197,7 +197,7 @@ ToolPaletteView::ToolPaletteView(EditingToolsState& state, ToolPaletteActions ac
 
     // Main area.
     // A page that fits shows no bar: one whose handle fills its track only takes room.
-    m_scroll = contentScrollArea(QStringLiteral("toolLibraryScroll"), ScrollBarShows::whenNeeded);
+    m_scroll = contentScrollArea(QStringLiteral("toolLibraryScroll"));
     m_column = new VLScrollColumn(m_scroll);
     m_column->setObjectName(QStringLiteral("toolLibraryColumn"));
     auto* column = new QVBoxLayout(m_column);

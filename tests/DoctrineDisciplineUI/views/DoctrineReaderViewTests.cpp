@@ -4,7 +4,10 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <functional>
+#include <QApplication>
+#include <QLineEdit>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QTest>
 #include <QTextCursor>
 
@@ -87,6 +90,18 @@ protected:
     }
     ReaderScreen* screen() const { return view->readerScreen(); }
     QScrollArea* pane() const { return view->readerScreen()->unitScrollArea(); }
+    // A search for `query`, its first hit opened by Return on its row, as a person opens it.
+    void openFirstHit(DoctrineDisciplineModel& model, const QString& query) {
+        model.setTab(DoctrineReaderTab::search);
+        model.setQuery(query);
+        model.search();
+        settle();
+        const auto rows = view->searchScreen()->rows();
+        ASSERT_FALSE(rows.isEmpty());
+        rows.first()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(rows.first(), Qt::Key_Return);
+        settle();
+    }
 };
 
 // ---- Root view -------------------------------------------------------------------------------
@@ -236,6 +251,25 @@ TEST_F(ReaderViewFixture, TabsFollowTheModelBothWays) {
     EXPECT_EQ(tabs->currentWidget(), view->readerScreen());
 }
 
+// The search opened by the person takes the keyboard in its field, ready for the words; the
+// model showing the search on its own leaves the keyboard where it is.
+TEST_F(ReaderViewFixture, OpeningTheSearchTabPutsTheKeyboardInItsField) {
+    DoctrineDisciplineModel& model = shown();
+    QTabWidget* tabs = view->tabs();
+    tabs->tabBar()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(tabs->tabBar(), Qt::Key_Right);
+    settle();
+    ASSERT_EQ(tabs->currentWidget(), view->searchScreen());
+    EXPECT_EQ(view->focusWidget(), view->searchScreen()->queryField());
+
+    tabs->setCurrentIndex(0);
+    tabs->tabBar()->setFocus(Qt::TabFocusReason);
+    model.setTab(DoctrineReaderTab::search);
+    settle();
+    ASSERT_EQ(tabs->currentWidget(), view->searchScreen());
+    EXPECT_EQ(view->focusWidget(), tabs->tabBar());
+}
+
 TEST_F(ReaderViewFixture, CitationSheetFollowsTheFlowAndStaysOpenWhileCommitting) {
     DoctrineDisciplineModel& model = shown();
     DoctrineCitationFlow& flow = model.citation();
@@ -367,7 +401,7 @@ public:
 // Text in the reader's columns is measured only at the width it is given, never first at a
 // width guessed from size hints: a long paragraph would be laid out once more for nothing.
 TEST(DoctrineTextColumnTest, TextIsMeasuredOnlyAtTheWidthItIsGiven) {
-    std::unique_ptr<QScrollArea> area(viewParts::contentScrollArea(QStringLiteral("area")));
+    std::unique_ptr<QScrollArea> area(viewParts::contentScrollArea(QStringLiteral("area"), viewParts::TextWidth::steady));
     auto* content = new doctrineViews::DoctrineTextColumn;
     auto* pane = viewParts::column(0, content);
     auto* unitColumn = new doctrineViews::DoctrineTextColumn;
@@ -386,7 +420,7 @@ TEST(DoctrineTextColumnTest, TextIsMeasuredOnlyAtTheWidthItIsGiven) {
     probe->show();
     QCoreApplication::sendPostedEvents();
     ASSERT_FALSE(probe->widths.isEmpty());
-    EXPECT_EQ(probe->width(), 700 - area->verticalScrollBar()->width() - 32);
+    EXPECT_EQ(probe->width(), area->viewport()->width() - 32);
     for (int width : std::as_const(probe->widths)) EXPECT_EQ(width, probe->width());
 
     // Its height changes, as at a text-size step.
@@ -512,15 +546,7 @@ TEST_F(LongUnitReaderTest, AnOpenedHitTakesTheFocusInView) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        model.setTab(DoctrineReaderTab::search);
-        model.setQuery(c.query);
-        model.search();
-        settle();
-        const auto rows = view->searchScreen()->rows();
-        ASSERT_FALSE(rows.isEmpty());
-        rows.first()->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(rows.first(), Qt::Key_Return);
-        settle();
+        openFirstHit(model, c.query);
         ASSERT_EQ(view->tabs()->currentWidget(), screen());
         ASSERT_EQ(model.currentUnit()->id, c.unit);
         QWidget* hit = c.focused(c.block);
@@ -530,6 +556,83 @@ TEST_F(LongUnitReaderTest, AnOpenedHitTakesTheFocusInView) {
         EXPECT_TRUE(pane()->viewport()->rect().intersects(inViewport(pane(), hit)));
     }
     keepPicture(*screen(), QStringLiteral("doctrine-reader-hit-focused"));
+}
+
+// The unit pane shows a scroll bar only for a unit longer than the pane.
+TEST_F(LongUnitReaderTest, TheUnitPaneScrollsOnlyAUnitLongerThanThePane) {
+    DoctrineDisciplineModel& model = shown();
+    view->resize(900, 1400);
+    model.open(unitA2025(), std::nullopt);
+    settle();
+    EXPECT_FALSE(pane()->verticalScrollBar()->isVisible());
+    view->resize(900, 460);
+    model.open(kUnitB2025, std::nullopt);
+    settle();
+    EXPECT_TRUE(pane()->verticalScrollBar()->isVisible());
+    EXPECT_GT(pane()->verticalScrollBar()->maximum(), 0);
+}
+
+// An opened hit stands below the room of its ring, and its line is held there while the reader
+// settles. The person who takes the keyboard elsewhere ends the hold, as a scroll of theirs
+// does: up at "이 항목 인용", the pane no longer jumps back to the hit when its height changes,
+// and once the preview that button opens is closed, the keyboard is back on it, in view.
+TEST_F(LongUnitReaderTest, MovingTheKeyboardAwayFromAnOpenedHitEndsItsHold) {
+    DoctrineDisciplineModel& model = shown();
+    const ContentBlockID third("synthetic.2025.B.article1.p3");
+    openFirstHit(model, QStringLiteral("합성 긴 문단 3입니다"));
+    QWidget* hit = screen()->unitBody()->blockBox(third)->textBlock();
+    ASSERT_NE(hit, nullptr);
+    ASSERT_EQ(view->focusWidget(), hit);
+    ASSERT_TRUE(model.readerScrollRequest().has_value());
+    ASSERT_TRUE(model.readerScrollRequest()->isExact());
+    ASSERT_GT(pane()->verticalScrollBar()->value(), 0);
+    // Its ring whole in the pane: the line is not put at the very top edge.
+    EXPECT_GE(inViewport(pane(), hit).top(), viewParts::kFocusRingReach);
+
+    QPushButton* cite = screen()->citeButton();
+    viewParts::focusAndReveal(cite, Qt::BacktabFocusReason);
+    settle();
+    ASSERT_TRUE(pane()->viewport()->rect().contains(inViewport(pane(), cite)));
+    EXPECT_FALSE(model.readerScrollRequest().has_value());
+    // A line above the pane comes and goes (the preview's progress, a message).
+    for (int height : {430, 460}) {
+        view->resize(900, height);
+        settle();
+        EXPECT_TRUE(pane()->viewport()->rect().contains(inViewport(pane(), cite))) << height;
+    }
+
+    QTest::keyClick(cite, Qt::Key_Space);
+    settle();
+    DoctrineCitationSheet* sheet = view->citationSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(pane()->viewport()->rect().contains(inViewport(pane(), cite)));
+    sheet->closeButton()->click();
+    settle();
+    EXPECT_EQ(view->citationSheet(), nullptr);
+    EXPECT_EQ(view->focusWidget(), cite) << (view->focusWidget() ? view->focusWidget()->objectName().toStdString() : "");
+    EXPECT_TRUE(pane()->viewport()->rect().contains(inViewport(pane(), cite)));
+}
+
+// The hold ends only for the person's moves in the reader's window: the keyboard going to
+// another window (Pages, read for a citation) and back to the hit leaves it held.
+TEST_F(LongUnitReaderTest, TheFocusComingBackToTheHitKeepsItsHold) {
+    DoctrineDisciplineModel& model = shown();
+    openFirstHit(model, QStringLiteral("마지막합성표지"));
+    QWidget* hit = view->focusWidget();
+    ASSERT_NE(hit, nullptr);
+    ASSERT_TRUE(model.readerScrollRequest().has_value());
+    QLineEdit elsewhere;
+    elsewhere.show();
+    elsewhere.setFocus();
+    elsewhere.activateWindow();
+    for (int round = 0; round < 10; ++round) QCoreApplication::processEvents();
+    settle();
+    ASSERT_EQ(QApplication::focusWidget(), &elsewhere);
+    view->activateWindow();
+    for (int round = 0; round < 10; ++round) QCoreApplication::processEvents();
+    settle();
+    EXPECT_EQ(view->focusWidget(), hit);
+    EXPECT_TRUE(model.readerScrollRequest().has_value());
 }
 
 // A control that had the focus in the pane and that the reader's own scroll leaves out of view

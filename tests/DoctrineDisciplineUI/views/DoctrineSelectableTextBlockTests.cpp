@@ -82,9 +82,14 @@ protected:
         settle(queue);
     }
 
-    // Where the viewport's top must be for the line holding `offset` to sit at the top.
+    // Where the line holding `offset` stands in the content.
     double lineTopInContent(CopyingBlock* block, qint64 offset) {
         return reader.topOf(block) + lineTop(*block, offset);
+    }
+    // Where an exact request puts the viewport's top: the line at the top, below the room of the
+    // ring its paragraph shows once it has the keyboard.
+    double scrolledTo(CopyingBlock* block, qint64 offset) {
+        return lineTopInContent(block, offset) - DoctrineSelectableTextBlock::kRingRoom;
     }
 
     ManualMainQueue queue;
@@ -94,6 +99,7 @@ protected:
     QList<DoctrineVisibleTextPosition> positions;
 };
 
+// The line stands at the top, with the room of its paragraph's ring above it.
 TEST_F(TextBlocks, AnExactRequestPutsItsLineAtTheTopAndIsHeldWhileTheLayoutAboveChanges) {
     CopyingBlock* above = add(u"above"_s, sentences(6));
     CopyingBlock* target = add(u"target"_s, sentences(10));
@@ -102,7 +108,7 @@ TEST_F(TextBlocks, AnExactRequestPutsItsLineAtTheTopAndIsHeldWhileTheLayoutAbove
     const qint64 offset = lineStarts(*target)[3] + 2;
 
     send(exact(1, u"target"_s, offset));
-    EXPECT_NEAR(reader.bar()->value(), lineTopInContent(target, offset), 1);
+    EXPECT_NEAR(reader.bar()->value(), scrolledTo(target, offset), 1);
     EXPECT_EQ(events, QStringList({u"target willApply 1"_s, u"target applied 1"_s}));
     EXPECT_EQ(target->requestState(), State::held);
     // The other blocks hold the request too but never scroll for it.
@@ -119,7 +125,7 @@ TEST_F(TextBlocks, AnExactRequestPutsItsLineAtTheTopAndIsHeldWhileTheLayoutAbove
     above->setDescription(grown);
     settle(queue);
     EXPECT_GT(reader.bar()->value(), before);
-    EXPECT_NEAR(reader.bar()->value(), lineTopInContent(target, offset), 1);
+    EXPECT_NEAR(reader.bar()->value(), scrolledTo(target, offset), 1);
     EXPECT_EQ(events.size(), 2);
     // Programmatic scrolls report no reading position.
     EXPECT_TRUE(positions.isEmpty());
@@ -145,7 +151,7 @@ TEST_F(TextBlocks, ASearchHitShowsItsParagraphFromItsStartWhereItsLineStillShows
     const qint64 offset = lineStarts(*target)[3] + 2;
     ASSERT_GT(lineTop(*target, offset), 0);
     send(hit(1, u"target"_s, offset));
-    EXPECT_NEAR(reader.bar()->value(), reader.topOf(target), 1);
+    EXPECT_NEAR(reader.bar()->value(), reader.topOf(target) - DoctrineSelectableTextBlock::kRingRoom, 1);
     const QRect line = DoctrineTextKitLayout::lineRect(*target, offset)->toAlignedRect();
     EXPECT_LE(reader.topOf(target) + line.bottom() - reader.bar()->value(), reader.area.viewport()->height());
     EXPECT_EQ(events, QStringList({u"target willApply 1"_s, u"target applied 1"_s}));
@@ -153,7 +159,7 @@ TEST_F(TextBlocks, ASearchHitShowsItsParagraphFromItsStartWhereItsLineStillShows
     const QList<qint64> lines = lineStarts(*long_);
     ASSERT_GT(lineTop(*long_, lines.last()), reader.area.viewport()->height());
     send(hit(2, u"long"_s, lines.last()));
-    EXPECT_NEAR(reader.bar()->value(), lineTopInContent(long_, lines.last()), 1);
+    EXPECT_NEAR(reader.bar()->value(), scrolledTo(long_, lines.last()), 1);
 }
 
 TEST_F(TextBlocks, AUserScrollInterruptsTheRequestInEveryBlockAndEndsIt) {
@@ -237,9 +243,9 @@ TEST_F(TextBlocks, OffsetsOutsideTheTextTargetTheFirstOrTheLastLine) {
     show();
 
     send(exact(1, u"target"_s, -5));
-    EXPECT_NEAR(reader.bar()->value(), lineTopInContent(target, 0), 1);
+    EXPECT_NEAR(reader.bar()->value(), scrolledTo(target, 0), 1);
     send(exact(2, u"target"_s, 1'000'000));
-    EXPECT_NEAR(reader.bar()->value(), lineTopInContent(target, target->rawText().size() - 1), 1);
+    EXPECT_NEAR(reader.bar()->value(), scrolledTo(target, target->rawText().size() - 1), 1);
     EXPECT_GT(lineTop(*target, target->rawText().size() - 1), lineTop(*target, 0));
     EXPECT_EQ(events, QStringList({u"target willApply 1"_s, u"target applied 1"_s, u"target willApply 2"_s,
                                    u"target applied 2"_s}));
@@ -260,7 +266,7 @@ TEST_F(TextBlocks, ARequestMadeBeforeTheBlockIsInTheReaderAppliesOnceItIsLaidOut
     add(u"below"_s, sentences(40));
     settle(queue);
     EXPECT_EQ(events, QStringList({u"late willApply 4"_s, u"late applied 4"_s}));
-    EXPECT_NEAR(reader.bar()->value(), lineTopInContent(late, offset), 1);
+    EXPECT_NEAR(reader.bar()->value(), scrolledTo(late, offset), 1);
 }
 
 TEST_F(TextBlocks, AUserScrollReportsTheOffsetAtTheTopLeftOfTheViewport) {

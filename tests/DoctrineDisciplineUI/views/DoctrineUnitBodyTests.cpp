@@ -382,6 +382,44 @@ TEST_F(UnitBody, SourceTitlesOpenOnlyWebPagesThroughTheUrlOpener) {
     EXPECT_EQ(opener.opened.size(), 2);
 }
 
+// A source's title is shown whole: on one line wherever the column holds it, wrapped where the
+// column is narrower, never with its last word cut away, at every text size.
+TEST_F(UnitBody, ASourceTitleIsShownWhole) {
+    const QStringList titles{u"가상 공보 (대문자 주소)"_s, u"가상 교리와 장정 웹판"_s, u"교리와 장정 2025 공식 웹 게시판"_s};
+    ContentUnit unit = unitOf({});
+    for (qsizetype i = 0; i < titles.size(); ++i) {
+        ContentBlock block = textBlock(u"p%1"_s.arg(i), ContentBlockKind::paragraph, u"① 교회는 예배한다."_s);
+        block.sourcePosition = at(u"제1조"_s, u"HTTPS://EXAMPLE.ORG/GONGBO"_s, titles[i]);
+        unit.blocks.append(block);
+    }
+    unit.sourcePosition = at(u"제1조"_s, u"https://example.org/doctrine"_s, titles.first());
+    ReaderScrollArea reader(960, 600);
+    auto* shown = new DoctrineUnitBody({&queue, work, &opener});
+    reader.column()->addWidget(shown);
+    reader.area.show();
+    for (const int width : {960, 700, 260, 150}) {
+        for (const double size : {13.0, 17.0, 24.0}) {
+            SCOPED_TRACE(testing::Message() << width << " wide, text size " << size);
+            reader.area.resize(width, 600);
+            DoctrineUnitBody::Content content = contentOf(unit);
+            content.size = size;
+            shown->setContent(content);
+            settle(queue);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            for (DoctrineSourceLink* link : shown->findChildren<DoctrineSourceLink*>()) {
+                DoctrineLinkLabel* title = link->titleLabel();
+                const int oneLine = title->QLabel::heightForWidth(QWIDGETSIZE_MAX / 2);
+                // As tall as its text needs at the width it was given.
+                EXPECT_GE(title->height(), title->QLabel::heightForWidth(title->width())) << title->text().toStdString();
+                // On one line where the source line is wide enough for it.
+                if (link->width() >= title->sizeHint().width()) {
+                    EXPECT_EQ(title->QLabel::heightForWidth(title->width()), oneLine) << title->text().toStdString();
+                }
+            }
+        }
+    }
+}
+
 TEST_F(UnitBody, AWideTableScrollsSidewaysWithItsCellsTouching) {
     ContentBlock block = textBlock(u"table"_s, ContentBlockKind::table, std::nullopt);
     block.table = tableOf({{u"가"_s, u"나"_s, u"다"_s, u"라"_s}, {u"마"_s, u"바"_s, u"사"_s, u"아"_s}});
@@ -439,7 +477,8 @@ TEST_F(UnitBody, HandsTheScrollRequestToItsTextBlocksAndForwardsWhatTheyReport) 
     settle(queue);
     EXPECT_EQ(events, QStringList({u"willApply 5"_s, u"applied 5"_s}));
     DoctrineSelectableTextBlock* target = unitBody->blockBox(ContentBlockID(u"p3"_s))->textBlock();
-    EXPECT_NEAR(reader.bar()->value(), reader.topOf(target) + lineTop(*target, offset), 1);
+    EXPECT_NEAR(reader.bar()->value(),
+                reader.topOf(target) + lineTop(*target, offset) - DoctrineSelectableTextBlock::kRingRoom, 1);
     EXPECT_TRUE(positions.isEmpty());
 
     // A user scroll: every text block reports the interruption, the heading none.

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QTemporaryDir>
 
@@ -108,6 +110,10 @@ TEST_P(FocusWalkTest, EachModeIsWalkedInReadingOrder) {
         EXPECT_EQ(walk.stops.last().widget, window->contentView()->statusBar()->settingsButton()) << walk.report();
         const QStringList unnamed = test::unnamedControls(window.get());
         EXPECT_TRUE(unnamed.isEmpty()) << unnamed.join(u'\n').toStdString();
+        // Walked as a screen reader walks it: no decorative icon named by its symbol, and every
+        // button within reach, the sidebars' "⋯" on their rows included.
+        const QStringList tree = test::accessibilityTreeFaults(window.get());
+        EXPECT_TRUE(tree.isEmpty()) << tree.join(u'\n').toStdString();
         // Every template, also those the column builds only once it scrolls to them.
         if (screen.mode == MainMode::templates) {
             EXPECT_EQ(workspaceStops(walk).filter(QStringLiteral("templateInsertButton")).size(), test::kWindowTemplates)
@@ -116,11 +122,11 @@ TEST_P(FocusWalkTest, EachModeIsWalkedInReadingOrder) {
     }
 }
 
-// The templates screen as it reads: its title's save button with the header, the sidebar (the
-// scopes' list, each folder with its "⋯", the sidebar's buttons), the search field, each card's
-// insert button, star and "⋯" together, then the status bar. No stop hides its focus: Space on
-// a card's insert button pastes into the document.
-TEST_P(FocusWalkTest, TheTemplatesScreenReadsHeaderSidebarSearchCardsStatus) {
+// The templates screen as it reads: its title's save button with the header and the search
+// field just under it, the sidebar (the scopes' list, each folder with its "⋯", the sidebar's
+// buttons), each card's insert button, star and "⋯" together, then the status bar. No stop
+// hides its focus: Space on a card's insert button pastes into the document.
+TEST_P(FocusWalkTest, TheTemplatesScreenReadsHeaderSearchSidebarCardsStatus) {
     session().shell.setMode(MainMode::templates);
     settle();
     TemplateLibraryView* screen = templatesScreen();
@@ -130,10 +136,10 @@ TEST_P(FocusWalkTest, TheTemplatesScreenReadsHeaderSidebarSearchCardsStatus) {
     ASSERT_TRUE(walk.cameRound) << walk.report();
 
     TemplateSidebar& sidebar = *screen->sidebar();
-    QList<QWidget*> expected{screen->saveButton(), sidebar.newFolderIconButton(), sidebar.list()};
+    QList<QWidget*> expected{screen->saveButton(), screen->searchBar()->field(), sidebar.newFolderIconButton(),
+                             sidebar.list()};
     for (TemplateFolderRow* row : sidebar.folderRows()) expected << row->selectButton() << row->menuButton();
-    expected << sidebar.newFolderButton() << sidebar.importButton() << sidebar.exportButton()
-             << screen->searchBar()->field();
+    expected << sidebar.newFolderButton() << sidebar.importButton() << sidebar.exportButton();
     QList<QWidget*> walked;
     for (const test::FocusWalkStop& stop : walk.stops)
         if (window->contentView()->workspace()->isAncestorOf(stop.widget)) walked << stop.widget;
@@ -193,6 +199,8 @@ TEST_P(FocusWalkTest, SettingsSheetIsWalkedInReadingOrder) {
     EXPECT_EQ(walk.stops.last().name, QStringLiteral("settingsCloseButton \"닫기\"")) << walk.report();
     const QStringList unnamed = test::unnamedControls(sheet);
     EXPECT_TRUE(unnamed.isEmpty()) << unnamed.join(u'\n').toStdString();
+    const QStringList tree = test::accessibilityTreeFaults(sheet);
+    EXPECT_TRUE(tree.isEmpty()) << tree.join(u'\n').toStdString();
 }
 
 // The rule-book reader with a pack: its table of contents, its unit's links and paragraphs.
@@ -213,6 +221,16 @@ TEST_P(FocusWalkTest, ReaderWithAPackIsWalkedInReadingOrder) {
     EXPECT_GT(workspaceStops(walk).size(), 3) << walk.report();
     const QStringList unnamed = test::unnamedControls(window.get());
     EXPECT_TRUE(unnamed.isEmpty()) << unnamed.join(u'\n').toStdString();
+    const QStringList tree = test::accessibilityTreeFaults(window.get());
+    EXPECT_TRUE(tree.isEmpty()) << tree.join(u'\n').toStdString();
+    // The edition picker is named by what it picks, its edition read as its value.
+    auto* picker = mode->reader()->findChild<QComboBox*>(QStringLiteral("doctrine.editionPicker"));
+    ASSERT_NE(picker, nullptr);
+    QAccessibleInterface* named = QAccessible::queryAccessibleInterface(picker);
+    EXPECT_EQ(named->role(), QAccessible::ComboBox);
+    EXPECT_EQ(named->text(QAccessible::Name), QStringLiteral("판본"));
+    EXPECT_EQ(named->text(QAccessible::Value), picker->currentText());
+    EXPECT_FALSE(picker->currentText().isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Appearances, FocusWalkTest, ::testing::ValuesIn(kAppearances),

@@ -166,13 +166,16 @@ public:
         settle();
     }
     // Tab from the header's first stop round the whole window, keeping a picture of each stop
-    // under `picturesPrefix` when it is given. The templates screen's title row reads with the
-    // header, before the sidebar beside it.
+    // under `picturesPrefix` when it is given. The templates screen's title row, and the search
+    // field just under it, read with the header, before the sidebar beside them.
     FocusWalk walkWindow(const QString& picturesPrefix = {}) {
         ContentView& view = *window->contentView();
         FocusWalkOptions options;
         options.regions = {header(), view.workspace(), view.statusBar()};
-        if (auto* templates = shown<TemplateLibraryView>()) options.regions.insert(1, templates->saveButton());
+        if (auto* templates = shown<TemplateLibraryView>()) {
+            options.regions.insert(1, templates->saveButton());
+            options.regions.insert(2, templates->searchBar());
+        }
         options.picturesPrefix = picturesPrefix;
         const QList<QWidget*> first = viewParts::tabStops(header());
         EXPECT_FALSE(first.isEmpty());

@@ -109,7 +109,10 @@ TEST_F(WindowTest, APageShowsAScrollBarOnlyWithSomethingToScroll) {
         bool scrolls;
     } cases[] = {
         {"worship materials before any preview", {1120, 800}, MainMode::sermonMaterials, {}, "sermonMaterialsScroll", false},
+        // Without a pack, at the smallest window: the page's blank foot gives way.
+        {"worship materials, smallest window", {960, 700}, MainMode::sermonMaterials, {}, "sermonMaterialsScroll", false},
         {"no tools", {1120, 800}, MainMode::editingTools, ToolPalette::kScopeFavorites, "toolLibraryScroll", false},
+        {"no tools, smallest window", {960, 700}, MainMode::editingTools, ToolPalette::kScopeFavorites, "toolLibraryScroll", false},
         {"every tool", {960, 700}, MainMode::editingTools, ToolPalette::kScopeAll, "toolLibraryScroll", true},
     };
     for (const auto& c : cases) {

@@ -164,6 +164,56 @@ TEST_F(CitationTest, WithdrawingAfterTheAnswerKeepsTheTicket) {
     EXPECT_TRUE(ops().citationTickets().records.contains(prepared.value->value().ticket()));
 }
 
+// Which application is in front once a citation step ends: the preview (and a preview that
+// could not read Pages) asks the person in the program, so the program is brought back before
+// it answers; so is a commit refused before anything was written. A written citation leaves
+// Pages in front, where the person reads it.
+TEST(CitationFront, TheProgramComesBackWhereThePersonIsAskedAndPagesStaysWhereItWasWritten) {
+    enum class Step { preview, previewFailing, commit, commitRefused, commitUnconfirmed };
+    const struct {
+        const char* name;
+        Step step;
+        bool programInFront;
+    } cases[] = {
+        {"a preview", Step::preview, true},
+        {"a preview whose selection cannot be read", Step::previewFailing, true},
+        {"a citation written", Step::commit, false},
+        {"a commit refused, the selection moved", Step::commitRefused, true},
+        {"a citation sent unconfirmed", Step::commitUnconfirmed, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestServices s;
+        PagesBridgeFixture::openSermon(s);
+        PagesCitationOperations& o = *s.services().pagesCitations;
+        std::optional<Result<PreparedCitation>> prepared;
+        // Pages in front already, its document window not to be found.
+        if (c.step == Step::previewFailing) {
+            s.desktop().setFrontmost(s.pages().processIdentifier());
+            s.pages().setFocusedWindow(std::nullopt);
+            s.pages().setMainWindow(std::nullopt);
+        }
+        o.prepareDoctrineCitationInsertion(citationPayload(), [&](Result<PreparedCitation> r) { prepared = r; });
+        s.queue().runUntilIdle();
+        ASSERT_TRUE(prepared.has_value());
+        if (c.step == Step::preview || c.step == Step::previewFailing) {
+            EXPECT_EQ(prepared->has_value(), c.step == Step::preview);
+        } else {
+            ASSERT_TRUE(prepared->has_value());
+            // The person back in Pages, then asking for the write from the program.
+            s.desktop().setFrontmost(TestServices::kOwnPid);
+            if (c.step == Step::commitRefused) s.pages().setSelection({1, 2});
+            if (c.step == Step::commitUnconfirmed) s.pages().ignoreNextKeys();
+            std::optional<VoidResult> committed;
+            o.commitDoctrineCitationInsertion(prepared->value().ticket(), [&](VoidResult r) { committed = r; });
+            s.queue().runUntilIdle();
+            ASSERT_TRUE(committed.has_value());
+            EXPECT_EQ(committed->has_value(), c.step == Step::commit);
+        }
+        EXPECT_EQ(s.desktop().frontmost() == TestServices::kOwnPid, c.programInFront);
+    }
+}
+
 // --- Committing ----------------------------------------------------------------------------
 
 TEST_F(CitationTest, CommitWritesTheRenderedCitationOnceAndRestoresTheClipboard) {

@@ -11,6 +11,7 @@
 #include "platform/desktop/FilePanels.h"
 #include "platform/desktop/ModalAlerts.h"
 #include "platform/desktop/UrlOpener.h"
+#include "tests/support/OnScreen.h"
 
 namespace vm {
 namespace {
@@ -115,7 +116,7 @@ TEST_F(ScriptedPanelsTest, AlertsAnswerWithTheButtonOfTheScriptedRole) {
 // without a sheet it sits on the window. The pressed button answers on a later turn.
 TEST_F(ScriptedPanelsTest, DesktopAlertsSitOnTheOpenSheet) {
     QWidget window;
-    window.show();
+    test::showOnScreen(window);
     QtModalAlerts alerts(queue);
     alerts.setWindow(&window);
     const Alert question{QStringLiteral("복원할까요?"), {},
@@ -126,7 +127,7 @@ TEST_F(ScriptedPanelsTest, DesktopAlertsSitOnTheOpenSheet) {
         QDialog sheet(&window);
         if (withSheet) {
             sheet.setWindowModality(Qt::WindowModal);
-            sheet.open();
+            test::showOnScreen(sheet);
         }
         std::optional<int> pressed;
         alerts.show(question, [&](int index) { pressed = index; });
@@ -149,7 +150,7 @@ TEST_F(ScriptedPanelsTest, DesktopAlertsSitOnTheOpenSheet) {
 TEST_F(ScriptedPanelsTest, AnAlertKeepsItsWidthWhateverItsQuestion) {
     QWidget window;
     window.resize(1120, 800);
-    window.show();
+    test::showOnScreen(window);
     QtModalAlerts alerts(queue);
     alerts.setWindow(&window);
     const Alert question{QStringLiteral("디스크에서 다시 읽을까요?"),

@@ -582,6 +582,11 @@ TEST_F(TopReadingPanel, TheVerseOffersTheLineBreakEditorToAssistiveTechnology) {
     ASSERT_NE(verseArea, nullptr);
     ASSERT_NE(verseArea->actionInterface(), nullptr);
     EXPECT_TRUE(verseArea->actionInterface()->actionNames().contains(u"줄바꿈 편집"_s));
+    // Its description names the keys as well as the double click; the tooltip stays as it is.
+    const QString description = verseArea->text(QAccessible::Description);
+    for (const QString& way : {u"더블 클릭"_s, u"Return"_s, u"스페이스"_s, u"화살표"_s, u"Shift+F10"_s})
+        EXPECT_TRUE(description.contains(way)) << way.toStdString() << " in " << description.toStdString();
+    EXPECT_EQ(panel->verseArea()->toolTip(), u"더블 클릭하여 말씀의 줄바꿈을 편집합니다."_s);
     verseArea->actionInterface()->doAction(u"줄바꿈 편집"_s);
     EXPECT_TRUE(panel->isEditing());
 }

@@ -19,6 +19,7 @@
 #include "tests/DividaRazaderoRav/fixtures/CalendarFixtureBuilder.h"
 #include "tests/Vellumark/calendar/views/ViewPictures.h"
 #include "tests/Vellumark/settings/SettingsScene.h"
+#include "tests/support/OnScreen.h"
 
 namespace vm {
 namespace {
@@ -178,7 +179,7 @@ protected:
         scene.churchCalendar = calendar.get();
         host.resize(1120, 800);
         presentations = std::make_unique<SettingsPresentations>(coordinator, scene.controller, &host);
-        host.show();
+        test::showOnScreen(host);
     }
 
     QDialog* open(const QString& field) {

@@ -19,6 +19,7 @@
 #include "Vellumark/settings/views/SettingsPresentations.h"
 #include "Vellumark/settings/views/SettingsViewParts.h"
 #include "tests/Vellumark/settings/SettingsScene.h"
+#include "tests/support/OnScreen.h"
 
 namespace vm {
 namespace {
@@ -125,7 +126,7 @@ TEST(SettingsPresentationsTest, OnboardingClosesOnlyByStarting) {
 
 TEST(SettingsPresentationsTest, SettingsSheetListsTheNineCardsAndEscapeCloses) {
     Sheets f;
-    f.host.show();
+    test::showOnScreen(f.host);
     f.scene.shell.setShowAppSettings(true);
     QDialog* sheet = f.dialog(SettingsPresentations::kAppSettings);
     ASSERT_NE(sheet, nullptr);
@@ -149,7 +150,7 @@ TEST(SettingsPresentationsTest, SettingsSheetListsTheNineCardsAndEscapeCloses) {
 // The cards build as they come into view, not all at once; card 1's subtitle follows the trust.
 TEST(SettingsPresentationsTest, CardsBuildWhenScrolledIntoView) {
     Sheets f;
-    f.host.show();
+    test::showOnScreen(f.host);
     f.scene.shell.setShowAppSettings(true);
     QDialog* sheet = f.dialog(SettingsPresentations::kAppSettings);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
@@ -191,7 +192,7 @@ TEST(SettingsPresentationsTest, ResetQuestionAnsweredEachWay) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.how);
         Sheets f;
-        f.host.show();
+        test::showOnScreen(f.host);
         f.scene.shell.setShowAppSettings(true);
         QDialog* sheet = f.dialog(SettingsPresentations::kAppSettings);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));

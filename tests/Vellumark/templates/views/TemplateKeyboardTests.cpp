@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
 #include "Vellumark/common/views/WorkspaceStatusBar.h"
 #include "Vellumark/pages/PagesMessages.h"
+#include "Vellumark/templates/views/TemplateViewParts.h"
 #include "tests/Vellumark/templates/views/TemplateScreenFixture.h"
 
 namespace vm {
@@ -48,6 +51,20 @@ bool ringAround(QWidget* control) {
         if (around.contains(own) && around != own) return true;
     }
     return false;
+}
+
+// A card's insert button (and a folder row's) is drawn by its content: Return presses it as
+// Space does, with no other key held.
+TEST(TemplateKeyboardTest, ReturnPressesAContentButtonAsSpaceDoes) {
+    templateViews::ContentButton button(new QLabel(QStringLiteral("광고 1")));
+    QSignalSpy clicked(&button, &QAbstractButton::clicked);
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}) QTest::keyClick(&button, key);
+    EXPECT_EQ(clicked.size(), 3);
+    QTest::keyClick(&button, Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClick(&button, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(clicked.size(), 3);
+    KeyboardScreen s;
+    EXPECT_NE(qobject_cast<templateViews::ContentButton*>(s.view->card(uuidFor(3))->insertButton()), nullptr);
 }
 
 // The card's star and its menu rebuild the cards: the focus goes on to the same control of the

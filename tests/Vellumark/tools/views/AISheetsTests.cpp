@@ -17,6 +17,7 @@
 #include "Vellumark/tools/views/LocalToolSheets.h"
 #include "tests/Vellumark/tools/views/AIViewScene.h"
 #include "tests/Vellumark/tools/views/KeyboardFocus.h"
+#include "tests/support/OnScreen.h"
 
 namespace vm {
 namespace {
@@ -178,7 +179,7 @@ TEST(AIReviewSheetTest, ClosingEscapeAndTheLockWhilePlacing) {
 
 TEST(AIReviewSheetTest, ANewResultRebuildsTheSheetAndCtrlReturnPlacesIt) {
     AIViewScene s;
-    s.host.show();
+    test::showOnScreen(s.host);
     s.openReview(s.inlineResult(AIToolKind::polish, {{"믿음과", "믿음,"}}));
     s.openReview(s.inlineResult(AIToolKind::shorten, {{"믿음과", "믿음,"}, {"소망과", "소망,"}}));
     QDialog* dialog = s.dialog(EditingToolPresentations::kAIReview);

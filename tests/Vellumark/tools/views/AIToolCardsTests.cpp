@@ -272,7 +272,10 @@ TEST(AIToolCardTest, ThePanelFollowsTheKeyAndTheConnectionTest) {
                           Case{QStringLiteral("API 키를 저장했습니다."), QStringLiteral("xmark.circle.fill")}}) {
         s.ai.setAiConnectionMessage(c.message);
         EXPECT_EQ(section->messageLabel()->text(), c.message);
-        EXPECT_EQ(section->findChild<QLabel*>(QStringLiteral("aiConnectionMessageIcon"))->accessibleName(), c.symbol);
+        const QLabel* icon = section->findChild<QLabel*>(QStringLiteral("aiConnectionMessageIcon"));
+        EXPECT_EQ(icon->property("symbolName").toString(), c.symbol);
+        // Beside the message that says it: a screen reader is told no symbol's name.
+        EXPECT_TRUE(icon->accessibleName().isEmpty());
     }
     s.ai.setIsTestingAIConnection(true);
     EXPECT_TRUE(section->testingRow()->isVisibleTo(section));

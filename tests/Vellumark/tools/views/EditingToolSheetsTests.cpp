@@ -9,6 +9,7 @@
 #include "Vellumark/tools/views/LocalToolSheets.h"
 #include "platform/core/MainQueue.h"
 #include "platform/desktop/Pasteboard.h"
+#include "tests/support/OnScreen.h"
 #include "tests/support/QtPrinters.h"
 
 namespace vm {
@@ -198,7 +199,7 @@ TEST(EditingToolPresentationsTest, ReturnConfirmsAndEscapeCancelsEveryDialog) {
     };
     for (const auto& c : cases) {
         PresentationFixture f;
-        f.host.show();
+        test::showOnScreen(f.host);
         const QString field = QString::fromLatin1(c.field);
         if (field == EditingToolPresentations::kNewFolder) {
             f.state.setNewToolFolderName(QStringLiteral("My tools"));
