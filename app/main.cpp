@@ -39,6 +39,10 @@ constexpr int kDoctrinePersistenceLimitMs = 2000;
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The one copy's lock, kept until nothing of this process can write where it guards: past the
+    // application object's end (the background work it waits for, a pack install among them, and
+    // the clipboard's hand-over) and the end's log.
+    vm::SingleInstanceStart::Decision instance;
     // What the template library's file still lacks is said last, once everything else has ended
     // (the preferences' own flush among them, during which a held save may still end), from what
     // the file holds at that moment.
@@ -61,7 +65,7 @@ int main(int argc, char** argv) {
     if (QApplication::arguments().contains(vm::DoctrineExampleWindow::kArgument))
         return vm::DoctrineExampleWindow::run();
     // One Vellumark per person, decided before any file is read; a second start raises this one.
-    const auto instance = vm::SingleInstanceStart::forProgram(QApplication::arguments());
+    instance = vm::SingleInstanceStart::forProgram(QApplication::arguments());
     if (instance.exitCode) return *instance.exitCode;
 
     // The desktop: the system clipboard, and the word-processor stand-in in its own window.
@@ -123,6 +127,11 @@ int main(int argc, char** argv) {
     vm::LinuxSystemEvents systemEvents;
     vm::WorkspaceWindow window(*services, notifications, systemEvents);
     libraryWrites = window.contentView()->session().templateLibraryController.writes();
+    // A save still stuck on the disk when the window has gone may write on: the lock then stays
+    // until the process has ended.
+    instance.keepLockWhile([idle = window.contentView()->session().templateLibraryController.jobs().idleness()] {
+        return !idle();
+    });
     // Panels and alerts are modal to the workspace window.
     filePanels->setWindow(&window);
     alerts->setWindow(&window);

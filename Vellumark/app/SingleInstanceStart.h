@@ -55,6 +55,10 @@ struct Decision {
     std::atomic<bool>* endingFlag() const { return instance ? &instance->endingFlag() : nullptr; }
     // The window has closed and the process is ending: a later start waits for it to end.
     void markEnding() const;
+    // See `SingleInstance::keepLockWhile`.
+    void keepLockWhile(std::function<bool()> writes) const {
+        if (instance) instance->keepLockWhile(std::move(writes));
+    }
 };
 
 struct Context {

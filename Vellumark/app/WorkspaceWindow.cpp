@@ -54,6 +54,10 @@ void WorkspaceWindow::endProgram() {
     close();
 }
 
-bool WorkspaceWindow::keepForStart() { return m_closing->callOff(); }
+bool WorkspaceWindow::keepForStart() {
+    if (!m_closing->staysForStart()) return false;
+    m_closing->callOff();
+    return true;
+}
 
 }  // namespace vm

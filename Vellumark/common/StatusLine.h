@@ -18,6 +18,12 @@ public:
 public:
     // Whether the status bar draws the failure mark: a "❌" anywhere in the message.
     bool showsFailure() const { return m_status.contains(QStringLiteral("❌")); }
+    // A failure said before, `line`, is no longer true: its cause has ended. A status bar that
+    // keeps it in sight under a later line lets it go.
+    void endFailure(const QString& line) { Q_EMIT failureEnded(line); }
+
+Q_SIGNALS:
+    void failureEnded(const QString& line);
 };
 
 // The flags that make the status bar show its busy mark: an AI request, the placement of an

@@ -56,6 +56,12 @@ void TemplateLibraryController::fail(const QString& description) {
     m_status.setStatus(QStringLiteral("❌ ") + description);
 }
 
+void TemplateLibraryController::clearLibraryIssue() {
+    // The failure line that said it is no longer true.
+    if (const auto issue = m_state.libraryIssue()) m_status.endFailure(QStringLiteral("❌ ") + *issue);
+    m_state.setLibraryIssue(std::nullopt);
+}
+
 void TemplateLibraryController::recordStorage(bool success) {
     m_services.diagnostics->record(DiagnosticsStore::Category::storage,
                                    success ? DiagnosticsStore::Code::success : DiagnosticsStore::Code::failure);
@@ -222,12 +228,14 @@ void TemplateLibraryController::save(ReadBackLibrary library, const QStringList&
             }
             auto saved = store.save(*library, [placed, upTo = job->upTo.load()] { placed(upTo); });
             if (!saved) writes->failed(job->upTo);
+            writes->ended(job->upTo);
             return saved;
         },
         [this, job](const Result<TemplateLibraryStore::Saved>& result) {
             if (m_nextSaveJob == job) m_nextSaveJob.reset();
             // A job that threw never reached its own settling.
             if (!result && job->upTo) m_writes->failed(job->upTo);
+            m_writes->ended(job->upTo);
             reportSave(result, job->saved, true);
         });
 }
@@ -237,7 +245,7 @@ bool TemplateLibraryController::reportSave(const Result<TemplateLibraryStore::Sa
     recordStorage(result.has_value());
     if (result) {
         // The whole window went to the file, the edits of saves that failed before with it.
-        m_state.setLibraryIssue(std::nullopt);
+        clearLibraryIssue();
         m_state.setLibraryHasUnsavedChanges(false);
         Q_EMIT libraryFileWritten();
         for (const auto& done : saved) done();
@@ -262,9 +270,8 @@ QStringList TemplateLibraryController::unfinishedLibraryWork() const {
 }
 
 QStringList TemplateLibraryController::unwrittenChanges() const {
-    QList<TemplateLibraryWrites::Change> failed = m_writes->owed();
-    failed.removeIf([](const auto& change) { return change.state != TemplateLibraryWrites::State::failed; });
-    return TemplateLibraryWrites::labels(failed);
+    return TemplateLibraryWrites::labels(
+        TemplateLibraryWrites::inState(m_writes->owed(), TemplateLibraryWrites::State::failed));
 }
 
 QStringList TemplateLibraryController::notWrittenLibraryWork() const {
@@ -314,7 +321,7 @@ void TemplateLibraryController::applyLoadedFolders(TemplateLibraryCodec::ReadLib
     m_encoder.adopt(std::move(library.texts));
     m_state.setFolders(folders);
     m_state.setSelectedFolderID(folders.isEmpty() ? std::nullopt : std::optional<QUuid>(folders.first().id));
-    m_state.setLibraryIssue(std::nullopt);
+    clearLibraryIssue();
     m_state.setLibraryHasUnsavedChanges(false);
     if (!kept) writeFolderTextsAhead();
 }
@@ -407,21 +414,22 @@ void TemplateLibraryController::restoreLibraryFromBackup() {
                      QStringLiteral("백업 복원")),
         [self](int button) {
             if (!self || button != 0 || !self->m_state.libraryStore) return;
-            // A restore writes no diagnostics record. Once in place it settles every change before
-            // it: the person gave the window's unsaved edits up for the backup.
+            // A restore writes no diagnostics record. Once in place, as a save is, it settles every
+            // change before it: the person gave the window's unsaved edits up for the backup.
             const quint64 number = self->m_writes->add({kRestoreJob});
             self->runLibraryJob<TemplateLibraryCodec::ReadLibrary>(
                 kRestoreJob, Access::writes, kRestoreBusy,
-                [writes = self->m_writes, number](TemplateLibraryStore& store) {
-                    auto restored = store.restoreBackupWithTexts();
-                    if (restored) writes->placed(number);
+                [writes = self->m_writes, placed = self->settlingInPlace(), number](TemplateLibraryStore& store) {
+                    auto restored = store.restoreBackupWithTexts([placed, number] { placed(number); });
+                    writes->ended(number);
                     return restored;
                 },
                 [self, number](Result<TemplateLibraryCodec::ReadLibrary> restored) {
                     if (!self) return;
-                    if (restored) self->m_writes->placed(number);
-                    // A restore that failed leaves the window as it was.
-                    else self->m_writes->drop(number);
+                    self->m_writes->ended(number);
+                    // A restore that failed before the file took the backup's bytes leaves the
+                    // window as it was.
+                    if (!restored) self->m_writes->drop(number);
                     if (!restored) {
                         self->m_state.setLibraryIssue(kRestoreIssuePrefix + restored.error().description());
                         self->fail(*self->m_state.libraryIssue());
@@ -641,11 +649,13 @@ void TemplateLibraryController::confirmPendingTemplateImport() {
             }
             Imported imported{store.save(*library, [placed, number] { placed(number); })};
             if (!imported.saved) writes->failed(number);
+            writes->ended(number);
             return imported;
         },
         [this, number, proposed = plan->proposedFolders, policy = plan->policy](const Result<Imported>& imported) {
             if (!imported) m_writes->drop(number);
             else if (!imported->saved) m_writes->failed(number);
+            m_writes->ended(number);
             if (!imported) {
                 recordStorage(false);
                 const QString notice = kImportFileChangedPrefix + imported.error().description();

@@ -260,6 +260,8 @@ private:
     TemplateLibraryResult<void> prepareImported(TemplateLibraryResult<TemplateImportPlan> plan,
                                                 TemplateLibraryEncoder::FolderTexts texts);
     void fail(const QString& description);
+    // The library holds no issue any more: the window is in step with the file.
+    void clearLibraryIssue();
     void recordStorage(bool success);
     void saveProductivity();
     void clearPendingImport();

@@ -74,8 +74,10 @@ TemplateLibraryFileAccess TemplateLibraryFileAccess::live() {
         if (!bytes || !**same) return std::optional<FileStamp>();
         return std::optional<FileStamp>(stamp);
     };
-    access.writeAtomically = [](const QByteArray& bytes, const QString& path) -> VoidResult {
-        if (auto r = Files::writeAtomically(path, bytes); !r) return std::unexpected(fileSystemError(r.error()));
+    access.writeAtomically = [](const QByteArray& bytes, const QString& path,
+                                const std::function<void()>& inPlace) -> VoidResult {
+        if (auto r = Files::writeAtomically(path, bytes, Files::kPrivateFileMode, inPlace); !r)
+            return std::unexpected(fileSystemError(r.error()));
         return {};
     };
     access.replaceKeepingBackup = [](const QByteArray& bytes, const QString& path, const QString& backupPath,
@@ -229,7 +231,8 @@ Result<QList<TemplateFolder>> TemplateLibraryStore::restoreBackup() {
     return std::move(restored->folders);
 }
 
-Result<TemplateLibraryCodec::ReadLibrary> TemplateLibraryStore::restoreBackupWithTexts() {
+Result<TemplateLibraryCodec::ReadLibrary> TemplateLibraryStore::restoreBackupWithTexts(
+    const std::function<void()>& inPlace) {
     m_isWritable = false;
     auto backup = m_files.read(backupURL());
     if (!backup)
@@ -247,10 +250,10 @@ Result<TemplateLibraryCodec::ReadLibrary> TemplateLibraryStore::restoreBackupWit
     if (!current)
         return std::unexpected(current.error());
     if (*current) {
-        if (auto r = m_files.writeAtomically(**current, newPreservedCopyPath(folderPath())); !r)
+        if (auto r = m_files.writeAtomically(**current, newPreservedCopyPath(folderPath()), {}); !r)
             return std::unexpected(r.error());
     }
-    if (auto r = m_files.writeAtomically(**backup, m_url); !r) return std::unexpected(r.error());
+    if (auto r = m_files.writeAtomically(**backup, m_url, inPlace); !r) return std::unexpected(r.error());
     m_expectedData = std::move(*backup);
     m_isWritable = true;
     return library;

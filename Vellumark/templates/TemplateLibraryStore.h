@@ -20,7 +20,10 @@ struct TemplateLibraryFileAccess {
     // The whole file, or nothing when it does not exist.
     std::function<Result<std::optional<QByteArray>>(const QString& path)> read;
     // Replaces the file in one step: readers see the old or the new contents, never a mixture.
-    std::function<VoidResult(const QByteArray& bytes, const QString& path)> writeAtomically;
+    // `inPlace`, when given, is called the moment the new file has its name, before the folder's
+    // sync, which may be slow.
+    std::function<VoidResult(const QByteArray& bytes, const QString& path, const std::function<void()>& inPlace)>
+        writeAtomically;
     // Creates the folder and missing parents; an existing folder is fine.
     std::function<VoidResult(const QString& folder)> createDirectory;
     // Whether the file holds exactly `bytes` (without bytes: whether it is missing), answered with
@@ -92,7 +95,9 @@ public:
     VoidResult ensureUnchangedOnDisk();
     // Makes the backup the library file, keeping the replaced file as a preserved copy.
     Result<QList<TemplateFolder>> restoreBackup();
-    Result<TemplateLibraryCodec::ReadLibrary> restoreBackupWithTexts();
+    // `inPlace` is called the moment the library file holds the backup's bytes, before they are
+    // known to be safely on disk.
+    Result<TemplateLibraryCodec::ReadLibrary> restoreBackupWithTexts(const std::function<void()>& inPlace = {});
 
 private:
     QString folderPath() const;

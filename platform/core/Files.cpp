@@ -390,10 +390,12 @@ std::expected<Temporary, FileError> stageCopy(const QString& path, const FileSta
 }
 
 // Gives `temporary` the name `target` in one rename, then syncs the folder.
-std::expected<void, FileError> commit(Temporary& temporary, const QString& target) {
+std::expected<void, FileError> commit(Temporary& temporary, const QString& target,
+                                      const std::function<void()>& inPlace = {}) {
     if (calls().rename(temporary.path(), native(target).constData()) != 0)
         return std::unexpected(FileError::fromErrno(target, errno));
     temporary.taken();
+    if (inPlace) inPlace();
     if (const int err = syncFolderOf(target); err != 0)
         return std::unexpected(FileError::fromErrno(QFileInfo(target).absolutePath(), err));
     return {};
@@ -447,11 +449,12 @@ FileSystemCalls& FileSystemCalls::current() {
 ScopedFileSystemCalls::ScopedFileSystemCalls(FileSystemCalls& calls) : m_previous(g_calls.exchange(&calls)) {}
 ScopedFileSystemCalls::~ScopedFileSystemCalls() { g_calls.store(m_previous); }
 
-std::expected<void, FileError> writeAtomically(const QString& path, const QByteArray& bytes, int mode) {
+std::expected<void, FileError> writeAtomically(const QString& path, const QByteArray& bytes, int mode,
+                                               const std::function<void()>& inPlace) {
     const QString target = followingFinalLinks(path);
     auto staged = stage(target, bytes, mode);
     if (!staged) return std::unexpected(staged.error());
-    return commit(*staged, target);
+    return commit(*staged, target, inPlace);
 }
 
 FileStamp stampOf(const QString& path) {

@@ -100,9 +100,11 @@ inline constexpr char kTemporaryMark[] = ".vellumark-saving-";
 // flushed to disk and closed, each step checked), then renamed over it, and the folder synced.
 // Never leaves an incomplete file in place of the old one, and never reports success for bytes
 // that did not all reach the disk. Any failure removes the temporary file and is returned. A
-// symbolic link at `path` is followed: the file it leads to is the one to replace.
+// symbolic link at `path` is followed: the file it leads to is the one to replace. `inPlace`, when
+// given, is called the moment the new file has its name, before the folder's sync.
 std::expected<void, FileError> writeAtomically(const QString& path, const QByteArray& bytes,
-                                               int mode = kPrivateFileMode);
+                                               int mode = kPrivateFileMode,
+                                               const std::function<void()>& inPlace = {});
 
 // The stamp of what `path` leads to; `exists` is false when nothing is there.
 FileStamp stampOf(const QString& path);

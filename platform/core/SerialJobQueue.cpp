@@ -25,10 +25,13 @@ SerialJobQueue::~SerialJobQueue() {
     if (!m_shared->pool) return;
     // The pool would wait for its stuck thread when destroyed; it is left to the process's end,
     // unless the job has ended after all.
-    if (m_abandoned && !m_shared->pool->waitForDone(0))
+    if (m_abandoned && !m_shared->pool->waitForDone(0)) {
         (void)m_shared->pool.release();
-    else
-        m_shared->pool->waitForDone();
+        return;
+    }
+    // With the queue, whoever else still holds its state (`idleness`).
+    m_shared->pool->waitForDone();
+    m_shared->pool.reset();
 }
 
 quint64 SerialJobQueue::enqueue(const QString& label, std::function<void()> job) {
@@ -79,6 +82,13 @@ QStringList SerialJobQueue::unfinished() const {
     QStringList labels;
     for (const Job& job : unfinishedJobs()) labels.append(job.label);
     return labels;
+}
+
+std::function<bool()> SerialJobQueue::idleness() const {
+    return [shared = m_shared] {
+        std::lock_guard lock(shared->mutex);
+        return shared->unfinished.isEmpty();
+    };
 }
 
 bool SerialJobQueue::waitUntilIdle(int milliseconds) {

@@ -40,6 +40,9 @@ public:
     // Their labels.
     QStringList unfinished() const;
     bool isIdle() const { return unfinished().isEmpty(); }
+    // The same question, for as long as the caller keeps it, past the queue's own end: an
+    // abandoned job may outlive the queue, and write on.
+    std::function<bool()> idleness() const;
     // Blocks until every job asked for so far has ended, at most `milliseconds`; whether they
     // all did. For the end of the program only: nothing else waits on the queue.
     bool waitUntilIdle(int milliseconds);

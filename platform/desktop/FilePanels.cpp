@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLocale>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QStyle>
 #include <QTreeView>
@@ -68,10 +69,26 @@ void FilePanelFolders::remember(const FilePanelRequest& request, const QString& 
     if (isFolder(folder)) m_lastUsed.insert(kindOf(request), folder);
 }
 
+QtFilePanels::QtFilePanels(MainQueue& queue, FilePanelFolders folders)
+    : m_queue(queue), m_folders(std::move(folders)) {
+    keepDialogStateInMemory();
+}
+
+void QtFilePanels::keepDialogStateInMemory() {
+    // Qt's dialog reads its settings file as it is made and, as it goes, writes it and syncs it
+    // to the disk under a lock file it syncs too, all on the window's thread: a slow disk held the
+    // window, and every close of it, for as long as it took. A folder below /dev/null cannot
+    // exist: the settings there are empty, and never writable.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("/dev/null"));
+}
+
 void QtFilePanels::present(const FilePanelRequest& request, Completion completion) {
     auto* dialog = new QFileDialog(m_window, request.title);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(m_window ? Qt::WindowModal : Qt::ApplicationModal);
+    // The view, the side bar and the history as the person left them in the last one; the
+    // folder it opens in is the kind's own.
+    if (!m_dialogState.isEmpty()) dialog->restoreState(m_dialogState);
     dialog->setDirectory(m_folders.startFolder(request));
     switch (request.kind) {
     case FilePanelRequest::Kind::openFile:
@@ -104,6 +121,7 @@ void QtFilePanels::present(const FilePanelRequest& request, Completion completio
         const QStringList chosen = dialog->selectedFiles();
         if (result == QDialog::Accepted && !chosen.isEmpty() && !chosen.first().isEmpty()) path = chosen.first();
         if (path) m_folders.remember(request, *path);
+        m_dialogState = dialog->saveState();
         m_queue.post([done = std::move(*answer), path] { done(path); });
         *answer = nullptr;
     });

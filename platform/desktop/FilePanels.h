@@ -69,18 +69,28 @@ private:
 };
 
 // Window-modal QFileDialogs over the window set with `setWindow` (application-modal without one).
+// Nothing of theirs touches the disk on the window's thread: what Qt's dialog would keep of
+// itself in its settings file (the side bar, the history, the view, the columns), read as a
+// dialog is made and written and flushed to the disk as one goes, is kept here, in memory, for
+// the run, and Qt's own keeps nothing (see `keepDialogStateInMemory`).
 class QtFilePanels final : public FilePanels {
 public:
-    explicit QtFilePanels(MainQueue& queue, FilePanelFolders folders = {})
-        : m_queue(queue), m_folders(std::move(folders)) {}
+    explicit QtFilePanels(MainQueue& queue, FilePanelFolders folders = {});
     void setWindow(QWidget* window) { m_window = window; }
     void present(const FilePanelRequest& request, Completion completion) override;
     const FilePanelFolders& folders() const { return m_folders; }
+
+    // Points the settings Qt's file dialogs keep of themselves (the person's settings of the
+    // "QtProject" organisation) at a path that holds no file: none is read, locked, written or
+    // flushed there. For the whole process; the program keeps no settings of its own that way.
+    static void keepDialogStateInMemory();
 
 private:
     MainQueue& m_queue;
     QPointer<QWidget> m_window;
     FilePanelFolders m_folders;
+    // What the last dialog kept of itself, given to the next one.
+    QByteArray m_dialogState;
 };
 
 // Panels that answer as a test scripted them and record what they were asked. An answer not

@@ -108,6 +108,22 @@ private:
         connect(socket, &QLocalSocket::errorOccurred, socket, [this, socket] { lose(socket); });
         connect(socket, &QLocalSocket::disconnected, socket, [this, socket] { lose(socket); });
         socket->connectToServer(serverName);
+        watchForExit(socket);
+    }
+
+    // The holder's process may end but for a thread held in the kernel (a write to a slow disk)
+    // while the connection waits: nothing of it answers any more, its socket still takes
+    // connections, and its lock goes with that thread. It is ending, and is waited for as one
+    // that says so.
+    void watchForExit(QLocalSocket* socket) {
+        m_queue.postAfter(
+            kRetrySeconds,
+            [this, socket] {
+                if (socket->state() == QLocalSocket::UnconnectedState) return;
+                if (m_requester.holderIsExiting()) return hear(Heard::ending, m_waits.answer, socket);
+                watchForExit(socket);
+            },
+            socket);
     }
 
     // One line: the window came, is coming, or the holder is ending.
@@ -198,6 +214,15 @@ SingleInstance::SingleInstance(Locations locations, Options options, QObject* pa
 // The server goes first (it removes the address file and the socket), the lock last, so that a
 // copy taking the lock next never loses its own.
 SingleInstance::~SingleInstance() {
+    if (m_keepLockWhile && m_lock && m_lock->isLocked() && m_keepLockWhile()) {
+        // The lock file stays open, and locked, until the process has ended; the next start
+        // takes over the lock of a process that has. Until then starts hear that this copy is
+        // ending.
+        (void)m_lock.release();
+        (void)m_thread.release();
+        (void)m_ownServer.release();
+        return;
+    }
     if (m_thread) {
         m_thread->quit();
         m_thread->wait();
@@ -224,6 +249,17 @@ SingleInstance::Claim SingleInstance::claim() {
                   ? FileError{FileError::Kind::PermissionDenied, m_locations.lockFile, {}}.description()
                   : FileError{FileError::Kind::IOError, m_locations.lockFile, QStringLiteral("cannot lock")}.description();
     return Claim::unavailable;
+}
+
+bool SingleInstance::holderIsExiting() const {
+    qint64 pid = 0;
+    if (!m_lock || !m_lock->getLockInfo(&pid, nullptr, nullptr) || pid <= 0) return false;
+    // The state in /proc/<pid>/stat follows the name in parentheses, which may hold any byte.
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return false;
+    const QByteArray line = stat.read(4096);
+    const qsizetype nameEnd = line.lastIndexOf(')');
+    return nameEnd > 0 && line.size() > nameEnd + 2 && line[nameEnd + 2] == 'Z';
 }
 
 void SingleInstance::serve() {

@@ -72,6 +72,10 @@ public:
     Claim claim();
     // Whether the holder came to listen when it took the lock.
     bool isListening() const { return m_listening; }
+    // After a claim found the lock held: whether the process that holds it is ending, its main
+    // thread gone while another still runs (a write held by a slow disk), so that nothing of it
+    // answers any more and its lock is still held until that thread ends too.
+    bool holderIsExiting() const;
     // Why the lock could not be made, or why the holder is not listening.
     QString errorString() const { return m_error; }
 
@@ -91,6 +95,11 @@ public:
     // The same, from anywhere, a signal handler included: set it, and from then on no start is
     // told the window came. `markEnding` still tells the starts that wait.
     std::atomic<bool>& endingFlag() { return *m_ending; }
+    // Work of this process that may still write where the lock guards after the instance has
+    // gone (a save stuck on a slow disk that nobody waits for any more): while `writes` says so
+    // as the instance goes, the lock and the server that answers "ending" are left to the system,
+    // which releases them only once the whole process has ended, its last thread with it.
+    void keepLockWhile(std::function<bool()> writes) { m_keepLockWhile = std::move(writes); }
 
     // A holder that answers that it is ending is waited for as long as it keeps answering so.
     struct Waits {
@@ -132,6 +141,7 @@ private:
     std::shared_ptr<std::atomic<bool>> m_ending = std::make_shared<std::atomic<bool>>(false);
     Raise m_raise;
     Settle m_settle;
+    std::function<bool()> m_keepLockWhile;
     QString m_error;
 };
 

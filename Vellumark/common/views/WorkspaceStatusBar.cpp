@@ -147,6 +147,12 @@ WorkspaceStatusBar::WorkspaceStatusBar(StatusLine& status, BusyFlags& busy, QWid
         followStatus();
         refresh();
     });
+    connect(&m_status, &StatusLine::failureEnded, this, [this](const QString& line) {
+        if (line != m_heldFailure) return;
+        m_heldFailure.clear();
+        followStatus();
+        refresh();
+    });
     connect(&m_busy, &StateSlice::changed, this, [this] { refresh(); });
     qApp->installEventFilter(this);
     followStatus();

@@ -38,7 +38,8 @@ protected:
 //
 // A failure stays readable until the person acts again (a key or a button pressed in this
 // window while no sheet or alert is open over it): a progress line that comes before then,
-// from work started earlier, shows with the failure under it instead of taking its place.
+// from work started earlier, shows with the failure under it instead of taking its place. A
+// failure whose cause has ended (`StatusLine::endFailure`) is no longer kept under it.
 class WorkspaceStatusBar : public QWidget {
     Q_OBJECT
 public:

@@ -17,6 +17,7 @@
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -760,12 +761,15 @@ struct ClosingScene {
     ManualSystemEvents events;
     std::optional<WorkspaceWindow> window;
     QSemaphore flushing, mayFlush;
+    // The folder's sync after a save's rename, when one is held.
+    QSemaphore syncingFolder, maySyncFolder;
     std::optional<test::ScriptedFileSystemCalls> calls;
 
     // The library holds "내 템플릿"; then D1 is made and its save held at its flush, and D2 and D3
     // are made behind it, in a save of their own. The first `failingFlushes` flushes fail as on
-    // a full disk.
-    explicit ClosingScene(int failingFlushes) {
+    // a full disk. With `heldFolderSync`, that save's sync of the folder after its rename (1 for
+    // D1's, 2 for D2 and D3's) is held too, once its flush is let go.
+    explicit ClosingScene(int failingFlushes, std::optional<int> heldFolderSync = std::nullopt) {
         t.preferences().setBool(ShellState::hideOnboardingWhenAccessibleKey, true);
         window.emplace(t.services(), notifications, events);
         controller().setJobMode(SerialJobQueue::Mode::thread);
@@ -779,6 +783,11 @@ struct ClosingScene {
             });
             if (i <= failingFlushes) calls->failAt(test::ScriptedFileSystemCalls::Call::sync, i, ENOSPC);
         }
+        if (heldFolderSync)
+            calls->before(test::ScriptedFileSystemCalls::Call::syncFolder, *heldFolderSync, [this] {
+                syncingFolder.release();
+                maySyncFolder.acquire();
+            });
         createFolder(QStringLiteral("D1"));
         flushing.acquire();  // D1's save is on its way to the disk
         createFolder(QStringLiteral("D2"));
@@ -787,6 +796,7 @@ struct ClosingScene {
     ~ClosingScene() {
         // Whatever the window left behind ends before the files go.
         mayFlush.release(2);
+        maySyncFolder.release();
         controller().jobs().waitUntilIdle(60'000);
         calls.reset();
     }
@@ -963,6 +973,91 @@ TEST(ClosingWithLibraryWork, NoCloseDropsAnEditUnsaid) {
                   c.lossLogged)
             << log.text().toStdString();
         EXPECT_EQ(scene.savedFolders(), c.saved);
+    }
+}
+
+// Past the limit, with D1 in the file and its save held at the folder's sync after the rename,
+// and D2 and D3 still being written behind it: a person's close hears what each is, and the next
+// close goes; a signal's end goes at the limit. Either way the file keeps D1, and the log names
+// as lost only what the file lacks.
+TEST(ClosingWithLibraryWork, PastTheLimitASaveHeldAtItsFolderSyncHoldsNoEnd) {
+    for (const bool signal : {false, true}) {
+        SCOPED_TRACE(signal ? "SIGTERM" : "a person's close");
+        test::DiagnosticsLogCapture log;
+        ClosingScene scene(0, 1);
+        WorkspaceWindow& window = *scene.window;
+        QSignalSpy closed(&window, &WorkspaceWindow::closed);
+        scene.mayFlush.release();
+        scene.syncingFolder.acquire();  // D1 is in the file; its folder is being synced
+        std::optional<TerminationSignals> termination;
+        if (signal) {
+            termination.emplace([&window] { window.endProgram(); });
+            ASSERT_EQ(::raise(SIGTERM), 0);
+        } else {
+            EXPECT_FALSE(window.close());
+        }
+        scene.until([&] { return scene.status() == waitingFor(kAllThree); });
+        scene.t.queue().advance(TemplateLibraryClosing::kLimitSeconds + 0.1);
+        if (!signal) {
+            EXPECT_TRUE(window.isVisible());
+            const QString told = TemplateLibraryClosing::kUnfinishedPrefix + QStringLiteral("‘D2’ 폴더, ‘D3’ 폴더") +
+                                 TemplateLibraryClosing::kUnconfirmedBeside + QStringLiteral("‘D1’ 폴더") +
+                                 TemplateLibraryClosing::kCloseAgainSuffix;
+            EXPECT_EQ(scene.status(), told);
+            EXPECT_EQ(scene.shown(), told);
+            EXPECT_TRUE(window.close());
+        }
+        scene.until([&] { return closed.count() == 1; });
+        EXPECT_TRUE(log.text().contains(
+            QStringLiteral("in the file, but the folder's sync after it had not ended after 15 s: ‘D1’ 폴더")))
+            << log.text().toStdString();
+        EXPECT_TRUE(log.text().contains(QStringLiteral("still not written after 15 s: ‘D2’ 폴더, ‘D3’ 폴더")))
+            << log.text().toStdString();
+        scene.controller().writes()->logOwedAtEnd();
+        EXPECT_TRUE(log.text().contains(QStringLiteral("the program ended before these were written: ‘D2’ 폴더, ‘D3’ 폴더")))
+            << log.text().toStdString();
+        EXPECT_EQ(scene.savedFolders(), (QStringList{TemplateLibraryStore::kDefaultFolderName, "D1"}));
+    }
+}
+
+// The red line past the limit goes once the saves it named have reached the file: while the
+// window waits, the line says they are in the file, not yet confirmed on the disk; after a start
+// called the close off, the line of the last save's end stands alone. Nothing of the red line
+// stays under the lines that follow.
+TEST(ClosingWithLibraryWork, ARedLineGoesWhenTheSavesItNamedEnd) {
+    for (const bool calledOff : {false, true}) {
+        SCOPED_TRACE(calledOff ? "a close called off" : "a close that waits");
+        ClosingScene scene(0, calledOff ? std::nullopt : std::optional(2));
+        WorkspaceWindow& window = *scene.window;
+        QSignalSpy closed(&window, &WorkspaceWindow::closed);
+        EXPECT_FALSE(window.close());
+        scene.t.queue().advance(TemplateLibraryClosing::kLimitSeconds + 0.1);
+        EXPECT_EQ(scene.shown(), pastTheLimit(kAllThree));
+        if (calledOff) {
+            EXPECT_TRUE(window.keepForStart());
+            EXPECT_EQ(scene.shown(), pastTheLimit(kAllThree));
+            // Both saves end on the file's thread before the window hears of either.
+            scene.mayFlush.release(2);
+            while (!scene.controller().jobs().isIdle()) QThread::yieldCurrentThread();
+            scene.until([&] { return !scene.controller().hasLibraryJobs(); });
+            scene.t.queue().runUntilIdle();
+            EXPECT_TRUE(window.isVisible());
+            EXPECT_EQ(scene.status(), QStringLiteral("📁 D3 폴더를 만들었습니다."));
+            EXPECT_EQ(scene.shown(), scene.status());
+            continue;
+        }
+        scene.mayFlush.release(2);
+        scene.syncingFolder.acquire();  // all three are in the file; the last folder's sync is held
+        scene.until([&] { return scene.controller().writes()->owed().isEmpty() && !scene.status().contains(u'❌'); });
+        QCoreApplication::processEvents();
+        const QString unconfirmed = TemplateLibraryClosing::kUnconfirmedPrefix + QStringLiteral("‘D2’ 폴더, ‘D3’ 폴더") +
+                                    TemplateLibraryClosing::kCloseWithoutWaitingSuffix;
+        EXPECT_EQ(scene.status(), unconfirmed);
+        EXPECT_EQ(scene.shown(), unconfirmed);
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_TRUE(window.close());
+        EXPECT_EQ(closed.count(), 1);
+        EXPECT_EQ(scene.savedFolders(), (QStringList{TemplateLibraryStore::kDefaultFolderName, "D1", "D2", "D3"}));
     }
 }
 

@@ -443,6 +443,20 @@ struct StuckDisk : ControllerScene {
     QString toldUnsaved(const QString& what) const {
         return TemplateLibraryClosing::kUnsavedPrefix + what + TemplateLibraryClosing::kCloseAgainSuffix;
     }
+    QString toldUnconfirmed(const QString& what) const {
+        return TemplateLibraryClosing::kUnconfirmedPrefix + what + TemplateLibraryClosing::kCloseWithoutWaitingSuffix;
+    }
+    QString waitingFor(const QString& what) const {
+        return TemplateLibraryClosing::kWaitingPrefix + what + TemplateLibraryClosing::kWaitingSuffix;
+    }
+    // A folder made whose save puts it in the file and is then held at the folder's sync.
+    void createdAndHeldAtTheSync(const QString& name) {
+        holdTheSync();
+        createFolder(name);
+        stuck();
+        mayReplace.release();
+        syncing.acquire();
+    }
 };
 
 const QString kSunday = QStringLiteral("‘주일’ 폴더");
@@ -521,28 +535,110 @@ TEST(ClosingOverAStuckDisk, NoCloseDropsAChangeItDidNotName) {
              d.mayReplace.release();
              d.syncing.acquire();  // the file holds L1; its folder is still being synced
              QCoreApplication::processEvents();
-             // Nothing is left that a close would drop: the line no longer says so, and a close waits.
-             EXPECT_EQ(d.status.status(), TemplateLibraryClosing::kWaitingPrefix + Controller::kSaveJob +
-                                              TemplateLibraryClosing::kWaitingSuffix);
-             EXPECT_FALSE(d.closing->mayClose());
-             d.maySync.release();
-             d.answer();
-             EXPECT_EQ(d.closed, 1);
+             // Nothing is left that a close would drop: the line says what is left, and the next
+             // close goes without waiting for the disk.
+             EXPECT_EQ(d.status.status(), d.toldUnconfirmed(folder(QStringLiteral("L1"))));
+             EXPECT_TRUE(d.closing->mayClose());
+             EXPECT_TRUE(d.controller->writes()->owed().isEmpty());
          }},
         {"a save in place while a close called off after the limit's line is on screen",
          [](StuckDisk& d) {
              d.closePastTheLimit(QStringLiteral("가"));
-             EXPECT_TRUE(d.closing->callOff());
+             d.closing->callOff();
              d.holdTheSync();
              d.mayReplace.release();
              d.syncing.acquire();
              QCoreApplication::processEvents();
-             EXPECT_EQ(d.status.status(), TemplateLibraryClosing::kStillWritingPrefix + Controller::kSaveJob +
-                                              TemplateLibraryClosing::kStillWritingSuffix);
+             EXPECT_EQ(d.status.status(), d.toldUnconfirmed(folder(QStringLiteral("가"))));
              d.maySync.release();
              d.answer();
              EXPECT_EQ(d.closed, 0);
              EXPECT_EQ(d.status.status(), created(QStringLiteral("가")));
+         }},
+        {"a person's close while the folder's sync after the rename is held: it waits up to the limit, then "
+         "names the change as in the file and not yet confirmed, and the next close goes",
+         [](StuckDisk& d) {
+             d.createdAndHeldAtTheSync(QStringLiteral("L1"));
+             EXPECT_FALSE(d.closing->mayClose());
+             EXPECT_EQ(d.status.status(), d.waitingFor(folder(QStringLiteral("L1"))));
+             d.t.queue().advance(TemplateLibraryClosing::kLimitSeconds - 0.1);
+             EXPECT_FALSE(d.closing->mayClose());
+             EXPECT_EQ(d.status.status(), d.waitingFor(folder(QStringLiteral("L1"))));
+             d.t.queue().advance(0.2);
+             EXPECT_EQ(d.status.status(), d.toldUnconfirmed(folder(QStringLiteral("L1"))));
+             EXPECT_TRUE(d.log.text().contains(
+                 QStringLiteral("in the file, but the folder's sync after it had not ended after 15 s: ‘L1’ 폴더")))
+                 << d.log.text().toStdString();
+             EXPECT_FALSE(d.log.text().contains(QStringLiteral("still not written"))) << d.log.text().toStdString();
+             EXPECT_EQ(d.closed, 0);
+             EXPECT_TRUE(d.closing->mayClose());
+             EXPECT_EQ(shape(d.fileFolders()), QStringLiteral("주일[인사,광고,축도] 수요[인사] L1[]"));
+         }},
+        {"a signal's end while the folder's sync after the rename is held: it goes at the limit",
+         [](StuckDisk& d) {
+             d.createdAndHeldAtTheSync(QStringLiteral("L1"));
+             d.closing->endProgram();
+             EXPECT_FALSE(d.closing->mayClose());
+             d.t.queue().advance(TemplateLibraryClosing::kLimitSeconds - 0.1);
+             EXPECT_EQ(d.closed, 0);
+             d.t.queue().advance(0.2);
+             d.t.queue().runPending();
+             EXPECT_EQ(d.closed, 1);
+             EXPECT_TRUE(d.log.text().contains(QStringLiteral("folder's sync after it had not ended after 15 s: ‘L1’ 폴더")))
+                 << d.log.text().toStdString();
+             d.controller->writes()->logOwedAtEnd();
+             EXPECT_FALSE(d.log.text().contains(QStringLiteral("ended before"))) << d.log.text().toStdString();
+         }},
+        {"a signal's end while an edit behind a save in place is still being written: it goes at the limit, "
+         "the log naming the edit as not written",
+         [](StuckDisk& d) {
+             d.createdAndHeldAtTheSync(QStringLiteral("L1"));
+             d.createFolder(QStringLiteral("L2"));
+             d.closing->endProgram();
+             EXPECT_FALSE(d.closing->mayClose());
+             d.passLimit();
+             d.t.queue().runPending();
+             EXPECT_EQ(d.closed, 1);
+             EXPECT_TRUE(d.log.text().contains(QStringLiteral("still not written after 15 s: ‘L2’ 폴더")))
+                 << d.log.text().toStdString();
+             d.controller->writes()->logOwedAtEnd();
+             EXPECT_TRUE(d.log.text().contains(QStringLiteral("the program ended before these were written: ‘L2’ 폴더")))
+                 << d.log.text().toStdString();
+         }},
+        {"a person's close past the limit with one save in place and an edit behind it: the line names both "
+         "for what each is",
+         [](StuckDisk& d) {
+             d.createdAndHeldAtTheSync(QStringLiteral("L1"));
+             d.createFolder(QStringLiteral("L2"));
+             EXPECT_FALSE(d.closing->mayClose());
+             EXPECT_EQ(d.status.status(), d.waitingFor(folder(QStringLiteral("L1")) + ", " + folder(QStringLiteral("L2"))));
+             d.passLimit();
+             EXPECT_EQ(d.status.status(), TemplateLibraryClosing::kUnfinishedPrefix + folder(QStringLiteral("L2")) +
+                                              TemplateLibraryClosing::kUnconfirmedBeside + folder(QStringLiteral("L1")) +
+                                              TemplateLibraryClosing::kCloseAgainSuffix);
+             EXPECT_TRUE(d.closing->mayClose());
+         }},
+        {"a save that failed with two edits in it, then an edit: the wait names only the edit being written",
+         [](StuckDisk& d) {
+             d.createFolder(QStringLiteral("가"));
+             d.stuck();
+             d.createFolder(QStringLiteral("나"));
+             d.createFolder(QStringLiteral("다"));  // joins 나's save, which has not started
+             d.mayReplace.release();                 // 가 is written
+             d.stuck();                              // 나 and 다's save, held at its replacement
+             d.endsElsewhere(true);
+             d.answer();
+             d.fs.failingWrites.clear();
+             EXPECT_FALSE(d.closing->mayClose());
+             EXPECT_EQ(d.status.status(), d.toldUnsaved(folder(QStringLiteral("나")) + ", " + folder(QStringLiteral("다"))));
+             d.createFolder(QStringLiteral("라"));
+             d.stuck();
+             EXPECT_FALSE(d.closing->mayClose());
+             EXPECT_EQ(d.status.status(), d.waitingFor(folder(QStringLiteral("라"))));
+             d.mayReplace.release();
+             d.answer();
+             EXPECT_EQ(d.closed, 1);
+             EXPECT_EQ(shape(d.fileFolders()), QStringLiteral("주일[인사,광고,축도] 수요[인사] 가[] 나[] 다[] 라[]"));
          }},
         {"a save that fails after the limit's line",
          [](StuckDisk& d) {
@@ -558,7 +654,7 @@ TEST(ClosingOverAStuckDisk, NoCloseDropsAChangeItDidNotName) {
         {"a close called off after the limit's line, then an edit",
          [](StuckDisk& d) {
              d.closePastTheLimit(QStringLiteral("가"));
-             EXPECT_TRUE(d.closing->callOff());
+             d.closing->callOff();
              EXPECT_EQ(d.status.status(), d.toldUnfinished(folder(QStringLiteral("가"))));  // still true
              d.editSunday();
              EXPECT_FALSE(d.closing->mayClose());
@@ -571,7 +667,8 @@ TEST(ClosingOverAStuckDisk, NoCloseDropsAChangeItDidNotName) {
              d.createFolder(QStringLiteral("가"));
              d.stuck();
              EXPECT_FALSE(d.closing->mayClose());
-             EXPECT_TRUE(d.closing->callOff());
+             EXPECT_TRUE(d.closing->staysForStart());
+             d.closing->callOff();
              EXPECT_EQ(d.status.status(), TemplateLibraryClosing::kStillWritingPrefix + folder(QStringLiteral("가")) +
                                               TemplateLibraryClosing::kStillWritingSuffix);
              d.mayReplace.release();
@@ -585,6 +682,39 @@ TEST(ClosingOverAStuckDisk, NoCloseDropsAChangeItDidNotName) {
         StuckDisk d;
         c.run(d);
     }
+}
+
+// A restore is settled as a save is, the moment the library file holds the backup's bytes: with
+// the folder's sync after it held, nothing is owed, the log never names it as not written, and a
+// close past the limit hears that it is in the file, not yet confirmed on the disk.
+TEST(ClosingOverAStuckDisk, ARestoreIsSettledAtItsRename) {
+    StuckDisk d;
+    const QList<TemplateFolder> backup = {makeFolder(70, QStringLiteral("백업"))};
+    d.fs.files.insert(QStringLiteral("/support/TemplateLibrary.backup.json"),
+                      TemplateLibraryCodec::encode(backup, fixedDate()).value());
+    d.fs.afterWriting = [&d](const QString& path) {
+        if (path != kLibraryPath) return;
+        d.syncing.release();
+        d.maySync.acquire();
+    };
+    d.t.alerts().answerNext(AlertButton::Role::defaultAction);
+    d.controller->restoreLibraryFromBackup();
+    d.t.queue().runUntilIdle();
+    d.syncing.acquire();  // the library file holds the backup; its folder is still being synced
+    EXPECT_EQ(d.fileFolders(), backup);
+    EXPECT_TRUE(d.controller->writes()->owed().isEmpty());
+    EXPECT_FALSE(d.closing->mayClose());
+    EXPECT_EQ(d.status.status(), d.waitingFor(Controller::kRestoreJob));
+    d.passLimit();
+    EXPECT_EQ(d.status.status(), d.toldUnconfirmed(Controller::kRestoreJob));
+    EXPECT_FALSE(d.log.text().contains(QStringLiteral("still not written"))) << d.log.text().toStdString();
+    d.controller->writes()->logOwedAtEnd();
+    EXPECT_FALSE(d.log.text().contains(QStringLiteral("ended before"))) << d.log.text().toStdString();
+    // The sync ends: the window takes the backup, and the close the person asked for goes.
+    d.maySync.release();
+    d.answer();
+    EXPECT_EQ(d.state.folders(), backup);
+    EXPECT_EQ(d.closed, 1);
 }
 
 // What the log says was lost is what the file lacks when the program ends: a save held past the

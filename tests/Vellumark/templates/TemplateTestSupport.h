@@ -51,6 +51,8 @@ struct MemoryFiles {
     std::function<void()> beforeReplacing;
     // Runs once the new library has its name, before the save returns: the folder's sync.
     std::function<void()> afterReplacing;
+    // The same for a file written whole (a restore, a preserved copy), with its path.
+    std::function<void(const QString& path)> afterWriting;
     // How often each path was written: a rewrite is another file, as a new inode would be.
     QHash<QString, quint64> generations;
 
@@ -70,9 +72,12 @@ struct MemoryFiles {
                 return std::optional<QByteArray>();
             return std::optional<QByteArray>(files.value(path));
         };
-        a.writeAtomically = [this](const QByteArray& bytes, const QString& path) -> VoidResult {
+        a.writeAtomically = [this](const QByteArray& bytes, const QString& path,
+                                   const std::function<void()>& inPlace) -> VoidResult {
             if (auto refused = refusedWrite(path)) return std::unexpected(*refused);
             put(path, bytes);
+            if (inPlace) inPlace();
+            if (afterWriting) afterWriting(path);
             return {};
         };
         a.check = [this](const QString& path,

@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -106,6 +108,40 @@ TEST_F(FilePanelsTest, WithoutADocumentsFolderAChooserOpensAtHome) {
     // The person's own folders, never the one the program was started from.
     const FilePanelFolders person;
     EXPECT_NE(person.startFolder(kImport), started);
+}
+
+// Qt's chooser reads a settings file of its own as it is made, and writes and syncs it to the
+// disk as it goes, on the window's thread: a slow disk held the window and its closes. The
+// program's choosers keep that state in memory for the run, and nothing reaches the settings
+// folder, where a disk held at its sync would hold them.
+TEST_F(FilePanelsTest, AChooserKeepsItsStateInMemoryAndNothingOnTheDisk) {
+    // The person's settings folder, as Qt finds it before the program's choosers are made.
+    const QString settings = root.filePath(QStringLiteral("settings"));
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings);
+    QtFilePanels panels(queue, FilePanelFolders(documents, home));
+    panels.setWindow(&window);
+
+    // The person turns the first chooser to the other view and cancels; the next open so.
+    std::optional<QString> answer;
+    std::optional<QFileDialog::ViewMode> chosen;
+    for (const FilePanelRequest& request : {kImport, kExport, kBasePack}) {
+        SCOPED_TRACE(request.title.toStdString());
+        panels.present(request, [&answer](std::optional<QString> path) { answer = std::move(path); });
+        QFileDialog* dialog = nullptr;
+        for (QFileDialog* each : window.findChildren<QFileDialog*>())
+            if (each->isVisible()) dialog = each;
+        ASSERT_NE(dialog, nullptr);
+        if (!chosen) {
+            chosen = dialog->viewMode() == QFileDialog::List ? QFileDialog::Detail : QFileDialog::List;
+            dialog->setViewMode(*chosen);
+        }
+        EXPECT_EQ(dialog->viewMode(), *chosen);
+        dialog->reject();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        queue.runUntilIdle();
+    }
+    EXPECT_FALSE(QFileInfo::exists(settings)) << QDir(settings).entryList(QDir::AllEntries | QDir::Hidden).join(u' ').toStdString();
+    EXPECT_FALSE(QSettings(QSettings::UserScope, QStringLiteral("QtProject")).isWritable());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QLockFile>
 #include <QRegularExpression>
@@ -16,7 +17,9 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 #include "platform/core/MainQueue.h"
@@ -550,6 +553,114 @@ TEST_F(SingleInstanceTest, StartsWhileTheHolderIsEndingWaitForItsLockAndOneTakes
         EXPECT_TRUE(test::pumpAdvancing(queue, [&] { return answered(kRaised) == 2; }, 1));
         EXPECT_GT(raisedByRunning, 0);
     }
+}
+
+// An ending copy whose work may still write where the lock guards (a save stuck on the disk that
+// nobody waits for) keeps the lock past the instance's own end, until its process has ended: no
+// start runs beside it. Without such work the lock goes with the instance. The holder is a child
+// process that ends only when told to.
+TEST_F(SingleInstanceTest, TheLockStaysUntilNothingOfTheEndingCopyCanWrite) {
+    for (const bool stillWrites : {true, false}) {
+        SCOPED_TRACE(stillWrites ? "a write still on its way" : "nothing left to write");
+        int gone[2], mayEnd[2];
+        ASSERT_EQ(::pipe(gone), 0);
+        ASSERT_EQ(::pipe(mayEnd), 0);
+        const SingleInstance::Locations at = locations();
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(gone[0]);
+            ::close(mayEnd[1]);
+            {
+                SingleInstance ending(at, options());
+                if (ending.claim() != SingleInstance::Claim::acquired) ::_exit(2);
+                ending.markEnding();
+                ending.keepLockWhile([stillWrites] { return stillWrites; });
+            }
+            char byte = 1;
+            if (::write(gone[1], &byte, 1) != 1) ::_exit(3);
+            (void)::read(mayEnd[0], &byte, 1);
+            ::_exit(0);
+        }
+        ::close(gone[1]);
+        ::close(mayEnd[0]);
+        char byte = 0;
+        ASSERT_EQ(::read(gone[0], &byte, 1), 1);  // the instance has gone; the process has not
+        SingleInstance next(at, options());
+        EXPECT_EQ(next.claim(),
+                  stillWrites ? SingleInstance::Claim::heldElsewhere : SingleInstance::Claim::acquired);
+        ::close(mayEnd[1]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        ::close(gone[0]);
+        // Once the process has ended, its lock is taken over.
+        EXPECT_EQ(next.claim(), SingleInstance::Claim::acquired);
+    }
+}
+
+// The ending copy's process has gone but for a thread still held in the kernel (a write on a slow
+// disk): nothing of it answers, though its socket still takes connections, and its lock is held.
+// A start, asking before that or after, hears that it is ending and waits for it as long as that
+// lasts, rather than saying that it does not answer; then it runs.
+TEST_F(SingleInstanceTest, AStartWaitsForACopyWhoseLastThreadIsStillEnding) {
+    int held[2], mainMayEnd[2], mayEnd[2];
+    ASSERT_EQ(::pipe(held), 0);
+    ASSERT_EQ(::pipe(mainMayEnd), 0);
+    ASSERT_EQ(::pipe(mayEnd), 0);
+    const SingleInstance::Locations at = locations();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(held[0]);
+        ::close(mainMayEnd[1]);
+        ::close(mayEnd[1]);
+        // Its server never answers: the child runs no event loop.
+        auto* ending = new SingleInstance(at, options());
+        if (ending->claim() != SingleInstance::Claim::acquired) ::_exit(2);
+        // The thread that outlives the others, until the test lets it end.
+        std::thread([fd = mayEnd[0]] {
+            char byte = 0;
+            (void)::read(fd, &byte, 1);
+            ::_exit(0);
+        }).detach();
+        char byte = 1;
+        if (::write(held[1], &byte, 1) != 1) ::_exit(3);
+        (void)::read(mainMayEnd[0], &byte, 1);
+        ::syscall(SYS_exit, 0);  // the main thread alone
+    }
+    ::close(held[1]);
+    ::close(mainMayEnd[0]);
+    ::close(mayEnd[0]);
+    const auto reap = qScopeGuard([&] {
+        ::close(mainMayEnd[1]);
+        ::close(mayEnd[1]);
+        ::close(held[0]);
+        ::waitpid(child, nullptr, 0);
+    });
+    char byte = 0;
+    ASSERT_EQ(::read(held[0], &byte, 1), 1);
+
+    SingleInstance next(at, options());
+    ASSERT_EQ(next.claim(), SingleInstance::Claim::heldElsewhere);
+    std::optional<Outcome> answered;
+    int heardEnding = 0;
+    next.requestRaise(queue, {5, 30}, [&answered](Outcome a) { answered = a; }, [&heardEnding] { ++heardEnding; });
+    EXPECT_FALSE(test::pumpAdvancing(queue, [&] { return answered.has_value(); }, 1));
+    EXPECT_EQ(heardEnding, 0);
+    EXPECT_FALSE(next.holderIsExiting());
+    // Its main thread ends; the system alone tells when it has.
+    ::close(mainMayEnd[1]);
+    for (long turn = 0; turn < 100'000'000 && !next.holderIsExiting(); ++turn) std::this_thread::yield();
+    ASSERT_TRUE(next.holderIsExiting());
+    EXPECT_FALSE(test::pumpAdvancing(queue, [&] { return answered.has_value(); }, 20));
+    EXPECT_EQ(heardEnding, 1);
+    // Its last thread ends.
+    ::close(mayEnd[1]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(test::pumpAdvancing(queue, [&] { return answered.has_value(); }, 1));
+    EXPECT_EQ(answered, std::optional(Outcome::claimed));
 }
 
 // In the program the server has a thread of its own: a start is told the window is coming, or

@@ -486,7 +486,8 @@ TEST(WorkspaceStatusBarTest, ActivityMarkFollowsBusyFlagsThenStatus) {
 
 // A failure stays readable until the person acts again: a progress line of work started
 // before it shows with the failure under it; an outcome, or a line after a key pressed in the
-// window, takes its place. A key pressed in a sheet over the window goes on with that sheet.
+// window, takes its place. A key pressed in a sheet over the window goes on with that sheet. A
+// failure whose cause has ended goes from under the line, and only that failure.
 TEST(WorkspaceStatusBarTest, AFailureStaysUnderALaterProgressLineUntilThePersonActs) {
     static const QString kFailure = QStringLiteral("❌ Pages의 현재 문서와 본문 선택 영역을 확인하지 못했습니다.");
     static const QString kProgress = QStringLiteral("가져오기 영향을 확인해 주세요.");
@@ -498,6 +499,7 @@ TEST(WorkspaceStatusBarTest, AFailureStaysUnderALaterProgressLineUntilThePersonA
         QStringList after;  // written after the failure (and the act)
         QString shown;
         bool failureMark;
+        QString ended = {};  // a failure whose cause ends after those lines
     } cases[] = {
         {"progress", Act::none, {kProgress}, kProgress + u'\n' + kFailure, true},
         {"two progress lines", Act::none, {kProgress, kLater}, kLater + u'\n' + kFailure, true},
@@ -509,6 +511,9 @@ TEST(WorkspaceStatusBarTest, AFailureStaysUnderALaterProgressLineUntilThePersonA
          kProgress + QStringLiteral("\n❌ 다른 실패"), true},
         {"key in the window", Act::keyInWindow, {kProgress}, kProgress, false},
         {"key in a sheet", Act::keyInSheet, {kProgress}, kProgress + u'\n' + kFailure, true},
+        {"its cause ends", Act::none, {kProgress}, kProgress, false, kFailure},
+        {"another failure's cause ends", Act::none, {kProgress}, kProgress + u'\n' + kFailure, true,
+         QStringLiteral("❌ 다른 실패")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -531,6 +536,7 @@ TEST(WorkspaceStatusBarTest, AFailureStaysUnderALaterProgressLineUntilThePersonA
         } else {
             for (const QString& line : c.after) status.setStatus(line);
         }
+        if (!c.ended.isEmpty()) status.endFailure(c.ended);
         EXPECT_EQ(bar->shownText(), c.shown);
         EXPECT_EQ(bar->statusText()->text(), c.shown);
         EXPECT_EQ(bar->statusText()->accessibleName(), QStringLiteral("작업 상태: ") + c.shown);
