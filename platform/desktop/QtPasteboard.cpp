@@ -135,11 +135,12 @@ QtPasteboard::XConnect QtPasteboard::xClipboardForApplication() {
 }
 
 // While the clipboard holds our data it gives back that very object; a copy made elsewhere of
-// a write that carried the private format (a clipboard manager's) is ours too.
+// a write that carried the private format (a clipboard manager's) is ours too, where another
+// program's contents are read through Qt at all.
 bool QtPasteboard::isOwnData(const QMimeData* data) const {
     if (!data) return false;
     if (m_ownData && data == m_ownData) return true;
-    if (m_lastWriteId.isEmpty()) return false;
+    if (m_lastWriteId.isEmpty() || !readsOthersThroughQt()) return false;
     return privateRecord(data).value(QStringLiteral("id")).toString() == m_lastWriteId;
 }
 
@@ -204,11 +205,10 @@ QList<PasteboardItem> QtPasteboard::items() const {
     const QMimeData* data = m_clipboard->mimeData();
     if (!data) return {};
     if (m_ownData && data == m_ownData) return listed(m_ownItems);
-    if (m_x) {
-        // Read as it was given back, or not at all: another program's contents would be asked of
-        // their owner on this thread, which would wait for it.
-        if (m_x->owns()) return itemsOfTargets(m_read);
-        if (!m_clipboard->ownsClipboard()) return {};
+    if (!readsOthersThroughQt()) {
+        // What was given back as it was given back; another program's contents not at all, as
+        // they would be asked of their owner on this thread, which would wait for it.
+        return m_x->owns() ? itemsOfTargets(m_read) : QList<PasteboardItem>{};
     }
     return itemsOf(*data);
 }
@@ -269,7 +269,8 @@ bool QtPasteboard::writeItems(const QList<QMap<QString, QByteArray>>& items) {
     // Adds to what is there, as the platform's write does; after a clear that is nothing.
     QList<QMap<QString, QByteArray>> all;
     const QMimeData* current = m_clipboard->mimeData();
-    if (isOwnData(current) || (current && current->hasFormat(kItemsMimeType))) all = written(this->items());
+    if (isOwnData(current) || (readsOthersThroughQt() && current && current->hasFormat(kItemsMimeType)))
+        all = written(this->items());
     all.append(items);
     // Another program's clipboard given back is offered exactly as its owner offered it.
     if (m_x && !m_read.isEmpty() && all == written(itemsOfTargets(m_read))) {

@@ -62,6 +62,9 @@ private:
     bool isOwnData(const QMimeData* data) const;
     // Whether the clipboard holds what this pasteboard put there, through Qt or its own connection.
     bool holdsOwnContents() const;
+    // Whether another program's contents are read through Qt, on the window's thread: only where
+    // there is no connection of our own.
+    bool readsOthersThroughQt() const { return !m_x; }
 
     QPointer<QClipboard> m_clipboard;
     MainQueue& m_queue;
