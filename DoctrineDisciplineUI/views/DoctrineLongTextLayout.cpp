@@ -79,15 +79,19 @@ int DoctrineLongTextLayout::laidOutLength() const {
 bool DoctrineLongTextLayout::layOutNextPiece() {
     if (m_width <= 0 || m_complete) return false;
     const qreal before = m_y;
+    // The first piece only fills what shows first; the rest go faster in longer pieces.
+    const int budget = m_pieces.empty() ? kFirstPieceLength : kPieceLength;
     int laid = 0;
-    while (laid < kPieceLength && !m_complete) {
+    while (!m_complete) {
         const QTextBlock block = document()->findBlockByNumber(m_block);
         if (!block.isValid()) {
             m_complete = true;
             break;
         }
         // A paragraph's separator counts as one code unit, as in the document.
-        laid += layOutPieceOf(block) + 1;
+        laid += layOutPieceOf(block, budget) + 1;
+        // A paragraph cut short ends the step: it had the whole of it.
+        if (m_offset > 0 || laid >= budget) break;
     }
     if (!m_complete && !document()->findBlockByNumber(m_block).isValid()) m_complete = true;
     Q_EMIT update(QRectF(0, before, m_width, m_y - before));
@@ -95,7 +99,7 @@ bool DoctrineLongTextLayout::layOutNextPiece() {
     return true;
 }
 
-int DoctrineLongTextLayout::layOutPieceOf(const QTextBlock& block) {
+int DoctrineLongTextLayout::layOutPieceOf(const QTextBlock& block, int budget) {
     const QString text = block.text();
     const int available = int(text.size()) - m_offset;
     const QTextBlockFormat format = block.blockFormat();
@@ -114,7 +118,7 @@ int DoctrineLongTextLayout::layOutPieceOf(const QTextBlock& block) {
     const qreal left = marginLeft;
     const qreal right = fixed(m_width) - marginRight;
 
-    int length = std::min(available, kPieceLength);
+    int length = std::min(available, budget);
     for (;;) {
         const bool toEnd = length >= available;
         auto layout = std::make_unique<QTextLayout>(text.mid(m_offset, length), document()->defaultFont(),

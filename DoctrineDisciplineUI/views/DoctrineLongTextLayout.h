@@ -22,8 +22,10 @@ namespace vm {
 class DoctrineLongTextLayout : public QAbstractTextDocumentLayout {
     Q_OBJECT
 public:
-    // About this many code units make one step: a few milliseconds of layout.
+    // About this many code units make one step, a few milliseconds of layout; the first step,
+    // which the frame that shows the text waits for, lays out fewer: enough lines for a screen.
     static constexpr int kPieceLength = 16'384;
+    static constexpr int kFirstPieceLength = 4'096;
 
     explicit DoctrineLongTextLayout(QTextDocument* document);
     ~DoctrineLongTextLayout() override;
@@ -31,8 +33,9 @@ public:
     // The width lines are laid out at; a new width starts the layout over.
     void setWidth(qreal width);
     qreal width() const { return m_width; }
-    // Lays out the next piece: whole lines of about kPieceLength code units, or the short
-    // paragraphs they make together. False when there was nothing left to lay out.
+    // Lays out the next piece: whole lines of about kPieceLength code units (kFirstPieceLength
+    // for the first), or the short paragraphs they make together. False when there was nothing
+    // left to lay out.
     bool layOutNextPiece();
     bool isComplete() const { return m_complete; }
     // How much of the document is laid out, in code units from its start.
@@ -68,8 +71,9 @@ private:
     };
 
     void restart();
-    // Lays out the next piece of the paragraph the layout has reached; the code units it took.
-    int layOutPieceOf(const QTextBlock& block);
+    // Lays out the next piece of the paragraph the layout has reached, of about `budget` code
+    // units; the code units it took.
+    int layOutPieceOf(const QTextBlock& block, int budget);
     const Piece* pieceAt(int position) const;
     const Piece* pieceAtY(qreal y) const;
     qreal estimatedHeight() const;
