@@ -15,7 +15,8 @@ class MainQueue;
 
 // Text of the rule book that the reader can select and copy but not edit: frameless, with a
 // transparent background, without scroll bars or any scrolling of its own (wheel and paging
-// keys go on to the reader around it), and as tall as its text at the width it is given.
+// keys go on to the reader around it), and as tall as its text at the width it is given (a
+// long text laid out in pieces: its lines so far and an estimate of the rest).
 //
 // The document holds the raw text at its own offsets: position n of the document is UTF-16
 // offset n of the text, so layout queries and selections speak in the offsets that search
