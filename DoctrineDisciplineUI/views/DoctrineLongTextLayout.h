@@ -38,8 +38,9 @@ public:
     // left to lay out.
     bool layOutNextPiece();
     bool isComplete() const { return m_complete; }
-    // How much of the document is laid out, in code units from its start.
+    // How much of the document is laid out, in code units from its start, and how tall that is.
     int laidOutLength() const;
+    qreal laidOutHeight() const { return m_y; }
 
     // The rectangle of the line holding `position`, in the document's coordinates, once that
     // line is laid out.

@@ -205,7 +205,11 @@ void DoctrineTextView::scheduleNextPiece() {
         [this] {
             m_pieceScheduled = false;
             if (!laysOutInPieces()) return;
-            if (m_pieces->layOutNextPiece()) updateGeometry();
+            // The height the view was given stands until the whole text is laid out, or until its
+            // lines reach past it: a new height lays the reader out again and repaints all that
+            // shows, a cost each piece would pay anew.
+            if (m_pieces->layOutNextPiece() && (m_pieces->isComplete() || m_pieces->laidOutHeight() > height()))
+                updateGeometry();
             scheduleNextPiece();
         },
         this);

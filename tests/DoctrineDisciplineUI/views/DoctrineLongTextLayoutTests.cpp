@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QMouseEvent>
+#include <QPainter>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -112,6 +113,11 @@ TEST_F(LongText, IsLaidOutAPieceAtATimeWithTheLinesOfTheWholeLayout) {
         {"a run without a break", repeated(u"가나다라마바사아자차카타파하"_s, kLong)},
         {"many paragraphs", paragraphs.join(u'\n')},
         {"runs of spaces", repeated(u"교회의   장정은      총회의 규정을 "_s, kLong)},
+        // Words near half a line long: a cut in a word's first letters leaves a stub that would
+        // fit on the line before, where the whole word does not.
+        {"long words", repeated(u"Administrationsordnungen Kirchenverfassungsgesetz Gemeindeordnung "_s, kLong)},
+        // A word longer than a line: broken anywhere, as the whole layout breaks it.
+        {"an address without a break", u"https://"_s + repeated(u"abcdefghijklmnopqrstuvwxyz0123456789"_s, kLong)},
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(DoctrineParagraphLayout::laysOutWithoutShaping(c.text)) << c.name;
@@ -147,6 +153,54 @@ TEST_F(LongText, TheFirstLinesAreDrawnAtOnceAsTheyStay) {
         return image;
     }();
     EXPECT_NE(first, blank);
+}
+
+// Drawn in pieces, the text looks as drawn whole: no line drawn twice or left out where one
+// piece meets the next.
+TEST_F(LongText, IsDrawnAsTheWholeLayoutDrawsIt) {
+    add(u"제12조 "_s + repeated(kSentence, kLong));
+    showWithoutTheQueue();
+    settle(queue);
+    ASSERT_TRUE(block->isLaidOutWhole());
+    const auto whole = laidOutWhole();
+    const int width = block->viewport()->width();
+    const int height = qCeil(whole->documentLayout()->documentSize().height());
+    const auto drawn = [&](QTextDocument& document, int top) {
+        QImage image(width, 1'000, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.translate(0, -top);
+        document.drawContents(&painter, QRectF(0, top, width, image.height()));
+        return image;
+    };
+    for (int top = 0; top < height; top += 1'000)
+        ASSERT_EQ(drawn(*block->document(), top), drawn(*whole, top)) << "from " << top;
+}
+
+// The block's height, set from an estimate of the rest, grows as soon as the lines laid out reach
+// past it: a text whose end is far taller per character than its start is never cut off.
+TEST_F(LongText, GrowsWhenItsLinesReachPastTheEstimate) {
+    QStringList lines(2'000, u"가"_s);
+    add(repeated(kSentence, 2 * DoctrineLongTextLayout::kPieceLength) + u'\n' + lines.join(u'\n'));
+    showWithoutTheQueue();
+    const qint64 length = block->rawText().size();
+    bool reachedPastTheFirstEstimate = false;
+    const int first = block->height();
+    for (int turn = 0; turn < 50 && !block->isLaidOutWhole(); ++turn) {
+        ASSERT_TRUE(queue.runNextDue());
+        for (int round = 0; round < 5; ++round) QCoreApplication::sendPostedEvents();
+        // The last character laid out: the laid-out ones are a prefix of the text.
+        qint64 low = 0, high = length - 1;
+        while (low < high) {
+            const qint64 middle = (low + high + 1) / 2;
+            if (block->lineRect(middle)) low = middle; else high = middle - 1;
+        }
+        const double bottom = block->lineRect(low)->bottom();
+        reachedPastTheFirstEstimate |= bottom > first;
+        ASSERT_LE(bottom, block->height()) << "turn " << turn << " at " << low << " of " << length;
+    }
+    EXPECT_TRUE(reachedPastTheFirstEstimate);
+    EXPECT_TRUE(block->isLaidOutWhole());
 }
 
 // A text size step while the text is being laid out starts it over in the new size; a step
