@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <functional>
 
 namespace vm::bench {
 
@@ -20,14 +21,16 @@ inline int runCoreBenchmarks(int argc, char** argv) {
 // DISPLAY or WAYLAND_DISPLAY names, or the platform QT_QPA_PLATFORM names), so a frame is sent
 // to that display's server as a person's would be; with none, on Qt's offscreen platform, where a
 // frame is painted into the process's own memory and goes nowhere. The output's context names
-// the platform the figures come from.
-inline int runWidgetBenchmarks(int argc, char** argv) {
+// the platform the figures come from; `started`, once the application object is made, may add
+// more.
+inline int runWidgetBenchmarks(int argc, char** argv, const std::function<void()>& started = {}) {
     const bool displayGiven = !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") ||
                               !qEnvironmentVariableIsEmpty("DISPLAY") ||
                               !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
     if (!displayGiven) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::AddCustomContext("platform", QGuiApplication::platformName().toStdString());
+    if (started) started();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -11,6 +11,7 @@
 #include "doctrinecore/DataPackFiles.h"
 #include "platform/core/Encoding.h"
 #include "platform/core/Files.h"
+#include "platform/core/Memory.h"
 #include "platform/core/Unicode.h"
 
 namespace vm {
@@ -133,8 +134,16 @@ QString DataPackStore::pointerPath() const {
 }
 
 Result<ValidatedDataPack> DataPackStore::installValidatedPack(const QString& sourceDirectory) {
-    std::lock_guard lock(m_mutex);
-    return install(sourceDirectory);
+    Result<ValidatedDataPack> installed = [&] {
+        std::lock_guard lock(m_mutex);
+        return install(sourceDirectory);
+    }();
+    // A refused pack was read whole before it was refused (an installed version, a record broken
+    // at the corpus's end); that reading's memory, freed on this thread, goes back to the system
+    // rather than staying with the thread for good. A pack installed is loaded next, and its
+    // load gives back what it replaces.
+    if (!installed) releaseFreedMemory();
+    return installed;
 }
 
 Result<ValidatedDataPack> DataPackStore::install(const QString& sourceDirectory) {

@@ -22,7 +22,8 @@ public:
     const DataPackValidator& validator() const { return m_validator; }
 
     // Validates, copies into a staging folder, validates the copy, moves it into place and
-    // only then rewrites the pointer; a failure on the way leaves pointer and packs as they were.
+    // only then rewrites the pointer; a failure on the way leaves pointer and packs as they were,
+    // and gives back to the system the memory the pack's reading took.
     Result<ValidatedDataPack> installValidatedPack(const QString& sourceDirectory);
     // The current pack if it still validates, else the previous one.
     Result<ValidatedDataPack> loadActiveValidatedPack();

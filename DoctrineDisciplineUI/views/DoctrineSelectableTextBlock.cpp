@@ -54,17 +54,12 @@ void layOutAtOwnWidth(DoctrineTextView& view) {
 }
 
 std::optional<QRectF> lineRect(DoctrineTextView& view, qint64 utf16Offset) {
-    const qint64 length = view.rawText().size();
-    if (length == 0) return std::nullopt;
+    if (view.rawText().isEmpty()) return std::nullopt;
     layOutAtOwnWidth(view);
-    QTextDocument* document = view.document();
-    const int position = int(std::clamp<qint64>(utf16Offset, 0, length - 1));
-    const QTextBlock block = document->findBlock(position);
-    if (!block.isValid() || !block.layout()) return std::nullopt;
-    const QTextLine line = block.layout()->lineForTextPosition(position - block.position());
-    if (!line.isValid()) return std::nullopt;
+    const std::optional<QRectF> line = view.lineRect(utf16Offset);
+    if (!line) return std::nullopt;
     const QPointF scrolled(view.horizontalScrollBar()->value(), view.verticalScrollBar()->value());
-    return line.rect().translated(block.layout()->position() - scrolled);
+    return line->translated(-scrolled);
 }
 
 std::optional<qint64> utf16Offset(DoctrineTextView& view, const QPointF& point) {
@@ -84,9 +79,10 @@ std::optional<qint64> utf16Offset(DoctrineTextView& view, const QPointF& point) 
 
 DoctrineSelectableTextBlock::DoctrineSelectableTextBlock(MainQueue& queue, QWidget* parent)
     : DoctrineTextView(parent), m_queue(queue) {
-    // Every layout pass of the text may move the line a request names.
-    connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
-            &DoctrineSelectableTextBlock::scheduleReadinessChanged);
+    layOutLongTextOn(queue);
+    // Every layout pass of the text, and every piece of a long one, may move or bring the line a
+    // request names.
+    connect(this, &DoctrineTextView::laidOut, this, &DoctrineSelectableTextBlock::scheduleReadinessChanged);
 }
 
 DoctrineSelectableTextBlock::~DoctrineSelectableTextBlock() {

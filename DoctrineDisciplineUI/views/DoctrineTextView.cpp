@@ -10,6 +10,8 @@
 #include <cmath>
 
 #include "DoctrineDisciplineUI/DoctrineParagraphLayout.h"
+#include "DoctrineDisciplineUI/views/DoctrineLongTextLayout.h"
+#include "platform/core/MainQueue.h"
 #include "suitekit/views/PlatformStyle.h"
 
 namespace vm {
@@ -55,16 +57,44 @@ DoctrineTextView::DoctrineTextView(QWidget* parent) : QTextBrowser(parent) {
     setOpenLinks(false);
     setOpenExternalLinks(false);
     setTextInteractionFlags(Qt::TextSelectableByMouse);
-    setUndoRedoEnabled(false);
     setFocusPolicy(Qt::ClickFocus);
-    document()->setDocumentMargin(0);
     // The text is laid out at the widths the layout around asks for (heightForWidth) and at the
     // view's own width before it is drawn or hit, never merely because the view was resized.
     setLineWrapMode(QTextEdit::FixedPixelWidth);
-    document()->setPageSize(QSizeF(0, 0));
+    m_wholeDocument = makeDocument();
+    setDocument(m_wholeDocument);
+    setUndoRedoEnabled(false);
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
+    // The text control repaints a selection by the lines of the paragraph's own layout, which a
+    // text laid out in pieces leaves empty: the view is repainted instead.
+    connect(this, &QTextEdit::selectionChanged, this, [this] {
+        if (laysOutInPieces()) viewport()->update();
+    });
+}
+
+QTextDocument* DoctrineTextView::makeDocument() {
+    auto* document = new QTextDocument(this);
+    document->setUndoRedoEnabled(false);
+    document->setDocumentMargin(0);
+    document->setPageSize(QSizeF(0, 0));
+    document->documentLayout()->setPaintDevice(viewport());
+    connect(document->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+            &DoctrineTextView::laidOut);
+    return document;
+}
+
+void DoctrineTextView::layOutLongTextOn(MainQueue& queue) {
+    m_pieceQueue = &queue;
+}
+
+bool DoctrineTextView::laysOutInPieces() const {
+    return m_piecesDocument && document() == m_piecesDocument;
+}
+
+bool DoctrineTextView::isLaidOutWhole() const {
+    return !laysOutInPieces() || m_pieces->isComplete();
 }
 
 void DoctrineTextView::setHighlightedText(const DoctrineHighlightedText& text, const QFont& font) {
@@ -90,14 +120,28 @@ QTextCharFormat DoctrineTextView::markedFormat() const {
 void DoctrineTextView::replaceDocument(const QString& text, const QTextCharFormat& given,
                                        const QList<Paragraph>& paragraphs, const QList<Run>& runs) {
     QTextCharFormat base = given;
-    // A long text of characters that need no shaping is laid out without it: that halves the
-    // time one layout of the whole paragraph holds the window.
-    if (DoctrineParagraphLayout::laysOutWithoutShaping(text)) {
+    // A long text of characters that need no shaping is laid out without it, which halves the
+    // time its layout takes; and with a queue it is laid out a piece per turn.
+    const bool unshaped = DoctrineParagraphLayout::laysOutWithoutShaping(text);
+    if (unshaped) {
         QFont font = base.font();
         font.setStyleStrategy(QFont::PreferNoShaping);
         base.setFont(font);
     }
     m_rawText = text;
+    const bool pieces = unshaped && m_pieceQueue;
+    if (pieces && !m_piecesDocument) {
+        m_piecesDocument = makeDocument();
+        m_pieces = new DoctrineLongTextLayout(m_piecesDocument);
+        m_pieces->setPaintDevice(viewport());
+        m_piecesDocument->setDocumentLayout(m_pieces);
+        connect(m_pieces, &QAbstractTextDocumentLayout::documentSizeChanged, this, &DoctrineTextView::laidOut);
+    }
+    if (QTextDocument* shown = pieces ? m_piecesDocument : m_wholeDocument; shown != this->document()) {
+        QTextDocument* left = this->document();
+        setDocument(shown);
+        left->clear();
+    }
     QTextDocument* document = this->document();
     // No layout while the text changes: the first width asked for lays it out once.
     document->setPageSize(QSizeF(0, 0));
@@ -136,6 +180,16 @@ void DoctrineTextView::replaceDocument(const QString& text, const QTextCharForma
 
 qreal DoctrineTextView::layOutAt(int width) {
     width = std::max(width, 1);
+    if (laysOutInPieces()) {
+        if (m_layoutWidth != width) {
+            m_layoutWidth = width;
+            m_pieces->setWidth(width);
+        }
+        // The first lines at once, so that they show in the frame that asked for the text.
+        if (m_pieces->laidOutLength() == 0) m_pieces->layOutNextPiece();
+        scheduleNextPiece();
+        return m_pieces->documentSize().height();
+    }
     if (m_layoutWidth != width) {
         m_layoutWidth = width;
         if (lineWrapColumnOrWidth() != width) setLineWrapColumnOrWidth(width);
@@ -144,15 +198,49 @@ qreal DoctrineTextView::layOutAt(int width) {
     return document()->documentLayout()->documentSize().height();
 }
 
+void DoctrineTextView::scheduleNextPiece() {
+    if (m_pieceScheduled || !laysOutInPieces() || m_pieces->isComplete()) return;
+    m_pieceScheduled = true;
+    m_pieceQueue->post(
+        [this] {
+            m_pieceScheduled = false;
+            if (!laysOutInPieces()) return;
+            // The height the view was given stands until the whole text is laid out, or until its
+            // lines reach past it: a new height lays the reader out again and repaints all that
+            // shows, a cost each piece would pay anew.
+            if (m_pieces->layOutNextPiece() && (m_pieces->isComplete() || m_pieces->laidOutHeight() > height()))
+                updateGeometry();
+            scheduleNextPiece();
+        },
+        this);
+}
+
+std::optional<QRectF> DoctrineTextView::lineRect(qint64 utf16Offset) {
+    const qint64 length = m_rawText.size();
+    if (length == 0) return std::nullopt;
+    const int position = int(std::clamp<qint64>(utf16Offset, 0, length - 1));
+    if (laysOutInPieces()) return m_pieces->lineRect(position);
+    const QTextBlock block = document()->findBlock(position);
+    if (!block.isValid() || !block.layout()) return std::nullopt;
+    const QTextLine line = block.layout()->lineForTextPosition(position - block.position());
+    if (!line.isValid()) return std::nullopt;
+    return line.rect().translated(block.layout()->position());
+}
+
 int DoctrineTextView::heightForWidth(int width) const {
     width = std::max(width, 1);
-    for (const auto& [measured, height] : m_heights) {
-        if (measured == width) return height;
-    }
     // Measuring lays the document out at that width; drawing lays it out at the view's own
     // width again first (see viewportEvent), without shaping the text anew.
-    const int height =
-        m_rawText.isEmpty() ? 1 : std::max(1, int(std::ceil(const_cast<DoctrineTextView*>(this)->layOutAt(width))));
+    const auto measured = [&] {
+        if (m_rawText.isEmpty()) return 1;
+        return std::max(1, int(std::ceil(const_cast<DoctrineTextView*>(this)->layOutAt(width))));
+    };
+    // A text laid out in pieces grows with each: its height is never kept.
+    if (laysOutInPieces()) return measured();
+    for (const auto& [kept, height] : m_heights) {
+        if (kept == width) return height;
+    }
+    const int height = measured();
     if (m_heights.size() == m_heights.capacity()) m_heights.erase(m_heights.begin());
     m_heights.append({width, height});
     return height;

@@ -1,8 +1,8 @@
 // Start-up as a person feels it: the program started as a new process (exec, linking, its
 // application object and platform, the one-copy lock, the word-processor stand-in, the window)
 // with 10,000 templates in its library file, timed from the exec to the first card of the
-// template list painted; and beside it a minimal Qt Widgets program started the same way, the
-// toolkit's floor. Each run is a new process, so every run meets a fresh heap. The programs
+// template list painted; and in pairs with it a minimal Qt Widgets program started the same way,
+// the toolkit's floor. Each run is a new process, so every run meets a fresh heap. The programs
 // report their paints on a pipe (`VELLUMARK_STARTUP_REPORT_FD`); they run on the display the
 // benchmark has (an X server's, with a window manager, for the figures a person sees), or
 // offscreen when there is none.
@@ -183,42 +183,54 @@ double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-// One untimed start first: it takes the programs and libraries into the file cache and makes
-// the first start's one-time writes, so every timed run starts alike.
-void timeStarts(benchmark::State& state, const char* program) {
+// One untimed start of each first: it takes the programs and libraries into the file cache and
+// makes the first start's one-time writes, so every timed run starts alike.
+//
+// Then each iteration starts both, one right after the other, the program first in every other
+// pair: the machine's load changes over a run, and a pair meets the same load, so the ratio of
+// the two starts of a pair is steadier than that of two medians taken minutes apart.
+void BM_ProgramStartToTemplateList(benchmark::State& state) {
     const ProgramFolders& folders = programFolders();
     if (!folders.ready) return state.SkipWithError("no library written");
-    if (const Start warm = startAndTime(program, folders); warm.failure) return state.SkipWithError(warm.failure);
-    std::vector<double> frames, lists;
+    for (const char* program : {VELLUMARK_PROGRAM, MINIMAL_WIDGETS_PROGRAM}) {
+        if (const Start warm = startAndTime(program, folders); warm.failure) return state.SkipWithError(warm.failure);
+    }
+    std::vector<double> frames, lists, minimal, ratios;
     long listed = 0;
+    bool programFirst = true;
     for (auto _ : state) {
-        const Start start = startAndTime(program, folders);
+        Start start, floor;
+        if (programFirst) {
+            start = startAndTime(VELLUMARK_PROGRAM, folders);
+            floor = startAndTime(MINIMAL_WIDGETS_PROGRAM, folders);
+        } else {
+            floor = startAndTime(MINIMAL_WIDGETS_PROGRAM, folders);
+            start = startAndTime(VELLUMARK_PROGRAM, folders);
+        }
+        programFirst = !programFirst;
         if (start.failure) return state.SkipWithError(start.failure);
+        if (floor.failure) return state.SkipWithError(floor.failure);
         state.SetIterationTime(start.listMs / 1e3);
         frames.push_back(start.frameMs);
         lists.push_back(start.listMs);
+        minimal.push_back(floor.listMs);
+        ratios.push_back(start.listMs / floor.listMs);
         listed = start.listed;
     }
     state.counters["medianMs"] = median(lists);
     state.counters["slowestMs"] = *std::max_element(lists.begin(), lists.end());
     state.counters["firstFrameMs"] = median(frames);
+    state.counters["minimalMs"] = median(minimal);
+    state.counters["ratio"] = median(ratios);
     state.counters["listed"] = double(listed);
 }
-
-// Vellumark from its exec to the first card of its list of 10,000 templates painted (target:
-// under 3× the reference workload, taken on the median, `medianMs`, of its ten starts; the time
-// column is their mean). `firstFrameMs` is the median time to the window's first paint.
-void BM_ProgramStartToTemplateList(benchmark::State& state) {
-    timeStarts(state, VELLUMARK_PROGRAM);
-}
+// Vellumark from its exec to the first card of its list of 10,000 templates painted, beside the
+// minimal Qt Widgets program from its exec to its list painted, what the toolkit itself takes to
+// start on this machine and display (target: `ratio`, the median over the pairs of the program's
+// time over the minimal program's, under 3). `medianMs` is the median of the program's starts
+// (the time column is their mean), `slowestMs` the slowest, `firstFrameMs` the median time to the
+// window's first paint; `minimalMs` is the median of the minimal program's starts.
 BENCHMARK(BM_ProgramStartToTemplateList)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
-
-// The minimal Qt Widgets program from its exec to its list painted: what the toolkit itself
-// takes to start on this machine and display.
-void BM_MinimalWidgetsProgramStartToList(benchmark::State& state) {
-    timeStarts(state, MINIMAL_WIDGETS_PROGRAM);
-}
-BENCHMARK(BM_MinimalWidgetsProgramStartToList)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
 }  // namespace
 

@@ -6,11 +6,14 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "DoctrineDisciplineUI/views/DoctrineReaderViewParts.h"
 #include "DoctrineDisciplineUI/views/DoctrineUnitBody.h"
@@ -115,27 +118,53 @@ struct Reader {
     DoctrineUnitBody* body;
 };
 
+// Runs the event loop until every text of the body is laid out to its end (a long one comes a
+// piece per turn after its first lines); false after a minute.
+bool untilLaidOutWhole(const DoctrineUnitBody& body) {
+    const QList<DoctrineTextView*> texts = body.findChildren<DoctrineTextView*>();
+    const auto whole = [&] {
+        return std::all_of(texts.begin(), texts.end(), [](DoctrineTextView* text) { return text->isLaidOutWhole(); });
+    };
+    QElapsedTimer waited;
+    waited.start();
+    while (!whole() && waited.elapsed() < 60'000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return whole();
+}
+
+double median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 DoctrineUnitBody::Content contentOf(const ContentUnit& unit, double size) {
     return {unit, nullptr, size, std::nullopt, std::nullopt, 1};
 }
 
-// Each iteration builds the unit in a new reader and lays it out; `drawn` also draws what the
-// viewport shows.
+// Each iteration builds the unit in a new reader and lays it out, as far as the window waits for
+// (a long text's first lines); `drawn` also draws what the viewport shows. `wholeMs` is the median
+// time to every text laid out to its end.
 void buildAndLayOut(benchmark::State& state, const ContentUnit& unit, bool drawn) {
     QtMainQueue queue;
     RecordingUrlOpener opener;
+    std::vector<double> wholes;
     for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
         auto reader = std::make_unique<Reader>(queue, opener);
         reader->body->setContent(contentOf(unit, 17));
         reader->layOut();
         if (drawn) benchmark::DoNotOptimize(reader->area.viewport()->grab());
         benchmark::DoNotOptimize(reader->body->height());
         state.PauseTiming();
+        if (!untilLaidOutWhole(*reader->body)) state.SkipWithError("never laid out whole");
+        wholes.push_back(double(clock.nsecsElapsed()) / 1e6);
         if (reader->body->width() != kReaderWidth) state.SkipWithError("not laid out at 800");
         reader.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         state.ResumeTiming();
     }
+    state.counters["wholeMs"] = median(wholes);
 }
 
 // Each iteration steps the text size of the unit shown between 17 and `other`; no view may be
@@ -149,13 +178,21 @@ void changeTextSize(benchmark::State& state, const ContentUnit& unit, double oth
     const QList<QWidget*> views = reader.body->findChildren<QWidget*>();
     QList<QPointer<QWidget>> kept(views.begin(), views.end());
     double size = 17;
+    std::vector<double> wholes;
     for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
         size = size == 17 ? other : 17;
         reader.body->setContent(contentOf(unit, size));
         QCoreApplication::sendPostedEvents();
         if (drawn) benchmark::DoNotOptimize(reader.area.viewport()->grab());
         benchmark::DoNotOptimize(reader.body->height());
+        state.PauseTiming();
+        if (!untilLaidOutWhole(*reader.body)) state.SkipWithError("never laid out whole");
+        wholes.push_back(double(clock.nsecsElapsed()) / 1e6);
+        state.ResumeTiming();
     }
+    state.counters["wholeMs"] = median(wholes);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     const bool sameViews = reader.body->findChildren<QWidget*>() == views &&
                            std::none_of(kept.begin(), kept.end(), [](const auto& view) { return view.isNull(); });
@@ -178,7 +215,9 @@ BENCHMARK(BM_UnitBodyTextSizeChange)->Unit(benchmark::kMillisecond)->Iterations(
 
 // A unit of one paragraph of 300,000 characters without a line break, as a long appendix of the
 // rule book may carry: opening it in the reader and drawing what shows (target: under 4× the
-// reference workload), and a text-size step while it is shown (under 2×).
+// reference workload), and a text-size step while it is shown (under 2×): what the window waits
+// for, the paragraph's first lines; `wholeMs` is the time to the paragraph laid out to its end, a
+// piece per turn.
 constexpr int kLongParagraphLength = 300000;
 
 ContentUnit longParagraphUnit() {

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <thread>
 
 #include "bench/doctrinecore/BenchPack.h"
 #include "doctrinecore/DataPackStore.h"
@@ -183,6 +184,35 @@ void BM_RefuseLargePackBrokenAtItsEnd(benchmark::State& run) {
     memory.report(run);
 }
 BENCHMARK(BM_RefuseLargePackBrokenAtItsEnd)->Unit(benchmark::kMillisecond);
+
+// An import of the pack already installed, refused for its version after it was read whole, on
+// a thread of its own as the reader's imports run: `heldMB` is what the process holds after it,
+// its thread ended and nothing trimmed, above what it held before (the reading's memory given back
+// or kept), `peakMB` and `peakPerCorpus` as above.
+void BM_RefuseInstalledLargePack(benchmark::State& run) {
+    QTemporaryDir root;
+    const auto store = storeAt(root.path());
+    if (!store->installValidatedPack(pack().folder)) return run.SkipWithError("install failed");
+    Memory memory;
+    qint64 held = 0;
+    for (auto _ : run) {
+        qint64 before = 0;
+        memory.peak = std::max(memory.peak, peakDuring([&] {
+            before = statusBytes("VmRSS:");
+            std::thread importing([&] {
+                const auto installed = store->installValidatedPack(pack().folder);
+                const auto* error = installed ? nullptr : installed.error().as<DataPackError>();
+                if (!error || error->errorCase != DataPackError::Case::packAlreadyInstalled)
+                    run.SkipWithError("the installed pack was not refused for its version");
+            });
+            importing.join();
+        }));
+        held = std::max(held, statusBytes("VmRSS:") - before);
+    }
+    memory.report(run);
+    run.counters["heldMB"] = double(held) / 1e6;
+}
+BENCHMARK(BM_RefuseInstalledLargePack)->Unit(benchmark::kMillisecond);
 
 // The pieces of one decode of the corpus file: the JSON document alone, then the records.
 const QByteArray& corpusFile() {

@@ -88,6 +88,8 @@ public:
     double now() const { return m_now; }
     // Runs every task due at the current virtual time, including those they post for now.
     int runPending();
+    // Runs the first task due now, as one turn of the event loop would; false when none is due.
+    bool runNextDue() { return runOne(m_now); }
     // Moves virtual time forward by `seconds`, running tasks in due order.
     int advance(double seconds);
     // Runs until nothing is left, moving time to each next task; stops after `maxTasks`.

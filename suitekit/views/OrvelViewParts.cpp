@@ -34,7 +34,7 @@ QAccessibleInterface* headingFactory(const QString& className, QObject* object) 
 }  // namespace
 
 KitLabel::KitLabel(const QString& text, const QFont& font, Lines lines, Role role, QWidget* parent)
-    : QLabel(text, parent), m_lines(lines), m_role(role) {
+    : MeasuredLabel(text, parent), m_lines(lines), m_role(role) {
     static std::once_flag installed;
     std::call_once(installed, [] { QAccessible::installFactory(headingFactory); });
     setFont(font);

@@ -9,13 +9,14 @@
 #include <QTimer>
 #include <functional>
 
+#include "suitekit/views/MeasuredLabel.h"
 #include "suitekit/views/PlatformStyle.h"
 
 namespace vm::orvel {
 
 // A text label that either wraps to as many lines as it needs or stays on one line, cut at
 // the tail with an ellipsis. A heading label is announced as a heading.
-class KitLabel : public QLabel {
+class KitLabel : public MeasuredLabel {
     Q_OBJECT
 public:
     enum class Lines { wrap, one };

@@ -18,6 +18,7 @@
 
 #include "Vellumark/common/views/AccessibleParts.h"
 #include "Vellumark/common/views/VellumarkDesign.h"
+#include "suitekit/views/MeasuredLabel.h"
 #include "suitekit/views/OrvelViewParts.h"
 
 namespace vm::viewParts {
@@ -241,7 +242,7 @@ QWidget* spinner(int side) {
 }
 
 QLabel* label(const QString& text, const QFont& font, Tint tint, bool wraps) {
-    auto* view = new QLabel(text);
+    auto* view = new MeasuredLabel(text);
     view->setFont(font);
     view->setTextFormat(Qt::PlainText);
     view->setWordWrap(wraps);

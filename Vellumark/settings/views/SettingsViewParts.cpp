@@ -85,7 +85,7 @@ void RebuiltView::refresh() {
 }
 
 SampleLabel::SampleLabel(const QString& text, const QMargins& padding, qreal radius, QWidget* parent)
-    : QLabel(text, parent), m_radius(radius) {
+    : MeasuredLabel(text, parent), m_radius(radius) {
     setTextFormat(Qt::PlainText);
     setContentsMargins(padding);
 }

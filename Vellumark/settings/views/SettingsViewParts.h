@@ -9,6 +9,7 @@
 
 #include "Vellumark/common/StateSlice.h"
 #include "Vellumark/common/views/ViewParts.h"
+#include "suitekit/views/MeasuredLabel.h"
 
 namespace vm::settingsViews {
 
@@ -63,7 +64,7 @@ private:
 
 // Text on a rounded rectangle filled with the primary colour at 5.5 % opacity: the cards'
 // samples and examples.
-class SampleLabel : public QLabel {
+class SampleLabel : public MeasuredLabel {
     Q_OBJECT
 public:
     SampleLabel(const QString& text, const QMargins& padding, qreal radius, QWidget* parent = nullptr);
