@@ -10,11 +10,12 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <thread>
+#include <QtConcurrent>
 
 #include "bench/doctrinecore/BenchPack.h"
 #include "doctrinecore/DataPackStore.h"
 #include "doctrinecore/DoctrineDataSources.h"
+#include "platform/core/BackgroundThreads.h"
 #include "platform/core/Encoding.h"
 
 namespace {
@@ -186,9 +187,10 @@ void BM_RefuseLargePackBrokenAtItsEnd(benchmark::State& run) {
 BENCHMARK(BM_RefuseLargePackBrokenAtItsEnd)->Unit(benchmark::kMillisecond);
 
 // An import of the pack already installed, refused for its version after it was read whole, on
-// a thread of its own as the reader's imports run: `heldMB` is what the process holds after it,
-// its thread ended and nothing trimmed, above what it held before (the reading's memory given back
-// or kept), `peakMB` and `peakPerCorpus` as above.
+// a thread of the background pool as the reader's imports run: `heldMB` is what the process holds
+// after it, nothing trimmed, above what it held before (the reading's memory given back or kept),
+// `peakMB` and `peakPerCorpus` as above. The pool's thread outlives the import, as in the program,
+// so whatever the import left in that thread's pool of freed memory counts.
 void BM_RefuseInstalledLargePack(benchmark::State& run) {
     QTemporaryDir root;
     const auto store = storeAt(root.path());
@@ -199,13 +201,12 @@ void BM_RefuseInstalledLargePack(benchmark::State& run) {
         qint64 before = 0;
         memory.peak = std::max(memory.peak, peakDuring([&] {
             before = statusBytes("VmRSS:");
-            std::thread importing([&] {
+            QtConcurrent::run(backgroundThreads(), [&] {
                 const auto installed = store->installValidatedPack(pack().folder);
                 const auto* error = installed ? nullptr : installed.error().as<DataPackError>();
                 if (!error || error->errorCase != DataPackError::Case::packAlreadyInstalled)
                     run.SkipWithError("the installed pack was not refused for its version");
-            });
-            importing.join();
+            }).waitForFinished();
         }));
         held = std::max(held, statusBytes("VmRSS:") - before);
     }
