@@ -10,6 +10,37 @@ if(VELLUMARK_CCACHE)
       ${VELLUMARK_CCACHE})
 endif()
 
+# Unity builds: each target's sources compiled eight to a file, which halves a clean build's
+# work, as most of a file's compile is the headers and templates it shares with its neighbours.
+# A source that cannot share one (a file-scope name another source of its target also uses) is
+# named in VELLUMARK_NO_UNITY.
+set(CMAKE_UNITY_BUILD ON CACHE BOOL "Compile each target's sources in batches")
+set(CMAKE_UNITY_BUILD_BATCH_SIZE 8 CACHE STRING "Sources per batch of a unity build")
+set(VELLUMARK_NO_UNITY
+  DataPackValidationTests.cpp
+  MainSessionAITests.cpp
+  MainSessionTests.cpp
+  PagesAIProposalTests.cpp
+  PagesBibleHTMLTests.cpp
+  PagesCitationOperationsTests.cpp
+  PagesEditablePasteTests.cpp
+  PagesEditableRichTextTests.cpp
+  PagesRichTextCodecTests.cpp
+  RtfReader.cpp
+  RtfTests.cpp
+  RtfWriter.cpp
+  SermonMaterialsController.cpp)
+
+# Compiles the named sources of a target alone.
+function(vellumark_unity_exclusions)
+  foreach(source IN LISTS ARGN)
+    get_filename_component(_name "${source}" NAME)
+    if(_name IN_LIST VELLUMARK_NO_UNITY)
+      set_source_files_properties("${source}" PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
+endfunction()
+
 if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
   set(CMAKE_BUILD_TYPE RelWithDebInfo CACHE STRING "Build type" FORCE)
 endif()
@@ -75,6 +106,7 @@ endfunction()
 function(vellumark_library)
   cmake_parse_arguments(A "SANITIZE" "NAME" "SOURCES;DEPENDS" ${ARGN})
   add_library(${A_NAME} STATIC ${A_SOURCES})
+  vellumark_unity_exclusions(${A_SOURCES})
   target_include_directories(${A_NAME} PUBLIC "${PROJECT_SOURCE_DIR}")
   target_link_libraries(${A_NAME} PUBLIC ${A_DEPENDS})
   if(A_SANITIZE)
@@ -91,6 +123,7 @@ endfunction()
 function(vellumark_test)
   cmake_parse_arguments(A "GUI;SANITIZE" "NAME" "SOURCES;DEPENDS" ${ARGN})
   add_executable(${A_NAME} ${A_SOURCES})
+  vellumark_unity_exclusions(${A_SOURCES})
   if(A_GUI)
     target_link_libraries(${A_NAME} PRIVATE ${A_DEPENDS} vellumark_test_support vellumark_test_main_gui)
   else()

@@ -7,10 +7,7 @@
 
 #include "DividaRazaderoRav/CCCalendarEngine.h"
 #include "DividaRazaderoRav/CCReferenceParser.h"
-
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
+#include "tests/support/QtPrinters.h"
 
 namespace vm {
 
